@@ -1,0 +1,26 @@
+# Settings every target of the project shares: language level, warnings and Qt strictness.
+add_library(stocksplit_common INTERFACE)
+target_compile_features(stocksplit_common INTERFACE cxx_std_20)
+target_compile_options(stocksplit_common INTERFACE
+    -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Wshadow=local)
+target_compile_definitions(stocksplit_common INTERFACE
+    QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_BYTEARRAY
+    QT_NO_URL_CAST_FROM_STRING
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_NO_FOREACH
+    QT_USE_QSTRINGBUILDER
+    STOCKSPLIT_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+    STOCKSPLIT_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+    STOCKSPLIT_VERSION_PATCH=${PROJECT_VERSION_PATCH})
+if(STOCKSPLIT_WERROR)
+    target_compile_options(stocksplit_common INTERFACE -Werror)
+endif()
+if(STOCKSPLIT_SANITIZE)
+    target_compile_options(stocksplit_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                       -fno-sanitize-recover=undefined)
+    target_link_options(stocksplit_common INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Widget tests and anything else that opens a window run without a display.
+set(STOCKSPLIT_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

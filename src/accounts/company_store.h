@@ -1,0 +1,77 @@
+#pragma once
+
+#include "accounts/accounts_error.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace SQLite {
+class Database;
+}
+
+namespace accounts {
+
+class WorkSpace;
+
+// Company data on disk: a folder holding company.db, a SQLite database in WAL mode with durable commits and a schema
+// version. Other processes may use the same data at once; a busy database is waited for up to the timeout.
+//
+// Tables (field names as the accounts package spells them):
+//   company(KEY text primary key, VALUE text): NAME, CREATED, COST_PRICE_DP ("2"), ALLOW_NEGATIVE_STOCK ("Y")
+//   stock(STOCK_CODE unique case-insensitive <= 30, DESCRIPTION <= 60, CUSTOM_1..3 <= 60, QTY_IN_STOCK,
+//         QTY_ALLOCATED, QTY_REORDER_LEVEL, LAST_PURCHASE_PRICE (reals), ITEM_TYPE ("STOCK", "NON-STOCK",
+//         "SERVICE"), INACTIVE ("Y"/"N")); the rowid is the record number
+//   stock_tran(TRAN_NUMBER integer primary key, STOCK_CODE, TYPE (1 AI, 2 AO), DATE (ISO 8601 date and time),
+//              QUANTITY, COST_PRICE (null for an AO), REFERENCE <= 30, DETAILS <= 60, USER_NAME, POSTED_AT)
+//   users(USER_NAME case-insensitive, PASSWORD_HASH: libsodium argon2id string)
+class CompanyStore
+{
+public:
+    static constexpr int kSchemaVersion = 1;
+    static constexpr int kBusyTimeoutMs = 5000;
+
+    enum class Mode { ReadOnly, ReadWrite };
+
+    static QString DatabasePath(const QString& folder);
+    // True when the folder holds company data (company.db exists).
+    static bool Exists(const QString& folder);
+    // Creates new, empty company data in the folder (created when missing). Throws AccountsError when company data
+    // is already there or the folder cannot be written.
+    static void Create(const QString& folder, const QString& companyName);
+
+    // Opens existing company data; throws AccountsError (Missing, Locked, Damaged).
+    explicit CompanyStore(const QString& folder, Mode mode = Mode::ReadWrite);
+    ~CompanyStore();
+    CompanyStore(const CompanyStore&) = delete;
+    CompanyStore& operator=(const CompanyStore&) = delete;
+
+    const QString& folder() const { return m_folder; }
+    SQLite::Database& db();
+
+    QString companyValue(const QString& key, const QString& defaultValue = {});
+    void setCompanyValue(const QString& key, const QString& value);
+    int costPriceDecimals();
+    bool allowsNegativeStock();
+
+    bool hasUsers();
+    // True when the user exists and the password matches (argon2id verify).
+    bool checkUser(const QString& userName, const QString& password);
+    // Adds a user or replaces the password of an existing one.
+    void setUser(const QString& userName, const QString& password);
+    // False when there was no such user.
+    bool removeUser(const QString& userName);
+
+    // The object model over this store. The user name is recorded with every posting.
+    std::unique_ptr<WorkSpace> createWorkSpace(const QString& userName);
+
+private:
+    QString m_folder;
+    std::unique_ptr<SQLite::Database> m_db;
+};
+
+// Runs a store operation, turning SQLite's exceptions into AccountsError with a clear text naming the file.
+// Used at every place the store touches SQLite.
+[[noreturn]] void ThrowStoreError(const QString& folder, const std::exception& error);
+
+} // namespace accounts

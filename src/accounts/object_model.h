@@ -1,0 +1,107 @@
+#pragma once
+
+#include "accounts/accounts_error.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+// The accounts package's automation objects as the add-on uses them: a work space that creates stock record and
+// stock posting objects, each with fields read and written by name. The embedded store implements them; another
+// backend can stand in its place. Objects are created per operation and live only as long as it.
+namespace accounts {
+
+class SdoObject
+{
+public:
+    virtual ~SdoObject() = default;
+};
+
+// One named field of an object. The reference stays valid as long as its object; reading it again costs no name
+// look-up, so a loop obtains the field once and reads it per record.
+class Field
+{
+public:
+    virtual ~Field() = default;
+    virtual const QString& Name() const = 0;
+    virtual QVariant Value() const = 0;
+    virtual void SetValue(const QVariant& value) = 0;
+};
+
+// A field bag for posting headers and items: any field the object knows, by name.
+class FieldSet
+{
+public:
+    virtual ~FieldSet() = default;
+    // Throws AccountsError(UnknownField) for a name the object does not have.
+    virtual Field& Fields(const QString& name) = 0;
+    QVariant Value(const QString& name) { return Fields(name).Value(); }
+    void SetValue(const QString& name, const QVariant& value) { Fields(name).SetValue(value); }
+};
+
+// The stock records of the company, walked in record-number order (the order in which they were added).
+// Fields: STOCK_CODE, DESCRIPTION, CUSTOM_1, CUSTOM_2, CUSTOM_3, QTY_IN_STOCK, QTY_ALLOCATED, QTY_REORDER_LEVEL,
+// LAST_PURCHASE_PRICE, ITEM_TYPE, INACTIVE. Before the first move or find, reading a field gives an empty value.
+class StockRecord : public SdoObject, public FieldSet
+{
+public:
+    // The number of stock records now.
+    virtual int Count() = 0;
+    // Moves to the first / next record; false when there is none.
+    virtual bool MoveFirst() = 0;
+    virtual bool MoveNext() = 0;
+    // Finds the first record (in record-number order) whose fields match the values written since the last move or
+    // find; text fields match without regard to letter case, as the package's look-up does. With partial true a
+    // written text matches any value that starts with it. True when found: the record is then the current one.
+    // When not found the current record is unchanged. The written values are cleared either way.
+    virtual bool Find(bool partial) = 0;
+};
+
+// One stock posting: a header and its items, sent with Update.
+// Header fields: STOCK_CODE. Item fields: STOCK_CODE, DATE, TYPE (1 Adjustment In, 2 Adjustment Out), QUANTITY,
+// COST_PRICE, REFERENCE, DETAILS.
+class PostItems
+{
+public:
+    virtual ~PostItems() = default;
+    virtual FieldSet& Add() = 0;
+    virtual int Count() const = 0;
+};
+
+class StockPost : public SdoObject
+{
+public:
+    virtual FieldSet& Header() = 0;
+    virtual PostItems& Items() = 0;
+    // Sends the posting. True when the package accepted it; false when it refused it, with the reason in
+    // LastError(). A fault of the component itself throws AccountsError.
+    virtual bool Update() = 0;
+    virtual QString LastError() const = 0;
+};
+
+class WorkSpace
+{
+public:
+    virtual ~WorkSpace() = default;
+
+    // "StockRecord" or "StockPost"; any other name throws AccountsError(Usage).
+    virtual std::unique_ptr<SdoObject> CreateObject(const QString& name) = 0;
+
+    // CreateObject, typed: ws.CreateObject<StockRecord>(u"StockRecord"_s).
+    template <class T>
+    std::unique_ptr<T> CreateObject(const QString& name)
+    {
+        std::unique_ptr<SdoObject> object = CreateObject(name);
+        if (auto* typed = dynamic_cast<T*>(object.get())) {
+            object.release();
+            return std::unique_ptr<T>(typed);
+        }
+        throw AccountsError(AccountsError::Kind::Usage, QStringLiteral("The object \"%1\" is not of the kind asked for.").arg(name));
+    }
+
+    std::unique_ptr<StockRecord> CreateStockRecord() { return CreateObject<StockRecord>(QStringLiteral("StockRecord")); }
+    std::unique_ptr<StockPost> CreateStockPost() { return CreateObject<StockPost>(QStringLiteral("StockPost")); }
+};
+
+} // namespace accounts

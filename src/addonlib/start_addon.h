@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace addonlib {
+
+// What the library's start-up needs from the layers above it: it knows nothing of company data or windows.
+// Every hook is optional; a missing one means that step cannot be offered.
+struct StartHooks
+{
+    // True when the folder holds company data.
+    std::function<bool(const QString& dataPath)> holdsCompanyData;
+    // True when the company data asks for a sign-in.
+    std::function<bool(const QString& dataPath)> needsSignIn;
+    // Lets the user choose the data path (sets Lib().DataPath); false when cancelled.
+    std::function<bool()> choosePath;
+    // Takes the user name and password (sets Lib().UserName, UserPassword, LoginSkipped); false when cancelled.
+    std::function<bool()> signIn;
+    // Called when no options are stored for the data path; the options dialog applies its first-use defaults.
+    std::function<void()> firstUseOptions;
+    // Loads and shows the main window.
+    std::function<void()> openMainWindow;
+    // Tells the user why the program cannot start.
+    std::function<void(const QString& text)> reportError;
+};
+
+void SetStartHooks(StartHooks hooks);
+const StartHooks& StartHooksInUse();
+
+// Names of the stored settings the start-up keeps.
+inline QString LastDataPathSetting()
+{
+    return QStringLiteral("LastDataPath");
+}
+inline QString LastUserNameSetting()
+{
+    return QStringLiteral("LastUserName");
+}
+
+// The standard folder under which company data is kept (demo and practice companies, "Get All").
+QString StandardDataFolder();
+QString DemoCompanyPath();
+QString PracticeCompanyPath();
+
+// The value given as "--name VALUE" or "--name=VALUE" in the arguments, or empty.
+QString ArgumentValue(const QStringList& arguments, const QString& name);
+
+// Settles the data path, the sign-in, the option values and the newer-version text, then opens the main window.
+// False when the program cannot start (no company data, the sign-in cancelled); the reason has been reported.
+bool StartAddOn();
+
+} // namespace addonlib

@@ -1,0 +1,40 @@
+#include "addonlib/text_services.h"
+
+namespace addonlib {
+
+QString CodeFromText(const QString& text)
+{
+    const qsizetype at = text.indexOf(QLatin1String(" - "));
+    return (at < 0 ? text : text.left(at)).trimmed();
+}
+
+QString FormatFixedWidth(qint64 number, int width)
+{
+    if (width <= 0)
+        return {};
+    QString digits = QString::number(number < 0 ? -number : number);
+    if (number < 0)
+        digits.prepend(u'-');
+    if (digits.size() >= width)
+        return digits.right(width);
+    return QString(width - digits.size(), u'0') + digits;
+}
+
+QString GetField(const QString& text, int n, const QString& delimiter)
+{
+    if (n < 1)
+        return {};
+    if (delimiter.isEmpty())
+        return n == 1 ? text : QString();
+    qsizetype start = 0;
+    for (int field = 1; field < n; ++field) {
+        const qsizetype at = text.indexOf(delimiter, start);
+        if (at < 0)
+            return {};
+        start = at + delimiter.size();
+    }
+    const qsizetype end = text.indexOf(delimiter, start);
+    return end < 0 ? text.mid(start) : text.mid(start, end - start);
+}
+
+} // namespace addonlib

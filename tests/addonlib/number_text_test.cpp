@@ -1,0 +1,107 @@
+#include "addonlib/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+using addonlib::NumberText;
+using addonlib::RoundToInt32;
+using addonlib::Val;
+
+namespace {
+
+struct ValCase
+{
+    const char* text;
+    double expected;
+};
+
+class ValTest : public ::testing::TestWithParam<ValCase>
+{
+};
+
+TEST_P(ValTest, ReadsTheLongestLeadingNumber)
+{
+    EXPECT_DOUBLE_EQ(Val(QString::fromUtf8(GetParam().text)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ValTest,
+                         ::testing::Values(ValCase{"12", 12}, ValCase{"  12  ", 12}, ValCase{"1 2", 12},
+                                           ValCase{"12PCS", 12}, ValCase{"12.5", 12.5}, ValCase{".5", 0.5},
+                                           ValCase{"-3", -3}, ValCase{"+3", 3}, ValCase{"1E2", 100},
+                                           ValCase{"1e-1", 0.1}, ValCase{"1E", 1}, ValCase{"1E+", 1},
+                                           ValCase{"abc", 0}, ValCase{"", 0}, ValCase{"-", 0}, ValCase{".", 0},
+                                           ValCase{"1,5", 1}, ValCase{"0x10", 0}, ValCase{"12.0", 12},
+                                           ValCase{"3.5.1", 3.5}, ValCase{"\t7\n", 7}, ValCase{"1e-400", 0}));
+
+TEST(ValTest, TooLargeForADoubleReadsAsInfinity)
+{
+    EXPECT_TRUE(std::isinf(Val(u"1e400")));
+    EXPECT_FALSE(RoundToInt32(Val(u"1e400")).has_value());
+}
+
+struct TextCase
+{
+    double value;
+    const char* expected;
+};
+
+class NumberTextTest : public ::testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P(NumberTextTest, WritesTheShortestPlainForm)
+{
+    EXPECT_EQ(NumberText(GetParam().value), QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, NumberTextTest,
+                         ::testing::Values(TextCase{12, "12"}, TextCase{250, "250"}, TextCase{0.5, "0.5"},
+                                           TextCase{1.5, "1.5"}, TextCase{-3, "-3"}, TextCase{0, "0"},
+                                           TextCase{-0.0, "0"}, TextCase{0.1 + 0.2, "0.30000000000000004"},
+                                           TextCase{36, "36"}, TextCase{1e20, "1E+20"}));
+
+TEST(NumberTextTest, IgnoresACommaLocale)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(NumberText(1.5), u"1.5");
+    EXPECT_DOUBLE_EQ(Val(NumberText(1.5)), 1.5);
+    QLocale::setDefault(saved);
+}
+
+TEST(NumberTextTest, ReadsBackToTheSameValue)
+{
+    for (double v : {0.1, 1.0 / 3.0, 123456.789, 1e-7, 2.5e15, 6.0 / 7.0})
+        EXPECT_EQ(Val(NumberText(v)), v) << NumberText(v).toStdString();
+}
+
+struct RoundCase
+{
+    double value;
+    std::optional<qint32> expected;
+};
+
+class RoundTest : public ::testing::TestWithParam<RoundCase>
+{
+};
+
+TEST_P(RoundTest, RoundsHalvesToEvenAndRefusesWhatDoesNotFit)
+{
+    EXPECT_EQ(RoundToInt32(GetParam().value), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RoundTest,
+    ::testing::Values(RoundCase{2.5, 2}, RoundCase{3.5, 4}, RoundCase{-2.5, -2}, RoundCase{10.5, 10},
+                      RoundCase{11.5, 12}, RoundCase{10.4, 10}, RoundCase{10.6, 11}, RoundCase{0.5, 0},
+                      RoundCase{2147483647.0, 2147483647}, RoundCase{2147483647.4, 2147483647},
+                      RoundCase{2147483647.5, std::nullopt}, RoundCase{-2147483648.0, -2147483647 - 1},
+                      RoundCase{-2147483649.0, std::nullopt}, RoundCase{1e12, std::nullopt},
+                      RoundCase{std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+                      RoundCase{std::numeric_limits<double>::infinity(), std::nullopt}));
+
+} // namespace

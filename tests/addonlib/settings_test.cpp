@@ -1,0 +1,118 @@
+#include "addonlib/addon_state.h"
+#include "addonlib/settings.h"
+#include "options/option_defaults.h"
+#include "support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QSettings>
+
+using namespace addonlib;
+
+namespace {
+
+class SettingsTest : public ::testing::Test
+{
+protected:
+    testing_support::TestEnvironment env;
+};
+
+TEST_F(SettingsTest, NamedSettingReadsItsDefaultUntilWritten)
+{
+    EXPECT_EQ(ReadSetting(u"Crashed"_qs, u"N"_qs), u"N");
+    EXPECT_TRUE(WriteSetting(u"Crashed"_qs, u"Y"_qs));
+    EXPECT_EQ(ReadSetting(u"Crashed"_qs, u"N"_qs), u"Y");
+}
+
+TEST_F(SettingsTest, WrittenValueIsOnDiskAtOnce)
+{
+    // Another settings object reads the file itself, as the next run after a crash would.
+    ASSERT_TRUE(WriteSetting(u"Crashed"_qs, u"Y"_qs));
+    QSettings fromDisk(QSettings::NativeFormat, QSettings::UserScope, u"Brevane"_qs, u"Stock Split"_qs);
+    EXPECT_EQ(fromDisk.value(u"Settings/Crashed"_qs).toString(), u"Y");
+}
+
+TEST_F(SettingsTest, OptionValuesAreKeptPerExactDataPath)
+{
+    Lib().DataPath = u"/data/Acme"_qs;
+    EXPECT_FALSE(LoadOptionValues());
+    for (int i = 1; i <= 10; ++i)
+        Lib().OptionValues[static_cast<size_t>(i)] = QString::number(i * 11);
+    ASSERT_TRUE(SaveOptionValues());
+
+    Lib().OptionValues.fill(QString());
+    ASSERT_TRUE(LoadOptionValues());
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(Lib().OptionValues[static_cast<size_t>(i)], QString::number(i * 11));
+
+    // Another company, and the same path in other letters, have none.
+    Lib().DataPath = u"/data/ACME"_qs;
+    EXPECT_FALSE(LoadOptionValues());
+    EXPECT_TRUE(Lib().OptionValues[1].isEmpty());
+    Lib().DataPath = u"/data/Other"_qs;
+    EXPECT_FALSE(LoadOptionValues());
+    EXPECT_TRUE(HasOptionValues(u"/data/Acme"_qs));
+    EXPECT_FALSE(HasOptionValues(u"/data/ACME"_qs));
+}
+
+TEST_F(SettingsTest, OptionValuesSurviveARestartOfTheProgram)
+{
+    // A second process with the same settings folder sees what this one saved.
+    Lib().DataPath = u"/data/Acme"_qs;
+    Lib().OptionValues[6] = u"41"_qs;
+    ASSERT_TRUE(SaveOptionValues());
+    const QString file = QSettings(QSettings::NativeFormat, QSettings::UserScope, u"Brevane"_qs, u"Stock Split"_qs)
+                             .fileName();
+    QProcess grep;
+    grep.start(u"grep"_qs, {u"-c"_qs, u"Option6=41"_qs, file});
+    ASSERT_TRUE(grep.waitForFinished());
+    EXPECT_EQ(grep.readAllStandardOutput().trimmed(), QByteArray("1"));
+}
+
+TEST_F(SettingsTest, FirstUseDefaultsAreStoredAtOnce)
+{
+    Lib().DataPath = u"/data/New"_qs;
+    ASSERT_FALSE(LoadOptionValues());
+    EXPECT_TRUE(options::ApplyFirstUseDefaults());
+    ASSERT_TRUE(LoadOptionValues());
+    const OptionArray& o = Lib().OptionValues;
+    EXPECT_EQ(o[1], u"CUSTOM_1");
+    EXPECT_EQ(o[2], u"Y");
+    EXPECT_EQ(o[3], u"Y");
+    EXPECT_EQ(o[4], u"3");
+    EXPECT_TRUE(o[5].isEmpty());
+    EXPECT_TRUE(o[6].isEmpty());
+    EXPECT_EQ(o[7], u"Y");
+    EXPECT_TRUE(o[8].isEmpty());
+    EXPECT_EQ(o[9], u"N");
+    EXPECT_EQ(o[10], u"N");
+    EXPECT_FALSE(options::ApplyFirstUseDefaults());
+}
+
+TEST_F(SettingsTest, OptionsStoredBeforeAutoSplitGetOnlyTheAutoSplitDefaults)
+{
+    Lib().DataPath = u"/data/Old"_qs;
+    OptionArray& o = Lib().OptionValues;
+    o[1] = u"CUSTOM_3"_qs;
+    o[2] = u"N"_qs;
+    o[4] = u"5"_qs;
+    ASSERT_TRUE(SaveOptionValues());
+    EXPECT_TRUE(options::ApplyFirstUseDefaults());
+    ASSERT_TRUE(LoadOptionValues());
+    EXPECT_EQ(o[1], u"CUSTOM_3");
+    EXPECT_EQ(o[2], u"N");
+    EXPECT_EQ(o[4], u"5");
+    EXPECT_TRUE(o[3].isEmpty());
+    EXPECT_EQ(o[9], u"N");
+    EXPECT_EQ(o[10], u"N");
+}
+
+TEST(FlagTest, OnlyCapitalYIsSet)
+{
+    EXPECT_TRUE(IsSet(u"Y"_qs));
+    for (const QString& text : {u"y"_qs, u"yes"_qs, QString(), u"N"_qs, u" Y"_qs})
+        EXPECT_FALSE(IsSet(text)) << text.toStdString();
+}
+
+} // namespace
