@@ -1,1 +1,408 @@
-// placeholder
+#include "accounts/company_store.h"
+
+#include "accounts/sqlite_work_space.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sodium.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace accounts {
+
+namespace {
+
+// Version 1 is the first layout; a later one adds a step to Migrate and raises CompanyStore::kSchemaVersion.
+constexpr const char* kCreateSchema = R"sql(
+CREATE TABLE company(
+    KEY TEXT PRIMARY KEY NOT NULL,
+    VALUE TEXT);
+CREATE TABLE stock(
+    RECORD_NUMBER INTEGER PRIMARY KEY,
+    STOCK_CODE TEXT NOT NULL COLLATE NOCASE UNIQUE CHECK(length(STOCK_CODE) BETWEEN 1 AND 30),
+    DESCRIPTION TEXT NOT NULL DEFAULT '' CHECK(length(DESCRIPTION) <= 60),
+    CUSTOM_1 TEXT NOT NULL DEFAULT '' CHECK(length(CUSTOM_1) <= 60),
+    CUSTOM_2 TEXT NOT NULL DEFAULT '' CHECK(length(CUSTOM_2) <= 60),
+    CUSTOM_3 TEXT NOT NULL DEFAULT '' CHECK(length(CUSTOM_3) <= 60),
+    QTY_IN_STOCK REAL NOT NULL DEFAULT 0,
+    QTY_ALLOCATED REAL NOT NULL DEFAULT 0,
+    QTY_REORDER_LEVEL REAL NOT NULL DEFAULT 0,
+    LAST_PURCHASE_PRICE REAL NOT NULL DEFAULT 0,
+    ITEM_TYPE TEXT NOT NULL DEFAULT 'STOCK' CHECK(ITEM_TYPE IN ('STOCK', 'NON-STOCK', 'SERVICE')),
+    INACTIVE TEXT NOT NULL DEFAULT 'N' CHECK(INACTIVE IN ('Y', 'N')));
+CREATE TABLE stock_tran(
+    TRAN_NUMBER INTEGER PRIMARY KEY,
+    STOCK_CODE TEXT NOT NULL COLLATE NOCASE CHECK(length(STOCK_CODE) BETWEEN 1 AND 30),
+    TYPE INTEGER NOT NULL CHECK(TYPE IN (1, 2)),
+    DATE TEXT NOT NULL,
+    QUANTITY REAL NOT NULL CHECK(QUANTITY > 0),
+    COST_PRICE REAL CHECK(COST_PRICE IS NULL OR COST_PRICE >= 0),
+    REFERENCE TEXT NOT NULL DEFAULT '' CHECK(length(REFERENCE) <= 30),
+    DETAILS TEXT NOT NULL DEFAULT '' CHECK(length(DETAILS) <= 60),
+    USER_NAME TEXT NOT NULL DEFAULT '',
+    POSTED_AT TEXT NOT NULL);
+CREATE INDEX stock_tran_stock_code ON stock_tran(STOCK_CODE);
+CREATE TABLE users(
+    USER_NAME TEXT PRIMARY KEY NOT NULL COLLATE NOCASE CHECK(length(USER_NAME) BETWEEN 1 AND 30),
+    PASSWORD_HASH TEXT NOT NULL);
+)sql";
+
+constexpr int kMaxCostPriceDecimals = 10;
+
+QString ToQString(const SQLite::Column& column)
+{
+    return QString::fromUtf8(column.getText(), column.getBytes());
+}
+
+std::string ToUtf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+void EnsureSodium()
+{
+    static std::once_flag once;
+    static bool ready = false;
+    std::call_once(once, [] { ready = sodium_init() >= 0; });
+    if (!ready)
+        throw AccountsError(AccountsError::Kind::Other,
+                            QStringLiteral("The password library could not be started, so no sign-in can be checked."));
+}
+
+void ApplyConnectionSettings(SQLite::Database& db)
+{
+    // Every commit reaches the disk before it is reported, so an accepted posting survives a power cut.
+    db.exec("PRAGMA synchronous = FULL");
+    // A damaged or planted file must not run functions through its schema (triggers, views).
+    db.exec("PRAGMA trusted_schema = OFF");
+}
+
+int ReadSchemaVersion(SQLite::Database& db)
+{
+    return db.execAndGet("PRAGMA user_version").getInt();
+}
+
+bool HasCompanyTables(SQLite::Database& db)
+{
+    SQLite::Statement query(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                                "('company', 'stock', 'stock_tran', 'users')");
+    query.executeStep();
+    return query.getColumn(0).getInt() == 4;
+}
+
+// Brings older company data up to the current layout, one version at a time inside one transaction.
+void Migrate(SQLite::Database& db, const QString& file, int fromVersion)
+{
+    // Version 1 is the first layout: nothing older can exist yet.
+    Q_UNUSED(db);
+    throw AccountsError(AccountsError::Kind::Damaged,
+                        QStringLiteral("The company data file \"%1\" has the unknown data version %2. Restore the "
+                                       "company data from a backup.")
+                            .arg(QDir::toNativeSeparators(file))
+                            .arg(fromVersion));
+}
+
+} // namespace
+
+std::optional<int> StockFieldIndex(QStringView name)
+{
+    for (int i = 0; i < static_cast<int>(kStockFields.size()); ++i) {
+        if (name.compare(QLatin1StringView(kStockFields[static_cast<size_t>(i)].name), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void ThrowStoreError(const QString& folder, const std::exception& error)
+{
+    if (const auto* accountsError = dynamic_cast<const AccountsError*>(&error))
+        throw *accountsError;
+    const QString file = QDir::toNativeSeparators(CompanyStore::DatabasePath(folder));
+    const auto* sqliteError = dynamic_cast<const SQLite::Exception*>(&error);
+    const QString detail = QString::fromUtf8(error.what());
+    if (!sqliteError)
+        throw AccountsError(AccountsError::Kind::Other,
+                            QStringLiteral("The company data file \"%1\" could not be used: %2.").arg(file, detail));
+
+    using Kind = AccountsError::Kind;
+    switch (sqliteError->getErrorCode() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw AccountsError(Kind::Locked,
+                            QStringLiteral("The company data file \"%1\" is in use by another program and stayed "
+                                           "locked for longer than %2 seconds. Try again when the other program has "
+                                           "finished its work.")
+                                .arg(file)
+                                .arg(CompanyStore::kBusyTimeoutMs / 1000));
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        throw AccountsError(Kind::Damaged, QStringLiteral("The company data file \"%1\" is damaged or is not company "
+                                                          "data. Restore the company data from a backup.")
+                                               .arg(file));
+    case SQLITE_CANTOPEN:
+        throw AccountsError(Kind::Missing, QStringLiteral("The company data file \"%1\" could not be opened. Check "
+                                                          "that the data path is right and the folder is still there.")
+                                               .arg(file));
+    case SQLITE_READONLY:
+        throw AccountsError(Kind::Other, QStringLiteral("The company data file \"%1\" cannot be written. Check that "
+                                                        "you may change the file and its folder.")
+                                             .arg(file));
+    case SQLITE_FULL:
+        throw AccountsError(Kind::Other, QStringLiteral("The disk that holds the company data file \"%1\" is full. "
+                                                        "Free some space and try again.")
+                                             .arg(file));
+    case SQLITE_IOERR:
+        throw AccountsError(Kind::Other, QStringLiteral("Reading or writing the company data file \"%1\" failed (%2). "
+                                                        "Check the disk or the network connection and try again.")
+                                             .arg(file, detail));
+    default:
+        throw AccountsError(Kind::Other,
+                            QStringLiteral("The company data file \"%1\" could not be used: %2.").arg(file, detail));
+    }
+}
+
+QString CompanyStore::DatabasePath(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral("company.db"));
+}
+
+bool CompanyStore::Exists(const QString& folder)
+{
+    if (folder.trimmed().isEmpty())
+        return false;
+    return QFileInfo(DatabasePath(folder)).isFile();
+}
+
+void CompanyStore::Create(const QString& folder, const QString& companyName)
+{
+    const QString file = DatabasePath(folder);
+    if (QFileInfo::exists(file))
+        throw AccountsError(AccountsError::Kind::Other,
+                            QStringLiteral("The folder \"%1\" already holds company data; it was left as it is. Choose "
+                                           "an empty folder for new company data.")
+                                .arg(QDir::toNativeSeparators(folder)));
+    if (!QDir().mkpath(folder))
+        throw AccountsError(AccountsError::Kind::Other,
+                            QStringLiteral("The folder \"%1\" could not be created. Check the path and that you may "
+                                           "write there.")
+                                .arg(QDir::toNativeSeparators(folder)));
+    bool created = false;
+    try {
+        SQLite::Database db(ToUtf8(file), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+        created = true;
+        db.exec("PRAGMA journal_mode = WAL");
+        ApplyConnectionSettings(db);
+        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        db.exec(kCreateSchema);
+        SQLite::Statement insert(db, "INSERT INTO company(KEY, VALUE) VALUES (?, ?)");
+        const std::pair<const char*, QString> values[] = {
+            {"NAME", companyName.trimmed()},
+            {"CREATED", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+            {"COST_PRICE_DP", QStringLiteral("2")},
+            {"ALLOW_NEGATIVE_STOCK", QStringLiteral("Y")},
+        };
+        for (const auto& [key, value] : values) {
+            insert.bind(1, key);
+            insert.bind(2, ToUtf8(value));
+            insert.exec();
+            insert.reset();
+        }
+        db.exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+        transaction.commit();
+    } catch (const std::exception& error) {
+        // Half-made company data would later read as damaged; leave the folder as it was instead.
+        if (created) {
+            QFile::remove(file);
+            QFile::remove(file + QStringLiteral("-wal"));
+            QFile::remove(file + QStringLiteral("-shm"));
+        }
+        ThrowStoreError(folder, error);
+    }
+}
+
+CompanyStore::CompanyStore(const QString& folder, Mode mode, int busyTimeoutMs)
+    : m_folder(folder)
+    , m_mode(mode)
+{
+    const QString file = DatabasePath(folder);
+    if (!Exists(folder))
+        throw AccountsError(AccountsError::Kind::Missing,
+                            QStringLiteral("No company data was found in \"%1\" (the file company.db is missing). "
+                                           "Choose the folder that holds the company data.")
+                                .arg(QDir::toNativeSeparators(folder)));
+    try {
+        // A connection is only ever used by one thread at a time, so SQLite's per-call locking would buy nothing
+        // and costs a good part of a scan.
+        const int flags =
+            (mode == Mode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE) | SQLite::OPEN_NOMUTEX;
+        m_db = std::make_shared<SQLite::Database>(ToUtf8(file), flags, busyTimeoutMs);
+        ApplyConnectionSettings(*m_db);
+
+        const int version = ReadSchemaVersion(*m_db);
+        if (version > kSchemaVersion)
+            throw AccountsError(AccountsError::Kind::Damaged,
+                                QStringLiteral("The company data file \"%1\" was written by a newer version of Stock "
+                                               "Split (data version %2; this version reads up to %3). Use a newer "
+                                               "version of Stock Split with this company data.")
+                                    .arg(QDir::toNativeSeparators(file))
+                                    .arg(version)
+                                    .arg(kSchemaVersion));
+        if (version < 1 || !HasCompanyTables(*m_db))
+            throw AccountsError(AccountsError::Kind::Damaged,
+                                QStringLiteral("The file \"%1\" is not company data, or it is damaged. Restore the "
+                                               "company data from a backup or choose another data path.")
+                                    .arg(QDir::toNativeSeparators(file)));
+        if (version < kSchemaVersion) {
+            if (mode == Mode::ReadOnly)
+                throw AccountsError(AccountsError::Kind::Damaged,
+                                    QStringLiteral("The company data file \"%1\" is of an older data version and must "
+                                                   "be opened once for writing to bring it up to date.")
+                                        .arg(QDir::toNativeSeparators(file)));
+            SQLite::Transaction transaction(*m_db, SQLite::TransactionBehavior::IMMEDIATE);
+            Migrate(*m_db, file, ReadSchemaVersion(*m_db));
+            transaction.commit();
+        }
+        if (mode == Mode::ReadWrite) {
+            // Data made by another tool may still be in rollback mode, where a reader blocks every posting.
+            const std::string journal = m_db->execAndGet("PRAGMA journal_mode").getString();
+            if (journal != "wal")
+                m_db->exec("PRAGMA journal_mode = WAL");
+        }
+    } catch (const std::exception& error) {
+        m_db.reset();
+        ThrowStoreError(folder, error);
+    }
+    m_session = std::make_shared<StoreSession>(m_db, folder, mode == Mode::ReadOnly);
+}
+
+CompanyStore::~CompanyStore() = default;
+
+SQLite::Database& CompanyStore::db()
+{
+    return *m_db;
+}
+
+QString CompanyStore::companyValue(const QString& key, const QString& defaultValue)
+{
+    try {
+        SQLite::Statement query(*m_db, "SELECT VALUE FROM company WHERE KEY = ?");
+        query.bind(1, ToUtf8(key));
+        if (query.executeStep() && !query.isColumnNull(0))
+            return ToQString(query.getColumn(0));
+        return defaultValue;
+    } catch (const std::exception& error) {
+        ThrowStoreError(m_folder, error);
+    }
+}
+
+void CompanyStore::setCompanyValue(const QString& key, const QString& value)
+{
+    try {
+        m_session->parkCursors();
+        SQLite::Statement update(*m_db, "INSERT INTO company(KEY, VALUE) VALUES (?, ?) "
+                                        "ON CONFLICT(KEY) DO UPDATE SET VALUE = excluded.VALUE");
+        update.bind(1, ToUtf8(key));
+        update.bind(2, ToUtf8(value));
+        update.exec();
+    } catch (const std::exception& error) {
+        ThrowStoreError(m_folder, error);
+    }
+}
+
+int CompanyStore::costPriceDecimals()
+{
+    const QString text = companyValue(QStringLiteral("COST_PRICE_DP"), QStringLiteral("2"));
+    // Anything but a plain whole number is a setting nobody meant; prices then keep the usual two decimals.
+    bool ok = false;
+    const int decimals = text.trimmed().toInt(&ok);
+    if (!ok)
+        return 2;
+    return std::clamp(decimals, 0, kMaxCostPriceDecimals);
+}
+
+bool CompanyStore::allowsNegativeStock()
+{
+    return companyValue(QStringLiteral("ALLOW_NEGATIVE_STOCK"), QStringLiteral("Y")) == QLatin1String("Y");
+}
+
+bool CompanyStore::hasUsers()
+{
+    try {
+        return m_db->execAndGet("SELECT EXISTS(SELECT 1 FROM users)").getInt() != 0;
+    } catch (const std::exception& error) {
+        ThrowStoreError(m_folder, error);
+    }
+}
+
+bool CompanyStore::checkUser(const QString& userName, const QString& password)
+{
+    EnsureSodium();
+    std::string hash;
+    try {
+        SQLite::Statement query(*m_db, "SELECT PASSWORD_HASH FROM users WHERE USER_NAME = ?");
+        query.bind(1, ToUtf8(userName.trimmed()));
+        if (!query.executeStep())
+            return false;
+        hash = query.getColumn(0).getString();
+    } catch (const std::exception& error) {
+        ThrowStoreError(m_folder, error);
+    }
+    QByteArray secret = password.toUtf8();
+    const bool matches =
+        crypto_pwhash_str_verify(hash.c_str(), secret.constData(), static_cast<unsigned long long>(secret.size())) == 0;
+    sodium_memzero(secret.data(), static_cast<size_t>(secret.size()));
+    return matches;
+}
+
+void CompanyStore::setUser(const QString& userName, const QString& password)
+{
+    const QString name = userName.trimmed();
+    if (name.isEmpty() || name.size() > 30)
+        throw AccountsError(AccountsError::Kind::Usage,
+                            QStringLiteral("A user name must have 1 to 30 characters; the name was not stored."));
+    EnsureSodium();
+    QByteArray secret = password.toUtf8();
+    char hash[crypto_pwhash_STRBYTES];
+    const int hashed = crypto_pwhash_str(hash, secret.constData(), static_cast<unsigned long long>(secret.size()),
+                                         crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    sodium_memzero(secret.data(), static_cast<size_t>(secret.size()));
+    if (hashed != 0)
+        throw AccountsError(AccountsError::Kind::Other,
+                            QStringLiteral("There was not enough memory to protect the password of user \"%1\"; the "
+                                           "user was not stored. Close other programs and try again.")
+                                .arg(name));
+    try {
+        m_session->parkCursors();
+        SQLite::Statement update(*m_db, "INSERT INTO users(USER_NAME, PASSWORD_HASH) VALUES (?, ?) "
+                                        "ON CONFLICT(USER_NAME) DO UPDATE SET PASSWORD_HASH = excluded.PASSWORD_HASH");
+        update.bind(1, ToUtf8(name));
+        update.bind(2, static_cast<const char*>(hash));
+        update.exec();
+    } catch (const std::exception& error) {
+        ThrowStoreError(m_folder, error);
+    }
+}
+
+bool CompanyStore::removeUser(const QString& userName)
+{
+    try {
+        m_session->parkCursors();
+        SQLite::Statement remove(*m_db, "DELETE FROM users WHERE USER_NAME = ?");
+        remove.bind(1, ToUtf8(userName.trimmed()));
+        return remove.exec() > 0;
+    } catch (const std::exception& error) {
+        ThrowStoreError(m_folder, error);
+    }
+}
+
+std::unique_ptr<WorkSpace> CompanyStore::createWorkSpace(const QString& userName)
+{
+    return std::make_unique<SqliteWorkSpace>(m_session, userName);
+}
+
+} // namespace accounts

@@ -54,7 +54,11 @@ public:
     // Finds the first record (in record-number order) whose fields match the values written since the last move or
     // find; text fields match without regard to letter case, as the package's look-up does. With partial true a
     // written text matches any value that starts with it. True when found: the record is then the current one.
-    // When not found the current record is unchanged. The written values are cleared either way.
+    // When not found the current record is unchanged. The written values are cleared either way. Writing a field
+    // does not change what reading it gives (the current record's value). Find with nothing written throws
+    // AccountsError(Usage): matching every record would silently pick the first one.
+    // A record deleted by another program while it is the current one reads as empty values; MoveNext then goes on
+    // with the record after it.
     virtual bool Find(bool partial) = 0;
 };
 
@@ -75,7 +79,8 @@ public:
     virtual FieldSet& Header() = 0;
     virtual PostItems& Items() = 0;
     // Sends the posting. True when the package accepted it; false when it refused it, with the reason in
-    // LastError(). A fault of the component itself throws AccountsError.
+    // LastError(). A fault of the component itself throws AccountsError. A posting is sent once: a second Update
+    // after an accepted one is refused, so a repeated call cannot post the stock twice.
     virtual bool Update() = 0;
     virtual QString LastError() const = 0;
 };
@@ -89,18 +94,21 @@ public:
     virtual std::unique_ptr<SdoObject> CreateObject(const QString& name) = 0;
 
     // CreateObject, typed: ws.CreateObject<StockRecord>(u"StockRecord"_s).
-    template <class T>
-    std::unique_ptr<T> CreateObject(const QString& name)
+    template <class T> std::unique_ptr<T> CreateObject(const QString& name)
     {
         std::unique_ptr<SdoObject> object = CreateObject(name);
         if (auto* typed = dynamic_cast<T*>(object.get())) {
             object.release();
             return std::unique_ptr<T>(typed);
         }
-        throw AccountsError(AccountsError::Kind::Usage, QStringLiteral("The object \"%1\" is not of the kind asked for.").arg(name));
+        throw AccountsError(AccountsError::Kind::Usage,
+                            QStringLiteral("The object \"%1\" is not of the kind asked for.").arg(name));
     }
 
-    std::unique_ptr<StockRecord> CreateStockRecord() { return CreateObject<StockRecord>(QStringLiteral("StockRecord")); }
+    std::unique_ptr<StockRecord> CreateStockRecord()
+    {
+        return CreateObject<StockRecord>(QStringLiteral("StockRecord"));
+    }
     std::unique_ptr<StockPost> CreateStockPost() { return CreateObject<StockPost>(QStringLiteral("StockPost")); }
 };
 

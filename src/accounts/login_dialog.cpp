@@ -1,0 +1,101 @@
+#include "accounts/login_dialog.h"
+
+#include "addonlib/addon_state.h"
+#include "addonlib/settings.h"
+#include "addonlib/start_addon.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace accounts {
+
+LoginDialog::LoginDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("Login"));
+    setModal(true);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+
+    m_txtUsercode = new QLineEdit(this);
+    m_txtUsercode->setObjectName(QStringLiteral("txtUsercode"));
+    m_txtUsercode->setMinimumWidth(220);
+    m_txtPassword = new QLineEdit(this);
+    m_txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    m_txtPassword->setEchoMode(QLineEdit::Password);
+    // Each typed character shows as "*", whatever mask the style would choose.
+    m_txtPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    // Nothing typed here may leave the box: no copy, no drag, no input-method prediction.
+    m_txtPassword->setContextMenuPolicy(Qt::NoContextMenu);
+    m_txtPassword->setDragEnabled(false);
+    m_txtPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
+
+    auto* lblUsercode = new QLabel(QStringLiteral("User Name"), this);
+    lblUsercode->setObjectName(QStringLiteral("lblUsercode"));
+    lblUsercode->setBuddy(m_txtUsercode);
+    auto* lblPassword = new QLabel(QStringLiteral("Password"), this);
+    lblPassword->setObjectName(QStringLiteral("lblPassword"));
+    lblPassword->setBuddy(m_txtPassword);
+    form->addRow(lblUsercode, m_txtUsercode);
+    form->addRow(lblPassword, m_txtPassword);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cmdOk = new QPushButton(QStringLiteral("OK"), this);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setDefault(true);
+    auto* cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdCancel);
+    layout->addLayout(buttons);
+
+    connect(cmdOk, &QPushButton::clicked, this, &LoginDialog::signIn);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Esc and the close box end up here too.
+    connect(this, &QDialog::rejected, this, &LoginDialog::skip);
+
+    QString user = addonlib::Lib().UserName;
+    if (user.isEmpty())
+        user = addonlib::ReadSetting(addonlib::LastUserNameSetting(), QString());
+    m_txtUsercode->setText(user);
+    // With the name known, the password is what is left to type.
+    if (user.isEmpty())
+        m_txtUsercode->setFocus();
+    else
+        m_txtPassword->setFocus();
+}
+
+LoginDialog::~LoginDialog()
+{
+    m_txtPassword->clear();
+}
+
+void LoginDialog::signIn()
+{
+    addonlib::AddOnState& lib = addonlib::Lib();
+    // The name as typed: the main window shows it as typed, and the store compares names without regard to case.
+    lib.UserName = m_txtUsercode->text();
+    lib.UserPassword = m_txtPassword->text();
+    lib.LoginSkipped = false;
+    m_txtPassword->clear();
+    if (!lib.UserName.isEmpty())
+        addonlib::WriteSetting(addonlib::LastUserNameSetting(), lib.UserName);
+    accept();
+}
+
+void LoginDialog::skip()
+{
+    addonlib::Lib().LoginSkipped = true;
+    m_txtPassword->clear();
+}
+
+} // namespace accounts

@@ -1,0 +1,254 @@
+#include "accounts/sdo_link.h"
+
+#include "accounts/company_store.h"
+#include "accounts/object_model.h"
+#include "addonlib/addon_state.h"
+#include "addonlib/reporter.h"
+#include "addonlib/start_addon.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+namespace accounts {
+
+namespace {
+
+constexpr int kDefaultCostPriceDecimals = 2;
+// A double holds 15 significant decimal digits faithfully; the rounding looks at no more than these.
+constexpr int kSignificantDigits = 15;
+
+struct LinkState
+{
+    std::unique_ptr<CompanyStore> store;
+    std::unique_ptr<WorkSpace> workSpace;
+    int costPriceDecimals = kDefaultCostPriceDecimals;
+    bool signInChecked = false;
+    QString lastError;
+    WorkSpaceDecorator decorator;
+};
+
+LinkState& Link()
+{
+    static LinkState state;
+    return state;
+}
+
+QString Native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Adds one to a string of decimal digits.
+void Increment(std::string& digits)
+{
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (*it != '9') {
+            ++*it;
+            return;
+        }
+        *it = '0';
+    }
+    // All nines: one digit more.
+    digits.assign(digits.size() + 1, '0');
+    digits[0] = '1';
+}
+
+} // namespace
+
+// The value rounded to the decimals, halves away from zero. The half is judged on the value's first 15 significant
+// digits, not on its binary form: 1.005 is held as 1.00499999999999989..., and rounding that exactly would give
+// 1.00 where anyone working with money expects 1.01. Digits beyond the 15th are noise of the binary fraction.
+QString RoundedDecimalText(double value, int decimals)
+{
+    if (!std::isfinite(value)) {
+        // No price can be formed. A text that reads back as an infinity makes the posting refuse the cost price,
+        // where an empty text would read back as 0 and post the stock in at no cost.
+        return value < 0 ? QStringLiteral("-1E+999") : QStringLiteral("1E+999");
+    }
+    decimals = std::clamp(decimals, 0, 30);
+
+    // "d.dddddddddddddde+XX": the first 15 significant digits and the power of ten of the first.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific,
+                                      kSignificantDigits - 1);
+    const std::string_view scientific(buffer, static_cast<size_t>(result.ptr - buffer));
+    const size_t ePos = scientific.find('e');
+    std::string digits;
+    digits.reserve(kSignificantDigits);
+    for (size_t i = 0; i < ePos; ++i) {
+        if (scientific[i] != '.')
+            digits.push_back(scientific[i]);
+    }
+    std::string_view exponentText = scientific.substr(ePos + 1);
+    if (!exponentText.empty() && exponentText.front() == '+')
+        exponentText.remove_prefix(1);
+    int exponent = 0;
+    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+
+    // Digit k has the weight 10^(exponent - k); keep those of weight 10^-decimals and above.
+    const int keep = exponent + decimals + 1;
+    std::string scaled;
+    if (keep <= 0) {
+        scaled.push_back(keep == 0 && digits[0] >= '5' ? '1' : '0');
+    } else {
+        for (int k = 0; k < keep; ++k)
+            scaled.push_back(k < kSignificantDigits ? digits[static_cast<size_t>(k)] : '0');
+        if (keep < kSignificantDigits && digits[static_cast<size_t>(keep)] >= '5')
+            Increment(scaled);
+    }
+    const size_t firstNonZero = scaled.find_first_not_of('0');
+    const bool zero = firstNonZero == std::string::npos;
+    const std::string significant = zero ? std::string("0") : scaled.substr(firstNonZero);
+    const size_t places = static_cast<size_t>(decimals);
+
+    std::string text;
+    if (value < 0 && !zero)
+        text += '-';
+    if (places == 0) {
+        text += significant;
+    } else {
+        const size_t wholeDigits = significant.size() > places ? significant.size() - places : 0;
+        if (wholeDigits == 0)
+            text += '0';
+        else
+            text.append(significant, 0, wholeDigits);
+        text += '.';
+        if (significant.size() < places)
+            text.append(places - significant.size(), '0');
+        text.append(significant, wholeDigits, std::string::npos);
+    }
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool SdoConnect(bool testSignIn, bool readOnly, addonlib::Reporter* reporter)
+{
+    SdoDisconnect();
+    LinkState& link = Link();
+    link.lastError.clear();
+    link.signInChecked = false;
+    addonlib::AddOnState& lib = addonlib::Lib();
+
+    auto fail = [&](const QString& text) {
+        link.lastError = text;
+        lib.Connected = false;
+        if (reporter)
+            reporter->message(QStringLiteral("Stock Split"), text, addonlib::MessageIcon::Critical);
+        return false;
+    };
+
+    const QString path = lib.DataPath;
+    if (path.trimmed().isEmpty())
+        return fail(QStringLiteral("No company data has been chosen. Choose the company data path first."));
+    if (!CompanyStore::Exists(path))
+        return fail(QStringLiteral("No company data was found at \"%1\". Check the data path, or choose the folder "
+                                   "that holds the company data.")
+                        .arg(Native(path)));
+    try {
+        // A test of the sign-in never writes, so it opens the data for reading only and cannot disturb anyone.
+        const bool readOnlyOpen = readOnly || testSignIn;
+        auto store = std::make_unique<CompanyStore>(path, readOnlyOpen ? CompanyStore::Mode::ReadOnly
+                                                                       : CompanyStore::Mode::ReadWrite);
+        const bool checked = store->hasUsers();
+        if (checked) {
+            if (lib.UserName.trimmed().isEmpty())
+                return fail(QStringLiteral("The company data at \"%1\" needs a sign-in, and no user name was given. "
+                                           "Sign in with your user name and password.")
+                                .arg(Native(path)));
+            if (!store->checkUser(lib.UserName, lib.UserPassword))
+                return fail(QStringLiteral("The user name or the password is not right for the company data at "
+                                           "\"%1\". Check both (letter case counts in the password) and sign in "
+                                           "again.")
+                                .arg(Native(path)));
+        }
+        const int decimals = store->costPriceDecimals();
+        std::unique_ptr<WorkSpace> workSpace = store->createWorkSpace(lib.UserName.trimmed());
+        if (link.decorator)
+            workSpace = link.decorator(std::move(workSpace));
+        link.store = std::move(store);
+        link.workSpace = std::move(workSpace);
+        link.costPriceDecimals = decimals;
+        link.signInChecked = checked;
+        lib.Connected = true;
+        return true;
+    } catch (const AccountsError& error) {
+        return fail(QStringLiteral("The company data could not be opened. ") + error.text());
+    }
+}
+
+void SdoDisconnect()
+{
+    LinkState& link = Link();
+    // The work space first: it and its objects lean on the store's connection.
+    link.workSpace.reset();
+    link.store.reset();
+    link.costPriceDecimals = kDefaultCostPriceDecimals;
+    addonlib::Lib().Connected = false;
+}
+
+WorkSpace* CurrentWorkSpace()
+{
+    return Link().workSpace.get();
+}
+
+QString SdoPriceText(double value)
+{
+    const LinkState& link = Link();
+    return RoundedDecimalText(value, link.store ? link.costPriceDecimals : kDefaultCostPriceDecimals);
+}
+
+bool SdoFlag()
+{
+    return Link().signInChecked;
+}
+
+QString LastConnectError()
+{
+    return Link().lastError;
+}
+
+void SetWorkSpaceDecorator(WorkSpaceDecorator decorator)
+{
+    Link().decorator = std::move(decorator);
+}
+
+QString CompanyNameAt(const QString& folder)
+{
+    if (!CompanyStore::Exists(folder))
+        return {};
+    try {
+        CompanyStore store(folder, CompanyStore::Mode::ReadOnly);
+        return store.companyValue(QStringLiteral("NAME")).trimmed();
+    } catch (const std::exception&) {
+        // The caption falls back to the folder name; opening the data reports the fault itself.
+        return {};
+    }
+}
+
+bool NeedsSignIn(const QString& folder)
+{
+    if (!CompanyStore::Exists(folder))
+        return false;
+    try {
+        CompanyStore store(folder, CompanyStore::Mode::ReadOnly);
+        return store.hasUsers();
+    } catch (const std::exception&) {
+        // Asking for a sign-in cannot help here; the connection itself reports why the data cannot be used.
+        return false;
+    }
+}
+
+void RegisterWithLibrary()
+{
+    addonlib::SetCompanyNameReader(&CompanyNameAt);
+    addonlib::StartHooks hooks = addonlib::StartHooksInUse();
+    hooks.holdsCompanyData = [](const QString& folder) { return CompanyStore::Exists(folder); };
+    hooks.needsSignIn = &NeedsSignIn;
+    addonlib::SetStartHooks(std::move(hooks));
+}
+
+} // namespace accounts

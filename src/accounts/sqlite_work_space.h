@@ -1,0 +1,162 @@
+#pragma once
+
+#include "accounts/object_model.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace SQLite {
+class Database;
+} // namespace SQLite
+
+// The object model over the embedded store: a work space, stock records and stock postings on one SQLite
+// connection.
+namespace accounts {
+
+class SqliteStockRecord;
+
+// One open connection to company data, shared by the store, its work spaces and every object they create, so the
+// connection outlives the last of them whatever order they are released in.
+struct StoreSession
+{
+    StoreSession(std::shared_ptr<SQLite::Database> database, const QString& dataFolder, bool isReadOnly);
+
+    std::shared_ptr<SQLite::Database> db;
+    QString folder;
+    QString file;
+    bool readOnly;
+    // Records whose scan cursor may hold a read snapshot of this connection.
+    std::vector<SqliteStockRecord*> records;
+
+    // Makes every record give up its read snapshot. A write on this connection then starts from the newest data
+    // (an old snapshot cannot be turned into a write), and the records read their row afresh afterwards.
+    void parkCursors();
+    // Throws AccountsError(Missing) when the company data file is no longer there: a posting written into a
+    // deleted file would be reported as done and then be lost.
+    void checkFilePresent() const;
+};
+
+class SqliteWorkSpace final : public WorkSpace
+{
+public:
+    SqliteWorkSpace(std::shared_ptr<StoreSession> session, const QString& userName);
+
+    using WorkSpace::CreateObject;
+    std::unique_ptr<SdoObject> CreateObject(const QString& name) override;
+
+    const QString& userName() const { return m_userName; }
+
+private:
+    std::shared_ptr<StoreSession> m_session;
+    QString m_userName;
+};
+
+// Walks the stock table in record-number order. The cursor selects the record number and only the fields that have
+// been asked for; a field asked for later re-prepares it at the current record. Field values are read from the
+// cursor's current row when asked, never kept.
+class SqliteStockRecord final : public StockRecord
+{
+public:
+    explicit SqliteStockRecord(std::shared_ptr<StoreSession> session);
+    ~SqliteStockRecord() override;
+
+    Field& Fields(const QString& name) override;
+    int Count() override;
+    bool MoveFirst() override;
+    bool MoveNext() override;
+    bool Find(bool partial) override;
+
+    // Gives up the cursor's read snapshot; the current record is kept and read afresh when next asked for.
+    void park();
+
+private:
+    class RecordField;
+    friend class RecordField;
+
+    enum class CursorState {
+        Idle,      // no live cursor row: nothing read yet, parked, or moved past the last record
+        OnCurrent, // the cursor's row is the current record
+        Ahead      // the current record has vanished; the cursor's row is the record after it
+    };
+
+    QVariant read(int fieldIndex);
+    QVariant readSlow(int fieldIndex);
+    QVariant columnValue(int fieldIndex) const;
+    // Runs the cursor from the first record whose number is at least the given one, with every field asked for so
+    // far; true when it stands on a record.
+    bool seek(std::int64_t fromRecordNumber);
+    // Steps the cursor; true on a row, false at the end (the cursor is then reset). Throws on an error.
+    bool step();
+    bool takeCursorRow();
+    void clearWritten();
+    [[noreturn]] void fail(const std::exception& error);
+
+    struct StatementFinalizer
+    {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+
+    std::shared_ptr<StoreSession> m_session;
+    std::array<std::unique_ptr<RecordField>, 11> m_fields;
+    // The cursor column of each field, or -1 when the prepared cursor does not select it.
+    std::array<int, 11> m_column;
+    // The scan runs once per record of the company, so it talks to SQLite directly rather than through a wrapper
+    // object per column read.
+    std::unique_ptr<sqlite3_stmt, StatementFinalizer> m_cursor;
+    int m_preparedFieldCount = -1;
+    int m_fieldCount = 0;
+    CursorState m_state = CursorState::Idle;
+    bool m_hasCurrent = false;
+    std::int64_t m_current = 0;
+    bool m_anyWritten = false;
+};
+
+// The fields of a posting's header or of one of its items: a fixed set of names, each holding what was written.
+class PostFieldSet final : public FieldSet
+{
+public:
+    // The owner names the set in messages ("stock posting item").
+    PostFieldSet(const char* owner, std::vector<const char*> names);
+    ~PostFieldSet() override;
+
+    Field& Fields(const QString& name) override;
+    // The value written, or an invalid QVariant when none was.
+    QVariant written(const char* name) const;
+
+private:
+    class PostField;
+    QString m_owner;
+    std::vector<std::unique_ptr<PostField>> m_fields;
+};
+
+class SqliteStockPost final : public StockPost
+{
+public:
+    SqliteStockPost(std::shared_ptr<StoreSession> session, const QString& userName);
+    ~SqliteStockPost() override;
+
+    FieldSet& Header() override { return m_header; }
+    PostItems& Items() override;
+    bool Update() override;
+    QString LastError() const override { return m_lastError; }
+
+private:
+    class ItemList;
+    bool refuse(const QString& reason);
+
+    std::shared_ptr<StoreSession> m_session;
+    QString m_userName;
+    PostFieldSet m_header;
+    std::unique_ptr<ItemList> m_items;
+    QString m_lastError;
+    bool m_sent = false;
+};
+
+} // namespace accounts
