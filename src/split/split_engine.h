@@ -1,8 +1,23 @@
 #pragma once
 
-// Contract for the split engine. The helper building the engine owns this file and may refine it, keeping the names.
+// The stock split engine: the stock adjustment posting with its split-pair and reversal protocol, the manual split
+// and Auto Split. It never shows a window; everything the user sees goes through the addonlib::Reporter it is given.
+// Every operation (ManualSplit, AutoSplitRun, AutoSplitDryRun) catches what the accounts objects throw, reports it
+// and leaves the busy state balanced and the connection closed; only the lower-level PostStockAdjustment lets an
+// accounts::AccountsError pass, as the operations rely on it to tell a fault from a refusal.
+
+#include "addonlib/addon_state.h"
+#include "catalogue/product_catalogue.h"
 
 #include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace addonlib {
+class Reporter;
+}
 
 namespace split {
 
@@ -13,6 +28,127 @@ struct LogRow
     QString fromProduct;
     QString childQty;
     QString toProduct;
+
+    friend bool operator==(const LogRow&, const LogRow&) = default;
+};
+
+// One split of Auto Split: what the run posted, or what a dry run says it would post.
+struct PlanRow
+{
+    QString parent; // the parent code as the product table gives it
+    qint32 parentQty = 0;
+    QString child;
+    qint32 childQty = 0;
+
+    friend bool operator==(const PlanRow&, const PlanRow&) = default;
+};
+
+// The transaction type codes of a stock adjustment.
+enum : quint8 { kAdjustmentIn = 1, kAdjustmentOut = 2 };
+
+// How an operation ended, for callers that act on it (the command line's exit code).
+enum class SplitOutcome {
+    Done,                // the split (or every split of a run) was posted; also a run with nothing to split
+    ConnectFailed,       // the accounts data could not be opened; nothing posted
+    NotEnoughStock,      // the entered quantity is above the parent's stock level; nothing posted
+    InvalidQuantity,     // the entered or the resulting child quantity cannot be posted; nothing posted
+    AdjustmentOutFailed, // the Adjustment Out was refused (or failed); nothing posted
+    AdjustmentInFailed,  // the Adjustment In failed and the Adjustment Out was reversed
+    ReversalFailed,      // the Adjustment In failed and the Adjustment Out could not be reversed
+    Overflow,            // Auto Split: a row's figures do not fit 32-bit quantities; the run stopped there
+    Error                // an accounts fault outside the postings (a look-up, the connection); nothing more posted
+};
+
+// The four texts the main window shows for a manual split.
+struct SplitTexts
+{
+    QString txtProd; // the parent's display text (or a typed code)
+    QString txtQty;  // the quantity exactly as typed
+    QString lblQty;  // the child quantity the preview shows
+    QString lblProd; // the child's display text
+};
+
+struct AutoSplitResult
+{
+    SplitOutcome outcome = SplitOutcome::Done;
+    // Pairs attempted: every row that reached the posting stage, a failing last one included. For a dry run, the
+    // pairs the run would attempt.
+    qint32 count = 0;
+    // The split-log rows of the run, newest first (empty for a dry run).
+    std::vector<LogRow> log;
+    // The splits that were posted (run) or would be posted (dry run), in the order of the table.
+    std::vector<PlanRow> plan;
+};
+
+// Texts of an Auto Split, shared by the main window and the command line.
+QString AutoSplitConfirmationTitle(); // "Auto Split"
+// The five lines of the confirmation for options 9 and 10 of the option values given, joined by CR LF.
+QString AutoSplitConfirmationText(const addonlib::OptionArray& options);
+// "0 Products were split", "1 Product was split".
+QString AutoSplitCountText(qint64 count);
+
+class SplitEngine
+{
+public:
+    explicit SplitEngine(addonlib::Reporter& reporter);
+    SplitEngine(const SplitEngine&) = delete;
+    SplitEngine& operator=(const SplitEngine&) = delete;
+
+    // The sequence number of the split pair being posted; every posting of the pair carries it in its reference.
+    qint32 SplitNumber() const { return m_splitNumber; }
+    // The stock value taken out by the most recent Adjustment Out (found product's last purchase price x quantity).
+    double SplitValue() const { return m_splitValue; }
+
+    // Posts one stock adjustment on the open connection: type kAdjustmentIn or kAdjustmentOut. True when the accounts
+    // package accepted it; false when the product was not found or the posting was refused (and for a type other than
+    // 1 or 2, or a derived cost that has no value because the quantity is 0). Throws accounts::AccountsError for a
+    // fault of the accounts objects, or when no connection is open.
+    bool PostStockAdjustment(quint8 type, const QString& stockCode, qint32 quantity, const QString& details,
+                             bool deriveCost);
+
+    // Takes the next split sequence number from option 6 (wrapping from 999 to 1), stores it there and saves the
+    // option values at once. Returns the new SplitNumber.
+    qint32 TakeNextSplitNumber();
+
+    // The split pair, after TakeNextSplitNumber: the Adjustment Out of the parent, the Adjustment In of the child, and
+    // the reversal of the Adjustment Out when the Adjustment In fails (refused or thrown). Shows the protocol's
+    // messages itself. onOutPosted runs between an accepted Adjustment Out and the Adjustment In. Never throws.
+    SplitOutcome PostSplitPair(const QString& parentCode, qint32 parentQty, const QString& outDetails,
+                               const QString& childCode, qint32 childQty, const QString& inDetails,
+                               const std::function<void()>& onOutPosted = {});
+
+    // The Split button: busy state, connection, stock check, quantity checks, sequence number, posting pair,
+    // messages and closing status text (productCount feeds "There are N Splittable Products"). Returns the row the
+    // window inserts at the top of its split log when the pair was posted. The window resets its quantity and
+    // product boxes afterwards. Never throws.
+    std::optional<LogRow> ManualSplit(const SplitTexts& texts, qint32 productCount);
+    // How the last ManualSplit ended.
+    SplitOutcome LastOutcome() const { return m_lastOutcome; }
+
+    // Called with every split-log row of an Auto Split run as soon as its pair is posted, so the window can insert it
+    // at the top of its log at once.
+    using LogRowSink = std::function<void(const LogRow&)>;
+
+    // Auto Split over rows 1 to productCount of the product table: tops up every short child from its parent, stops
+    // at the first failure. Never throws.
+    AutoSplitResult AutoSplitRun(const std::vector<catalogue::ProductRow>& table, qint32 productCount,
+                                 const LogRowSink& onLogRow = {});
+
+    // What AutoSplitRun would split now, earlier rows' postings included (a child of two parents, chains), assuming
+    // every posting is accepted; reads the stock levels once per code on a read-only connection and posts nothing,
+    // takes no sequence number. Reports what the run would report (an overflow, an accounts error). Never throws.
+    AutoSplitResult AutoSplitDryRun(const std::vector<catalogue::ProductRow>& table, qint32 productCount);
+
+private:
+    enum class AutoMode { Run, DryRun };
+    AutoSplitResult autoSplit(const std::vector<catalogue::ProductRow>& table, qint32 productCount, AutoMode mode,
+                              const LogRowSink& onLogRow);
+    void reportFailure(const QString& text);
+
+    addonlib::Reporter& m_reporter;
+    qint32 m_splitNumber = 0;
+    double m_splitValue = 0;
+    SplitOutcome m_lastOutcome = SplitOutcome::Done;
 };
 
 } // namespace split

@@ -1,0 +1,375 @@
+// Auto Split: one pass over the product table that tops up every short child from its parent, and the dry run that
+// says beforehand what that pass would post. Both walk the rows with the same arithmetic; they differ only in where
+// the stock levels come from and in what happens to a row that qualifies.
+
+#include "split/connection_scope.h"
+#include "split/fault_text.h"
+#include "split/split_engine.h"
+#include "split/split_texts.h"
+
+#include "accounts/object_model.h"
+#include "accounts/sdo_link.h"
+#include "addonlib/number_text.h"
+#include "addonlib/reporter.h"
+#include "addonlib/text_services.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace split {
+
+namespace {
+
+constexpr qint64 kLargestQuantity = std::numeric_limits<qint32>::max();
+constexpr qint64 kSmallestQuantity = std::numeric_limits<qint32>::min();
+
+bool FitsQuantity(qint64 value)
+{
+    return value >= kSmallestQuantity && value <= kLargestQuantity;
+}
+
+// The raw stock figures of one record, as the accounts data holds them.
+struct StockLevels
+{
+    double inStock = 0;
+    double allocated = 0;
+    double reorderLevel = 0;
+};
+
+class LevelSource
+{
+public:
+    virtual ~LevelSource() = default;
+    // The figures of the record the code finds (letter case does not matter), or empty when there is none.
+    virtual std::optional<StockLevels> Read(const QString& code) = 0;
+};
+
+// The fields a look-up writes and reads, obtained once per record object: reading through a held field costs no
+// name look-up, which matters when a scan reads a hundred thousand records.
+class LevelFields
+{
+public:
+    explicit LevelFields(accounts::StockRecord& record)
+        : m_record(record)
+        , m_code(record.Fields(u"STOCK_CODE"_s))
+        , m_inStock(record.Fields(u"QTY_IN_STOCK"_s))
+        , m_allocated(record.Fields(u"QTY_ALLOCATED"_s))
+        , m_reorderLevel(record.Fields(u"QTY_REORDER_LEVEL"_s))
+    {}
+
+    bool find(const QString& code)
+    {
+        m_code.SetValue(code);
+        return m_record.Find(false);
+    }
+    QString storedCode() const { return m_code.Value().toString(); }
+    StockLevels levels() const
+    {
+        return {m_inStock.Value().toDouble(), m_allocated.Value().toDouble(), m_reorderLevel.Value().toDouble()};
+    }
+
+private:
+    accounts::StockRecord& m_record;
+    accounts::Field& m_code;
+    accounts::Field& m_inStock;
+    accounts::Field& m_allocated;
+    accounts::Field& m_reorderLevel;
+};
+
+// The run reads every level afresh at the row's turn, after the postings of earlier rows, through its one record.
+class LiveLevels : public LevelSource
+{
+public:
+    explicit LiveLevels(accounts::StockRecord& record)
+        : m_fields(record)
+    {}
+
+    std::optional<StockLevels> Read(const QString& code) override
+    {
+        if (!m_fields.find(code))
+            return std::nullopt;
+        return m_fields.levels();
+    }
+
+private:
+    LevelFields m_fields;
+};
+
+// The dry run reads each record once and then moves stock in memory as the planned postings would, so later rows
+// see what they would see in the run: a child topped up by an earlier parent, a parent filled by an earlier split.
+class SimulatedLevels : public LevelSource
+{
+public:
+    explicit SimulatedLevels(accounts::StockRecord& record)
+        : m_fields(record)
+    {}
+
+    std::optional<StockLevels> Read(const QString& code) override
+    {
+        const std::optional<QString> stored = storedCode(code);
+        if (!stored)
+            return std::nullopt;
+        return m_levels.at(*stored);
+    }
+
+    // What the Adjustment Out and the Adjustment In of the split do to the two records.
+    void Apply(const PlanRow& split)
+    {
+        if (const std::optional<QString> parent = storedCode(split.parent))
+            m_levels.at(*parent).inStock -= split.parentQty;
+        if (const std::optional<QString> child = storedCode(split.child))
+            m_levels.at(*child).inStock += split.childQty;
+    }
+
+private:
+    // The code as the record holds it. The look-up ignores letter case, so "each" and "EACH" are one record and
+    // must share one set of figures; the stored code is the key that makes them one.
+    std::optional<QString> storedCode(const QString& code)
+    {
+        const auto known = m_storedCodes.find(code);
+        if (known != m_storedCodes.end())
+            return known->second;
+        std::optional<QString> stored;
+        if (m_fields.find(code)) {
+            stored = m_fields.storedCode();
+            if (!m_levels.contains(*stored))
+                m_levels.emplace(*stored, m_fields.levels());
+        }
+        m_storedCodes.emplace(code, stored);
+        return stored;
+    }
+
+    LevelFields m_fields;
+    std::map<QString, std::optional<QString>> m_storedCodes;
+    std::map<QString, StockLevels> m_levels;
+};
+
+struct RowDecision
+{
+    enum class Verdict { Skip, Split, Overflow };
+    Verdict verdict = Verdict::Skip;
+    PlanRow split;
+    QString problem; // why an Overflow row stops the run
+};
+
+RowDecision Overflow(const QString& problem)
+{
+    return {RowDecision::Verdict::Overflow, {}, texts::WithReason(texts::AutoSplitStopped(), problem)};
+}
+
+QString LevelTooLarge(const QString& code)
+{
+    return u"The stock figures of %1 do not fit a whole number from -2147483648 to 2147483647, so Auto Split cannot "
+           u"work out its split. Nothing was posted for it and the products after it were not examined."_s.arg(code);
+}
+
+// The parent units needed to bring a shortfall up: the shortfall divided by the factor, rounded up. Worked in whole
+// numbers; the floating form (shortfall / factor + 0.99999999999999, whole part) rounds an exact multiple of 128 or
+// more units up by one more parent, because the constant is lost in the last bits of the sum.
+qint64 ParentUnitsNeeded(qint64 shortfall, qint64 factor)
+{
+    return (shortfall + factor - 1) / factor;
+}
+
+// One row of the table, in the order the run takes it: the child's level first, the parent only when the child is
+// short, so a scan of products that are all in stock costs one look-up each.
+RowDecision DecideRow(const catalogue::ProductRow& row, LevelSource& levels, bool useFreeStock, bool useReorderLevel)
+{
+    const QString childCode = addonlib::CodeFromText(row.ToText);
+    const QString parentCode = addonlib::CodeFromText(row.FromText);
+
+    qint64 childLevel = 0;
+    if (const std::optional<StockLevels> child = levels.Read(childCode)) {
+        // Each figure is rounded on its own before the subtraction, as a whole quantity.
+        const std::optional<qint32> inStock = addonlib::RoundToInt32(child->inStock);
+        const std::optional<qint32> allocated = addonlib::RoundToInt32(useFreeStock ? child->allocated : 0.0);
+        const std::optional<qint32> reorderLevel = addonlib::RoundToInt32(useReorderLevel ? child->reorderLevel : 0.0);
+        if (!inStock || !allocated || !reorderLevel)
+            return Overflow(LevelTooLarge(childCode));
+        childLevel = static_cast<qint64>(*inStock) - *allocated - *reorderLevel;
+        if (!FitsQuantity(childLevel))
+            return Overflow(LevelTooLarge(childCode));
+    }
+
+    const QString factorText = addonlib::CodeFromText(row.Factor);
+    const double factorValue = addonlib::Val(factorText);
+    const std::optional<qint32> factor = addonlib::RoundToInt32(factorValue);
+    if (childLevel >= 0 || !(factorValue > 0) || (factor && *factor <= 0))
+        return {};
+    if (!factor) {
+        return Overflow(u"The split factor %1 of %2 is larger than the largest quantity that can be posted "
+                        u"(2147483647), so %3 cannot be topped up from it. Nothing was posted for it and the products "
+                        u"after it were not examined."_s.arg(factorText, parentCode, childCode));
+    }
+
+    const qint64 unitsNeeded = ParentUnitsNeeded(-childLevel, *factor);
+    qint64 parentStock = 0;
+    if (const std::optional<StockLevels> parent = levels.Read(parentCode)) {
+        const std::optional<qint32> rounded = addonlib::RoundToInt32(parent->inStock);
+        if (!rounded)
+            return Overflow(LevelTooLarge(parentCode));
+        parentStock = *rounded;
+    }
+    const qint64 parentQty = parentStock < 1 ? 0 : std::min(unitsNeeded, parentStock);
+    if (parentQty == 0)
+        return {};
+
+    const qint64 childQty = *factor * parentQty;
+    if (childQty > kLargestQuantity) {
+        return Overflow(u"Splitting %1 of %2 would create %3 of %4, more than the largest quantity that can be posted "
+                        u"(2147483647). Nothing was posted for it and the products after it were not examined."_s.arg(
+                            addonlib::NumberText(parentQty), parentCode, addonlib::NumberText(childQty), childCode));
+    }
+    return {RowDecision::Verdict::Split,
+            {parentCode, static_cast<qint32>(parentQty), childCode, static_cast<qint32>(childQty)},
+            {}};
+}
+
+QString DryRunCountText(qint64 count)
+{
+    return addonlib::NumberText(count) + (count == 1 ? u" Product would be split"_s : u" Products would be split"_s);
+}
+
+} // namespace
+
+QString AutoSplitConfirmationTitle()
+{
+    return u"Auto Split"_s;
+}
+
+QString AutoSplitConfirmationText(const addonlib::OptionArray& options)
+{
+    const bool freeStock = addonlib::IsSet(options[9]);
+    const bool reorderLevel = addonlib::IsSet(options[10]);
+    const QString a = reorderLevel ? QString() : u"negative "_s;
+    const QString b = freeStock ? u"free "_s : QString();
+    const QString c = reorderLevel ? u"less than their reorder level "_s : QString();
+    const QString d = reorderLevel ? u"their reorder level or higher."_s : u"zero or a positive amount."_s;
+    const QStringList lines{
+        u"Are you sure that you want to run the Auto Split routine ?"_s,
+        QString(),
+        QString(u"This routine will find all products that have a "_s + a + b + u"stock level"_s),
+        QString(c + u"and attempt to split enough parent stock to"_s),
+        QString(u"bring their "_s + b + u"stock levels back up to "_s + d),
+    };
+    return lines.join(texts::NewLine());
+}
+
+QString AutoSplitCountText(qint64 count)
+{
+    return addonlib::NumberText(count) + (count == 1 ? u" Product was split"_s : u" Products were split"_s);
+}
+
+AutoSplitResult SplitEngine::AutoSplitRun(const std::vector<catalogue::ProductRow>& table, qint32 productCount,
+                                          const LogRowSink& onLogRow)
+{
+    return autoSplit(table, productCount, AutoMode::Run, onLogRow);
+}
+
+AutoSplitResult SplitEngine::AutoSplitDryRun(const std::vector<catalogue::ProductRow>& table, qint32 productCount)
+{
+    return autoSplit(table, productCount, AutoMode::DryRun, {});
+}
+
+AutoSplitResult SplitEngine::autoSplit(const std::vector<catalogue::ProductRow>& table, qint32 productCount,
+                                       AutoMode mode, const LogRowSink& onLogRow)
+{
+    const bool dryRun = mode == AutoMode::DryRun;
+    AutoSplitResult result;
+
+    m_reporter.SetBusy(true);
+    m_reporter.setStatusText(2, u"Scanning Products"_s);
+    m_reporter.setProgressValue(0);
+
+    // Rows 1 to productCount; a count beyond the rows held is never read past the table's end.
+    const qint32 lastRow = static_cast<qint32>(
+        std::clamp<qint64>(std::min<qint64>(productCount, static_cast<qint64>(table.size()) - 1), 0, kLargestQuantity));
+    if (lastRow > 0) {
+        try {
+            m_reporter.setProgressMaximum(lastRow);
+            m_reporter.pumpEvents();
+            ConnectionScope connection(m_reporter);
+            // The dry run's connection is read-only, so nothing it does can post.
+            if (!connection.open(dryRun)) {
+                result.outcome = SplitOutcome::ConnectFailed;
+            } else {
+                m_reporter.setWaitCursor(true);
+                accounts::WorkSpace* workSpace = accounts::CurrentWorkSpace();
+                if (!workSpace) {
+                    throw accounts::AccountsError(
+                        accounts::AccountsError::Kind::Usage,
+                        u"The accounts data is not open. Open the company data and try again."_s);
+                }
+                std::unique_ptr<accounts::StockRecord> record = workSpace->CreateStockRecord();
+                LiveLevels liveLevels(*record);
+                SimulatedLevels simulatedLevels(*record);
+                LevelSource& levels = dryRun ? static_cast<LevelSource&>(simulatedLevels) : liveLevels;
+                const bool useFreeStock = addonlib::IsSet(addonlib::Lib().OptionValues[9]);
+                const bool useReorderLevel = addonlib::IsSet(addonlib::Lib().OptionValues[10]);
+
+                for (qint32 row = 1; row <= lastRow; ++row) {
+                    m_reporter.setProgressValue(row);
+                    const RowDecision decision =
+                        DecideRow(table[static_cast<size_t>(row)], levels, useFreeStock, useReorderLevel);
+                    if (decision.verdict == RowDecision::Verdict::Skip)
+                        continue;
+                    if (decision.verdict == RowDecision::Verdict::Overflow) {
+                        result.outcome = SplitOutcome::Overflow;
+                        reportFailure(decision.problem);
+                        break;
+                    }
+
+                    const PlanRow& split = decision.split;
+                    ++result.count;
+                    if (dryRun) {
+                        simulatedLevels.Apply(split);
+                        result.plan.push_back(split);
+                        continue;
+                    }
+
+                    TakeNextSplitNumber();
+                    const QString childQtyText = addonlib::NumberText(split.childQty);
+                    const QString parentQtyText = addonlib::NumberText(split.parentQty);
+                    const SplitOutcome outcome = PostSplitPair(
+                        split.parent, split.parentQty,
+                        QString(texts::SplitToCreate() + childQtyText + u' ' + split.child), split.child,
+                        split.childQty, QString(texts::CreatedBySplitting() + parentQtyText + u' ' + split.parent));
+                    if (outcome != SplitOutcome::Done) {
+                        result.outcome = outcome;
+                        break;
+                    }
+                    // Codes rather than display texts: the run has no product box to copy from.
+                    const LogRow logRow{parentQtyText, split.parent, childQtyText, split.child};
+                    result.log.push_back(logRow);
+                    result.plan.push_back(split);
+                    if (onLogRow)
+                        onLogRow(logRow);
+                }
+                // The record belongs to the connection; it goes before the connection does.
+                record.reset();
+            }
+            connection.close();
+        } catch (...) {
+            result.outcome = SplitOutcome::Error;
+            reportFailure(texts::WithReason(texts::AutoSplitStopped(), CurrentFaultText()));
+        }
+    }
+
+    // Gathered in posting order, handed back newest first as the log shows them.
+    std::reverse(result.log.begin(), result.log.end());
+
+    m_reporter.setProgressValue(0);
+    m_reporter.setStatusText(2, dryRun ? DryRunCountText(result.count) : AutoSplitCountText(result.count));
+    m_reporter.SetBusy(false);
+    m_reporter.setWaitCursor(false);
+    m_reporter.focusProductBox();
+    return result;
+}
+
+} // namespace split

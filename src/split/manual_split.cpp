@@ -1,0 +1,145 @@
+// The manual split: the Split button's work from the busy state to the closing status text.
+
+#include "split/connection_scope.h"
+#include "split/fault_text.h"
+#include "split/split_engine.h"
+#include "split/split_texts.h"
+
+#include "accounts/object_model.h"
+#include "accounts/sdo_link.h"
+#include "addonlib/number_text.h"
+#include "addonlib/reporter.h"
+#include "addonlib/text_services.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace split {
+
+namespace {
+
+// The parent's live stock level, rounded halves to even. A product the data no longer holds counts as 0, and so does
+// a failed read: the check then refuses the split rather than post against a level nobody saw.
+double ReadStockLevel(const QString& parentCode)
+{
+    double level = 0;
+    try {
+        if (accounts::WorkSpace* workSpace = accounts::CurrentWorkSpace()) {
+            const std::unique_ptr<accounts::StockRecord> record = workSpace->CreateStockRecord();
+            record->SetValue(u"STOCK_CODE"_s, parentCode);
+            if (record->Find(false))
+                level = record->Value(u"QTY_IN_STOCK"_s).toDouble();
+        }
+    } catch (...) {
+        level = 0;
+    }
+    // Kept as a double: a level beyond 32 bits still compares and shows correctly.
+    return std::isfinite(level) ? std::nearbyint(level) : 0.0;
+}
+
+enum class Exactness { Exact, AllowBinaryError };
+
+// A quantity that can be posted as it stands: a whole number from 1 to the largest 32-bit value. The child quantity
+// is factor x entered quantity worked out in binary floating point, where 0.7 x 90 comes out a hair below 63, so
+// there a value within a few units in the last place of a whole number counts as that number.
+std::optional<qint32> PostableQuantity(double value, Exactness exactness)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double whole = std::nearbyint(value);
+    const double allowed = exactness == Exactness::Exact ? 0.0 : std::abs(whole) * 1e-12;
+    if (std::abs(value - whole) > allowed)
+        return std::nullopt;
+    if (whole < 1 || whole > static_cast<double>(std::numeric_limits<qint32>::max()))
+        return std::nullopt;
+    return static_cast<qint32>(whole);
+}
+
+} // namespace
+
+std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, qint32 productCount)
+{
+    std::optional<LogRow> logRow;
+    m_lastOutcome = SplitOutcome::Error;
+
+    m_reporter.SetBusy(true);
+    m_reporter.setStatusText(2, u"Splitting Products"_s);
+    m_reporter.setProgressValue(0);
+    m_reporter.setProgressMaximum(4);
+    m_reporter.setProgressValue(1);
+    m_reporter.pumpEvents();
+
+    const auto refuse = [this](SplitOutcome outcome, const QString& text) {
+        m_lastOutcome = outcome;
+        m_reporter.setProgressValue(0);
+        m_reporter.setWaitCursor(false);
+        m_reporter.message(texts::ErrorTitle(), text, addonlib::MessageIcon::Exclamation, addonlib::MessageButtons::Ok);
+    };
+
+    try {
+        ConnectionScope connection(m_reporter);
+        if (!connection.open(false)) {
+            m_lastOutcome = SplitOutcome::ConnectFailed;
+            reportFailure(texts::StockSplitFailed());
+        } else {
+            m_reporter.setWaitCursor(true);
+            m_reporter.setProgressValue(1);
+
+            const QString parentCode = addonlib::CodeFromText(shown.txtProd);
+            const QString childCode = addonlib::CodeFromText(shown.lblProd);
+            const double stockLevel = ReadStockLevel(parentCode);
+            m_reporter.setProgressValue(2);
+
+            // The stock check compares the quantity as entered, so 10.4 against 10 in stock is refused.
+            const double entered = addonlib::Val(shown.txtQty);
+            const std::optional<qint32> parentQty = PostableQuantity(entered, Exactness::Exact);
+            const std::optional<qint32> childQty =
+                PostableQuantity(addonlib::Val(shown.lblQty), Exactness::AllowBinaryError);
+            if (entered > stockLevel) {
+                refuse(SplitOutcome::NotEnoughStock,
+                       QString(texts::NotEnoughStock() + texts::NewLine() + texts::NewLine() +
+                               u"Current Stock Level for "_s + parentCode + u" is "_s +
+                               addonlib::NumberText(stockLevel)));
+            } else if (!parentQty) {
+                // Rounding a fractional entry would take out a different quantity from the one the child quantity
+                // was worked out from, and 0 or less would post nothing sensible (or reverse the split).
+                refuse(SplitOutcome::InvalidQuantity,
+                       texts::WithReason(texts::InvalidQuantity(),
+                                         u"The quantity to split must be a whole number from 1 to 2147483647."_s));
+            } else if (!childQty) {
+                refuse(
+                    SplitOutcome::InvalidQuantity,
+                    texts::WithReason(texts::InvalidQuantity(),
+                                      u"Splitting %1 of %2 would create %3 of %4. The quantity created must be a "
+                                      u"whole number from 1 to 2147483647, so enter a quantity that gives one."_s.arg(
+                                          shown.txtQty.trimmed(), parentCode, shown.lblQty, childCode)));
+            } else {
+                TakeNextSplitNumber();
+                m_lastOutcome = PostSplitPair(
+                    parentCode, *parentQty, QString(texts::SplitToCreate() + shown.lblQty + u' ' + childCode),
+                    childCode, *childQty, QString(texts::CreatedBySplitting() + shown.txtQty + u' ' + parentCode),
+                    [this] { m_reporter.setProgressValue(3); });
+                if (m_lastOutcome == SplitOutcome::Done) {
+                    m_reporter.setProgressValue(4);
+                    logRow = LogRow{shown.txtQty, shown.txtProd, shown.lblQty, shown.lblProd};
+                }
+            }
+            connection.close();
+        }
+    } catch (...) {
+        m_lastOutcome = SplitOutcome::Error;
+        logRow.reset();
+        reportFailure(texts::WithReason(texts::StockSplitFailed(), CurrentFaultText()));
+    }
+
+    m_reporter.setProgressValue(0);
+    m_reporter.setStatusText(2, catalogue::CountText(productCount));
+    m_reporter.SetBusy(false);
+    m_reporter.setWaitCursor(false);
+    m_reporter.focusProductBox();
+    return logRow;
+}
+
+} // namespace split

@@ -1,0 +1,118 @@
+// The stock adjustment posting and the split-pair protocol built on it.
+
+#include "split/fault_text.h"
+#include "split/split_engine.h"
+#include "split/split_texts.h"
+
+#include "accounts/object_model.h"
+#include "accounts/sdo_link.h"
+#include "addonlib/addon_state.h"
+#include "addonlib/number_text.h"
+#include "addonlib/reporter.h"
+#include "addonlib/text_services.h"
+
+#include <QDateTime>
+#include <QVariant>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace split {
+
+bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qint32 quantity, const QString& details,
+                                      bool deriveCost)
+{
+    if (type != kAdjustmentIn && type != kAdjustmentOut)
+        return false;
+    // A unit cost shared out over no units has no value; posting it would put an infinity into the child's cost.
+    if (type == kAdjustmentIn && deriveCost && quantity == 0)
+        return false;
+
+    accounts::WorkSpace* workSpace = accounts::CurrentWorkSpace();
+    if (!workSpace) {
+        throw accounts::AccountsError(
+            accounts::AccountsError::Kind::Usage,
+            u"The accounts data is not open, so no stock adjustment of %1 could be posted. Open the company data and try again."_s
+                .arg(stockCode));
+    }
+
+    // Fresh objects per posting: the record's current position and the posting's items never carry over.
+    const std::unique_ptr<accounts::StockRecord> record = workSpace->CreateStockRecord();
+    const std::unique_ptr<accounts::StockPost> post = workSpace->CreateStockPost();
+
+    record->SetValue(u"STOCK_CODE"_s, stockCode);
+    if (!record->Find(false))
+        return false;
+
+    const double lastPurchasePrice = record->Value(u"LAST_PURCHASE_PRICE"_s).toDouble();
+    // Set before the posting is sent, so it holds even when the package refuses it: the Adjustment In that follows
+    // reads it only after an accepted Adjustment Out.
+    if (type == kAdjustmentOut)
+        m_splitValue = lastPurchasePrice * quantity;
+
+    // The code as the record holds it, which may differ in letter case from the text it was found with.
+    const QString storedCode = record->Value(u"STOCK_CODE"_s).toString();
+    post->Header().SetValue(u"STOCK_CODE"_s, storedCode);
+
+    accounts::FieldSet& item = post->Items().Add();
+    item.SetValue(u"STOCK_CODE"_s, storedCode);
+    item.SetValue(u"DATE"_s, QDateTime::currentDateTime());
+    item.SetValue(u"TYPE"_s, QVariant::fromValue<quint8>(type));
+    item.SetValue(u"QUANTITY"_s, static_cast<double>(quantity));
+    item.SetValue(u"REFERENCE"_s, QString(u"SPLIT"_s + addonlib::FormatFixedWidth(m_splitNumber, 3)));
+    item.SetValue(u"DETAILS"_s, details);
+    if (type == kAdjustmentIn) {
+        // The derived cost goes through the package's own price text so it carries the company's price decimals.
+        const double costPrice =
+            deriveCost ? addonlib::Val(accounts::SdoPriceText(m_splitValue / static_cast<double>(quantity)))
+                       : lastPurchasePrice;
+        item.SetValue(u"COST_PRICE"_s, costPrice);
+    }
+    return post->Update();
+}
+
+SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parentQty, const QString& outDetails,
+                                        const QString& childCode, qint32 childQty, const QString& inDetails,
+                                        const std::function<void()>& onOutPosted)
+{
+    // A fault of the accounts objects counts as a failed posting; its reason is added to the message, so the user
+    // learns both which half failed and why.
+    const auto post = [this](quint8 type, const QString& code, qint32 quantity, const QString& details, bool deriveCost,
+                             QString& fault) {
+        try {
+            return PostStockAdjustment(type, code, quantity, details, deriveCost);
+        } catch (...) {
+            fault = CurrentFaultText();
+            return false;
+        }
+    };
+
+    QString outFault;
+    if (!post(kAdjustmentOut, parentCode, parentQty, outDetails, false, outFault)) {
+        reportFailure(texts::WithReason(texts::AdjustmentOutFailed(), outFault));
+        return SplitOutcome::AdjustmentOutFailed;
+    }
+
+    if (onOutPosted)
+        onOutPosted();
+
+    QString inFault;
+    const bool deriveCost = addonlib::IsSet(addonlib::Lib().OptionValues[7]);
+    if (post(kAdjustmentIn, childCode, childQty, inDetails, deriveCost, inFault))
+        return SplitOutcome::Done;
+
+    // The parent stock is out; put it back under the same reference so the pair reads as one event.
+    QString reverseFault;
+    if (post(kAdjustmentIn, parentCode, parentQty, texts::ReverseDetails(), false, reverseFault)) {
+        reportFailure(texts::WithReason(texts::AdjustmentInFailed(), inFault));
+        return SplitOutcome::AdjustmentInFailed;
+    }
+    QString reasons = inFault;
+    if (!reverseFault.isEmpty())
+        reasons = reasons.isEmpty() ? reverseFault : QString(reasons + texts::NewLine() + reverseFault);
+    reportFailure(texts::WithReason(texts::ReversalFailed(), reasons));
+    return SplitOutcome::ReversalFailed;
+}
+
+} // namespace split

@@ -1,0 +1,452 @@
+// Auto Split, its confirmation text and its dry run, on the real store.
+
+#include "split_test_support.h"
+
+#include "split/split_engine.h"
+
+using namespace Qt::StringLiterals;
+using namespace split_testing;
+using split::PlanRow;
+using split::SplitOutcome;
+
+namespace {
+
+class AutoSplitTest : public SplitTestBase
+{
+protected:
+    void SetUp() override { addonlib::Lib().OptionValues[7] = u"Y"_s; }
+
+    split::AutoSplitResult Run(const std::vector<catalogue::ProductRow>& table)
+    {
+        return engine.AutoSplitRun(table, static_cast<qint32>(table.size()) - 1,
+                                   [this](const split::LogRow& row) { delivered.push_back(row); });
+    }
+
+    void ExpectClosed()
+    {
+        EXPECT_TRUE(reporter.busyBalanced());
+        EXPECT_FALSE(reporter.waitCursor);
+        EXPECT_EQ(reporter.progress.back(), 0);
+        EXPECT_FALSE(addonlib::Lib().Connected);
+        EXPECT_EQ(accounts::CurrentWorkSpace(), nullptr);
+        EXPECT_EQ(reporter.focusRequests, 1);
+    }
+
+    RecordingReporter reporter;
+    split::SplitEngine engine{reporter};
+    std::vector<split::LogRow> delivered;
+};
+
+struct ArithmeticCase
+{
+    const char* name;
+    double childInStock;
+    double allocated;
+    double reorderLevel;
+    const char* option9;
+    const char* option10;
+    double parentStock;
+    qint32 parentQty; // 0: no split
+    qint32 childQty;
+};
+
+class AutoSplitArithmeticTest : public AutoSplitTest, public ::testing::WithParamInterface<ArithmeticCase>
+{
+};
+
+TEST_P(AutoSplitArithmeticTest, SplitsEnoughParentStockToTopUpTheChild)
+{
+    const ArithmeticCase& c = GetParam();
+    MakeCompany(
+        {Stock(u"CASE12"_s, c.parentStock, 6.00), Stock(u"EACH"_s, c.childInStock, 0.75, c.allocated, c.reorderLevel)});
+    addonlib::Lib().OptionValues[9] = QString::fromLatin1(c.option9);
+    addonlib::Lib().OptionValues[10] = QString::fromLatin1(c.option10);
+
+    const split::AutoSplitResult result = Run(Table({TableRow(u"CASE12"_s, u"12"_s, u"EACH"_s)}));
+    EXPECT_EQ(result.outcome, SplitOutcome::Done);
+    EXPECT_TRUE(reporter.messages.empty());
+    const std::vector<testing_support::TranRow> rows = Trans();
+    if (c.parentQty == 0) {
+        EXPECT_EQ(result.count, 0);
+        EXPECT_TRUE(rows.empty());
+        EXPECT_EQ(reporter.lastStatus(2), u"0 Products were split"_s);
+        EXPECT_EQ(addonlib::Lib().OptionValues[6], QString());
+    } else {
+        EXPECT_EQ(result.count, 1);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].stockCode, u"CASE12"_s);
+        EXPECT_EQ(rows[0].type, 2);
+        EXPECT_EQ(rows[0].quantity, c.parentQty);
+        EXPECT_EQ(rows[0].details, u"Split to create %1 EACH"_s.arg(c.childQty));
+        EXPECT_EQ(rows[1].stockCode, u"EACH"_s);
+        EXPECT_EQ(rows[1].type, 1);
+        EXPECT_EQ(rows[1].quantity, c.childQty);
+        EXPECT_EQ(rows[1].details, u"Created by Splitting %1 CASE12"_s.arg(c.parentQty));
+        EXPECT_EQ(rows[1].costPrice, 0.5);
+        EXPECT_EQ(rows[0].reference, u"SPLIT001"_s);
+        EXPECT_EQ(rows[1].reference, u"SPLIT001"_s);
+        const split::LogRow logRow{QString::number(c.parentQty), u"CASE12"_s, QString::number(c.childQty), u"EACH"_s};
+        EXPECT_EQ(result.log, std::vector<split::LogRow>{logRow});
+        EXPECT_EQ(delivered, std::vector<split::LogRow>{logRow});
+        EXPECT_EQ(reporter.lastStatus(2), u"1 Product was split"_s);
+        EXPECT_EQ(Level(u"EACH"_s), c.childInStock + c.childQty);
+        EXPECT_EQ(Level(u"CASE12"_s), c.parentStock - c.parentQty);
+    }
+    ExpectClosed();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedTable, AutoSplitArithmeticTest,
+    ::testing::Values(ArithmeticCase{"FiveShort", -5, 0, 0, "N", "N", 10, 1, 12},
+                      ArithmeticCase{"ExactMultiple", -24, 0, 0, "N", "N", 10, 2, 24},
+                      ArithmeticCase{"OneMoreThanAMultiple", -25, 0, 0, "N", "N", 10, 3, 36},
+                      ArithmeticCase{"FreeStockBelowReorderLevel", 3, 4, 20, "Y", "Y", 10, 2, 24},
+                      ArithmeticCase{"ParentShortOfWhatIsNeeded", 3, 4, 20, "Y", "Y", 1, 1, 12},
+                      ArithmeticCase{"InStockWithoutTheOptions", 3, 4, 20, "N", "N", 10, 0, 0},
+                      ArithmeticCase{"ParentWithoutStock", -5, 0, 0, "N", "N", 0, 0, 0},
+                      // Beyond the worked table: the edges that decide a row.
+                      ArithmeticCase{"ChildAtZero", 0, 0, 0, "N", "N", 10, 0, 0},
+                      ArithmeticCase{"ChildAtItsReorderLevel", 20, 0, 20, "N", "Y", 10, 0, 0},
+                      ArithmeticCase{"ReorderLevelWithoutFreeStock", 3, 4, 20, "N", "Y", 10, 2, 24},
+                      ArithmeticCase{"FreeStockOnly", 3, 4, 20, "Y", "N", 10, 1, 12},
+                      ArithmeticCase{"FlagsAreExactCapitals", -5, 0, 0, "y", "yes", 10, 1, 12},
+                      ArithmeticCase{"ParentBelowOneUnit", -5, 0, 0, "N", "N", 0.4, 0, 0},
+                      ArithmeticCase{"ParentHalfRoundsToEven", -30, 0, 0, "N", "N", 2.5, 2, 24},
+                      ArithmeticCase{"ChildHalfRoundsToEven", -12.5, 0, 0, "N", "N", 10, 1, 12},
+                      // An exact multiple of 128 or more parents: not one parent more than needed.
+                      ArithmeticCase{"LargeExactMultiple", -1536, 0, 0, "N", "N", 1000, 128, 1536}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(AutoSplitConfirmationTest, TextFollowsOptionsNineAndTen)
+{
+    struct Case
+    {
+        const char* option9;
+        const char* option10;
+        QString lines345;
+    };
+    const QString head = u"Are you sure that you want to run the Auto Split routine ?\r\n\r\n"_s;
+    const std::vector<Case> cases{
+        {"N", "N",
+         u"This routine will find all products that have a negative stock level\r\n"
+         u"and attempt to split enough parent stock to\r\n"
+         u"bring their stock levels back up to zero or a positive amount."_s},
+        {"Y", "N",
+         u"This routine will find all products that have a negative free stock level\r\n"
+         u"and attempt to split enough parent stock to\r\n"
+         u"bring their free stock levels back up to zero or a positive amount."_s},
+        {"N", "Y",
+         u"This routine will find all products that have a stock level\r\n"
+         u"less than their reorder level and attempt to split enough parent stock to\r\n"
+         u"bring their stock levels back up to their reorder level or higher."_s},
+        {"Y", "Y",
+         u"This routine will find all products that have a free stock level\r\n"
+         u"less than their reorder level and attempt to split enough parent stock to\r\n"
+         u"bring their free stock levels back up to their reorder level or higher."_s},
+        // Only the exact "Y" sets a flag.
+        {"y", "",
+         u"This routine will find all products that have a negative stock level\r\n"
+         u"and attempt to split enough parent stock to\r\n"
+         u"bring their stock levels back up to zero or a positive amount."_s},
+    };
+    for (const Case& c : cases) {
+        addonlib::OptionArray options;
+        options[9] = QString::fromLatin1(c.option9);
+        options[10] = QString::fromLatin1(c.option10);
+        EXPECT_EQ(split::AutoSplitConfirmationText(options), QString(head + c.lines345)) << c.option9 << c.option10;
+    }
+    EXPECT_EQ(split::AutoSplitConfirmationTitle(), u"Auto Split"_s);
+}
+
+TEST(AutoSplitCountTextTest, SaysWasForOneAndWereOtherwise)
+{
+    EXPECT_EQ(split::AutoSplitCountText(0), u"0 Products were split"_s);
+    EXPECT_EQ(split::AutoSplitCountText(1), u"1 Product was split"_s);
+    EXPECT_EQ(split::AutoSplitCountText(3), u"3 Products were split"_s);
+}
+
+TEST_F(AutoSplitTest, EmptyTableOpensNoConnection)
+{
+    ScopedInjection watch;
+    // No company data at all: a connection attempt would be reported.
+    addonlib::Lib().DataPath = env.path(u"nowhere"_s);
+    const split::AutoSplitResult result = engine.AutoSplitRun(Table({}), 0);
+    EXPECT_EQ(result.outcome, SplitOutcome::Done);
+    EXPECT_EQ(result.count, 0);
+    EXPECT_EQ(watch->workSpaces, 0);
+    EXPECT_TRUE(reporter.messages.empty());
+    EXPECT_EQ(reporter.pumps, 0);
+    EXPECT_EQ(reporter.events,
+              (QStringList{u"busy:on"_s, u"status2:Scanning Products"_s, u"progress:0"_s, u"progress:0"_s,
+                           u"status2:0 Products were split"_s, u"busy:off"_s, u"wait:off"_s, u"focus"_s}));
+}
+
+TEST_F(AutoSplitTest, ConnectionFailureSplitsNothingWithoutAMessageOfItsOwn)
+{
+    addonlib::Lib().DataPath = env.path(u"nowhere"_s);
+    const split::AutoSplitResult result = Run(Table({TableRow(u"CASE12"_s, u"12"_s, u"EACH"_s)}));
+    EXPECT_EQ(result.outcome, SplitOutcome::ConnectFailed);
+    EXPECT_EQ(result.count, 0);
+    EXPECT_TRUE(reporter.splitErrors().empty());
+    EXPECT_EQ(reporter.lastStatus(2), u"0 Products were split"_s);
+    EXPECT_EQ(reporter.pumps, 1);
+    ExpectClosed();
+}
+
+TEST_F(AutoSplitTest, ScanWalksEveryRowInOrderWithProgressAndOnePause)
+{
+    MakeCompany({Stock(u"A"_s, 5), Stock(u"B"_s, 5), Stock(u"C"_s, 5), Stock(u"X"_s, 0)});
+    const split::AutoSplitResult result = Run(
+        Table({TableRow(u"A"_s, u"2"_s, u"X"_s), TableRow(u"B"_s, u"2"_s, u"X"_s), TableRow(u"C"_s, u"2"_s, u"X"_s)}));
+    EXPECT_EQ(result.count, 0);
+    EXPECT_EQ(reporter.progressMaximum, std::vector<int>{3});
+    EXPECT_EQ(reporter.progress, (std::vector<int>{0, 1, 2, 3, 0}));
+    EXPECT_EQ(reporter.pumps, 1);
+    // The pause comes before the connection is opened, not during the scan.
+    EXPECT_LT(reporter.events.indexOf(u"pump"_s), reporter.events.indexOf(u"status3:"_s));
+    ExpectClosed();
+}
+
+TEST_F(AutoSplitTest, SecondParentOfOneChildSeesTheFirstOnesSplit)
+{
+    MakeCompany({Stock(u"SMALL"_s, 1), Stock(u"BIG"_s, 10), Stock(u"EACH"_s, -30)});
+    const auto table = Table({TableRow(u"SMALL"_s, u"12"_s, u"EACH"_s), TableRow(u"BIG"_s, u"12"_s, u"EACH"_s)});
+
+    const split::AutoSplitResult plan = engine.AutoSplitDryRun(table, 2);
+    const split::AutoSplitResult result = Run(table);
+
+    const std::vector<PlanRow> expected{{u"SMALL"_s, 1, u"EACH"_s, 12}, {u"BIG"_s, 2, u"EACH"_s, 24}};
+    EXPECT_EQ(result.plan, expected);
+    EXPECT_EQ(plan.plan, expected);
+    EXPECT_EQ(result.count, 2);
+    EXPECT_EQ(Level(u"EACH"_s), 6.0);
+    // Newest first in the result; delivered one by one as they were posted.
+    ASSERT_EQ(result.log.size(), 2u);
+    EXPECT_EQ(result.log[0], (split::LogRow{u"2"_s, u"BIG"_s, u"24"_s, u"EACH"_s}));
+    EXPECT_EQ(result.log[1], (split::LogRow{u"1"_s, u"SMALL"_s, u"12"_s, u"EACH"_s}));
+    EXPECT_EQ(delivered, (std::vector<split::LogRow>{result.log[1], result.log[0]}));
+    EXPECT_EQ(reporter.lastStatus(2), u"2 Products were split"_s);
+
+    const std::vector<testing_support::TranRow> rows = Trans();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].reference, u"SPLIT001"_s);
+    EXPECT_EQ(rows[2].reference, u"SPLIT002"_s);
+}
+
+TEST_F(AutoSplitTest, ChainsSeeEarlierRowsPostings)
+{
+    // TOP -> MID -> LEAF in table order; ROOT -> UP -> DOWN in the opposite order.
+    MakeCompany({Stock(u"TOP"_s, 3), Stock(u"MID"_s, -5), Stock(u"LEAF"_s, -6), Stock(u"UP"_s, -1),
+                 Stock(u"DOWN"_s, -4), Stock(u"ROOT"_s, 2)});
+    const auto table = Table({TableRow(u"TOP"_s, u"10"_s, u"MID"_s), TableRow(u"MID"_s, u"2"_s, u"LEAF"_s),
+                              TableRow(u"UP"_s, u"2"_s, u"DOWN"_s), TableRow(u"ROOT"_s, u"1"_s, u"UP"_s)});
+
+    const split::AutoSplitResult plan = engine.AutoSplitDryRun(table, 4);
+    EXPECT_TRUE(Trans().empty());
+    const split::AutoSplitResult result = Run(table);
+
+    // MID is filled by the first row in time for the second; UP has no stock when its row comes and is topped up
+    // only afterwards, and a run passes each row once.
+    const std::vector<PlanRow> expected{
+        {u"TOP"_s, 1, u"MID"_s, 10}, {u"MID"_s, 3, u"LEAF"_s, 6}, {u"ROOT"_s, 1, u"UP"_s, 1}};
+    EXPECT_EQ(plan.plan, expected);
+    EXPECT_EQ(result.plan, expected);
+    EXPECT_EQ(plan.count, 3);
+    EXPECT_EQ(result.count, 3);
+    EXPECT_EQ(Level(u"MID"_s), 2.0);
+    EXPECT_EQ(Level(u"LEAF"_s), 0.0);
+    EXPECT_EQ(Level(u"UP"_s), 0.0);
+    EXPECT_EQ(Level(u"DOWN"_s), -4.0);
+}
+
+TEST_F(AutoSplitTest, DryRunPlanMatchesTheRunAndTakesNothing)
+{
+    // One record reached through two spellings, a parent that is also its own child (free stock short), a parent
+    // filled by an earlier row, and codes missing from the data.
+    addonlib::Lib().OptionValues[9] = u"Y"_s;
+    MakeCompany({Stock(u"CASE"_s, 4), Stock(u"EACH"_s, -20), Stock(u"SELF"_s, 5, 1.0, 10), Stock(u"PACK"_s, -3)});
+    addonlib::Lib().OptionValues[6] = u"41"_s;
+    const auto table = Table({TableRow(u"CASE"_s, u"12"_s, u"each"_s), TableRow(u"PACK"_s, u"6"_s, u"EACH"_s),
+                              TableRow(u"SELF"_s, u"3"_s, u"SELF"_s), TableRow(u"EACH"_s, u"1"_s, u"PACK"_s),
+                              TableRow(u"GONE"_s, u"2"_s, u"EACH"_s), TableRow(u"CASE"_s, u"2"_s, u"GONE"_s)});
+    const std::vector<PlanRow> expected{
+        {u"CASE"_s, 2, u"each"_s, 24}, {u"SELF"_s, 2, u"SELF"_s, 6}, {u"EACH"_s, 3, u"PACK"_s, 3}};
+
+    {
+        ScopedInjection watch;
+        const split::AutoSplitResult plan = engine.AutoSplitDryRun(table, 6);
+        EXPECT_EQ(plan.outcome, SplitOutcome::Done);
+        EXPECT_EQ(plan.plan, expected);
+        EXPECT_EQ(plan.count, 3);
+        EXPECT_TRUE(plan.log.empty());
+        EXPECT_EQ(watch->updates, 0);
+        EXPECT_TRUE(Trans().empty());
+        EXPECT_EQ(addonlib::Lib().OptionValues[6], u"41"_s);
+        EXPECT_EQ(engine.SplitNumber(), 0);
+        EXPECT_EQ(reporter.lastStatus(2), u"3 Products would be split"_s);
+        EXPECT_TRUE(reporter.messages.empty());
+        ExpectClosed();
+    }
+
+    RecordingReporter runReporter;
+    split::SplitEngine runEngine(runReporter);
+    const split::AutoSplitResult result = runEngine.AutoSplitRun(table, 6);
+    EXPECT_EQ(result.outcome, SplitOutcome::Done);
+    EXPECT_EQ(result.plan, expected);
+    EXPECT_EQ(result.count, 3);
+    EXPECT_EQ(Level(u"EACH"_s), 1.0);
+    EXPECT_EQ(Level(u"SELF"_s), 9.0);
+    EXPECT_EQ(Level(u"PACK"_s), 0.0);
+    EXPECT_EQ(addonlib::Lib().OptionValues[6], u"44"_s);
+}
+
+class AutoSplitFailureTest : public AutoSplitTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(AutoSplitFailureTest, FailureOnTheThirdQualifyingRowKeepsTheFirstTwoAndStops)
+{
+    const bool adjustmentInFails = GetParam();
+    MakeCompany({Stock(u"P1"_s, 5), Stock(u"P2"_s, 5), Stock(u"P3"_s, 5), Stock(u"P4"_s, 5), Stock(u"C1"_s, -1),
+                 Stock(u"C2"_s, -1), Stock(u"C3"_s, -1), Stock(u"C4"_s, -1), Stock(u"OK"_s, 3)});
+    ScopedInjection watch;
+    // Pairs 1 and 2 take postings 1 to 4; the third pair's Adjustment Out is the 5th, its Adjustment In the 6th.
+    watch->refuseUpdates = {adjustmentInFails ? 6 : 5};
+    const auto table = Table({TableRow(u"P1"_s, u"2"_s, u"C1"_s), TableRow(u"P4"_s, u"2"_s, u"OK"_s),
+                              TableRow(u"P2"_s, u"2"_s, u"C2"_s), TableRow(u"P3"_s, u"2"_s, u"C3"_s),
+                              TableRow(u"P4"_s, u"2"_s, u"C4"_s)});
+    const split::AutoSplitResult result = Run(table);
+
+    EXPECT_EQ(result.outcome, adjustmentInFails ? SplitOutcome::AdjustmentInFailed : SplitOutcome::AdjustmentOutFailed);
+    EXPECT_EQ(result.count, 3);
+    EXPECT_EQ(result.log.size(), 2u);
+    EXPECT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(reporter.lastStatus(2), u"3 Products were split"_s);
+    const std::vector<Message> errors = reporter.splitErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text,
+              adjustmentInFails ? u"ERROR - Adjustment In Failed"_s : u"ERROR - Adjustment Out Failed"_s);
+    EXPECT_EQ(errors[0].icon, addonlib::MessageIcon::Critical);
+    EXPECT_EQ(Level(u"C1"_s), 1.0);
+    EXPECT_EQ(Level(u"C2"_s), 1.0);
+    EXPECT_EQ(Level(u"C3"_s), -1.0);
+    EXPECT_EQ(Level(u"P3"_s), 5.0);  // reversed, or never taken out
+    EXPECT_EQ(Level(u"C4"_s), -1.0); // rows after the failure are not examined
+    EXPECT_EQ(Trans().size(), adjustmentInFails ? 6u : 4u);
+    EXPECT_EQ(addonlib::Lib().OptionValues[6], u"3"_s);
+    ExpectClosed();
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingHalf, AutoSplitFailureTest, ::testing::Bool(),
+                         [](const auto& testCase) { return testCase.param ? "AdjustmentIn" : "AdjustmentOut"; });
+
+TEST_F(AutoSplitTest, AccountsErrorDuringTheScanIsReportedAndStopsTheRun)
+{
+    MakeCompany({Stock(u"P1"_s, 5), Stock(u"C1"_s, -1), Stock(u"P2"_s, 5), Stock(u"C2"_s, -1)});
+    ScopedInjection watch;
+    // Look-ups: row 1's child and parent, then the pair's own two; row 2's child is the 5th.
+    watch->throwFinds = {5};
+    const split::AutoSplitResult result =
+        Run(Table({TableRow(u"P1"_s, u"2"_s, u"C1"_s), TableRow(u"P2"_s, u"2"_s, u"C2"_s)}));
+    EXPECT_EQ(result.outcome, SplitOutcome::Error);
+    EXPECT_EQ(result.count, 1);
+    ASSERT_EQ(reporter.splitErrors().size(), 1u);
+    EXPECT_EQ(reporter.splitErrors()[0].text,
+              u"ERROR - Auto Split Stopped\r\n\r\nThe company data is locked by another program. Close it and try "
+              u"again."_s);
+    EXPECT_EQ(reporter.splitErrors()[0].icon, addonlib::MessageIcon::Critical);
+    EXPECT_EQ(Level(u"C1"_s), 1.0);
+    EXPECT_EQ(Level(u"C2"_s), -1.0);
+    EXPECT_EQ(reporter.lastStatus(2), u"1 Product was split"_s);
+    EXPECT_EQ(reporter.lastStatus(3), QString());
+    ExpectClosed();
+}
+
+TEST_F(AutoSplitTest, AdjustmentInThrowingIsReversed)
+{
+    MakeCompany({Stock(u"P1"_s, 5), Stock(u"C1"_s, -1)});
+    ScopedInjection watch;
+    watch->throwUpdates = {2};
+    const split::AutoSplitResult result = Run(Table({TableRow(u"P1"_s, u"2"_s, u"C1"_s)}));
+    EXPECT_EQ(result.outcome, SplitOutcome::AdjustmentInFailed);
+    EXPECT_EQ(result.count, 1);
+    EXPECT_EQ(Level(u"P1"_s), 5.0);
+    ASSERT_EQ(Trans().size(), 2u);
+    EXPECT_EQ(Trans()[1].details, u"Reverse previous AO due to AI failing"_s);
+    ExpectClosed();
+}
+
+struct OverflowCase
+{
+    const char* name;
+    double childInStock;
+    double childAllocated;
+    const char* factor;
+    const char* reason;
+};
+
+class AutoSplitOverflowTest : public AutoSplitTest, public ::testing::WithParamInterface<OverflowCase>
+{
+};
+
+TEST_P(AutoSplitOverflowTest, RowIsReportedAndTheRunStops)
+{
+    const OverflowCase& c = GetParam();
+    addonlib::Lib().OptionValues[9] = u"Y"_s;
+    MakeCompany({Stock(u"P0"_s, 5), Stock(u"C0"_s, -1), Stock(u"BIG"_s, 1000),
+                 Stock(u"HUGE"_s, c.childInStock, 1, c.childAllocated), Stock(u"P2"_s, 5), Stock(u"C2"_s, -1)});
+    const split::AutoSplitResult result =
+        Run(Table({TableRow(u"P0"_s, u"2"_s, u"C0"_s), TableRow(u"BIG"_s, QString::fromLatin1(c.factor), u"HUGE"_s),
+                   TableRow(u"P2"_s, u"2"_s, u"C2"_s)}));
+    EXPECT_EQ(result.outcome, SplitOutcome::Overflow);
+    EXPECT_EQ(result.count, 1); // the row that overflows is not attempted
+    ASSERT_EQ(reporter.splitErrors().size(), 1u);
+    EXPECT_EQ(reporter.splitErrors()[0].text, u"ERROR - Auto Split Stopped\r\n\r\n"_s + QString::fromLatin1(c.reason));
+    EXPECT_EQ(reporter.splitErrors()[0].icon, addonlib::MessageIcon::Critical);
+    EXPECT_EQ(Level(u"C0"_s), 1.0);
+    EXPECT_EQ(Level(u"BIG"_s), 1000.0);
+    EXPECT_EQ(Level(u"C2"_s), -1.0);
+    EXPECT_EQ(Trans().size(), 2u);
+    EXPECT_EQ(reporter.lastStatus(2), u"1 Product was split"_s);
+    ExpectClosed();
+
+    // The dry run stops at the same row with the same report.
+    RecordingReporter dryReporter;
+    split::SplitEngine dryEngine(dryReporter);
+    const split::AutoSplitResult plan = dryEngine.AutoSplitDryRun(
+        Table({TableRow(u"BIG"_s, QString::fromLatin1(c.factor), u"HUGE"_s), TableRow(u"P2"_s, u"2"_s, u"C2"_s)}), 2);
+    EXPECT_EQ(plan.outcome, SplitOutcome::Overflow);
+    EXPECT_TRUE(plan.plan.empty());
+    ASSERT_EQ(dryReporter.splitErrors().size(), 1u);
+    EXPECT_EQ(dryReporter.splitErrors()[0].text, reporter.splitErrors()[0].text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, AutoSplitOverflowTest,
+    ::testing::Values(
+        OverflowCase{"FreeStockBelowThirtyTwoBits", -2000000000, 2000000000, "2",
+                     "The stock figures of HUGE do not fit a whole number from -2147483648 to 2147483647, so Auto "
+                     "Split cannot work out its split. Nothing was posted for it and the products after it were not "
+                     "examined."},
+        OverflowCase{"StockBeyondThirtyTwoBits", 3e9, 0, "2",
+                     "The stock figures of HUGE do not fit a whole number from -2147483648 to 2147483647, so Auto "
+                     "Split cannot work out its split. Nothing was posted for it and the products after it were not "
+                     "examined."},
+        OverflowCase{"ChildQuantityBeyondThirtyTwoBits", -2000000001, 0, "2000000000",
+                     "Splitting 2 of BIG would create 4000000000 of HUGE, more than the largest quantity that can be "
+                     "posted (2147483647). Nothing was posted for it and the products after it were not examined."},
+        OverflowCase{"FactorBeyondThirtyTwoBits", -1, 0, "1E+20",
+                     "The split factor 1E+20 of BIG is larger than the largest quantity that can be posted "
+                     "(2147483647), so HUGE cannot be topped up from it. Nothing was posted for it and the products "
+                     "after it were not examined."}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(AutoSplitTest, FactorBelowOneNeverQualifiesAndAFractionalFactorRoundsToEven)
+{
+    MakeCompany({Stock(u"HALF"_s, 10), Stock(u"TWOHALF"_s, 10), Stock(u"EACH"_s, -5)});
+    const split::AutoSplitResult result =
+        Run(Table({TableRow(u"HALF"_s, u"0.5"_s, u"EACH"_s), TableRow(u"TWOHALF"_s, u"2.5"_s, u"EACH"_s)}));
+    EXPECT_EQ(result.plan, (std::vector<PlanRow>{{u"TWOHALF"_s, 3, u"EACH"_s, 6}}));
+}
+
+} // namespace

@@ -1,0 +1,424 @@
+// The manual split and the split-pair protocol it drives, on the real store.
+
+#include "split_test_support.h"
+
+#include "split/split_engine.h"
+
+using namespace Qt::StringLiterals;
+using namespace split_testing;
+using split::SplitOutcome;
+
+namespace {
+
+const QString kCase = u"CASE12 - Case of 12 widgets (12 x EACH)"_s;
+const QString kEach = u"EACH - Single widget"_s;
+
+class ManualSplitTest : public SplitTestBase
+{
+protected:
+    void SetUp() override
+    {
+        MakeCompany({Stock(u"CASE12"_s, 10, 6.00), Stock(u"EACH"_s, 3, 0.75), Stock(u"HALF"_s, 9, 2.00)});
+        addonlib::Lib().OptionValues[7] = u"Y"_s;
+    }
+
+    std::optional<split::LogRow> Split(const QString& qty, const QString& childQty, qint32 productCount = 3)
+    {
+        return engine.ManualSplit({kCase, qty, childQty, kEach}, productCount);
+    }
+
+    // Nothing was posted and no sequence number was used up.
+    void ExpectUntouched()
+    {
+        EXPECT_TRUE(Trans().empty());
+        EXPECT_EQ(addonlib::Lib().OptionValues[6], QString());
+        EXPECT_EQ(engine.SplitNumber(), 0);
+        EXPECT_EQ(Level(u"CASE12"_s), 10.0);
+    }
+
+    // Whatever happened, the closing steps ran.
+    void ExpectClosed(const QString& countText = u"There are 3 Splittable Products"_s)
+    {
+        EXPECT_TRUE(reporter.busyBalanced());
+        EXPECT_FALSE(reporter.waitCursor);
+        EXPECT_EQ(reporter.progress.back(), 0);
+        EXPECT_EQ(reporter.lastStatus(2), countText);
+        EXPECT_EQ(reporter.lastStatus(3), QString());
+        EXPECT_FALSE(addonlib::Lib().Connected);
+        EXPECT_EQ(accounts::CurrentWorkSpace(), nullptr);
+    }
+
+    RecordingReporter reporter;
+    split::SplitEngine engine{reporter};
+};
+
+TEST_F(ManualSplitTest, SplitPostsThePairAndReturnsTheLogRow)
+{
+    const std::optional<split::LogRow> row = Split(u"2"_s, u"24"_s);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(*row, (split::LogRow{u"2"_s, kCase, u"24"_s, kEach}));
+    EXPECT_EQ(engine.LastOutcome(), SplitOutcome::Done);
+    EXPECT_TRUE(reporter.messages.empty());
+
+    const std::vector<testing_support::TranRow> rows = Trans();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].stockCode, u"CASE12"_s);
+    EXPECT_EQ(rows[0].type, 2);
+    EXPECT_EQ(rows[0].quantity, 2.0);
+    EXPECT_FALSE(rows[0].costPrice.has_value());
+    EXPECT_EQ(rows[0].reference, u"SPLIT001"_s);
+    EXPECT_EQ(rows[0].details, u"Split to create 24 EACH"_s);
+    EXPECT_EQ(rows[1].stockCode, u"EACH"_s);
+    EXPECT_EQ(rows[1].type, 1);
+    EXPECT_EQ(rows[1].quantity, 24.0);
+    EXPECT_EQ(rows[1].costPrice, 0.5); // 2 x 6.00 over 24 units
+    EXPECT_EQ(rows[1].reference, u"SPLIT001"_s);
+    EXPECT_EQ(rows[1].details, u"Created by Splitting 2 CASE12"_s);
+    EXPECT_EQ(Level(u"CASE12"_s), 8.0);
+    EXPECT_EQ(Level(u"EACH"_s), 27.0);
+    EXPECT_EQ(addonlib::Lib().OptionValues[6], u"1"_s);
+
+    EXPECT_EQ(reporter.events,
+              (QStringList{u"busy:on"_s, u"status2:Splitting Products"_s, u"progress:0"_s, u"max:4"_s, u"progress:1"_s,
+                           u"pump"_s, u"status3:"_s, u"wait:on"_s, u"progress:1"_s, u"progress:2"_s, u"progress:3"_s,
+                           u"progress:4"_s, u"status3:"_s, u"progress:0"_s,
+                           u"status2:There are 3 Splittable Products"_s, u"busy:off"_s, u"wait:off"_s, u"focus"_s}));
+    ExpectClosed();
+}
+
+TEST_F(ManualSplitTest, WithoutCalculatedCostTheChildKeepsItsOwnPrice)
+{
+    for (const QString& flag : {u"N"_s, u"y"_s, QString()}) {
+        addonlib::Lib().OptionValues[7] = flag;
+        ASSERT_TRUE(Split(u"1"_s, u"12"_s).has_value());
+        EXPECT_EQ(Trans().back().costPrice, 0.75) << flag.toStdString();
+    }
+}
+
+TEST_F(ManualSplitTest, SignedInUserShowsInCapitalsWhileConnected)
+{
+    testing_support::AddUser(companyFolder(), u"manager"_s, u"secret"_s);
+    addonlib::Lib().UserName = u"manager"_s;
+    addonlib::Lib().UserPassword = u"secret"_s;
+    ASSERT_TRUE(Split(u"1"_s, u"12"_s).has_value());
+    EXPECT_EQ(reporter.status[3], (std::vector<QString>{u"MANAGER"_s, QString()}));
+    EXPECT_EQ(Trans().at(0).userName, u"manager"_s);
+    ExpectClosed();
+}
+
+TEST_F(ManualSplitTest, ConnectionFailureIsReportedAndNothingIsTaken)
+{
+    addonlib::Lib().DataPath = env.path(u"nowhere"_s);
+    EXPECT_FALSE(Split(u"1"_s, u"12"_s).has_value());
+    EXPECT_EQ(engine.LastOutcome(), SplitOutcome::ConnectFailed);
+    const std::vector<Message> errors = reporter.splitErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, u"ERROR - Stock Split Failed"_s);
+    EXPECT_EQ(errors[0].icon, addonlib::MessageIcon::Critical);
+    EXPECT_EQ(addonlib::Lib().OptionValues[6], QString());
+    EXPECT_FALSE(reporter.status.contains(3)); // never connected, so never emptied either
+    EXPECT_TRUE(reporter.busyBalanced());
+    EXPECT_EQ(reporter.lastStatus(2), u"There are 3 Splittable Products"_s);
+}
+
+TEST_F(ManualSplitTest, CountTextFollowsTheProductCount)
+{
+    Split(u"1"_s, u"12"_s, 1);
+    EXPECT_EQ(reporter.lastStatus(2), u"There is 1 Splittable Product"_s);
+    Split(u"1"_s, u"12"_s, 0);
+    EXPECT_EQ(reporter.lastStatus(2), u"There are 0 Splittable Products"_s);
+}
+
+struct StockCheckCase
+{
+    const char* name;
+    double level; // QTY_IN_STOCK of the parent; NaN: the parent is not in the data
+    const char* qty;
+    const char* childQty;
+    bool passes;
+    const char* shownLevel;
+};
+
+class StockCheckTest : public ManualSplitTest, public ::testing::WithParamInterface<StockCheckCase>
+{
+};
+
+TEST_P(StockCheckTest, QuantityIsComparedWithTheRoundedLiveLevel)
+{
+    const StockCheckCase& c = GetParam();
+    if (std::isnan(c.level))
+        testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"STOCK_CODE"_s, u"GONE12"_s);
+    else
+        testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"QTY_IN_STOCK"_s, c.level);
+
+    const std::optional<split::LogRow> row = Split(QString::fromLatin1(c.qty), QString::fromLatin1(c.childQty));
+    EXPECT_EQ(row.has_value(), c.passes);
+    if (c.passes) {
+        EXPECT_EQ(Trans().size(), 2u);
+        EXPECT_TRUE(reporter.messages.empty());
+    } else {
+        EXPECT_EQ(engine.LastOutcome(), SplitOutcome::NotEnoughStock);
+        ASSERT_EQ(reporter.messages.size(), 1u);
+        const Message& m = reporter.messages[0];
+        EXPECT_EQ(m.title, u"Stock Split Error"_s);
+        EXPECT_EQ(m.text, u"ERROR - Not Enough Stock.\r\n\r\nCurrent Stock Level for CASE12 is "_s +
+                              QString::fromLatin1(c.shownLevel));
+        EXPECT_EQ(m.icon, addonlib::MessageIcon::Exclamation);
+        EXPECT_EQ(m.buttons, addonlib::MessageButtons::Ok);
+        EXPECT_TRUE(Trans().empty());
+        EXPECT_EQ(addonlib::Lib().OptionValues[6], QString());
+        // The hourglass is gone before the message shows.
+        EXPECT_TRUE(reporter.events.contains(u"message:Stock Split Error:waitCursor=off"_s));
+    }
+    ExpectClosed();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, StockCheckTest,
+    ::testing::Values(StockCheckCase{"EqualToTheLevelPasses", 10, "10", "120", true, ""},
+                      StockCheckCase{"OneAboveIsRefused", 10, "11", "132", false, "10"},
+                      StockCheckCase{"FractionAboveIsRefusedUnrounded", 10, "10.4", "124.8", false, "10"},
+                      StockCheckCase{"HalfRoundsDownToEven", 10.5, "11", "132", false, "10"},
+                      StockCheckCase{"HalfRoundsDownToEvenAndTheLevelPasses", 10.5, "10", "120", true, ""},
+                      StockCheckCase{"HalfRoundsUpToEven", 11.5, "12", "144", true, ""},
+                      StockCheckCase{"NegativeLevelShowsItsSign", -4, "1", "12", false, "-4"},
+                      StockCheckCase{"ProductNoLongerInTheDataReadsZero", std::nan(""), "1", "12", false, "0"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(ManualSplitTest, FailedStockReadCountsAsNoStock)
+{
+    ScopedInjection watch;
+    watch->throwFinds = {1};
+    EXPECT_FALSE(Split(u"1"_s, u"12"_s).has_value());
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_EQ(reporter.messages[0].text, u"ERROR - Not Enough Stock.\r\n\r\nCurrent Stock Level for CASE12 is 0"_s);
+    ExpectUntouched();
+    ExpectClosed();
+}
+
+struct QuantityCase
+{
+    const char* name;
+    const char* qty;
+    const char* childQty;
+    const char* reason;
+};
+
+class InvalidQuantityTest : public ManualSplitTest, public ::testing::WithParamInterface<QuantityCase>
+{
+};
+
+TEST_P(InvalidQuantityTest, IsRefusedBeforeAnythingIsTaken)
+{
+    // Enough stock for any quantity, so only the quantity itself can stop the split.
+    testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"QTY_IN_STOCK"_s, 5e9);
+    const QuantityCase& c = GetParam();
+    EXPECT_FALSE(Split(QString::fromLatin1(c.qty), QString::fromLatin1(c.childQty)).has_value());
+    EXPECT_EQ(engine.LastOutcome(), SplitOutcome::InvalidQuantity);
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    const Message& m = reporter.messages[0];
+    EXPECT_EQ(m.title, u"Stock Split Error"_s);
+    EXPECT_EQ(m.text, u"ERROR - Invalid Quantity\r\n\r\n"_s + QString::fromLatin1(c.reason));
+    EXPECT_EQ(m.icon, addonlib::MessageIcon::Exclamation);
+    EXPECT_TRUE(Trans().empty());
+    EXPECT_EQ(addonlib::Lib().OptionValues[6], QString());
+    EXPECT_EQ(Level(u"CASE12"_s), 5e9);
+    ExpectClosed();
+}
+
+const char* const kWholeNumber = "The quantity to split must be a whole number from 1 to 2147483647.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Quantities, InvalidQuantityTest,
+    ::testing::Values(QuantityCase{"Fraction", "2.5", "30", kWholeNumber}, QuantityCase{"Zero", "0", "0", kWholeNumber},
+                      QuantityCase{"Negative", "-3", "-36", kWholeNumber},
+                      QuantityCase{"NoNumber", "many", "0", kWholeNumber},
+                      QuantityCase{"BeyondThirtyTwoBits", "2147483648", "25769803776", kWholeNumber},
+                      QuantityCase{"HalfAChild", "3", "1.5",
+                                   "Splitting 3 of CASE12 would create 1.5 of EACH. The quantity created must be a "
+                                   "whole number from 1 to 2147483647, so enter a quantity that gives one."},
+                      QuantityCase{"ChildBeyondThirtyTwoBits", "3", "3000000000",
+                                   "Splitting 3 of CASE12 would create 3000000000 of EACH. The quantity created must "
+                                   "be a whole number from 1 to 2147483647, so enter a quantity that gives one."}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(ManualSplitTest, ChildQuantityOffByBinaryNoiseCountsAsTheWholeNumber)
+{
+    testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"QTY_IN_STOCK"_s, 100.0);
+    // 0.7 x 90 as a double.
+    ASSERT_TRUE(engine.ManualSplit({kCase, u"90"_s, u"62.99999999999999"_s, kEach}, 3).has_value());
+    EXPECT_EQ(Trans().at(1).quantity, 63.0);
+}
+
+// A failure injected into the Nth posting of the pair: the Adjustment Out is the 1st, the Adjustment In the 2nd, the
+// reversal the 3rd; the stock check is the 1st look-up, each posting's own look-up follows.
+struct ProtocolCase
+{
+    const char* name;
+    std::set<int> refuse;
+    std::set<int> throwing;
+    std::set<int> throwFinds;
+    SplitOutcome outcome;
+    std::vector<int> postedTypes; // stock_tran rows, in order
+    const char* message;          // empty: none
+    double caseLevel;
+    double eachLevel;
+};
+
+class ProtocolTest : public ManualSplitTest, public ::testing::WithParamInterface<ProtocolCase>
+{
+};
+
+TEST_P(ProtocolTest, PostsAndReversesAsTheProtocolSays)
+{
+    const ProtocolCase& c = GetParam();
+    ScopedInjection watch;
+    watch->refuseUpdates = c.refuse;
+    watch->throwUpdates = c.throwing;
+    watch->throwFinds = c.throwFinds;
+
+    const std::optional<split::LogRow> row = Split(u"2"_s, u"24"_s);
+    EXPECT_EQ(row.has_value(), c.outcome == SplitOutcome::Done);
+    EXPECT_EQ(engine.LastOutcome(), c.outcome);
+
+    const std::vector<testing_support::TranRow> rows = Trans();
+    std::vector<int> types;
+    for (const auto& r : rows) {
+        types.push_back(r.type);
+        EXPECT_EQ(r.reference, u"SPLIT001"_s); // one reference for the whole pair, reversal included
+    }
+    EXPECT_EQ(types, c.postedTypes);
+    if (rows.size() == 2 && rows[1].stockCode == u"CASE12"_s) {
+        EXPECT_EQ(rows[1].details, u"Reverse previous AO due to AI failing"_s);
+        EXPECT_EQ(rows[1].quantity, 2.0);
+        EXPECT_EQ(rows[1].costPrice, 6.00); // the parent's own price, not the derived one
+    }
+
+    const std::vector<Message> errors = reporter.splitErrors();
+    if (QString::fromLatin1(c.message).isEmpty()) {
+        EXPECT_TRUE(errors.empty());
+    } else {
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(errors[0].icon, addonlib::MessageIcon::Critical);
+        EXPECT_EQ(errors[0].buttons, addonlib::MessageButtons::Ok);
+        EXPECT_TRUE(reporter.events.contains(u"message:Stock Split Error:waitCursor=off"_s));
+    }
+    EXPECT_EQ(Level(u"CASE12"_s), c.caseLevel);
+    EXPECT_EQ(Level(u"EACH"_s), c.eachLevel);
+    // The number is used up by every attempted pair.
+    EXPECT_EQ(addonlib::Lib().OptionValues[6], u"1"_s);
+    ExpectClosed();
+}
+
+#define FAULT "\r\n\r\nThe company data is locked by another program. Close it and try again."
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ProtocolTest,
+    ::testing::Values(ProtocolCase{"NoFailure", {}, {}, {}, SplitOutcome::Done, {2, 1}, "", 8, 27},
+                      ProtocolCase{"AdjustmentOutRefused",
+                                   {1},
+                                   {},
+                                   {},
+                                   SplitOutcome::AdjustmentOutFailed,
+                                   {},
+                                   "ERROR - Adjustment Out Failed",
+                                   10,
+                                   3},
+                      ProtocolCase{"AdjustmentOutThrows",
+                                   {},
+                                   {1},
+                                   {},
+                                   SplitOutcome::AdjustmentOutFailed,
+                                   {},
+                                   "ERROR - Adjustment Out Failed" FAULT,
+                                   10,
+                                   3},
+                      ProtocolCase{"AdjustmentInRefused",
+                                   {2},
+                                   {},
+                                   {},
+                                   SplitOutcome::AdjustmentInFailed,
+                                   {2, 1},
+                                   "ERROR - Adjustment In Failed",
+                                   10,
+                                   3},
+                      ProtocolCase{"AdjustmentInThrows",
+                                   {},
+                                   {2},
+                                   {},
+                                   SplitOutcome::AdjustmentInFailed,
+                                   {2, 1},
+                                   "ERROR - Adjustment In Failed" FAULT,
+                                   10,
+                                   3},
+                      ProtocolCase{"ErrorBetweenThePostings",
+                                   {},
+                                   {},
+                                   {3},
+                                   SplitOutcome::AdjustmentInFailed,
+                                   {2, 1},
+                                   "ERROR - Adjustment In Failed" FAULT,
+                                   10,
+                                   3},
+                      ProtocolCase{"ReversalRefused",
+                                   {2, 3},
+                                   {},
+                                   {},
+                                   SplitOutcome::ReversalFailed,
+                                   {2},
+                                   "SERIOUS ERROR - Adjustment In Failed and Adjustment Out could not be Reversed",
+                                   8,
+                                   3},
+                      ProtocolCase{
+                          "ReversalThrows",
+                          {2},
+                          {3},
+                          {},
+                          SplitOutcome::ReversalFailed,
+                          {2},
+                          "SERIOUS ERROR - Adjustment In Failed and Adjustment Out could not be Reversed" FAULT,
+                          8,
+                          3},
+                      ProtocolCase{"AdjustmentInAndReversalThrow",
+                                   {},
+                                   {2, 3},
+                                   {},
+                                   SplitOutcome::ReversalFailed,
+                                   {2},
+                                   "SERIOUS ERROR - Adjustment In Failed and Adjustment Out could not be Reversed" FAULT
+                                   "\r\nThe company data is locked by another program. Close it and try again.",
+                                   8,
+                                   3},
+                      // Only the stock check and the Adjustment Out find their records; the pair's third posting is
+                      // never reached when the second one goes through.
+                      ProtocolCase{"ThirdPostingNeverNeeded", {3}, {3}, {}, SplitOutcome::Done, {2, 1}, "", 8, 27}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+#undef FAULT
+
+TEST_F(ManualSplitTest, ChildNotInTheDataReversesTheAdjustmentOut)
+{
+    EXPECT_FALSE(engine.ManualSplit({kCase, u"1"_s, u"12"_s, u"GONE"_s}, 3).has_value());
+    EXPECT_EQ(engine.LastOutcome(), SplitOutcome::AdjustmentInFailed);
+    ASSERT_EQ(Trans().size(), 2u);
+    EXPECT_EQ(Level(u"CASE12"_s), 10.0);
+    ASSERT_EQ(reporter.splitErrors().size(), 1u);
+    EXPECT_EQ(reporter.splitErrors()[0].text, u"ERROR - Adjustment In Failed"_s);
+}
+
+TEST_F(ManualSplitTest, TypedCodeAndFactorBelowOneSplitLikeTheTable)
+{
+    // A factor of 0.5: two HALF make one EACH, with the texts exactly as typed in the details.
+    const std::optional<split::LogRow> row =
+        engine.ManualSplit({u"half"_s, u"4"_s, u"2"_s, u"EACH - Single widget"_s}, 3);
+    ASSERT_TRUE(row.has_value());
+    const std::vector<testing_support::TranRow> rows = Trans();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].stockCode, u"HALF"_s);
+    EXPECT_EQ(rows[0].details, u"Split to create 2 EACH"_s);
+    EXPECT_EQ(rows[1].details, u"Created by Splitting 4 half"_s);
+    EXPECT_EQ(rows[1].costPrice, 4.0); // 4 x 2.00 over 2 units
+}
+
+} // namespace
