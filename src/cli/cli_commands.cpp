@@ -1,0 +1,386 @@
+#include "cli/cli_commands.h"
+
+#include "cli/cli_reporter.h"
+#include "cli/console.h"
+#include "cli/exit_codes.h"
+#include "cli/json_output.h"
+#include "cli/option_names.h"
+
+#include "addonlib/addon_state.h"
+#include "addonlib/number_text.h"
+#include "addonlib/settings.h"
+#include "catalogue/product_search.h"
+#include "options/option_defaults.h"
+#include "split/split_engine.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <ostream>
+
+namespace cli {
+
+namespace {
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int ExitCodeFor(split::SplitOutcome outcome)
+{
+    switch (outcome) {
+    case split::SplitOutcome::Done:
+        return kExitDone;
+    case split::SplitOutcome::InvalidQuantity:
+        return kExitBadInput;
+    case split::SplitOutcome::NotEnoughStock:
+    case split::SplitOutcome::AdjustmentOutFailed:
+    case split::SplitOutcome::AdjustmentInFailed:
+    case split::SplitOutcome::ReversalFailed:
+    case split::SplitOutcome::Overflow:
+        return kExitRefused;
+    case split::SplitOutcome::ConnectFailed:
+    case split::SplitOutcome::Error:
+        break;
+    }
+    return kExitNoCompany;
+}
+
+void Problem(CliReporter& reporter, const QString& text)
+{
+    reporter.message(CliMessageTitle(), text, addonlib::MessageIcon::Exclamation);
+}
+
+// The split log's four texts on one line, separated by tabs, as a script splits them.
+QString LogLine(const split::LogRow& row)
+{
+    return row.qty + u'\t' + row.fromProduct + u'\t' + row.childQty + u'\t' + row.toProduct;
+}
+
+// The product table as the engine walks it: row 0 empty, then rows 1 to ProductCount.
+std::vector<catalogue::ProductRow> TableRows(const catalogue::ProductCatalogue& products)
+{
+    std::vector<catalogue::ProductRow> rows;
+    rows.reserve(static_cast<std::size_t>(products.ProductCount()) + 1);
+    rows.emplace_back();
+    for (qint32 r = 1; r <= products.ProductCount(); ++r)
+        rows.push_back(products.row(r));
+    return rows;
+}
+
+QString MinimumLengthText()
+{
+    return addonlib::NumberText(addonlib::Val(addonlib::Lib().OptionValues[4]));
+}
+
+bool IsYes(const std::string& answer)
+{
+    const QString text = FromUtf8(answer).trimmed();
+    return text.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0 ||
+           text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+}
+
+void PrintOptions(std::ostream& out, bool asJson)
+{
+    const addonlib::OptionArray& options = addonlib::Lib().OptionValues;
+    if (asJson) {
+        json::Print(out, json::OptionsObject(options));
+        return;
+    }
+    for (const OptionName& option : OptionNames())
+        WriteLine(out, option.name + u'=' + options[static_cast<std::size_t>(option.index)]);
+}
+
+} // namespace
+
+int ProductsCommand(const GlobalOptions& global, const std::optional<QString>& search, Console& console)
+{
+    CliReporter reporter(console.err);
+    CompanySession session(global, console, reporter);
+    if (const int opened = session.open(); opened != kExitDone)
+        return opened;
+    const catalogue::ProductCatalogue& products = session.catalogue();
+
+    std::vector<qint32> rows;
+    if (!search) {
+        for (qint32 r = 1; r <= products.ProductCount(); ++r)
+            rows.push_back(r);
+        WriteLine(console.err, reporter.statusText());
+    } else {
+        const addonlib::OptionArray& options = addonlib::Lib().OptionValues;
+        const catalogue::SearchResult found = catalogue::SearchProducts(products, *search, options[3], options[4]);
+        if (found.outcome == catalogue::SearchResult::Outcome::TooShort) {
+            Problem(reporter, QStringLiteral("The search text \"%1\" is shorter than the minimum search length of %2 "
+                                             "characters (option min-length).")
+                                  .arg(found.text, MinimumLengthText()));
+            return kExitBadInput;
+        }
+        for (qint32 r : found.rows) {
+            if (products.IsSelectable(r))
+                rows.push_back(r);
+        }
+        if (rows.empty())
+            WriteLine(console.err, QStringLiteral("No splittable product matches \"%1\".").arg(found.text));
+    }
+
+    if (global.json) {
+        QJsonArray array;
+        for (qint32 r : rows)
+            array.append(json::ProductObject(r, products.row(r)));
+        json::Print(console.out, array);
+    } else {
+        for (qint32 r : rows) {
+            const catalogue::ProductRow& row = products.row(r);
+            WriteLine(console.out, QString::number(r) + u'\t' + row.FromText + u'\t' + row.ToText);
+        }
+    }
+    return kExitDone;
+}
+
+int SplitCommand(const GlobalOptions& global, const QString& product, const QString& quantity, Console& console)
+{
+    CliReporter reporter(console.err);
+    std::vector<split::LogRow> log;
+    const int code = [&] {
+        CompanySession session(global, console, reporter);
+        if (const int opened = session.open(); opened != kExitDone)
+            return opened;
+        const catalogue::ProductCatalogue& products = session.catalogue();
+        const addonlib::OptionArray& options = addonlib::Lib().OptionValues;
+
+        // The product box's rule: a split needs exactly one match, and a search that lists several selects none.
+        const catalogue::SearchResult found = catalogue::SearchProducts(products, product, options[3], options[4]);
+        switch (found.outcome) {
+        case catalogue::SearchResult::Outcome::TooShort:
+            Problem(reporter, QStringLiteral("The product text \"%1\" is shorter than the minimum search length of %2 "
+                                             "characters (option min-length), so it selects no product. Nothing "
+                                             "was posted.")
+                                  .arg(found.text, MinimumLengthText()));
+            return static_cast<int>(kExitBadInput);
+        case catalogue::SearchResult::Outcome::NoMatch:
+            Problem(reporter,
+                    QStringLiteral("No splittable product matches \"%1\". Nothing was posted.").arg(found.text));
+            return static_cast<int>(kExitBadInput);
+        case catalogue::SearchResult::Outcome::Matches:
+            break;
+        }
+        if (!found.isSingle()) {
+            QStringList lines{QStringLiteral("%1 products match \"%2\"; give a text that matches only one of them. "
+                                             "Nothing was posted.")
+                                  .arg(found.size())
+                                  .arg(found.text)};
+            for (qint32 r : found.rows)
+                lines << QStringLiteral("  ") + products.row(r).FromText;
+            Problem(reporter, lines.join(QStringLiteral("\r\n")));
+            return static_cast<int>(kExitBadInput);
+        }
+
+        const qint32 selected = found.rows.front();
+        const catalogue::ResultTexts shown = catalogue::ShowResultTexts(products, selected, quantity);
+        if (!shown.splitEnabled) {
+            Problem(reporter,
+                    QStringLiteral("No splittable product matches \"%1\". Nothing was posted.").arg(found.text));
+            return static_cast<int>(kExitBadInput);
+        }
+        // The texts the window would show once the product is selected and the quantity typed.
+        const split::SplitTexts texts{products.row(selected).FromText, quantity, shown.lblQty, shown.lblProd};
+
+        split::SplitEngine engine(reporter);
+        const std::optional<split::LogRow> row = engine.ManualSplit(texts, products.ProductCount());
+        if (!row)
+            return ExitCodeFor(engine.LastOutcome() == split::SplitOutcome::Done ? split::SplitOutcome::Error
+                                                                                 : engine.LastOutcome());
+        log.push_back(*row);
+        if (!global.json)
+            WriteLine(console.out, LogLine(*row));
+        return static_cast<int>(kExitDone);
+    }();
+
+    if (global.json)
+        json::Print(console.out, json::SplitResult(reporter.messages(), log, reporter.statusText()));
+    return code;
+}
+
+int AutoSplitCommand(const GlobalOptions& global, bool dryRun, bool yes, Console& console)
+{
+    CliReporter reporter(console.err);
+    split::AutoSplitResult result;
+    const int code = [&] {
+        CompanySession session(global, console, reporter);
+        if (const int opened = session.open(); opened != kExitDone)
+            return opened;
+        const catalogue::ProductCatalogue& products = session.catalogue();
+
+        // The confirmation the menu command shows, as a message: the reporter gives it no answer, the user does.
+        reporter.message(split::AutoSplitConfirmationTitle(),
+                         split::AutoSplitConfirmationText(addonlib::Lib().OptionValues),
+                         addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
+        if (!dryRun && !yes) {
+            if (!console.interactive) {
+                Problem(reporter, QStringLiteral("Auto Split was not run: it needs a confirmation, and there is no "
+                                                 "terminal to ask at. Give --yes to run it without asking."));
+                return static_cast<int>(kExitBadInput);
+            }
+            console.err << "Run Auto Split now? [y/N] " << std::flush;
+            const std::optional<std::string> answer = ReadLine(console.in);
+            if (!answer || !IsYes(*answer)) {
+                WriteLine(console.err, QStringLiteral("Auto Split was not run."));
+                return static_cast<int>(kExitDone);
+            }
+        }
+
+        split::SplitEngine engine(reporter);
+        const std::vector<catalogue::ProductRow> table = TableRows(products);
+        if (dryRun) {
+            result = engine.AutoSplitDryRun(table, products.ProductCount());
+            if (!global.json) {
+                for (const split::PlanRow& planned : result.plan) {
+                    WriteLine(console.out, planned.parent + u'\t' + QString::number(planned.parentQty) + u'\t' +
+                                               planned.child + u'\t' + QString::number(planned.childQty));
+                }
+            }
+        } else {
+            const bool printRows = !global.json;
+            // Each row goes out as soon as its pair is posted, so a script sees what was done even if a later row
+            // stops the run.
+            result = engine.AutoSplitRun(table, products.ProductCount(), [&](const split::LogRow& row) {
+                if (printRows) {
+                    WriteLine(console.out, LogLine(row));
+                    console.out.flush();
+                }
+            });
+        }
+        WriteLine(console.err, reporter.statusText());
+        return ExitCodeFor(result.outcome);
+    }();
+
+    if (global.json) {
+        // The run hands its log back newest first, as the window shows it; a script reads it in posting order, the
+        // order of the plan.
+        std::vector<split::LogRow> log(result.log.rbegin(), result.log.rend());
+        QJsonObject object = json::SplitResult(reporter.messages(), log, reporter.statusText());
+        object.insert(QStringLiteral("count"), result.count);
+        if (dryRun)
+            object.insert(QStringLiteral("plan"), json::PlanArray(result.plan));
+        json::Print(console.out, object);
+    }
+    return code;
+}
+
+int OptionsCommand(const GlobalOptions& global, const QStringList& assignments, Console& console)
+{
+    CliReporter reporter(console.err);
+    QString error;
+    const std::optional<std::vector<std::pair<int, QString>>> changes = ParseOptionAssignments(assignments, error);
+    if (!changes) {
+        Problem(reporter, error + QStringLiteral(" No option was changed."));
+        return kExitBadInput;
+    }
+
+    CompanySession session(global, console, reporter);
+    if (const int opened = session.open(); opened != kExitDone)
+        return opened;
+
+    // As the options dialog does when it opens: options stored before the Auto Split settings existed get theirs.
+    if (options::ApplyFirstUseDefaults()) {
+        WriteLine(console.err, QStringLiteral("Options that had no value have been given the options dialog's "
+                                              "defaults and stored."));
+    }
+
+    if (!changes->empty()) {
+        addonlib::OptionArray& values = addonlib::Lib().OptionValues;
+        for (const auto& [index, value] : *changes)
+            values[static_cast<std::size_t>(index)] = value;
+        if (!addonlib::SaveOptionValues(QString())) {
+            reporter.message(CliMessageTitle(), QStringLiteral("The options could not be stored."),
+                             addonlib::MessageIcon::Critical);
+            return kExitNoCompany;
+        }
+    }
+    PrintOptions(console.out, global.json);
+    return kExitDone;
+}
+
+int RunCli(const std::vector<std::string>& arguments, Console& console)
+{
+    // The identity the program hands its library; the options dialog's caption and the messages use it.
+    addonlib::AddOnState& lib = addonlib::Lib();
+    lib.AddOnTitle = QStringLiteral("Stock Split");
+    lib.AddOnArea = QStringLiteral("PRODUCT");
+
+    CLI::App app{"Splits stock in the company data of Stock Split: lists the splittable products, splits one, runs "
+                 "Auto Split, and shows or sets the options. It uses the same options, settings, product cache and "
+                 "split numbers as the program.",
+                 "stocksplit-cli"};
+    app.set_version_flag("--version", addonlib::VersionText().toStdString());
+    // At most one command; a missing one is told below in the command line's own words, and an unknown word is
+    // reported by the parser as not expected rather than as a missing command.
+    app.require_subcommand(0, 1);
+
+    std::string dataPath;
+    std::string userName;
+    GlobalOptions global;
+    app.add_option("--data", dataPath, "Folder of the company data (default: the last one used)")->type_name("DIR");
+    app.add_option("--user", userName, "User name for the sign-in (default: the last one used)")->type_name("NAME");
+    app.add_flag("--password-stdin", global.passwordStdin, "Read the password from the first line of standard input");
+    app.add_flag("--json", global.json, "Print the result as JSON on standard output");
+
+    CLI::App* products = app.add_subcommand("products", "List the splittable products, or those SEARCH matches");
+    std::string search;
+    CLI::Option* searchOption = products->add_option("SEARCH", search, "Text as typed into the product box");
+
+    CLI::App* splitCommand = app.add_subcommand("split", "Split QTY units of the one product PRODUCT selects");
+    std::string product;
+    std::string quantity;
+    splitCommand->add_option("PRODUCT", product, "Text as typed into the product box; must select one product")
+        ->required();
+    splitCommand->add_option("QTY", quantity, "Number of parent units to split")->required();
+
+    CLI::App* autoSplit = app.add_subcommand("auto-split", "Top up every short child product from its parent");
+    bool dryRun = false;
+    bool yes = false;
+    autoSplit->add_flag("--dry-run", dryRun, "List what would be split and post nothing");
+    autoSplit->add_flag("--yes", yes, "Run without asking for confirmation");
+
+    CLI::App* optionsCommand = app.add_subcommand(
+        "options", "Show the options, or set them: field, cache, descriptions, min-length, calculate-cost, "
+                   "free-stock, reorder");
+    std::vector<std::string> assignments;
+    optionsCommand->add_option("KEY=VALUE", assignments, "Options to set, for example reorder=Y");
+
+    try {
+        // CLI11 takes the arguments last first.
+        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+        app.parse(reversed);
+    } catch (const CLI::ParseError& error) {
+        const int code = app.exit(error, console.out, console.err);
+        return code == 0 ? static_cast<int>(kExitDone) : static_cast<int>(kExitBadInput);
+    }
+
+    if (app.get_subcommands().empty()) {
+        console.err << "stocksplit-cli: a command is needed: products, split, auto-split or options.\n"
+                    << "Run with --help for more information.\n";
+        return kExitBadInput;
+    }
+
+    global.dataPath = FromUtf8(dataPath);
+    global.userName = FromUtf8(userName);
+
+    if (products->parsed()) {
+        std::optional<QString> searchText;
+        if (searchOption->count() > 0)
+            searchText = FromUtf8(search);
+        return ProductsCommand(global, searchText, console);
+    }
+    if (splitCommand->parsed())
+        return SplitCommand(global, FromUtf8(product), FromUtf8(quantity), console);
+    if (autoSplit->parsed())
+        return AutoSplitCommand(global, dryRun, yes, console);
+    QStringList keyValues;
+    for (const std::string& assignment : assignments)
+        keyValues << FromUtf8(assignment);
+    return OptionsCommand(global, keyValues, console);
+}
+
+} // namespace cli

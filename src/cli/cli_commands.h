@@ -1,0 +1,31 @@
+#pragma once
+
+#include "cli/company_session.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct Console;
+
+// stocksplit-cli [--data DIR] [--user NAME] [--password-stdin] [--json] COMMAND ...
+// The arguments come without the program name, as UTF-8. Returns the exit code (exit_codes.h).
+int RunCli(const std::vector<std::string>& arguments, Console& console);
+
+// The commands, once the arguments are parsed. Each opens the company data first (CompanySession).
+
+// products [SEARCH]: every splittable product, or those the product box would match for SEARCH.
+int ProductsCommand(const GlobalOptions& global, const std::optional<QString>& search, Console& console);
+// split PRODUCT QTY: PRODUCT must select exactly one product as the product box would; then the manual split.
+int SplitCommand(const GlobalOptions& global, const QString& product, const QString& quantity, Console& console);
+// auto-split [--dry-run] [--yes]
+int AutoSplitCommand(const GlobalOptions& global, bool dryRun, bool yes, Console& console);
+// options [KEY=VALUE...]
+int OptionsCommand(const GlobalOptions& global, const QStringList& assignments, Console& console);
+
+} // namespace cli

@@ -1,0 +1,62 @@
+#include "cli/cli_reporter.h"
+
+#include "cli/console.h"
+
+#include <ostream>
+
+namespace cli {
+
+QString IconName(addonlib::MessageIcon icon)
+{
+    switch (icon) {
+    case addonlib::MessageIcon::Critical:
+        return QStringLiteral("critical");
+    case addonlib::MessageIcon::Exclamation:
+        return QStringLiteral("exclamation");
+    case addonlib::MessageIcon::Question:
+        return QStringLiteral("question");
+    case addonlib::MessageIcon::Information:
+        return QStringLiteral("information");
+    case addonlib::MessageIcon::None:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+QString TerminalText(const QString& text)
+{
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    plain.replace(u'\r', u'\n');
+    return plain;
+}
+
+CliReporter::CliReporter(std::ostream& err)
+    : m_err(err)
+{}
+
+addonlib::MessageAnswer CliReporter::message(const QString& title, const QString& text, addonlib::MessageIcon icon,
+                                             addonlib::MessageButtons buttons)
+{
+    m_messages.push_back({title, text, icon});
+    const QString line = title.isEmpty() ? TerminalText(text) : title + QStringLiteral(": ") + TerminalText(text);
+    WriteLine(m_err, line);
+    m_err.flush();
+    switch (buttons) {
+    case addonlib::MessageButtons::YesNo:
+        return addonlib::MessageAnswer::No;
+    case addonlib::MessageButtons::OkCancel:
+        return addonlib::MessageAnswer::Cancel;
+    case addonlib::MessageButtons::Ok:
+        break;
+    }
+    return addonlib::MessageAnswer::Ok;
+}
+
+void CliReporter::setStatusText(int panel, const QString& text)
+{
+    if (panel == 2)
+        m_status = text;
+}
+
+} // namespace cli

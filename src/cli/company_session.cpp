@@ -1,0 +1,195 @@
+#include "cli/company_session.h"
+
+#include "cli/cli_reporter.h"
+#include "cli/console.h"
+#include "cli/exit_codes.h"
+
+#include "accounts/company_store.h"
+#include "accounts/sdo_link.h"
+#include "addonlib/addon_state.h"
+#include "addonlib/settings.h"
+#include "addonlib/start_addon.h"
+#include "options/option_defaults.h"
+
+#include <QDir>
+
+#include <exception>
+#include <ostream>
+
+namespace cli {
+
+namespace {
+
+// The options, the cache file name and the last data path are all keyed by the exact path text, so a relative path
+// would give the command line options and a cache of its own, and leave the program a last path it cannot find.
+QString AbsoluteDataPath(const QString& path)
+{
+    if (path.isEmpty() || !QDir::isRelativePath(path))
+        return path;
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+bool NeedsSignIn(const QString& folder, QString& error)
+{
+    try {
+        return accounts::NeedsSignIn(folder);
+    } catch (const accounts::AccountsError& fault) {
+        error = fault.text();
+    } catch (const std::exception& fault) {
+        error = QString::fromLocal8Bit(fault.what());
+    }
+    return false;
+}
+
+} // namespace
+
+QString CliMessageTitle()
+{
+    return QStringLiteral("Stock Split");
+}
+
+CompanySession::CompanySession(const GlobalOptions& options, Console& console, CliReporter& reporter)
+    : m_options(options)
+    , m_console(console)
+    , m_reporter(reporter)
+{}
+
+CompanySession::~CompanySession()
+{
+    try {
+        accounts::SdoDisconnect();
+    } catch (...) {
+        // Nothing is left to tell: the command has ended.
+    }
+    Wipe(addonlib::Lib().UserPassword);
+}
+
+int CompanySession::fail(const QString& text)
+{
+    m_reporter.message(CliMessageTitle(), text, addonlib::MessageIcon::Critical);
+    return kExitNoCompany;
+}
+
+int CompanySession::open()
+{
+    addonlib::AddOnState& lib = addonlib::Lib();
+
+    QString path = m_options.dataPath;
+    if (path.isEmpty())
+        path = addonlib::ReadSetting(addonlib::LastDataPathSetting(), QString());
+    path = AbsoluteDataPath(path);
+    if (path.trimmed().isEmpty())
+        return fail(
+            QStringLiteral("No company data has been chosen. Give the folder of the company data with --data."));
+    if (!accounts::CompanyStore::Exists(path)) {
+        return fail(QStringLiteral("There is no company data in \"%1\". Check the folder given with --data.")
+                        .arg(QDir::toNativeSeparators(path)));
+    }
+
+    lib.DataPath = path;
+    lib.UserName = m_options.userName.isEmpty() ? addonlib::ReadSetting(addonlib::LastUserNameSetting(), QString())
+                                                : m_options.userName;
+    Wipe(lib.UserPassword);
+    lib.LoginSkipped = false;
+    lib.Connected = false;
+
+    if (!takePassword())
+        return kExitNoCompany;
+
+    // The sign-in is tested before anything is stored for the company (the last path and user, first-use options),
+    // so a wrong password or damaged data leaves no trace in the settings.
+    const std::size_t reportedBefore = m_reporter.messages().size();
+    bool connected = false;
+    try {
+        connected = accounts::SdoConnect(true, true, &m_reporter);
+    } catch (const std::exception& fault) {
+        return fail(QString::fromLocal8Bit(fault.what()));
+    }
+    if (!connected) {
+        // The connection has told the user why, as a rule; say it here only when it did not.
+        if (m_reporter.messages().size() != reportedBefore)
+            return kExitNoCompany;
+        const QString reason = accounts::LastConnectError();
+        return fail(
+            reason.isEmpty()
+                ? QStringLiteral("The company data in \"%1\" could not be opened.").arg(QDir::toNativeSeparators(path))
+                : reason);
+    }
+    accounts::SdoDisconnect();
+
+    // As the program does at start: the next start, of either, opens this company as this user.
+    addonlib::WriteSetting(addonlib::LastDataPathSetting(), lib.DataPath);
+    if (!lib.UserName.isEmpty())
+        addonlib::WriteSetting(addonlib::LastUserNameSetting(), lib.UserName);
+
+    if (!addonlib::LoadOptionValues(QString(), QString())) {
+        options::ApplyFirstUseDefaults();
+        m_firstUse = true;
+        m_reporter.message(CliMessageTitle(),
+                           QStringLiteral("No options were stored for this company data, so the first-use defaults "
+                                          "have been stored (see the options command)."),
+                           addonlib::MessageIcon::Information);
+    }
+
+    const std::size_t reported = m_reporter.messages().size();
+    catalogue::LoadProducts(m_catalogue, m_reporter);
+    // The load tells of every failure itself (the connection, an error of the accounts data); it has then kept
+    // neither the products nor the cache, and nothing may be split from a table it did not finish.
+    if (m_reporter.messages().size() != reported)
+        return kExitNoCompany;
+    return kExitDone;
+}
+
+bool CompanySession::takePassword()
+{
+    addonlib::AddOnState& lib = addonlib::Lib();
+    if (m_options.passwordStdin) {
+        // Typed at a terminal, the line is read without echo all the same: a password is never shown.
+        std::optional<std::string> line =
+            m_console.interactive && m_console.readSecret ? m_console.readSecret({}) : ReadLine(m_console.in);
+        if (!line) {
+            fail(QStringLiteral("--password-stdin was given, but standard input holds no password line."));
+            return false;
+        }
+        lib.UserPassword = QString::fromUtf8(line->data(), static_cast<qsizetype>(line->size()));
+        Wipe(*line);
+        return true;
+    }
+
+    QString error;
+    const bool needed = NeedsSignIn(lib.DataPath, error);
+    if (!error.isEmpty()) {
+        fail(error);
+        return false;
+    }
+    if (!needed)
+        return true;
+
+    if (!m_console.interactive || !m_console.readSecret) {
+        fail(QStringLiteral("The company data in \"%1\" needs a sign-in. Give the user name with --user and the "
+                            "password on standard input with --password-stdin.")
+                 .arg(QDir::toNativeSeparators(lib.DataPath)));
+        return false;
+    }
+    if (lib.UserName.isEmpty()) {
+        m_console.err << "User name: " << std::flush;
+        const std::optional<std::string> user = ReadLine(m_console.in);
+        lib.UserName =
+            user ? QString::fromUtf8(user->data(), static_cast<qsizetype>(user->size())).trimmed() : QString();
+        if (lib.UserName.isEmpty()) {
+            fail(QStringLiteral("No user name was given; the company data cannot be opened without a sign-in."));
+            return false;
+        }
+    }
+    const QByteArray prompt = QStringLiteral("Password for %1: ").arg(lib.UserName).toUtf8();
+    std::optional<std::string> secret = m_console.readSecret(std::string(prompt.constData(), prompt.size()));
+    if (!secret) {
+        fail(QStringLiteral("No password was entered; the company data cannot be opened without a sign-in."));
+        return false;
+    }
+    lib.UserPassword = QString::fromUtf8(secret->data(), static_cast<qsizetype>(secret->size()));
+    Wipe(*secret);
+    return true;
+}
+
+} // namespace cli

@@ -1,0 +1,98 @@
+#include "cli/json_output.h"
+
+#include "cli/option_names.h"
+
+#include <ostream>
+
+namespace cli::json {
+
+QJsonObject ProductObject(qint32 row, const catalogue::ProductRow& product)
+{
+    return QJsonObject{
+        {QStringLiteral("row"), row},
+        {QStringLiteral("from_text"), product.FromText},
+        {QStringLiteral("factor"), product.Factor},
+        {QStringLiteral("to_text"), product.ToText},
+        {QStringLiteral("search_key"), product.SearchKey},
+    };
+}
+
+QJsonObject MessageObject(const ReportedMessage& message)
+{
+    return QJsonObject{
+        {QStringLiteral("title"), message.title},
+        {QStringLiteral("text"), message.text},
+        {QStringLiteral("icon"), IconName(message.icon)},
+    };
+}
+
+QJsonArray MessagesArray(const std::vector<ReportedMessage>& messages)
+{
+    QJsonArray array;
+    for (const ReportedMessage& message : messages)
+        array.append(MessageObject(message));
+    return array;
+}
+
+QJsonObject LogObject(const split::LogRow& row)
+{
+    return QJsonObject{
+        {QStringLiteral("qty"), row.qty},
+        {QStringLiteral("from_product"), row.fromProduct},
+        {QStringLiteral("child_qty"), row.childQty},
+        {QStringLiteral("to_product"), row.toProduct},
+    };
+}
+
+QJsonArray LogArray(const std::vector<split::LogRow>& rows)
+{
+    QJsonArray array;
+    for (const split::LogRow& row : rows)
+        array.append(LogObject(row));
+    return array;
+}
+
+QJsonObject PlanObject(const split::PlanRow& row)
+{
+    return QJsonObject{
+        {QStringLiteral("parent"), row.parent},
+        {QStringLiteral("parent_qty"), row.parentQty},
+        {QStringLiteral("child"), row.child},
+        {QStringLiteral("child_qty"), row.childQty},
+    };
+}
+
+QJsonArray PlanArray(const std::vector<split::PlanRow>& rows)
+{
+    QJsonArray array;
+    for (const split::PlanRow& row : rows)
+        array.append(PlanObject(row));
+    return array;
+}
+
+QJsonObject SplitResult(const std::vector<ReportedMessage>& messages, const std::vector<split::LogRow>& log,
+                        const QString& status)
+{
+    return QJsonObject{
+        {QStringLiteral("messages"), MessagesArray(messages)},
+        {QStringLiteral("log"), LogArray(log)},
+        {QStringLiteral("status"), status},
+    };
+}
+
+QJsonObject OptionsObject(const addonlib::OptionArray& options)
+{
+    QJsonObject object;
+    for (const OptionName& option : OptionNames())
+        object.insert(option.name, options[static_cast<std::size_t>(option.index)]);
+    return object;
+}
+
+void Print(std::ostream& out, const QJsonDocument& document)
+{
+    const QByteArray text = document.toJson(QJsonDocument::Indented);
+    out.write(text.constData(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+}
+
+} // namespace cli::json

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "addonlib/addon_state.h"
+#include "catalogue/product_catalogue.h"
+#include "cli/cli_reporter.h"
+#include "split/split_engine.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <iosfwd>
+#include <vector>
+
+// The shapes --json prints, one document per command on standard output.
+namespace cli::json {
+
+// {"row", "from_text", "factor", "to_text", "search_key"}; the factor is the table's text ("12", "0.5").
+QJsonObject ProductObject(qint32 row, const catalogue::ProductRow& product);
+// {"title", "text", "icon"}; the text exactly as the message box would show it (CR LF line breaks).
+QJsonObject MessageObject(const ReportedMessage& message);
+QJsonArray MessagesArray(const std::vector<ReportedMessage>& messages);
+// {"qty", "from_product", "child_qty", "to_product"}: the split log's texts.
+QJsonObject LogObject(const split::LogRow& row);
+QJsonArray LogArray(const std::vector<split::LogRow>& rows);
+// {"parent", "parent_qty", "child", "child_qty"}
+QJsonObject PlanObject(const split::PlanRow& row);
+QJsonArray PlanArray(const std::vector<split::PlanRow>& rows);
+// {"messages", "log", "status"}: the result of split and auto-split.
+QJsonObject SplitResult(const std::vector<ReportedMessage>& messages, const std::vector<split::LogRow>& log,
+                        const QString& status);
+// The seven user options by their command-line names, each the text stored.
+QJsonObject OptionsObject(const addonlib::OptionArray& options);
+
+void Print(std::ostream& out, const QJsonDocument& document);
+inline void Print(std::ostream& out, const QJsonObject& object)
+{
+    Print(out, QJsonDocument(object));
+}
+inline void Print(std::ostream& out, const QJsonArray& array)
+{
+    Print(out, QJsonDocument(array));
+}
+
+} // namespace cli::json

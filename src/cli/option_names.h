@@ -1,0 +1,45 @@
+#pragma once
+
+#include "addonlib/addon_state.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace cli {
+
+// The seven options a user edits, by the names the command line gives them, in the options dialog's order.
+struct OptionName
+{
+    enum class Kind {
+        Field,    // "CUSTOM_1", "CUSTOM_2" or "CUSTOM_3"
+        Flag,     // "Y" or "N"
+        MinLength // one digit from 2 to 9, the range the dialog's spinner allows
+    };
+
+    QString name;
+    int index; // into OptionValues
+    Kind kind;
+};
+
+const std::vector<OptionName>& OptionNames();
+// The entry of a name (letter case ignored), or empty.
+std::optional<OptionName> FindOptionName(const QString& name);
+
+// The stored text for a value given on the command line, or empty when the value is not allowed for the option.
+// Flags take Y, N, yes or no in any letter case; the field takes CUSTOM_1 to CUSTOM_3 in any case; the minimum
+// search length one digit from 2 to 9.
+std::optional<QString> NormaliseOptionValue(const OptionName& option, const QString& value);
+
+// What the option takes, for an error message ("Y or N").
+QString AllowedValues(const OptionName& option);
+
+// KEY=VALUE arguments, checked as a whole before anything is stored: each is an (index, stored text) pair. On a
+// fault, error tells which argument and why, and nothing is returned.
+std::optional<std::vector<std::pair<int, QString>>> ParseOptionAssignments(const QStringList& arguments,
+                                                                           QString& error);
+
+} // namespace cli

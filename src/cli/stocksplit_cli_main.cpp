@@ -1,0 +1,28 @@
+#include "cli/cli_commands.h"
+#include "cli/console.h"
+
+#include "accounts/sdo_link.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+// The command line of Stock Split: the same library, options and settings as the program, without a window.
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Brevane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Stock Split"));
+    accounts::RegisterWithLibrary();
+
+    std::vector<std::string> arguments;
+    const QStringList given = QCoreApplication::arguments().mid(1);
+    arguments.reserve(static_cast<std::size_t>(given.size()));
+    for (const QString& argument : given)
+        arguments.push_back(argument.toStdString());
+
+    cli::Console console = cli::ProcessConsole();
+    return cli::RunCli(arguments, console);
+}

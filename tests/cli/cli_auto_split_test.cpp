@@ -1,0 +1,181 @@
+#include "cli_testing.h"
+
+#include "addonlib/addon_state.h"
+#include "addonlib/settings.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+using cli_testing::CliTest;
+using cli_testing::RunCommand;
+using testing_support::StockRow;
+using testing_support::TranRow;
+
+StockRow Row(const char* code, const char* splitInfo, double inStock)
+{
+    return cli_testing::Stock(QString::fromLatin1(code), QStringLiteral("Item ") + QString::fromLatin1(code),
+                              QString::fromLatin1(splitInfo), inStock, 1);
+}
+
+QJsonObject Planned(const char* parent, int parentQty, const char* child, int childQty)
+{
+    return QJsonObject{{QStringLiteral("parent"), QString::fromLatin1(parent)},
+                       {QStringLiteral("parent_qty"), parentQty},
+                       {QStringLiteral("child"), QString::fromLatin1(child)},
+                       {QStringLiteral("child_qty"), childQty}};
+}
+
+// What the postings of a run did, pair by pair, in the plan's shape.
+QJsonArray PostedPairs(const std::vector<TranRow>& posted)
+{
+    QJsonArray pairs;
+    for (std::size_t i = 0; i + 1 < posted.size(); i += 2) {
+        EXPECT_EQ(posted[i].type, 2);
+        EXPECT_EQ(posted[i + 1].type, 1);
+        EXPECT_EQ(posted[i].reference, posted[i + 1].reference);
+        pairs.append(QJsonObject{{QStringLiteral("parent"), posted[i].stockCode},
+                                 {QStringLiteral("parent_qty"), static_cast<int>(posted[i].quantity)},
+                                 {QStringLiteral("child"), posted[i + 1].stockCode},
+                                 {QStringLiteral("child_qty"), static_cast<int>(posted[i + 1].quantity)}});
+    }
+    return pairs;
+}
+
+struct PlanCase
+{
+    const char* name;
+    std::vector<StockRow> rows;
+    QJsonArray plan;
+};
+
+class AutoSplitPlanTest : public CliTest, public ::testing::WithParamInterface<PlanCase>
+{
+};
+
+// The dry run's plan is what the run then posts, the effects of earlier rows on later ones included.
+TEST_P(AutoSplitPlanTest, DryRunPlanIsWhatTheRunPosts)
+{
+    createCompany(GetParam().rows);
+
+    const cli_testing::Run dry = RunCommand(on({"--json", "auto-split", "--dry-run"}));
+    ASSERT_EQ(dry.code, 0) << dry.err;
+    const QJsonObject planned = dry.json().object();
+    EXPECT_EQ(planned.value(QStringLiteral("plan")).toArray(), GetParam().plan) << dry.out;
+    EXPECT_EQ(planned.value(QStringLiteral("count")).toInt(), GetParam().plan.size());
+    EXPECT_EQ(planned.value(QStringLiteral("log")).toArray(), QJsonArray());
+    EXPECT_TRUE(testing_support::Transactions(companyPath()).empty());
+
+    const cli_testing::Run run = RunCommand(on({"--json", "auto-split", "--yes"}));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const QJsonObject done = run.json().object();
+    EXPECT_FALSE(done.contains(QStringLiteral("plan")));
+    EXPECT_EQ(done.value(QStringLiteral("count")).toInt(), GetParam().plan.size());
+    EXPECT_EQ(PostedPairs(testing_support::Transactions(companyPath())), GetParam().plan);
+
+    // The log, in posting order, names the same pairs by code.
+    const QJsonArray log = done.value(QStringLiteral("log")).toArray();
+    ASSERT_EQ(log.size(), GetParam().plan.size());
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        const QJsonObject row = log.at(i).toObject();
+        const QJsonObject plan = GetParam().plan.at(i).toObject();
+        EXPECT_EQ(row.value(QStringLiteral("from_product")), plan.value(QStringLiteral("parent")));
+        EXPECT_EQ(row.value(QStringLiteral("to_product")), plan.value(QStringLiteral("child")));
+        EXPECT_EQ(row.value(QStringLiteral("qty")).toString().toInt(),
+                  plan.value(QStringLiteral("parent_qty")).toInt());
+        EXPECT_EQ(row.value(QStringLiteral("child_qty")).toString().toInt(),
+                  plan.value(QStringLiteral("child_qty")).toInt());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, AutoSplitPlanTest,
+    ::testing::Values(
+        // 200 short: the first parent gives all it has (10 x 12), the second tops up the 80 still short.
+        PlanCase{"TwoParentsOfOneChild",
+                 {Row("CASE12", "12 x EACH", 10), Row("CASE24", "24 x EACH", 5), Row("EACH", "", -200)},
+                 {Planned("CASE12", 10, "EACH", 120), Planned("CASE24", 4, "EACH", 96)}},
+        // The pallet's split first brings the case into stock; only then can the case be split.
+        PlanCase{"Chain",
+                 {Row("PALLET", "4 x CASE", 1), Row("CASE", "12 x EACH", -2), Row("EACH", "", -30)},
+                 {Planned("PALLET", 1, "CASE", 4), Planned("CASE", 2, "EACH", 24)}},
+        PlanCase{"NothingShort", {Row("CASE12", "12 x EACH", 10), Row("EACH", "", 0)}, {}}),
+    [](const ::testing::TestParamInfo<PlanCase>& param) { return std::string(param.param.name); });
+
+TEST_F(CliTest, AutoSplitPrintsTheConfirmationTheLogRowsAndTheCount)
+{
+    createCompany(
+        {Row("CASE12", "12 x EACH", 10), Row("BOX6", "6 x GADGET", 3), Row("EACH", "", -13), Row("GADGET", "", -1)});
+    const cli_testing::Run run = RunCommand(on({"auto-split", "--yes"}));
+
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "2\tCASE12\t24\tEACH\n1\tBOX6\t6\tGADGET\n");
+    EXPECT_TRUE(run.errText().contains(
+        QStringLiteral("Auto Split: Are you sure that you want to run the Auto Split routine ?\n\n"
+                       "This routine will find all products that have a negative stock level\n"
+                       "and attempt to split enough parent stock to\n"
+                       "bring their stock levels back up to zero or a positive amount.\n")))
+        << run.err;
+    EXPECT_TRUE(run.errText().endsWith(QStringLiteral("2 Products were split\n"))) << run.err;
+}
+
+TEST_F(CliTest, AutoSplitWithoutYesIsRefusedWhenNoOneIsAtATerminal)
+{
+    createCompany({Row("CASE12", "12 x EACH", 10), Row("EACH", "", -5)});
+    // Even an answer waiting on standard input is not taken as a confirmation.
+    const cli_testing::Run run = RunCommand(on({"auto-split"}), "y\n");
+
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_TRUE(run.errText().contains(QStringLiteral("Give --yes"))) << run.err;
+    EXPECT_TRUE(testing_support::Transactions(companyPath()).empty());
+}
+
+TEST_F(CliTest, AutoSplitAsksOnATerminal)
+{
+    createCompany({Row("CASE12", "12 x EACH", 10), Row("EACH", "", -5)});
+    const cli_testing::Terminal terminal{true, {}};
+
+    const cli_testing::Run declined = RunCommand(on({"auto-split"}), "\n", terminal);
+    EXPECT_EQ(declined.code, 0);
+    EXPECT_TRUE(declined.errText().contains(QStringLiteral("[y/N]"))) << declined.err;
+    EXPECT_TRUE(declined.errText().contains(QStringLiteral("Auto Split was not run."))) << declined.err;
+    EXPECT_TRUE(testing_support::Transactions(companyPath()).empty());
+
+    const cli_testing::Run confirmed = RunCommand(on({"auto-split"}), "y\n", terminal);
+    EXPECT_EQ(confirmed.code, 0) << confirmed.err;
+    EXPECT_EQ(confirmed.out, "1\tCASE12\t12\tEACH\n");
+    EXPECT_EQ(testing_support::Transactions(companyPath()).size(), 2u);
+}
+
+// A refused posting stops the run and exits with 1; the splits before it stay posted.
+TEST_F(CliTest, AutoSplitStopsAtARefusedPostingAndExitsWithOne)
+{
+    StockRow inactive = Row("OLD", "", -5);
+    inactive.inactive = QStringLiteral("Y");
+    createCompany({Row("CASE12", "12 x EACH", 10), Row("CASE-OLD", "5 x OLD", 2), Row("BOX6", "6 x GADGET", 3),
+                   Row("EACH", "", -1), inactive, Row("GADGET", "", -1)});
+
+    const cli_testing::Run run = RunCommand(on({"--json", "auto-split", "--yes"}));
+
+    EXPECT_EQ(run.code, 1) << run.err;
+    const QJsonObject object = run.json().object();
+    EXPECT_EQ(object.value(QStringLiteral("count")).toInt(), 2);
+    EXPECT_EQ(object.value(QStringLiteral("status")).toString(), QStringLiteral("2 Products were split"));
+    EXPECT_EQ(object.value(QStringLiteral("log")).toArray().size(), 1);
+    const QJsonArray messages = object.value(QStringLiteral("messages")).toArray();
+    ASSERT_FALSE(messages.isEmpty());
+    const QJsonObject last = messages.last().toObject();
+    EXPECT_EQ(last.value(QStringLiteral("title")).toString(), QStringLiteral("Stock Split Error"));
+    EXPECT_TRUE(
+        last.value(QStringLiteral("text")).toString().startsWith(QStringLiteral("ERROR - Adjustment In Failed")));
+    EXPECT_EQ(last.value(QStringLiteral("icon")).toString(), QStringLiteral("critical"));
+    // CASE12's pair, then CASE-OLD's Adjustment Out and its reversal; BOX6 is never reached.
+    const std::vector<TranRow> posted = testing_support::Transactions(companyPath());
+    ASSERT_EQ(posted.size(), 4u);
+    EXPECT_EQ(posted[3].details, QStringLiteral("Reverse previous AO due to AI failing"));
+    EXPECT_EQ(testing_support::QtyInStock(companyPath(), QStringLiteral("GADGET")), -1);
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include "cli_testing.h"
+
+#include "addonlib/addon_state.h"
+#include "addonlib/settings.h"
+
+#include <QJsonObject>
+
+namespace {
+
+using cli_testing::CliTest;
+using cli_testing::RunCommand;
+
+const std::string kDefaults = "field=CUSTOM_1\ncache=Y\ndescriptions=Y\nmin-length=3\ncalculate-cost=Y\n"
+                              "free-stock=N\nreorder=N\n";
+
+addonlib::OptionArray StoredOptions(const QString& company)
+{
+    addonlib::Lib().DataPath = company;
+    EXPECT_TRUE(addonlib::LoadOptionValues());
+    return addonlib::Lib().OptionValues;
+}
+
+TEST_F(CliTest, OptionsShowsTheFirstUseDefaultsAndSaysSoOnce)
+{
+    createCompany();
+    const cli_testing::Run first = RunCommand(on({"options"}));
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.out, kDefaults);
+    EXPECT_TRUE(first.errText().contains(QStringLiteral("first-use defaults"))) << first.err;
+
+    const cli_testing::Run second = RunCommand(on({"options"}));
+    EXPECT_EQ(second.out, kDefaults);
+    EXPECT_FALSE(second.errText().contains(QStringLiteral("default"))) << second.err;
+}
+
+// Every command, not only options, stores the defaults on first use, before the products are loaded with them.
+TEST_F(CliTest, FirstCommandOnACompanyStoresTheDefaults)
+{
+    createCompany();
+    const cli_testing::Run run = RunCommand(on({"products"}));
+    ASSERT_EQ(run.code, 0);
+    EXPECT_TRUE(run.errText().contains(QStringLiteral("first-use defaults"))) << run.err;
+    const addonlib::OptionArray stored = StoredOptions(companyPath());
+    EXPECT_EQ(stored[1], QStringLiteral("CUSTOM_1"));
+    EXPECT_EQ(stored[9], QStringLiteral("N"));
+}
+
+TEST_F(CliTest, OptionsSetsValuesByName)
+{
+    createCompany();
+    const cli_testing::Run run =
+        RunCommand(on({"options", "field=custom_2", "min-length=4", "reorder=yes", "Calculate-Cost=n"}));
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "field=CUSTOM_2\ncache=Y\ndescriptions=Y\nmin-length=4\ncalculate-cost=N\n"
+                       "free-stock=N\nreorder=Y\n");
+
+    const addonlib::OptionArray stored = StoredOptions(companyPath());
+    EXPECT_EQ(stored[1], QStringLiteral("CUSTOM_2"));
+    EXPECT_EQ(stored[4], QStringLiteral("4"));
+    EXPECT_EQ(stored[7], QStringLiteral("N"));
+    EXPECT_EQ(stored[10], QStringLiteral("Y"));
+    // The products were loaded on the way, so the cache count is the program's too.
+    EXPECT_EQ(stored[5], QStringLiteral("3"));
+}
+
+TEST_F(CliTest, OptionsWithABadValueChangeNothing)
+{
+    createCompany();
+    ASSERT_EQ(RunCommand(on({"options"})).code, 0);
+    const cli_testing::Run run = RunCommand(on({"options", "cache=N", "free-stock=perhaps"}));
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(run.errText().contains(QStringLiteral("The option free-stock takes Y or N, not \"perhaps\"")))
+        << run.err;
+    EXPECT_EQ(StoredOptions(companyPath())[2], QStringLiteral("Y"));
+}
+
+// Options stored before the Auto Split settings existed get those two, as the options dialog gives them.
+TEST_F(CliTest, OptionsFillsInTheAutoSplitSettingsOfOlderOptions)
+{
+    createCompany();
+    addonlib::Lib().DataPath = companyPath();
+    addonlib::Lib().OptionValues[1] = QStringLiteral("CUSTOM_3");
+    addonlib::Lib().OptionValues[4] = QStringLiteral("5");
+    ASSERT_TRUE(addonlib::SaveOptionValues());
+
+    const cli_testing::Run run = RunCommand(on({"options"}));
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "field=CUSTOM_3\ncache=\ndescriptions=\nmin-length=5\ncalculate-cost=\nfree-stock=N\nreorder=N\n");
+    EXPECT_TRUE(run.errText().contains(QStringLiteral("given the options dialog's defaults"))) << run.err;
+}
+
+TEST_F(CliTest, OptionsJsonIsAnObjectOfTheSevenNames)
+{
+    createCompany();
+    const cli_testing::Run run = RunCommand(on({"--json", "options", "free-stock=Y"}));
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.json().object(), (QJsonObject{{QStringLiteral("field"), QStringLiteral("CUSTOM_1")},
+                                                {QStringLiteral("cache"), QStringLiteral("Y")},
+                                                {QStringLiteral("descriptions"), QStringLiteral("Y")},
+                                                {QStringLiteral("min-length"), QStringLiteral("3")},
+                                                {QStringLiteral("calculate-cost"), QStringLiteral("Y")},
+                                                {QStringLiteral("free-stock"), QStringLiteral("Y")},
+                                                {QStringLiteral("reorder"), QStringLiteral("N")}}))
+        << run.out;
+}
+
+} // namespace
