@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+
+namespace app {
+
+// The About window "frmAbout": the program's title and version, a newer version when one is known, "Check for
+// Update" (the update window, modally) and "EULA" (the help window on the licence agreement). When the program has
+// to close on leaving it (for example to let an update install), it sets Lib().CloseRequested; the main window then
+// ends the program.
+class AboutWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AboutWindow(QWidget* parent = nullptr);
+
+    // Closes the window and asks the program to close after it.
+    void requestProgramClose();
+
+private:
+    void showNewVersion();
+    void checkForUpdate();
+    void showLicence();
+
+    QLabel* m_lblNewVersion = nullptr;
+};
+
+} // namespace app

@@ -1,0 +1,342 @@
+#include "options/options_dialog.h"
+
+#include "addonlib/addon_state.h"
+#include "addonlib/number_text.h"
+#include "addonlib/settings.h"
+#include "options/option_defaults.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace options {
+
+namespace {
+
+const QStringList& fieldNames()
+{
+    static const QStringList names{QStringLiteral("CUSTOM_1"), QStringLiteral("CUSTOM_2"), QStringLiteral("CUSTOM_3")};
+    return names;
+}
+
+QString flagText(const QCheckBox* box)
+{
+    return box->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+}
+
+// The layout is drawn in twips; a pixel is 15 twips at 96 dots per inch, so the dialog keeps its proportions on a
+// screen with larger text. The table was drawn for "MS Sans Serif"; where a wider font stands in for it, the whole
+// layout grows by the same factor so that no label runs under the control beside it.
+class Twips
+{
+public:
+    Twips(const QWidget* widget, double grow)
+        : m_scaleX(widget->logicalDpiX() / 1440.0 * grow)
+        , m_scaleY(widget->logicalDpiY() / 1440.0 * grow)
+    {}
+    int x(int twips) const { return qRound(twips * m_scaleX); }
+    int y(int twips) const { return qRound(twips * m_scaleY); }
+    QRect rect(int left, int top, int width, int height) const { return {x(left), y(top), x(width), y(height)}; }
+    QPoint point(int left, int top) const { return {x(left), y(top)}; }
+
+private:
+    double m_scaleX;
+    double m_scaleY;
+};
+
+// A label and the room the table gives it: from its left edge to the control on its right, less a small gap.
+struct LabelRoom
+{
+    const char* text;
+    int widthTwips;
+};
+
+constexpr int kLabelGapTwips = 60;
+
+} // namespace
+
+QFont OptionsDialog::DialogFont()
+{
+    QFont font;
+    // The first that the system has; the metric ones after it are close to the table's widths.
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+                      QStringLiteral("Liberation Sans")});
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+double OptionsDialog::LayoutGrowth(const QFont& font, int dpiX)
+{
+    static constexpr LabelRoom rooms[] = {
+        {"Stock Split Info Field", 1800 - 240},
+        {"Cache Product List", 1800 - 240},
+        {"Search Descriptions", 1800 - 240},
+        {"Min Search Length", 1800 - 240},
+        {"Calculate New CP", 1800 - 240},
+        {"(9999 Records Cached)", 4215 - 2160},
+        {"Use free stock level  instead of quantity in stock", 3840 - 240},
+        {"Auto split when quantity is less than reorder level", 3840 - 240},
+    };
+    const QFontMetricsF metrics(font);
+    double grow = 1.0;
+    for (const LabelRoom& room : rooms) {
+        const double roomPixels = (room.widthTwips - kLabelGapTwips) * dpiX / 1440.0;
+        grow = std::max(grow, metrics.horizontalAdvance(QString::fromLatin1(room.text)) / roomPixels);
+    }
+    return grow;
+}
+
+QString CachedRecordsText(const QString& option5)
+{
+    const double n = addonlib::Val(option5);
+    const QString plural = n == 1 ? QString() : QStringLiteral("s");
+    return QStringLiteral("(") + addonlib::NumberText(n) + QStringLiteral(" Record") + plural +
+           QStringLiteral(" Cached)");
+}
+
+UpDownControl::UpDownControl(QWidget* parent)
+    : QWidget(parent)
+    , m_up(new QToolButton(this))
+    , m_down(new QToolButton(this))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    for (QToolButton* button : {m_up, m_down}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoRepeat(true);
+    }
+    m_up->setObjectName(QStringLiteral("upButton"));
+    m_down->setObjectName(QStringLiteral("downButton"));
+    m_up->setArrowType(Qt::UpArrow);
+    m_down->setArrowType(Qt::DownArrow);
+    connect(m_up, &QToolButton::clicked, this, &UpDownControl::stepUp);
+    connect(m_down, &QToolButton::clicked, this, &UpDownControl::stepDown);
+}
+
+void UpDownControl::setRange(int minimum, int maximum)
+{
+    m_minimum = minimum;
+    m_maximum = std::max(minimum, maximum);
+}
+
+void UpDownControl::stepBy(int steps)
+{
+    if (!m_buddy)
+        return;
+    // The position comes from the buddy's text each time, so a value put there by the dialog is where stepping
+    // starts; a value outside the range steps back into it.
+    const qint32 current = addonlib::TextToInt32(m_buddy->text()).value_or(m_minimum);
+    const qint64 next = std::clamp<qint64>(static_cast<qint64>(current) + steps, m_minimum, m_maximum);
+    m_buddy->setText(QString::number(next));
+}
+
+void UpDownControl::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+        stepUp();
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+        stepDown();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void UpDownControl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int upper = height() / 2;
+    m_up->setGeometry(0, 0, width(), upper);
+    m_down->setGeometry(0, upper, width(), height() - upper);
+}
+
+OptionsDialog::OptionsDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmOptions"));
+    // A fixed dialog border: a title bar and a close box, nothing to minimise, maximise or resize.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+    buildLayout();
+
+    setWindowTitle(addonlib::Lib().ProgramTitle + QStringLiteral(" - Options"));
+    // The defaults are stored as the dialog opens, so they stay even when the user then presses Cancel.
+    ApplyFirstUseDefaults();
+    loadOptions();
+
+    connect(m_chkCache, &QCheckBox::toggled, m_lblCache, &QLabel::setVisible);
+    connect(m_cmdOk, &QPushButton::clicked, this, &OptionsDialog::saveAndClose);
+    connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void OptionsDialog::buildLayout()
+{
+    setFont(DialogFont());
+    m_growth = LayoutGrowth(font(), logicalDpiX());
+    const Twips t(this, m_growth);
+    setFixedSize(t.x(4470), t.y(3975));
+
+    QFont frameFont = font();
+    frameFont.setBold(true);
+    // A font set on a frame passes to everything inside it; the controls keep the dialog's own font.
+    QFont controlFont = font();
+    controlFont.setFamilies(controlFont.families());
+    controlFont.setPointSizeF(controlFont.pointSizeF());
+    controlFont.setBold(false);
+    // A bare check box is 195 twips square, or as large as the style draws its box, whichever is larger.
+    const int boxWidth = std::max(t.x(195), style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this));
+    const int boxHeight = std::max(t.y(195), style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this));
+
+    const auto label = [&](QWidget* in, int number, const QString& text, int left, int top) {
+        auto* l = new QLabel(text, in);
+        l->setObjectName(QStringLiteral("lblLabel%1").arg(number));
+        l->setFont(controlFont);
+        l->move(t.point(left, top));
+        l->adjustSize();
+        return l;
+    };
+    const auto checkBox = [&](QWidget* in, const QString& name, int left, int top) {
+        auto* c = new QCheckBox(in);
+        c->setObjectName(name);
+        c->setFont(controlFont);
+        c->setGeometry(t.x(left), t.y(top), boxWidth, boxHeight);
+        return c;
+    };
+
+    m_fraMain = new QGroupBox(QStringLiteral("Options"), this);
+    m_fraMain->setObjectName(QStringLiteral("fraMain"));
+    m_fraMain->setFont(frameFont);
+    m_fraMain->setGeometry(t.rect(120, 120, 4215, 2175));
+
+    label(m_fraMain, 0, QStringLiteral("Stock Split Info Field"), 240, 360);
+    m_cobField = new QComboBox(m_fraMain);
+    m_cobField->setObjectName(QStringLiteral("cobField"));
+    m_cobField->setFont(controlFont);
+    m_cobField->setEditable(false);
+    m_cobField->setGeometry(t.rect(1800, 300, 2280, 315));
+    m_cobField->setToolTip(
+        QStringLiteral("Select the Dage Line 50 Product file field that contains the Product Cost Price."));
+
+    label(m_fraMain, 1, QStringLiteral("Cache Product List"), 240, 720);
+    m_chkCache = checkBox(m_fraMain, QStringLiteral("chkCache"), 1800, 720);
+    m_lblCache = new QLabel(QStringLiteral("(9999 Records Cached)"), m_fraMain);
+    m_lblCache->setObjectName(QStringLiteral("lblCache"));
+    m_lblCache->setFont(controlFont);
+    m_lblCache->move(t.point(2160, 720));
+    m_lblCache->adjustSize();
+
+    label(m_fraMain, 2, QStringLiteral("Search Descriptions"), 240, 1080);
+    m_chkDesc = checkBox(m_fraMain, QStringLiteral("chkDesc"), 1800, 1080);
+
+    const QString stepTip = QStringLiteral("Select the minimum number of characters that must be entered in the "
+                                           "search box before a Product search will be carried out.");
+    label(m_fraMain, 3, QStringLiteral("Min Search Length"), 240, 1440);
+    m_txtStk = new QLineEdit(m_fraMain);
+    m_txtStk->setObjectName(QStringLiteral("txtStk"));
+    m_txtStk->setFont(controlFont);
+    m_txtStk->setGeometry(t.rect(1800, 1395, 240, 285));
+    // Only the up-down control writes here, and it writes one digit. No length limit is set on the box itself:
+    // it would cut a stored "12" to "1", and the stored value must show and go back unchanged.
+    m_txtStk->setReadOnly(true);
+    m_txtStk->setFocusPolicy(Qt::NoFocus);
+    m_txtStk->setToolTip(stepTip);
+    m_updStk = new UpDownControl(m_fraMain);
+    m_updStk->setObjectName(QStringLiteral("updStk"));
+    m_updStk->setGeometry(t.rect(2040, 1410, 255, 255));
+    m_updStk->setBuddy(m_txtStk);
+    m_updStk->setRange(2, 9);
+    m_updStk->setToolTip(stepTip);
+
+    label(m_fraMain, 4, QStringLiteral("Calculate New CP"), 240, 1800);
+    m_chkCalc = checkBox(m_fraMain, QStringLiteral("chkCalc"), 1800, 1800);
+
+    m_fraAuto = new QGroupBox(QStringLiteral("Auto Split"), this);
+    m_fraAuto->setObjectName(QStringLiteral("fraAuto"));
+    m_fraAuto->setFont(frameFont);
+    m_fraAuto->setGeometry(t.rect(120, 2400, 4215, 975));
+    label(m_fraAuto, 5, QStringLiteral("Use free stock level  instead of quantity in stock"), 240, 240);
+    m_chkFree = checkBox(m_fraAuto, QStringLiteral("chkFree"), 3840, 240);
+    label(m_fraAuto, 6, QStringLiteral("Auto split when quantity is less than reorder level"), 240, 600);
+    m_chkReorder = checkBox(m_fraAuto, QStringLiteral("chkReorder"), 3840, 600);
+
+    m_picButtons = new QWidget(this);
+    m_picButtons->setObjectName(QStringLiteral("picButtons"));
+    m_picButtons->setGeometry(t.rect(1440, 3480, 2895, 375));
+    m_cmdOk = new QPushButton(QStringLiteral("OK"), m_picButtons);
+    m_cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    m_cmdOk->setGeometry(t.rect(0, 0, 1335, 375));
+    m_cmdOk->setToolTip(QStringLiteral("Press this button to save any changes and close this window."));
+    m_cmdOk->setDefault(true);
+    m_cmdCancel = new QPushButton(QStringLiteral("Cancel"), m_picButtons);
+    m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_cmdCancel->setGeometry(t.rect(1560, 0, 1335, 375));
+    m_cmdCancel->setToolTip(QStringLiteral("Press this button to close this window without saving any changes."));
+    m_cmdCancel->setAutoDefault(false);
+
+    setTabOrder(m_cobField, m_chkCache);
+    setTabOrder(m_chkCache, m_chkDesc);
+    setTabOrder(m_chkDesc, m_updStk);
+    setTabOrder(m_updStk, m_chkCalc);
+    setTabOrder(m_chkCalc, m_chkFree);
+    setTabOrder(m_chkFree, m_chkReorder);
+    setTabOrder(m_chkReorder, m_cmdOk);
+    setTabOrder(m_cmdOk, m_cmdCancel);
+}
+
+void OptionsDialog::loadOptions()
+{
+    const addonlib::OptionArray& o = addonlib::Lib().OptionValues;
+
+    m_cobField->clear();
+    m_cobField->addItems(fieldNames());
+    // "CUSTOM_2" selects the second entry. A stored name without a field number 1 to 3 selects the first field,
+    // the default, rather than nothing: with nothing selected OK would store an empty field name, and the next
+    // opening would then reset every option to its default.
+    const double number = addonlib::Val(o[1].mid(7, 1));
+    const int position = number >= 1 && number <= 3 ? static_cast<int>(number) - 1 : 0;
+    m_cobField->setCurrentIndex(position);
+
+    m_chkCache->setChecked(addonlib::IsSet(o[2]));
+    m_chkDesc->setChecked(addonlib::IsSet(o[3]));
+    m_chkCalc->setChecked(addonlib::IsSet(o[7]));
+    m_chkFree->setChecked(addonlib::IsSet(o[9]));
+    m_chkReorder->setChecked(addonlib::IsSet(o[10]));
+
+    m_txtStk->setText(o[4]);
+
+    m_lblCache->setText(CachedRecordsText(o[5]));
+    m_lblCache->adjustSize();
+    m_lblCache->setVisible(m_chkCache->isChecked());
+}
+
+void OptionsDialog::saveAndClose()
+{
+    addonlib::OptionArray& o = addonlib::Lib().OptionValues;
+    o[1] = m_cobField->currentText().trimmed();
+    o[2] = flagText(m_chkCache);
+    o[3] = flagText(m_chkDesc);
+    o[7] = flagText(m_chkCalc);
+    o[9] = flagText(m_chkFree);
+    o[10] = flagText(m_chkReorder);
+    // The up-down control is what keeps this between 2 and 9; a value stored outside that range goes back as it was.
+    o[4] = m_txtStk->text().trimmed();
+    addonlib::SaveOptionValues(QString());
+    accept();
+}
+
+} // namespace options

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QDialog>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace options {
+
+// An up-down control bound to a text box: each step reads the number in the buddy's text, moves it by one and
+// writes it back, kept inside the range. It never rewrites the buddy on its own, so a stored value outside the range
+// stays as it was until the user steps it.
+class UpDownControl : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit UpDownControl(QWidget* parent = nullptr);
+
+    void setBuddy(QLineEdit* buddy) { m_buddy = buddy; }
+    void setRange(int minimum, int maximum);
+    int minimum() const { return m_minimum; }
+    int maximum() const { return m_maximum; }
+
+public slots:
+    void stepUp() { stepBy(1); }
+    void stepDown() { stepBy(-1); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void stepBy(int steps);
+
+    QLineEdit* m_buddy = nullptr;
+    QToolButton* m_up = nullptr;
+    QToolButton* m_down = nullptr;
+    int m_minimum = 0;
+    int m_maximum = 100;
+};
+
+// The modal options dialog "frmOptions": edits options 1, 2, 3, 4, 7, 9 and 10 of the current company and applies
+// the first-use defaults when it opens. Options 5, 6 and 8 are only ever read.
+class OptionsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit OptionsDialog(QWidget* parent = nullptr);
+
+    // The dialog's font: "MS Sans Serif" 8.25 pt, or the nearest the system has.
+    static QFont DialogFont();
+    // How much the layout table must grow for its labels to fit in the font (1 for the font it was drawn for).
+    static double LayoutGrowth(const QFont& font, int dpiX);
+    // The growth this dialog was laid out with.
+    double layoutGrowth() const { return m_growth; }
+
+private:
+    void buildLayout();
+    void loadOptions();
+    void saveAndClose();
+
+    double m_growth = 1.0;
+    QGroupBox* m_fraMain = nullptr;
+    QGroupBox* m_fraAuto = nullptr;
+    QComboBox* m_cobField = nullptr;
+    QCheckBox* m_chkCache = nullptr;
+    QLabel* m_lblCache = nullptr;
+    QCheckBox* m_chkDesc = nullptr;
+    QLineEdit* m_txtStk = nullptr;
+    UpDownControl* m_updStk = nullptr;
+    QCheckBox* m_chkCalc = nullptr;
+    QCheckBox* m_chkFree = nullptr;
+    QCheckBox* m_chkReorder = nullptr;
+    QWidget* m_picButtons = nullptr;
+    QPushButton* m_cmdOk = nullptr;
+    QPushButton* m_cmdCancel = nullptr;
+};
+
+// "(n Record(s) Cached)" for the number of products option 5 holds.
+QString CachedRecordsText(const QString& option5);
+
+} // namespace options
