@@ -18,7 +18,10 @@ double Val(QStringView text);
 // leading zeros or trailing fractional zeros ("12", "0.5", "1E+20").
 QString NumberText(double value);
 QString NumberText(qint64 value);
-inline QString NumberText(int value) { return NumberText(static_cast<qint64>(value)); }
+inline QString NumberText(int value)
+{
+    return NumberText(static_cast<qint64>(value));
+}
 
 // Rounds to the nearest whole number, halves to the even neighbour (2.5 gives 2, 3.5 gives 4). Empty when the
 // value is not finite or the result does not fit a 32-bit signed integer.

@@ -52,6 +52,17 @@ bool HasOptionValues(const QString& dataPath)
     return settings.contains(QStringLiteral("DataPath"));
 }
 
+QString ReadStoredOptionValue(int index, const QString& fallback)
+{
+    QSettings settings = openSettings();
+    // Picks up what another process wrote since this one last read the file.
+    settings.sync();
+    settings.beginGroup(optionGroup(Lib().DataPath));
+    if (!settings.contains(QStringLiteral("DataPath")))
+        return fallback;
+    return settings.value(optionKey(index), fallback).toString();
+}
+
 bool LoadOptionValues(const QString&, const QString&)
 {
     OptionArray& options = Lib().OptionValues;

@@ -18,6 +18,10 @@ bool LoadOptionValues(const QString& reserved1 = {}, const QString& reserved2 = 
 // passed empty.
 bool SaveOptionValues(const QString& reserved = {});
 
+// The value of one option as it is stored now for the current data path (another program on the same company may
+// have changed it since it was loaded), or the fallback when none is stored.
+QString ReadStoredOptionValue(int index, const QString& fallback);
+
 // True when option values are stored for the path (exact text, letter case counts).
 bool HasOptionValues(const QString& dataPath);
 

@@ -16,6 +16,9 @@ SplitEngine::SplitEngine(addonlib::Reporter& reporter)
 qint32 SplitEngine::TakeNextSplitNumber()
 {
     QString& stored = addonlib::Lib().OptionValues[6];
+    // The stock split CLI may have taken numbers on this company since the options were loaded; continuing from the
+    // stored number keeps every pair's reference its own.
+    stored = addonlib::ReadStoredOptionValue(6, stored);
     const std::optional<qint32> last = addonlib::TextToInt32(stored);
     qint64 next = last ? static_cast<qint64>(*last) + 1 : 1;
     // References carry three digits: beyond 999 the numbering starts again, and a stored value below 0 (never

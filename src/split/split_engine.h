@@ -148,6 +148,8 @@ private:
     addonlib::Reporter& m_reporter;
     qint32 m_splitNumber = 0;
     double m_splitValue = 0;
+    // Why the last PostStockAdjustment returned false (the code not found, or the package's reason for refusing).
+    QString m_lastRefusal;
     SplitOutcome m_lastOutcome = SplitOutcome::Done;
 };
 

@@ -20,9 +20,14 @@ using namespace Qt::StringLiterals;
 
 namespace split {
 
+namespace {
+constexpr qsizetype kDetailsLength = 60;
+}
+
 bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qint32 quantity, const QString& details,
                                       bool deriveCost)
 {
+    m_lastRefusal.clear();
     if (type != kAdjustmentIn && type != kAdjustmentOut)
         return false;
     // A unit cost shared out over no units has no value; posting it would put an infinity into the child's cost.
@@ -42,8 +47,10 @@ bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qin
     const std::unique_ptr<accounts::StockPost> post = workSpace->CreateStockPost();
 
     record->SetValue(u"STOCK_CODE"_s, stockCode);
-    if (!record->Find(false))
+    if (!record->Find(false)) {
+        m_lastRefusal = u"The stock code %1 is not in the accounts data."_s.arg(stockCode);
         return false;
+    }
 
     const double lastPurchasePrice = record->Value(u"LAST_PURCHASE_PRICE"_s).toDouble();
     // Set before the posting is sent, so it holds even when the package refuses it: the Adjustment In that follows
@@ -61,7 +68,9 @@ bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qin
     item.SetValue(u"TYPE"_s, QVariant::fromValue<quint8>(type));
     item.SetValue(u"QUANTITY"_s, static_cast<double>(quantity));
     item.SetValue(u"REFERENCE"_s, QString(u"SPLIT"_s + addonlib::FormatFixedWidth(m_splitNumber, 3)));
-    item.SetValue(u"DETAILS"_s, details);
+    // The package keeps 60 characters of details; a longer text (long codes and quantities) must not turn a sound
+    // split into a refused one, so it keeps what fits.
+    item.SetValue(u"DETAILS"_s, details.left(kDetailsLength));
     if (type == kAdjustmentIn) {
         // The derived cost goes through the package's own price text so it carries the company's price decimals.
         const double costPrice =
@@ -69,7 +78,10 @@ bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qin
                        : lastPurchasePrice;
         item.SetValue(u"COST_PRICE"_s, costPrice);
     }
-    return post->Update();
+    const bool accepted = post->Update();
+    if (!accepted)
+        m_lastRefusal = post->LastError();
+    return accepted;
 }
 
 SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parentQty, const QString& outDetails,
@@ -81,7 +93,11 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
     const auto post = [this](quint8 type, const QString& code, qint32 quantity, const QString& details, bool deriveCost,
                              QString& fault) {
         try {
-            return PostStockAdjustment(type, code, quantity, details, deriveCost);
+            const bool accepted = PostStockAdjustment(type, code, quantity, details, deriveCost);
+            // A refusal carries the package's reason, which tells the user what to put right.
+            if (!accepted)
+                fault = m_lastRefusal;
+            return accepted;
         } catch (...) {
             fault = CurrentFaultText();
             return false;

@@ -404,7 +404,27 @@ TEST_F(ManualSplitTest, ChildNotInTheDataReversesTheAdjustmentOut)
     ASSERT_EQ(Trans().size(), 2u);
     EXPECT_EQ(Level(u"CASE12"_s), 10.0);
     ASSERT_EQ(reporter.splitErrors().size(), 1u);
-    EXPECT_EQ(reporter.splitErrors()[0].text, u"ERROR - Adjustment In Failed"_s);
+    // The message says which half failed, then why.
+    EXPECT_EQ(reporter.splitErrors()[0].text,
+              u"ERROR - Adjustment In Failed\r\n\r\nThe stock code GONE is not in the accounts data."_s);
+}
+
+TEST_F(ManualSplitTest, LongCodesKeepTheDetailsWithinTheFieldAndTheSplitGoesThrough)
+{
+    const QString parent = u"P2345678901234567890123456789X"_s;
+    const QString child = u"C2345678901234567890123456789X"_s;
+    testing_support::AddStock(companyFolder(), {{.code = parent, .description = u"Long parent"_s, .qtyInStock = 1e9},
+                                                {.code = child, .description = u"Long child"_s}});
+    // "Created by Splitting " + ten digits + " " + thirty characters is 62 characters.
+    ASSERT_TRUE(engine
+                    .ManualSplit({parent + u" - Long parent (2 x "_s + child + u")"_s, u"1000000000"_s, u"2000000000"_s,
+                                  child + u" - Long child"_s},
+                                 3)
+                    .has_value());
+    const auto trans = Trans();
+    ASSERT_EQ(trans.size(), 2u);
+    EXPECT_EQ(trans[1].details.size(), 60);
+    EXPECT_TRUE(trans[1].details.startsWith(u"Created by Splitting 1000000000 "_s));
 }
 
 TEST_F(ManualSplitTest, TypedCodeAndFactorBelowOneSplitLikeTheTable)

@@ -2,6 +2,8 @@
 
 #include "split_test_support.h"
 
+#include <QSettings>
+
 #include "split/split_engine.h"
 
 #include "addonlib/settings.h"
@@ -200,5 +202,21 @@ INSTANTIATE_TEST_SUITE_P(StoredTexts, SplitSequenceTest,
                                            SequenceCase{"998.5", 999}, SequenceCase{"999.5", 1},
                                            // Outside what the program writes: still a three-digit number.
                                            SequenceCase{"-7", 1}, SequenceCase{"1E+20", 1}));
+
+TEST_F(SplitTestBase, NumberTakenByAnotherProgramOnTheSameCompanyIsNotReused)
+{
+    addonlib::Lib().DataPath = env.path(u"company"_s);
+    addonlib::Lib().OptionValues[6] = u"5"_s;
+    ASSERT_TRUE(addonlib::SaveOptionValues());
+    // The command-line tool splits on the same company while this program still holds 5 in memory.
+    QSettings other(QSettings::NativeFormat, QSettings::UserScope, u"Brevane"_s, u"Stock Split"_s);
+    const QString group = u"OptionValues/"_s + QString::fromLatin1(addonlib::Lib().DataPath.toUtf8().toHex());
+    other.setValue(group + u"/Option6"_s, u"9"_s);
+    other.sync();
+
+    RecordingReporter reporter;
+    split::SplitEngine engine(reporter);
+    EXPECT_EQ(engine.TakeNextSplitNumber(), 10);
+}
 
 } // namespace

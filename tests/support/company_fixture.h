@@ -12,11 +12,11 @@ namespace testing_support {
 
 struct StockRow
 {
-    QString code;
-    QString description;
-    QString custom1;
-    QString custom2;
-    QString custom3;
+    QString code{};
+    QString description{};
+    QString custom1{};
+    QString custom2{};
+    QString custom3{};
     double qtyInStock = 0;
     double qtyAllocated = 0;
     double qtyReorderLevel = 0;
@@ -28,14 +28,14 @@ struct StockRow
 struct TranRow
 {
     qint64 tranNumber = 0;
-    QString stockCode;
+    QString stockCode{};
     int type = 0;
-    QString date;
+    QString date{};
     double quantity = 0;
     std::optional<double> costPrice;
-    QString reference;
-    QString details;
-    QString userName;
+    QString reference{};
+    QString details{};
+    QString userName{};
 };
 
 // Creates company data in the folder with the rows, in this order (record numbers follow it).
