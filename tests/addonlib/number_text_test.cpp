@@ -32,10 +32,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, ValTest,
                          ::testing::Values(ValCase{"12", 12}, ValCase{"  12  ", 12}, ValCase{"1 2", 12},
                                            ValCase{"12PCS", 12}, ValCase{"12.5", 12.5}, ValCase{".5", 0.5},
                                            ValCase{"-3", -3}, ValCase{"+3", 3}, ValCase{"1E2", 100},
-                                           ValCase{"1e-1", 0.1}, ValCase{"1E", 1}, ValCase{"1E+", 1},
-                                           ValCase{"abc", 0}, ValCase{"", 0}, ValCase{"-", 0}, ValCase{".", 0},
-                                           ValCase{"1,5", 1}, ValCase{"0x10", 0}, ValCase{"12.0", 12},
-                                           ValCase{"3.5.1", 3.5}, ValCase{"\t7\n", 7}, ValCase{"1e-400", 0}));
+                                           ValCase{"1e-1", 0.1}, ValCase{"1E", 1}, ValCase{"1E+", 1}, ValCase{"abc", 0},
+                                           ValCase{"", 0}, ValCase{"-", 0}, ValCase{".", 0}, ValCase{"1,5", 1},
+                                           ValCase{"0x10", 0}, ValCase{"12.0", 12}, ValCase{"3.5.1", 3.5},
+                                           ValCase{"\t7\n", 7}, ValCase{"1e-400", 0}));
 
 TEST(ValTest, TooLargeForADoubleReadsAsInfinity)
 {
@@ -94,14 +94,14 @@ TEST_P(RoundTest, RoundsHalvesToEvenAndRefusesWhatDoesNotFit)
     EXPECT_EQ(RoundToInt32(GetParam().value), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, RoundTest,
-    ::testing::Values(RoundCase{2.5, 2}, RoundCase{3.5, 4}, RoundCase{-2.5, -2}, RoundCase{10.5, 10},
-                      RoundCase{11.5, 12}, RoundCase{10.4, 10}, RoundCase{10.6, 11}, RoundCase{0.5, 0},
-                      RoundCase{2147483647.0, 2147483647}, RoundCase{2147483647.4, 2147483647},
-                      RoundCase{2147483647.5, std::nullopt}, RoundCase{-2147483648.0, -2147483647 - 1},
-                      RoundCase{-2147483649.0, std::nullopt}, RoundCase{1e12, std::nullopt},
-                      RoundCase{std::numeric_limits<double>::quiet_NaN(), std::nullopt},
-                      RoundCase{std::numeric_limits<double>::infinity(), std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Values, RoundTest,
+                         ::testing::Values(RoundCase{2.5, 2}, RoundCase{3.5, 4}, RoundCase{-2.5, -2},
+                                           RoundCase{10.5, 10}, RoundCase{11.5, 12}, RoundCase{10.4, 10},
+                                           RoundCase{10.6, 11}, RoundCase{0.5, 0}, RoundCase{2147483647.0, 2147483647},
+                                           RoundCase{2147483647.4, 2147483647}, RoundCase{2147483647.5, std::nullopt},
+                                           RoundCase{-2147483648.0, -2147483647 - 1},
+                                           RoundCase{-2147483649.0, std::nullopt}, RoundCase{1e12, std::nullopt},
+                                           RoundCase{std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+                                           RoundCase{std::numeric_limits<double>::infinity(), std::nullopt}));
 
 } // namespace

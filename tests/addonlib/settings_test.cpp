@@ -62,8 +62,8 @@ TEST_F(SettingsTest, OptionValuesSurviveARestartOfTheProgram)
     Lib().DataPath = u"/data/Acme"_qs;
     Lib().OptionValues[6] = u"41"_qs;
     ASSERT_TRUE(SaveOptionValues());
-    const QString file = QSettings(QSettings::NativeFormat, QSettings::UserScope, u"Brevane"_qs, u"Stock Split"_qs)
-                             .fileName();
+    const QString file =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, u"Brevane"_qs, u"Stock Split"_qs).fileName();
     QProcess grep;
     grep.start(u"grep"_qs, {u"-c"_qs, u"Option6=41"_qs, file});
     ASSERT_TRUE(grep.waitForFinished());
