@@ -1,1 +1,173 @@
-// placeholder
+#include "catalogue/product_catalogue.h"
+
+#include "addonlib/number_text.h"
+#include "catalogue/utf8_text.h"
+
+#include <algorithm>
+
+namespace catalogue {
+
+std::optional<SplitInfo> ParseSplitInfo(const QString& fieldText)
+{
+    // Every stock record passes through here and most hold no split information, so the refusals come before any
+    // text is built. Only "x" upper-cases to "X", so the first X of the upper-cased text is the first x or X here.
+    const QStringView text = QStringView(fieldText).trimmed();
+    qsizetype x = 0;
+    while (x < text.size() && text[x] != u'x' && text[x] != u'X')
+        ++x;
+    // Only the first X separates, and at least one character must stand before it; later ones belong to the child
+    // code ("6X6X" is 6 of "6X").
+    if (x == 0 || x == text.size())
+        return std::nullopt;
+    SplitInfo info{text.left(x).trimmed().toString().toUpper(), QString()};
+    // The factor must be a positive number written exactly as the number rules write it back: "12" and "0.5" pass,
+    // "012", "12.0", "+12", "1E2" and "12 PCS" (which all read as a number) do not.
+    const double factor = addonlib::Val(info.factorText);
+    if (!(factor > 0) || addonlib::NumberText(factor) != info.factorText)
+        return std::nullopt;
+    info.childCode = text.mid(x + 1).trimmed().toString().toUpper();
+    return info;
+}
+
+QString CleanDescription(const QString& description)
+{
+    // The cache file encloses every column in double quotes, so no description may bring one in.
+    QString cleaned = description.trimmed();
+    cleaned.replace(u'"', QStringLiteral("''"));
+    return cleaned;
+}
+
+ProductRow BuildProductRow(const QString& parentCode, const QString& parentDescription, const SplitInfo& info,
+                           const std::optional<QString>& childDescription, bool searchDescriptions)
+{
+    const QString code = parentCode.trimmed();
+    const QString description = CleanDescription(parentDescription);
+    ProductRow row;
+    row.FromText = code + QStringLiteral(" - ") + description + QStringLiteral(" (") + info.factorText +
+                   QStringLiteral(" x ") + info.childCode + u')';
+    row.Factor = info.factorText;
+    if (childDescription)
+        row.ToText = info.childCode + QStringLiteral(" - ") + CleanDescription(*childDescription);
+    else
+        row.ToText = info.childCode;
+    if (searchDescriptions)
+        row.SearchKey = code + u'^' + description.toUpper();
+    else
+        row.SearchKey = code + u'^';
+    return row;
+}
+
+QString CountText(qint64 count)
+{
+    const bool one = count == 1;
+    return QStringLiteral("There ") + (one ? QStringLiteral("is ") : QStringLiteral("are ")) + QString::number(count) +
+           QStringLiteral(" Splittable Product") + (one ? QString() : QStringLiteral("s"));
+}
+
+ProductRowTable::ProductRowTable()
+    : ProductRowTable(0)
+{}
+
+ProductRowTable::ProductRowTable(qint32 allocatedRows)
+    : m_allocated(std::max<qint32>(allocatedRows, 0))
+{}
+
+std::string_view ProductRowTable::utf8(qint32 r, Column column) const
+{
+    if (r < 1 || r > filledRows())
+        return {};
+    const std::size_t i = static_cast<std::size_t>(r - 1) * 4 + static_cast<std::size_t>(column);
+    const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
+    return std::string_view(m_text).substr(begin, m_ends[i] - begin);
+}
+
+QString ProductRowTable::text(qint32 r, Column column) const
+{
+    const std::string_view bytes = utf8(r, column);
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+ProductRow ProductRowTable::row(qint32 r) const
+{
+    if (r < 1 || r > filledRows())
+        return {};
+    return {text(r, Column::FromText), text(r, Column::Factor), text(r, Column::ToText), text(r, Column::SearchKey)};
+}
+
+void ProductRowTable::append(const ProductRow& row)
+{
+    for (const QString* column : {&row.FromText, &row.Factor, &row.ToText, &row.SearchKey}) {
+        AppendUtf8(m_text, *column);
+        m_ends.push_back(m_text.size());
+    }
+    m_allocated = std::max(m_allocated, filledRows());
+}
+
+void ProductRowTable::appendUtf8(std::string_view fromText, std::string_view factor, std::string_view toText,
+                                 std::string_view searchKey)
+{
+    for (const std::string_view column : {fromText, factor, toText, searchKey}) {
+        if (IsValidUtf8(column))
+            m_text.append(column);
+        else
+            AppendUtf8(m_text, QString::fromUtf8(column.data(), static_cast<qsizetype>(column.size())));
+        m_ends.push_back(m_text.size());
+    }
+    m_allocated = std::max(m_allocated, filledRows());
+}
+
+void ProductRowTable::reserve(qint32 rows, std::size_t bytesPerRow)
+{
+    if (rows <= 0)
+        return;
+    const std::size_t more = static_cast<std::size_t>(rows);
+    m_ends.reserve(m_ends.size() + more * 4);
+    m_text.reserve(m_text.size() + more * bytesPerRow);
+}
+
+void ProductRowTable::setAllocatedRows(qint32 allocatedRows)
+{
+    m_allocated = std::max<qint32>(allocatedRows, 0);
+    if (filledRows() > m_allocated) {
+        m_ends.resize(static_cast<std::size_t>(m_allocated) * 4);
+        m_text.resize(m_ends.empty() ? 0 : m_ends.back());
+    }
+}
+
+std::size_t ProductRowTable::memoryBytes() const
+{
+    return m_text.capacity() + m_ends.capacity() * sizeof(std::size_t);
+}
+
+SearchIndex BuildSearchIndex(const ProductRowTable& table, qint32 count)
+{
+    SearchIndex index;
+    count = std::clamp(count, 0, table.filledRows());
+    std::size_t keyBytes = 0;
+    for (qint32 r = 1; r <= count; ++r)
+        keyBytes += table.utf8(r, Column::SearchKey).size();
+    if (count > 0)
+        index.reserve(count, keyBytes / static_cast<std::size_t>(count) + 1);
+    for (qint32 r = 1; r <= count; ++r)
+        index.appendUtf8(table.utf8(r, Column::SearchKey));
+    return index;
+}
+
+void ProductCatalogue::assign(std::vector<ProductRow> rows)
+{
+    ProductRowTable table(static_cast<qint32>(rows.size()));
+    for (const ProductRow& row : rows)
+        table.append(row);
+    const qint32 count = table.filledRows();
+    SearchIndex index = BuildSearchIndex(table, count);
+    replace(std::move(table), std::move(index), count);
+}
+
+void ProductCatalogue::replace(ProductRowTable table, SearchIndex index, qint32 count)
+{
+    m_table = std::move(table);
+    m_index = std::move(index);
+    m_count = std::clamp(count, 0, m_table.filledRows());
+}
+
+} // namespace catalogue

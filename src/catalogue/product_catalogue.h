@@ -1,12 +1,16 @@
 #pragma once
 
-// Contract for the catalogue. The helper building the catalogue owns this file and may refine it, keeping the names.
+// The splittable products of the open company: the product table, its count and its search index, with the rules
+// that decide which stock records are splittable and how their rows read, and the two routines that fill it.
 
-#include "addonlib/addon_state.h"
+#include "catalogue/search_index.h"
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace addonlib {
@@ -22,22 +26,126 @@ struct ProductRow
     QString Factor;    // "12"
     QString ToText;    // "EACH - Single widget", or the bare child code
     QString SearchKey; // "CASE12^CASE OF 12 WIDGETS", or "CASE12^"
+
+    friend bool operator==(const ProductRow&, const ProductRow&) = default;
 };
 
 // The accepted form of a split information field text.
 struct SplitInfo
 {
-    QString factorText;
-    QString childCode;
+    QString factorText; // "12": reads back to exactly this text
+    QString childCode;  // upper case; may be empty
+
+    friend bool operator==(const SplitInfo&, const SplitInfo&) = default;
 };
 
-// The acceptance rules of a split information field text; empty when the record is not splittable.
+// The acceptance rules of a split information field text ("12 x EACH"); empty when the record is not splittable.
 std::optional<SplitInfo> ParseSplitInfo(const QString& fieldText);
 
 // A description as the columns hold it: trimmed, every double quote replaced by two single quotes.
 QString CleanDescription(const QString& description);
 
+// The row of an accepted stock record. parentCode and parentDescription are the record's STOCK_CODE and DESCRIPTION
+// as stored (they are trimmed and cleaned here); childDescription is the child record's DESCRIPTION when a record
+// with the child code exists. searchDescriptions is option 3 as it stands when the row is built.
+ProductRow BuildProductRow(const QString& parentCode, const QString& parentDescription, const SplitInfo& info,
+                           const std::optional<QString>& childDescription, bool searchDescriptions);
+
 // "There is 1 Splittable Product" / "There are 3 Splittable Products".
 QString CountText(qint64 count);
+
+// The four columns of the product table.
+enum class Column { FromText = 0, Factor = 1, ToText = 2, SearchKey = 3 };
+
+// The rows of the product table: rows 0 to allocatedRows(), of which 1 to filledRows() hold products and all the
+// others are empty. The texts of all rows are kept back to back in one UTF-8 buffer: a table of a hundred thousand
+// products is a few allocations rather than four hundred thousand, reads from the cache file without converting
+// anything, and empty rows take no memory, so a table allocated for a million stock records costs what its filled
+// rows cost. Rows are handed out as copies.
+class ProductRowTable
+{
+public:
+    // Only the empty row 0.
+    ProductRowTable();
+    // Rows 0 to allocatedRows, all empty.
+    explicit ProductRowTable(qint32 allocatedRows);
+
+    qint32 allocatedRows() const { return m_allocated; }
+    qint32 filledRows() const { return static_cast<qint32>(m_ends.size() / 4); }
+    // Row r; the empty row for row 0, for a row not filled, and for a number outside the table.
+    ProductRow row(qint32 r) const;
+    ProductRow operator[](qint32 r) const { return row(r); }
+    // One column of row r (empty where row() gives the empty row).
+    QString text(qint32 r, Column column) const;
+    std::string_view utf8(qint32 r, Column column) const;
+
+    // Fills the next row (filledRows() + 1), allocating it when the table was allocated smaller.
+    void append(const ProductRow& row);
+    // The same from the four column texts in UTF-8; texts that are not valid UTF-8 are stored as QString reads them.
+    void appendUtf8(std::string_view fromText, std::string_view factor, std::string_view toText,
+                    std::string_view searchKey);
+    // Room for rows more rows of about bytesPerRow bytes of text each.
+    void reserve(qint32 rows, std::size_t bytesPerRow);
+    // Allocates exactly rows 0 to allocatedRows; filled rows above it are dropped.
+    void setAllocatedRows(qint32 allocatedRows);
+
+    // Heap bytes held.
+    std::size_t memoryBytes() const;
+
+private:
+    std::string m_text;              // the columns of rows 1, 2, ... in column order
+    std::vector<std::size_t> m_ends; // where each column ends in m_text; it begins where the one before ends
+    qint32 m_allocated = 0;
+};
+
+// The search index of rows 1 to count of the table.
+SearchIndex BuildSearchIndex(const ProductRowTable& table, qint32 count);
+
+// The product table, its count and its search index, held for the main window and read by the search, the manual
+// split and Auto Split. The table and the index are replaced only as a whole, by LoadProducts and
+// LoadProductsFromCache.
+class ProductCatalogue
+{
+public:
+    ProductCatalogue() = default;
+
+    const ProductRowTable& ProductTable() const { return m_table; }
+    // The number of rows in use. After a load that did not reach the accounts data it is 0 while the table and the
+    // index may still hold the rows of an earlier load; those rows cannot be selected.
+    qint32 ProductCount() const { return m_count; }
+    const SearchIndex& searchIndex() const { return m_index; }
+
+    // Row r of the table (the empty row outside it).
+    ProductRow row(qint32 r) const { return m_table.row(r); }
+    // A row counts as selected only when 1 <= row <= ProductCount.
+    bool IsSelectable(qint32 row) const { return row >= 1 && row <= m_count; }
+
+    // Replaces the table and the index with these rows (the first is row 1); ProductCount becomes their number. For
+    // tools and tests that hold rows of their own; the program fills the catalogue through the two loads.
+    void assign(std::vector<ProductRow> rows);
+
+private:
+    friend void LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter);
+    friend bool LoadProductsFromCache(ProductCatalogue& catalogue, addonlib::Reporter& reporter);
+
+    // Installs a table whose rows 1 to count are filled, with the index of those rows.
+    void replace(ProductRowTable table, SearchIndex index, qint32 count);
+    void setProductCount(qint32 count) { m_count = count; }
+
+    ProductRowTable m_table;
+    SearchIndex m_index;
+    qint32 m_count = 0;
+};
+
+// Reads every stock record of the open company, keeps the splittable ones and writes them to the product cache file;
+// option 5 (the cache's count) and option 8 are stored after a load that reached the accounts data. Drives status
+// panels 2 and 3, the progress bar, the busy state and the wait cursor through the reporter, and ends with the focus
+// in the product box. An error of the accounts data is reported as "Stock Split Error" and ends the load with the rows
+// read so far.
+void LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter);
+
+// Fills the catalogue from the product cache file without opening the accounts data; option 5 is the number of
+// lines to read. True when at least one row was read.
+bool LoadProductsFromCache(ProductCatalogue& catalogue, addonlib::Reporter& reporter);
 
 } // namespace catalogue

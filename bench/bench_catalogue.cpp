@@ -1,0 +1,322 @@
+// The product catalogue at scale, each measurement beside a baseline taken in the same run:
+//   LoadProducts over 1,000,000 stock records (100,000 splittable)  vs  a plain SQLite scan of the same rows;
+//   LoadProductsFromCache of 100,000 rows                           vs  reading the same file line by line;
+//   one keystroke's search over 100,000 and 1,000,000 entries       vs  one memmem scan of the same bytes.
+// The company is generated once per run in a temporary folder, which also holds the settings and the cache.
+
+#include "accounts/company_store.h"
+#include "accounts/sdo_link.h"
+#include "addonlib/addon_state.h"
+#include "addonlib/reporter.h"
+#include "catalogue/product_cache.h"
+#include "catalogue/product_catalogue.h"
+#include "catalogue/product_search.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+constexpr int kRecords = 1'000'000;
+constexpr int kSplittableEvery = 10; // 100,000 splittable records
+
+const char* const kColours[] = {"RED", "BLUE", "GREEN", "BLACK", "WHITE", "GREY", "YELLOW", "ORANGE"};
+const char* const kThings[] = {"Widget", "Gadget", "Bracket", "Hinge", "Bolt", "Washer", "Flange", "Spindle"};
+
+std::string code(int number)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "P%07d", number);
+    return text;
+}
+
+std::string description(int number)
+{
+    return std::string(kThings[number % 8]) + " " + kColours[(number / 8) % 8] + " size " +
+           std::to_string(number % 97) + " pack";
+}
+
+// Every tenth record splits into the record before it, so each child look-up finds its record.
+std::string splitText(int number)
+{
+    if (number % kSplittableEvery == 0)
+        return std::to_string(2 + number % 23) + " x " + code(number - 1);
+    return number % 3 == 0 ? "Bay " + std::to_string(number % 40) : std::string();
+}
+
+struct Company
+{
+    QTemporaryDir dir;
+    QString folder;
+};
+
+Company& company()
+{
+    // Destroyed at exit, which removes the temporary folder with the company in it.
+    static const std::unique_ptr<Company> made = [] {
+        auto c = std::make_unique<Company>();
+        const QString root = c->dir.path();
+        ::setenv("XDG_CONFIG_HOME", (root + u"/config").toLocal8Bit().constData(), 1);
+        ::setenv("XDG_CACHE_HOME", (root + u"/cache").toLocal8Bit().constData(), 1);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + u"/config");
+        c->folder = root + u"/company";
+        accounts::CompanyStore::Create(c->folder, QStringLiteral("Bench Company"));
+        accounts::CompanyStore store(c->folder);
+        SQLite::Transaction transaction(store.db());
+        SQLite::Statement insert(store.db(), "INSERT INTO stock(STOCK_CODE, DESCRIPTION, CUSTOM_1) VALUES (?, ?, ?)");
+        for (int i = 1; i <= kRecords; ++i) {
+            insert.bind(1, code(i));
+            insert.bind(2, description(i));
+            insert.bind(3, splitText(i));
+            insert.exec();
+            insert.reset();
+        }
+        transaction.commit();
+
+        addonlib::AddOnState& lib = addonlib::Lib();
+        lib.DataPath = c->folder;
+        lib.OptionValues[1] = QStringLiteral("CUSTOM_1");
+        lib.OptionValues[2] = QStringLiteral("Y");
+        lib.OptionValues[3] = QStringLiteral("Y");
+        lib.OptionValues[4] = QStringLiteral("3");
+        return c;
+    }();
+    return *made;
+}
+
+std::size_t heapInUse()
+{
+#if defined(__GLIBC__)
+    return mallinfo2().uordblks;
+#else
+    return 0;
+#endif
+}
+
+void BM_LoadProducts(benchmark::State& state)
+{
+    company();
+    addonlib::NullReporter reporter;
+    qint32 count = 0;
+    for (auto _ : state) {
+        catalogue::ProductCatalogue products;
+        catalogue::LoadProducts(products, reporter);
+        count = products.ProductCount();
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["products"] = count;
+    if (count != kRecords / kSplittableEvery)
+        state.SkipWithError("the load did not find every splittable record");
+}
+BENCHMARK(BM_LoadProducts)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The least any load must do: step through every record once, with the three columns a splittable row needs.
+void BM_LoadProducts_Baseline_SqliteScan(benchmark::State& state)
+{
+    accounts::CompanyStore store(company().folder, accounts::CompanyStore::Mode::ReadOnly);
+    for (auto _ : state) {
+        SQLite::Statement scan(store.db(),
+                               "SELECT CUSTOM_1, STOCK_CODE, DESCRIPTION FROM stock ORDER BY RECORD_NUMBER");
+        std::size_t bytes = 0;
+        while (scan.executeStep()) {
+            bytes += static_cast<std::size_t>(scan.getColumn(0).getBytes());
+            bytes += static_cast<std::size_t>(scan.getColumn(1).getBytes());
+            bytes += static_cast<std::size_t>(scan.getColumn(2).getBytes());
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_LoadProducts_Baseline_SqliteScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The cache that LoadProducts wrote, with option 5 counting its 100,000 lines.
+void ensureCache()
+{
+    static const bool written = [] {
+        company();
+        addonlib::NullReporter reporter;
+        catalogue::ProductCatalogue products;
+        catalogue::LoadProducts(products, reporter);
+        return products.ProductCount() == kRecords / kSplittableEvery;
+    }();
+    if (!written)
+        std::abort();
+}
+
+void BM_LoadProductsFromCache(benchmark::State& state)
+{
+    ensureCache();
+    addonlib::NullReporter reporter;
+    // The heap the table and the index take, counted once outside the timed loop (counting walks the heap).
+    const std::size_t before = heapInUse();
+    auto measured = std::make_unique<catalogue::ProductCatalogue>();
+    catalogue::LoadProductsFromCache(*measured, reporter);
+    const double tableBytes = static_cast<double>(heapInUse() - before);
+    measured.reset();
+
+    qint32 count = 0;
+    for (auto _ : state) {
+        // Start-up reads into an empty catalogue; freeing the one read before is not part of it.
+        auto products = std::make_unique<catalogue::ProductCatalogue>();
+        catalogue::LoadProductsFromCache(*products, reporter);
+        count = products->ProductCount();
+        benchmark::DoNotOptimize(count);
+        state.PauseTiming();
+        products.reset();
+        state.ResumeTiming();
+    }
+    state.counters["products"] = count;
+    state.counters["table_MB"] = tableBytes / (1024.0 * 1024.0);
+    state.counters["file_MB"] = static_cast<double>(QFile(catalogue::CacheFileName()).size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_LoadProductsFromCache)->Unit(benchmark::kMillisecond);
+
+void BM_LoadProductsFromCache_Baseline_ReadLines(benchmark::State& state)
+{
+    ensureCache();
+    const QString name = catalogue::CacheFileName();
+    for (auto _ : state) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly))
+            std::abort();
+        char line[4096];
+        qint64 lines = 0;
+        while (file.readLine(line, sizeof line) > 0)
+            ++lines;
+        benchmark::DoNotOptimize(lines);
+    }
+}
+BENCHMARK(BM_LoadProductsFromCache_Baseline_ReadLines)->Unit(benchmark::kMillisecond);
+
+// A catalogue of n rows shaped like the generated company's, built without the store.
+const catalogue::ProductCatalogue& searchCatalogue(int rows)
+{
+    static std::map<int, std::unique_ptr<catalogue::ProductCatalogue>> made;
+    std::unique_ptr<catalogue::ProductCatalogue>& products = made[rows];
+    if (!products) {
+        std::vector<catalogue::ProductRow> table;
+        table.reserve(static_cast<std::size_t>(rows));
+        for (int i = 1; i <= rows; ++i) {
+            const int number = i * kSplittableEvery;
+            table.push_back(catalogue::BuildProductRow(
+                QString::fromStdString(code(number)), QString::fromStdString(description(number)),
+                *catalogue::ParseSplitInfo(QString::fromStdString(splitText(number))), std::nullopt, true));
+        }
+        products = std::make_unique<catalogue::ProductCatalogue>();
+        products->assign(std::move(table));
+    }
+    return *products;
+}
+
+struct Keystroke
+{
+    const char* boxText;
+    const char* option3;
+};
+
+// The codes that begin with P00012 (a hundredth of the codes at most), and every description with a colour
+// (an eighth of them): a sparse and a dense result.
+const Keystroke kKeystrokes[] = {{"P00012", "N"}, {"BLUE", "Y"}};
+
+void BM_Search(benchmark::State& state)
+{
+    const catalogue::ProductCatalogue& products = searchCatalogue(static_cast<int>(state.range(0)));
+    const Keystroke& keystroke = kKeystrokes[state.range(1)];
+    const QString boxText = QString::fromLatin1(keystroke.boxText);
+    const QString option3 = QString::fromLatin1(keystroke.option3);
+    const QString option4 = QStringLiteral("3");
+    std::size_t matches = 0;
+    for (auto _ : state) {
+        const catalogue::SearchResult result = catalogue::SearchProducts(products, boxText, option3, option4);
+        matches = result.rows.size();
+        benchmark::DoNotOptimize(matches);
+    }
+    state.counters["matches"] = static_cast<double>(matches);
+    state.counters["index_MB"] = static_cast<double>(products.searchIndex().memoryBytes()) / (1024.0 * 1024.0);
+    state.SetLabel(keystroke.option3[0] == 'Y' ? "description" : "code-prefix");
+}
+BENCHMARK(BM_Search)->ArgsProduct({{100'000, 1'000'000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// One memmem pass over the same bytes for the same pattern, counting every occurrence.
+void BM_Search_Baseline_Memmem(benchmark::State& state)
+{
+    const catalogue::ProductCatalogue& products = searchCatalogue(static_cast<int>(state.range(0)));
+    const Keystroke& keystroke = kKeystrokes[state.range(1)];
+    std::string pattern = keystroke.option3[0] == 'Y' ? std::string() : std::string(1, '^');
+    pattern.append(keystroke.boxText);
+    const std::string_view bytes = products.searchIndex().bytes();
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        hits = 0;
+        const char* from = bytes.data();
+        const char* const end = bytes.data() + bytes.size();
+        while (const void* hit = ::memmem(from, static_cast<std::size_t>(end - from), pattern.data(), pattern.size())) {
+            ++hits;
+            from = static_cast<const char*>(hit) + pattern.size();
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["matches"] = static_cast<double>(hits);
+    state.SetLabel(keystroke.option3[0] == 'Y' ? "description" : "code-prefix");
+}
+BENCHMARK(BM_Search_Baseline_Memmem)->ArgsProduct({{100'000, 1'000'000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// The memory of the table of 100,000 products, counted once outside the timed loops.
+void BM_TableMemory100k(benchmark::State& state)
+{
+    double tableBytes = 0;
+    double indexBytes = 0;
+    for (auto _ : state) {
+        const std::size_t before = heapInUse();
+        {
+            std::vector<catalogue::ProductRow> table;
+            for (int i = 1; i <= 100'000; ++i) {
+                const int number = i * kSplittableEvery;
+                table.push_back(catalogue::BuildProductRow(
+                    QString::fromStdString(code(number)), QString::fromStdString(description(number)),
+                    *catalogue::ParseSplitInfo(QString::fromStdString(splitText(number))),
+                    QString::fromStdString(description(number - 1)), true));
+            }
+            catalogue::ProductCatalogue products;
+            products.assign(std::move(table));
+            tableBytes = static_cast<double>(heapInUse() - before);
+            indexBytes = static_cast<double>(products.searchIndex().memoryBytes());
+        }
+    }
+    state.counters["table_and_index_MB"] = tableBytes / (1024.0 * 1024.0);
+    state.counters["index_MB"] = indexBytes / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_TableMemory100k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Brevane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Stock Split"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

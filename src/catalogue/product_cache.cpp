@@ -1,0 +1,221 @@
+#include "catalogue/product_cache.h"
+
+#include "addonlib/addon_state.h"
+#include "addonlib/file_services.h"
+
+#include <QIODevice>
+
+#include <cstring>
+
+namespace catalogue {
+
+namespace {
+
+constexpr qsizetype kWriteBufferBytes = 256 * 1024;
+constexpr qint64 kReadChunkBytes = 1024 * 1024;
+
+void appendQuoted(QByteArray& out, const QString& text)
+{
+    out.append('"');
+    QByteArray utf8 = text.toUtf8();
+    if (utf8.contains('"'))
+        utf8.replace("\"", "\"\"");
+    out.append(utf8);
+    out.append('"');
+}
+
+void appendLine(QByteArray& out, const ProductRow& row)
+{
+    appendQuoted(out, row.FromText);
+    out.append(',');
+    appendQuoted(out, row.Factor);
+    out.append(',');
+    appendQuoted(out, row.ToText);
+    out.append(',');
+    appendQuoted(out, row.SearchKey);
+    out.append("\r\n");
+}
+
+} // namespace
+
+QString CacheFileName()
+{
+    const addonlib::AddOnState& lib = addonlib::Lib();
+    return addonlib::CacheFolder(lib.DataPath) + QStringLiteral("TVK") + addonlib::DataCode() +
+           QStringLiteral("Cac.dta");
+}
+
+QByteArray CacheLine(const ProductRow& row)
+{
+    QByteArray line;
+    appendLine(line, row);
+    return line;
+}
+
+CacheWriter::CacheWriter(QIODevice* file)
+    : m_file(file)
+{
+    m_buffer.reserve(kWriteBufferBytes + 4096);
+}
+
+CacheWriter::~CacheWriter()
+{
+    flushBuffer();
+}
+
+void CacheWriter::write(const ProductRow& row)
+{
+    appendLine(m_buffer, row);
+    if (m_buffer.size() >= kWriteBufferBytes)
+        flushBuffer();
+}
+
+bool CacheWriter::finish()
+{
+    flushBuffer();
+    return !m_failed;
+}
+
+void CacheWriter::flushBuffer()
+{
+    if (m_buffer.isEmpty())
+        return;
+    if (!m_failed && m_file->write(m_buffer) != m_buffer.size())
+        m_failed = true;
+    m_buffer.clear();
+}
+
+CacheReader::CacheReader(QIODevice* file)
+    : m_file(file)
+{}
+
+bool CacheReader::fill()
+{
+    if (m_atEnd)
+        return false;
+    // Keep the unread rest at the front and read behind it, in one buffer that grows only for a line longer than a
+    // chunk: reallocating per chunk would cost more than the reading.
+    const qsizetype rest = m_buffer.size() - m_pos;
+    if (m_pos > 0 && rest > 0)
+        std::memmove(m_buffer.data(), m_buffer.constData() + m_pos, static_cast<std::size_t>(rest));
+    m_pos = 0;
+    if (m_buffer.capacity() < rest + kReadChunkBytes)
+        m_buffer.reserve(rest + kReadChunkBytes);
+    m_buffer.resize(rest + kReadChunkBytes);
+    const qint64 read = m_file->read(m_buffer.data() + rest, kReadChunkBytes);
+    m_buffer.resize(rest + (read > 0 ? read : 0));
+    if (read <= 0)
+        m_atEnd = true;
+    return true;
+}
+
+CacheReader::Parse CacheReader::parse(CacheColumns& columns)
+{
+    const char* const data = m_buffer.constData();
+    const char* const end = data + m_buffer.size();
+    const char* p = data + m_pos;
+    if (p == end)
+        return m_atEnd ? Parse::End : Parse::NeedMore;
+
+    for (std::size_t column = 0; column < 4; ++column) {
+        if (p == end)
+            return m_atEnd ? Parse::Malformed : Parse::NeedMore;
+        if (*p != '"')
+            return Parse::Malformed;
+        ++p;
+        // The field runs to the first double quote that is not doubled; a doubled one stands for one quote.
+        const char* const fieldStart = p;
+        bool doubled = false;
+        std::string& unquoted = m_unquoted[column];
+        for (;;) {
+            const void* found = std::memchr(p, '"', static_cast<std::size_t>(end - p));
+            if (found == nullptr)
+                return m_atEnd ? Parse::Malformed : Parse::NeedMore;
+            const char* quote = static_cast<const char*>(found);
+            if (quote + 1 == end && !m_atEnd)
+                return Parse::NeedMore; // cannot tell a closing quote from the first of a doubled one yet
+            if (quote + 1 < end && quote[1] == '"') {
+                if (!doubled)
+                    unquoted.clear();
+                doubled = true;
+                unquoted.append(p, quote + 1);
+                p = quote + 2;
+                continue;
+            }
+            if (doubled) {
+                unquoted.append(p, quote);
+                columns[column] = unquoted;
+            } else {
+                columns[column] = std::string_view(fieldStart, static_cast<std::size_t>(quote - fieldStart));
+            }
+            p = quote + 1;
+            break;
+        }
+
+        if (column < 3) {
+            if (p == end)
+                return m_atEnd ? Parse::Malformed : Parse::NeedMore;
+            if (*p != ',')
+                return Parse::Malformed;
+            ++p;
+            continue;
+        }
+        // The line ends in CR LF; a bare LF, and the end of the file after the last line, are taken as well.
+        if (p < end) {
+            if (*p == '\n') {
+                ++p;
+            } else if (*p == '\r') {
+                if (p + 1 == end) {
+                    if (!m_atEnd)
+                        return Parse::NeedMore;
+                    ++p;
+                } else if (p[1] == '\n') {
+                    p += 2;
+                } else {
+                    return Parse::Malformed;
+                }
+            } else {
+                return Parse::Malformed;
+            }
+        } else if (!m_atEnd) {
+            return Parse::NeedMore;
+        }
+    }
+    m_pos = p - data;
+    return Parse::Row;
+}
+
+bool CacheReader::next(CacheColumns& columns)
+{
+    if (m_malformed)
+        return false;
+    for (;;) {
+        switch (parse(columns)) {
+        case Parse::Row:
+            return true;
+        case Parse::End:
+            return false;
+        case Parse::Malformed:
+            m_malformed = true;
+            return false;
+        case Parse::NeedMore:
+            if (!fill())
+                return false;
+            break;
+        }
+    }
+}
+
+bool CacheReader::next(ProductRow& row)
+{
+    CacheColumns columns;
+    if (!next(columns))
+        return false;
+    const auto text = [](std::string_view bytes) {
+        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    };
+    row = {text(columns[0]), text(columns[1]), text(columns[2]), text(columns[3])};
+    return true;
+}
+
+} // namespace catalogue

@@ -1,0 +1,80 @@
+#pragma once
+
+// The product cache file: one line per product row, its four columns each enclosed in double quotes, separated by
+// commas, ended by CR LF, in UTF-8. A double quote inside a column (only a stock code can bring one; descriptions
+// have theirs replaced) is written doubled and read back as one, so lines without one read as they always did.
+
+#include "catalogue/product_catalogue.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+class QIODevice;
+
+namespace catalogue {
+
+// The cache file of the current data path: CacheFolder(DataPath), "TVK", DataCode(), "Cac.dta".
+QString CacheFileName();
+
+// The line of a row, CR LF included.
+QByteArray CacheLine(const ProductRow& row);
+
+// Writes rows to an open file through a buffer of its own. A failed write is remembered; the file's content is then
+// incomplete and the caller must not rely on it.
+class CacheWriter
+{
+public:
+    explicit CacheWriter(QIODevice* file);
+    ~CacheWriter();
+    CacheWriter(const CacheWriter&) = delete;
+    CacheWriter& operator=(const CacheWriter&) = delete;
+
+    void write(const ProductRow& row);
+    // Writes what is buffered. False when any write failed.
+    bool finish();
+    bool failed() const { return m_failed; }
+
+private:
+    void flushBuffer();
+
+    QIODevice* m_file;
+    QByteArray m_buffer;
+    bool m_failed = false;
+};
+
+// The four columns of one cache line, in UTF-8, as the file holds them with doubled quotes made single again.
+using CacheColumns = std::array<std::string_view, 4>;
+
+// Reads rows from an open file, line by line. next() gives false at the end of the file and at the first line that
+// does not hold four quoted fields; nothing after such a line is read.
+class CacheReader
+{
+public:
+    explicit CacheReader(QIODevice* file);
+
+    // The columns of the next line; they stay valid until the next call.
+    bool next(CacheColumns& columns);
+    // The same as the texts of a row.
+    bool next(ProductRow& row);
+    // True when reading stopped at a line that was not well formed (or cut short).
+    bool malformed() const { return m_malformed; }
+
+private:
+    enum class Parse { Row, End, NeedMore, Malformed };
+    Parse parse(CacheColumns& columns);
+    bool fill();
+
+    QIODevice* m_file;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    bool m_atEnd = false;
+    bool m_malformed = false;
+    // A field with a doubled quote is made single here; the others are read where they lie in the buffer.
+    std::array<std::string, 4> m_unquoted;
+};
+
+} // namespace catalogue

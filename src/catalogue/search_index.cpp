@@ -1,0 +1,214 @@
+#include "catalogue/search_index.h"
+
+#include "addonlib/number_text.h"
+#include "catalogue/utf8_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <functional>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace catalogue {
+
+namespace {
+
+using Finder = const char* (*)(const char* from, const char* end, std::string_view pattern);
+
+// Fallback for the short stretch at the end of the buffer and for machines without the vector matcher.
+const char* findPlain(const char* from, const char* end, std::string_view pattern)
+{
+#if defined(__GLIBC__)
+    return static_cast<const char*>(
+        ::memmem(from, static_cast<std::size_t>(end - from), pattern.data(), pattern.size()));
+#else
+    const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
+    const char* hit = std::search(from, end, searcher);
+    return hit == end ? nullptr : hit;
+#endif
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Compares the pattern's first and last byte at 32 positions at once and checks the rest only where both agree. A
+// product box pattern is short and its end bytes rarely meet at the right distance, so this runs at close to memory
+// speed, and it has no set-up cost, which matters because the scan restarts after every matching entry.
+__attribute__((target("avx2"))) const char* findAvx2(const char* from, const char* end, std::string_view pattern)
+{
+    const std::size_t length = pattern.size();
+    const std::size_t size = static_cast<std::size_t>(end - from);
+    if (length < 2 || size < length + 32)
+        return findPlain(from, end, pattern);
+    const __m256i first = _mm256_set1_epi8(pattern.front());
+    const __m256i last = _mm256_set1_epi8(pattern.back());
+    const char* const middle = pattern.data() + 1;
+    const std::size_t middleLength = length - 2;
+    std::size_t i = 0;
+    for (; i + length - 1 + 32 <= size; i += 32) {
+        const __m256i blockFirst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+        const __m256i blockLast = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i + length - 1));
+        unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(first, blockFirst), _mm256_cmpeq_epi8(last, blockLast))));
+        while (mask != 0) {
+            const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+            if (std::memcmp(from + i + bit + 1, middle, middleLength) == 0)
+                return from + i + bit;
+            mask &= mask - 1;
+        }
+    }
+    return findPlain(from + i, end, pattern);
+}
+
+Finder chooseFinder()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? &findAvx2 : &findPlain;
+}
+#else
+Finder chooseFinder()
+{
+    return &findPlain;
+}
+#endif
+
+// The first occurrence of the pattern in [from, end), or null.
+const char* findPattern(const char* from, const char* end, std::string_view pattern)
+{
+    static const Finder finder = chooseFinder();
+    return finder(from, end, pattern);
+}
+
+} // namespace
+
+SearchIndex::SearchIndex()
+{
+    // Entry 0: empty, then its separator.
+    m_starts.push_back(0);
+    m_bytes.push_back(kSeparator);
+    m_starts.push_back(m_bytes.size());
+}
+
+std::string_view SearchIndex::entryBytes(qint32 i) const
+{
+    if (i < 0 || i >= size())
+        return {};
+    const std::size_t begin = m_starts[static_cast<std::size_t>(i)];
+    const std::size_t end = m_starts[static_cast<std::size_t>(i) + 1] - 1; // the separator is not part of it
+    return std::string_view(m_bytes).substr(begin, end - begin);
+}
+
+QString SearchIndex::entry(qint32 i) const
+{
+    const std::string_view bytes = entryBytes(i);
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+qint32 SearchIndex::rowOfEntry(qint32 i) const
+{
+    const std::string_view bytes = entryBytes(i);
+    const std::string_view field = bytes.substr(0, bytes.find('^'));
+    // Entries are built with plain decimal numbers; read those directly, anything else by the general number rule.
+    if (!field.empty() && field.size() <= 9 &&
+        std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        qint32 row = 0;
+        for (char c : field)
+            row = row * 10 + (c - '0');
+        return row;
+    }
+    return addonlib::TextToInt32(QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()))).value_or(0);
+}
+
+void SearchIndex::appendEntryPrefix()
+{
+    // The number of the entry being appended is the number of entries so far.
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, size());
+    m_bytes.append(digits, written.ptr);
+    m_bytes.push_back('^');
+}
+
+void SearchIndex::append(const QString& searchKey)
+{
+    appendEntryPrefix();
+    AppendUtf8(m_bytes, searchKey);
+    m_bytes.push_back(kSeparator);
+    m_starts.push_back(m_bytes.size());
+}
+
+void SearchIndex::appendUtf8(std::string_view searchKey)
+{
+    if (!IsValidUtf8(searchKey)) {
+        append(QString::fromUtf8(searchKey.data(), static_cast<qsizetype>(searchKey.size())));
+        return;
+    }
+    appendEntryPrefix();
+    m_bytes.append(searchKey);
+    m_bytes.push_back(kSeparator);
+    m_starts.push_back(m_bytes.size());
+}
+
+void SearchIndex::reserve(qint32 entries, std::size_t bytesPerEntry)
+{
+    if (entries <= 0)
+        return;
+    const std::size_t more = static_cast<std::size_t>(entries);
+    m_starts.reserve(m_starts.size() + more);
+    // Each entry also holds its number, "^" and the separator.
+    m_bytes.reserve(m_bytes.size() + more * (bytesPerEntry + 12));
+}
+
+qint32 SearchIndex::entryAt(std::size_t position) const
+{
+    const auto next = std::upper_bound(m_starts.begin(), m_starts.end(), position);
+    return static_cast<qint32>(next - m_starts.begin()) - 1;
+}
+
+void SearchIndex::findEntries(std::string_view pattern, std::vector<qint32>& out) const
+{
+    const qint32 entries = size();
+    if (pattern.empty()) {
+        for (qint32 i = 1; i < entries; ++i)
+            out.push_back(i);
+        return;
+    }
+    // A pattern holding the separator would match across entries; no entry can contain it.
+    if (pattern.find(kSeparator) != std::string_view::npos)
+        return;
+
+    const char* const data = m_bytes.data();
+    const char* const end = data + m_bytes.size();
+    const char* from = data + m_starts[1]; // entry 0 is skipped; the scan always starts at an entry's beginning
+    while (from < end) {
+        const char* const hit = findPattern(from, end, pattern);
+        if (hit == nullptr)
+            break;
+        // Everything needed is next to the hit: the entry begins after the separator before it and names its own
+        // number (entry i is "i^..."), and the next entry begins after the separator that follows. Nothing is
+        // looked up in the offsets, whose size would otherwise cost a cache miss per match.
+        const char* entryStart = hit;
+        while (entryStart > from && entryStart[-1] != kSeparator)
+            --entryStart;
+        qint64 number = 0;
+        const char* digit = entryStart;
+        // Every entry ends in a separator, so the digits end inside the buffer.
+        while (*digit >= '0' && *digit <= '9' && number < entries)
+            number = number * 10 + (*digit++ - '0');
+        if (*digit != '^' || number < 1 || number >= entries)
+            number = entryAt(static_cast<std::size_t>(hit - data)); // cannot happen for entries built here
+        out.push_back(static_cast<qint32>(number));
+        const void* separator =
+            std::memchr(hit + pattern.size(), kSeparator, static_cast<std::size_t>(end - hit) - pattern.size());
+        if (separator == nullptr)
+            break;
+        from = static_cast<const char*>(separator) + 1;
+    }
+}
+
+std::size_t SearchIndex::memoryBytes() const
+{
+    return m_bytes.capacity() + m_starts.capacity() * sizeof(std::size_t);
+}
+
+} // namespace catalogue

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace catalogue {
+
+// The search keys of the product table, one entry per row: entry i is the decimal text of i, "^" and the row's
+// SearchKey ("7^CASE12^CASE OF 12 WIDGETS"); entry 0 is empty and holds no product.
+//
+// The product box searches every entry on each keystroke, so the entries live in one contiguous UTF-8 buffer with a
+// separator byte between them, and the search is one substring scan over that buffer. The separator is 0xFF, a byte
+// that never occurs in UTF-8, so no match can run from one entry into the next.
+class SearchIndex
+{
+public:
+    static constexpr char kSeparator = '\xFF';
+
+    // Only the empty entry 0.
+    SearchIndex();
+
+    // The number of entries, entry 0 included (ProductCount + 1 after a load).
+    qint32 size() const { return static_cast<qint32>(m_starts.size()) - 1; }
+    // Entry i as text; empty for an index outside 0 to size() - 1.
+    QString entry(qint32 i) const;
+    // Entry i as the UTF-8 bytes the search sees.
+    std::string_view entryBytes(qint32 i) const;
+    // The row number an entry names: the text before its first "^", read as a whole number (0 when there is none).
+    qint32 rowOfEntry(qint32 i) const;
+
+    // Appends the next entry (number size()) for a row whose SearchKey is given.
+    void append(const QString& searchKey);
+    // The same for a key already held as UTF-8; bytes that are not valid UTF-8 go through QString first, so the
+    // separator can never appear inside an entry.
+    void appendUtf8(std::string_view searchKey);
+    // Room for `entries` more entries whose keys take about bytesPerEntry bytes each.
+    void reserve(qint32 entries, std::size_t bytesPerEntry);
+
+    // The numbers of the entries, in order, that contain the UTF-8 pattern as an exact (case-sensitive) substring,
+    // appended to out.
+    // Entry 0 never matches: it holds no product.
+    void findEntries(std::string_view pattern, std::vector<qint32>& out) const;
+
+    // All entries with their separators, for measurements against a plain scan of the same bytes.
+    std::string_view bytes() const { return m_bytes; }
+    // Heap bytes held.
+    std::size_t memoryBytes() const;
+
+private:
+    void appendEntryPrefix();
+    // The entry that holds the byte at the position.
+    qint32 entryAt(std::size_t position) const;
+
+    // entry 0, separator, entry 1, separator, ..., entry n, separator
+    std::string m_bytes;
+    // m_starts[i] is where entry i begins; one more element, the buffer size, closes the last entry.
+    std::vector<std::size_t> m_starts;
+};
+
+} // namespace catalogue

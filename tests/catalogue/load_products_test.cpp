@@ -1,0 +1,398 @@
+#include "catalogue/product_cache.h"
+#include "catalogue/product_catalogue.h"
+#include "catalogue/product_search.h"
+#include "catalogue_testing.h"
+
+#include "accounts/object_model.h"
+#include "accounts/sdo_link.h"
+#include "addonlib/addon_state.h"
+#include "addonlib/settings.h"
+#include "support/company_fixture.h"
+#include "support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <vector>
+
+using namespace catalogue;
+using catalogue_testing::RecordingReporter;
+using testing_support::StockRow;
+
+namespace {
+
+StockRow stock(const QString& code, const QString& description, const QString& custom1 = {},
+               const QString& custom2 = {})
+{
+    StockRow row;
+    row.code = code;
+    row.description = description;
+    row.custom1 = custom1;
+    row.custom2 = custom2;
+    return row;
+}
+
+// 1000 stock records: three splittable (records 10, 500 and 1000), the rest plain items or field texts that the
+// rules refuse.
+std::vector<StockRow> thousandRecords()
+{
+    std::vector<StockRow> rows;
+    rows.push_back(stock(u"EACH"_qs, u"Single widget"_qs));
+    for (int i = 2; i <= 1000; ++i) {
+        const QString code = u"ITEM"_qs + QString::number(i);
+        QString field;
+        if (i % 7 == 0)
+            field = u"012XEACH"_qs;
+        else if (i % 11 == 0)
+            field = u"EACH"_qs;
+        else if (i % 13 == 0)
+            field = u"X12"_qs;
+        rows.push_back(stock(code, u"Item "_qs + QString::number(i), field));
+    }
+    rows[9] = stock(u"CASE12"_qs, u"  Case of 12 widgets "_qs, u" 12 x each "_qs);
+    rows[499] = stock(u"PIPE2"_qs, u"Pipe 2\" wide"_qs, u"6XNOSUCH"_qs);
+    rows[999] = stock(u"Box6"_qs, u"Box of 6"_qs, u"6X EACH"_qs);
+    return rows;
+}
+
+std::vector<ProductRow> expectedRows(bool searchDescriptions)
+{
+    const auto row = [&](const char* code, const char* description, const char* field, std::optional<QString> child) {
+        return BuildProductRow(QString::fromUtf8(code), QString::fromUtf8(description),
+                               *ParseSplitInfo(QString::fromUtf8(field)), child, searchDescriptions);
+    };
+    return {row("CASE12", "Case of 12 widgets", "12XEACH", u"Single widget"_qs),
+            row("PIPE2", "Pipe 2\" wide", "6XNOSUCH", std::nullopt),
+            row("Box6", "Box of 6", "6XEACH", u"Single widget"_qs)};
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "(missing)";
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+std::vector<ProductRow> rowsOf(const ProductCatalogue& catalogue)
+{
+    std::vector<ProductRow> rows;
+    for (qint32 r = 1; r <= catalogue.ProductCount(); ++r)
+        rows.push_back(catalogue.row(r));
+    return rows;
+}
+
+// Wraps the work space of a connection to make its stock records fail or miscount, as a damaged or changing
+// company data can.
+class FaultyStockRecord : public accounts::StockRecord
+{
+public:
+    FaultyStockRecord(std::unique_ptr<accounts::StockRecord> inner, int failAtMove, int extraCount)
+        : m_inner(std::move(inner))
+        , m_failAtMove(failAtMove)
+        , m_extraCount(extraCount)
+    {}
+    accounts::Field& Fields(const QString& name) override { return m_inner->Fields(name); }
+    int Count() override { return m_inner->Count() + m_extraCount; }
+    bool MoveFirst() override
+    {
+        moved();
+        return m_inner->MoveFirst();
+    }
+    bool MoveNext() override
+    {
+        moved();
+        return m_inner->MoveNext();
+    }
+    bool Find(bool partial) override { return m_inner->Find(partial); }
+
+private:
+    void moved()
+    {
+        if (++m_moves == m_failAtMove)
+            throw accounts::AccountsError(accounts::AccountsError::Kind::Locked,
+                                          u"The company data stayed locked by another program."_qs);
+    }
+    std::unique_ptr<accounts::StockRecord> m_inner;
+    int m_failAtMove;
+    int m_extraCount;
+    int m_moves = 0;
+};
+
+class FaultyWorkSpace : public accounts::WorkSpace
+{
+public:
+    FaultyWorkSpace(std::unique_ptr<accounts::WorkSpace> inner, int failAtMove, int extraCount)
+        : m_inner(std::move(inner))
+        , m_failAtMove(failAtMove)
+        , m_extraCount(extraCount)
+    {}
+    using WorkSpace::CreateObject;
+    std::unique_ptr<accounts::SdoObject> CreateObject(const QString& name) override
+    {
+        std::unique_ptr<accounts::SdoObject> object = m_inner->CreateObject(name);
+        if (auto* record = dynamic_cast<accounts::StockRecord*>(object.get())) {
+            object.release();
+            return std::make_unique<FaultyStockRecord>(std::unique_ptr<accounts::StockRecord>(record), m_failAtMove,
+                                                       m_extraCount);
+        }
+        return object;
+    }
+
+private:
+    std::unique_ptr<accounts::WorkSpace> m_inner;
+    int m_failAtMove;
+    int m_extraCount;
+};
+
+class LoadProductsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = env.path(u"company"_qs);
+        testing_support::CreateCompany(folder, thousandRecords());
+        addonlib::AddOnState& lib = addonlib::Lib();
+        lib.DataPath = folder;
+        lib.OptionValues[1] = u"CUSTOM_1"_qs;
+        lib.OptionValues[2] = u"Y"_qs;
+        lib.OptionValues[3] = u"Y"_qs;
+        lib.OptionValues[4] = u"3"_qs;
+        lib.OptionValues[5] = u"7"_qs;
+    }
+    void TearDown() override
+    {
+        accounts::SetWorkSpaceDecorator({});
+        accounts::SdoDisconnect();
+    }
+
+    static void injectFaults(int failAtMove, int extraCount)
+    {
+        accounts::SetWorkSpaceDecorator([=](std::unique_ptr<accounts::WorkSpace> inner) {
+            return std::unique_ptr<accounts::WorkSpace>(
+                std::make_unique<FaultyWorkSpace>(std::move(inner), failAtMove, extraCount));
+        });
+    }
+
+    // Option 5 as the next run would find it.
+    static QString storedOption5()
+    {
+        addonlib::Lib().OptionValues.fill(QString());
+        return addonlib::LoadOptionValues() ? addonlib::Lib().OptionValues[5] : u"(none stored)"_qs;
+    }
+
+    static QByteArray cacheBytesOf(const std::vector<ProductRow>& rows)
+    {
+        QByteArray bytes;
+        for (const ProductRow& row : rows)
+            bytes += CacheLine(row);
+        return bytes;
+    }
+
+    // The table of an earlier load, and a cache file holding it.
+    void haveAnEarlierLoad(ProductCatalogue& catalogue)
+    {
+        catalogue.assign(expectedRows(true));
+        writeFile(CacheFileName(), cacheBytesOf(expectedRows(true)));
+    }
+
+    testing_support::TestEnvironment env;
+    QString folder;
+    RecordingReporter reporter;
+};
+
+TEST_F(LoadProductsTest, KeepsTheSplittableRecordsAndWritesTheCache)
+{
+    testing_support::AddUser(folder, u"alice"_qs, u"secret"_qs);
+    addonlib::Lib().UserName = u"alice"_qs;
+    addonlib::Lib().UserPassword = u"secret"_qs;
+    ProductCatalogue catalogue;
+
+    LoadProducts(catalogue, reporter);
+
+    ASSERT_TRUE(reporter.messages.empty()) << reporter.messages[0].text.toStdString();
+    EXPECT_EQ(catalogue.ProductCount(), 3);
+    EXPECT_EQ(rowsOf(catalogue), expectedRows(true));
+    // Allocated for every stock record; the rows above the count stay empty.
+    EXPECT_EQ(catalogue.ProductTable().allocatedRows(), 1000);
+    EXPECT_EQ(catalogue.row(4), ProductRow{});
+    ASSERT_EQ(catalogue.searchIndex().size(), 4);
+    EXPECT_EQ(catalogue.searchIndex().entry(2), u"2^PIPE2^PIPE 2'' WIDE");
+
+    EXPECT_EQ(fileBytes(CacheFileName()), cacheBytesOf(expectedRows(true)));
+    EXPECT_EQ(addonlib::Lib().OptionValues[8], u"Y"); // the sign-in was checked
+    EXPECT_FALSE(addonlib::Lib().Connected);
+
+    EXPECT_EQ(reporter.panel2, (QStringList{u"Loading Products"_qs, u"There are 3 Splittable Products"_qs}));
+    EXPECT_EQ(reporter.panel3, (QStringList{u"ALICE"_qs, QString()}));
+    EXPECT_EQ(reporter.progressMaximum, 1000);
+    EXPECT_EQ(reporter.progressPeak(), 1000);
+    EXPECT_EQ(reporter.progressValue, 0);
+    EXPECT_EQ(reporter.pumps, 1);
+    EXPECT_EQ(reporter.events.first(3), (QStringList{u"busy"_qs, u"panel2=Loading Products"_qs, u"pump"_qs}));
+    EXPECT_EQ(reporter.events.mid(3, 3), (QStringList{u"panel3=ALICE"_qs, u"wait"_qs, u"maximum=1000"_qs}));
+    EXPECT_EQ(reporter.events.last(5), (QStringList{u"panel3="_qs, u"panel2=There are 3 Splittable Products"_qs,
+                                                    u"idle"_qs, u"arrow"_qs, u"focus"_qs}));
+    EXPECT_EQ(storedOption5(), u"3");
+}
+
+TEST_F(LoadProductsTest, CacheReadsBackIntoTheSameRows)
+{
+    ProductCatalogue loaded;
+    LoadProducts(loaded, reporter);
+    ASSERT_EQ(loaded.ProductCount(), 3);
+    EXPECT_EQ(addonlib::Lib().OptionValues[8], u"N"); // company data without users
+
+    ProductCatalogue fromCache;
+    RecordingReporter cacheReporter;
+    EXPECT_TRUE(LoadProductsFromCache(fromCache, cacheReporter));
+    EXPECT_EQ(rowsOf(fromCache), rowsOf(loaded));
+    EXPECT_EQ(fromCache.searchIndex().bytes(), loaded.searchIndex().bytes());
+}
+
+TEST_F(LoadProductsTest, WithoutDescriptionSearchTheKeysHoldOnlyTheCode)
+{
+    addonlib::Lib().OptionValues[3] = u"N"_qs;
+    ProductCatalogue catalogue;
+    LoadProducts(catalogue, reporter);
+    EXPECT_EQ(rowsOf(catalogue), expectedRows(false));
+    EXPECT_EQ(catalogue.row(3).SearchKey, u"Box6^");
+    EXPECT_EQ(catalogue.searchIndex().entry(1), u"1^CASE12^");
+}
+
+TEST_F(LoadProductsTest, ReadsTheFieldThatOption1Names)
+{
+    testing_support::AddStock(folder, {stock(u"PACK"_qs, u"Pack"_qs, {}, u"1XEACH"_qs)});
+    addonlib::Lib().OptionValues[1] = u"CUSTOM_2"_qs;
+    ProductCatalogue catalogue;
+    LoadProducts(catalogue, reporter);
+    ASSERT_EQ(catalogue.ProductCount(), 1);
+    EXPECT_EQ(catalogue.row(1).FromText, u"PACK - Pack (1 x EACH)");
+    EXPECT_EQ(reporter.panel2.last(), u"There is 1 Splittable Product");
+    EXPECT_EQ(storedOption5(), u"1");
+}
+
+TEST_F(LoadProductsTest, NoConnectionLeavesTheCacheEmptyAndOption5Unchanged)
+{
+    ProductCatalogue catalogue;
+    haveAnEarlierLoad(catalogue);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+
+    LoadProducts(catalogue, reporter);
+
+    EXPECT_EQ(catalogue.ProductCount(), 0);
+    EXPECT_EQ(fileBytes(CacheFileName()), QByteArray());
+    EXPECT_EQ(addonlib::Lib().OptionValues[5], u"7");
+    EXPECT_FALSE(addonlib::HasOptionValues(folder));
+    EXPECT_TRUE(reporter.panel3.isEmpty());
+    EXPECT_EQ(reporter.panel2.last(), u"There are 0 Splittable Products");
+    EXPECT_FALSE(reporter.busy);
+    for (const RecordingReporter::Message& message : reporter.messages)
+        EXPECT_NE(message.title, u"Stock Split Error");
+
+    // The earlier rows are still there and can be listed, but none can be selected.
+    EXPECT_EQ(catalogue.ProductTable().filledRows(), 3);
+    const SearchResult result = SearchProducts(catalogue, u"CASE"_qs, u"Y"_qs, u"3"_qs);
+    EXPECT_EQ(result.rows, std::vector<qint32>{1});
+    EXPECT_EQ(ShowResultTexts(catalogue, 1, u"1"_qs), ResultTexts{});
+
+    // The next start-up finds the cache empty and loads from the accounts data.
+    ProductCatalogue next;
+    RecordingReporter nextReporter;
+    EXPECT_FALSE(LoadProductsFromCache(next, nextReporter));
+}
+
+TEST_F(LoadProductsTest, AccountsErrorMidwayIsReportedAndKeepsTheRowsBuilt)
+{
+    ProductCatalogue catalogue;
+    haveAnEarlierLoad(catalogue);
+    injectFaults(600, 0);
+
+    LoadProducts(catalogue, reporter);
+
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_EQ(reporter.messages[0].title, u"Stock Split Error");
+    EXPECT_EQ(reporter.messages[0].text, u"The company data stayed locked by another program.");
+    EXPECT_EQ(reporter.messages[0].icon, addonlib::MessageIcon::Critical);
+
+    // Records 10 and 500 were read before the fault.
+    EXPECT_EQ(catalogue.ProductCount(), 2);
+    EXPECT_EQ(catalogue.searchIndex().size(), 3);
+    EXPECT_EQ(catalogue.row(2).FromText, u"PIPE2 - Pipe 2'' wide (6 x NOSUCH)");
+    EXPECT_EQ(reporter.panel2.last(), u"There are 2 Splittable Products");
+
+    // The part of a load is not kept for the next start-up, and option 5 still counts the last complete one.
+    EXPECT_EQ(fileBytes(CacheFileName()), QByteArray());
+    EXPECT_EQ(addonlib::Lib().OptionValues[5], u"7");
+    EXPECT_FALSE(addonlib::HasOptionValues(folder));
+
+    EXPECT_FALSE(addonlib::Lib().Connected);
+    EXPECT_EQ(reporter.panel3.last(), QString());
+    EXPECT_FALSE(reporter.busy);
+    EXPECT_FALSE(reporter.waitCursor);
+    EXPECT_EQ(reporter.events.count(u"busy"_qs), 1);
+    EXPECT_EQ(reporter.events.last(), u"focus");
+}
+
+TEST_F(LoadProductsTest, UnknownSplitInfoFieldIsReportedBeforeAnyRecordIsRead)
+{
+    ProductCatalogue catalogue;
+    haveAnEarlierLoad(catalogue);
+    addonlib::Lib().OptionValues[1] = u"CUSTOM_9"_qs;
+
+    LoadProducts(catalogue, reporter);
+
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_EQ(reporter.messages[0].title, u"Stock Split Error");
+    EXPECT_TRUE(reporter.messages[0].text.contains(u"CUSTOM_9"_qs));
+    EXPECT_EQ(catalogue.ProductCount(), 0);
+    EXPECT_EQ(catalogue.ProductTable().filledRows(), 3); // the table was never replaced
+    EXPECT_EQ(fileBytes(CacheFileName()), QByteArray());
+    EXPECT_EQ(addonlib::Lib().OptionValues[5], u"7");
+    EXPECT_FALSE(addonlib::Lib().Connected);
+    EXPECT_FALSE(reporter.busy);
+}
+
+TEST_F(LoadProductsTest, RecordsGoneSinceTheCountAreNotReadTwice)
+{
+    injectFaults(0, 5);
+    ProductCatalogue catalogue;
+
+    LoadProducts(catalogue, reporter);
+
+    EXPECT_TRUE(reporter.messages.empty());
+    EXPECT_EQ(rowsOf(catalogue), expectedRows(true));
+    EXPECT_EQ(reporter.progressMaximum, 1005);
+    EXPECT_EQ(reporter.progressPeak(), 1000);
+    EXPECT_EQ(storedOption5(), u"3");
+}
+
+TEST_F(LoadProductsTest, ACacheThatCannotBeWrittenDoesNotStopTheLoad)
+{
+    // A folder where the cache file belongs cannot be opened for writing.
+    ASSERT_TRUE(QDir().mkpath(CacheFileName()));
+    ProductCatalogue catalogue;
+    LoadProducts(catalogue, reporter);
+    EXPECT_TRUE(reporter.messages.empty());
+    EXPECT_EQ(rowsOf(catalogue), expectedRows(true));
+    EXPECT_EQ(storedOption5(), u"3");
+}
+
+TEST_F(LoadProductsTest, AnEarlierCacheIsReplaced)
+{
+    writeFile(CacheFileName(), QByteArray(5000, 'x'));
+    ProductCatalogue catalogue;
+    LoadProducts(catalogue, reporter);
+    EXPECT_EQ(fileBytes(CacheFileName()), cacheBytesOf(expectedRows(true)));
+}
+
+} // namespace

@@ -1,0 +1,340 @@
+#include "catalogue/product_cache.h"
+#include "catalogue/product_catalogue.h"
+#include "catalogue_testing.h"
+
+#include "addonlib/addon_state.h"
+#include "addonlib/settings.h"
+#include "support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <string>
+#include <vector>
+
+using namespace catalogue;
+using catalogue_testing::RecordingReporter;
+
+namespace {
+
+ProductRow sampleRow(int i)
+{
+    const QString code = u"CASE"_qs + QString::number(i);
+    return BuildProductRow(code, u"Case of "_qs + QString::number(i) + u" widgets"_qs, *ParseSplitInfo(u"12XEACH"_qs),
+                           u"Single widget"_qs, true);
+}
+
+QByteArray writeRows(const std::vector<ProductRow>& rows)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    CacheWriter writer(&buffer);
+    for (const ProductRow& row : rows)
+        writer.write(row);
+    EXPECT_TRUE(writer.finish());
+    return bytes;
+}
+
+struct ReadBack
+{
+    std::vector<ProductRow> rows;
+    std::vector<std::string> keys;
+    bool malformed = false;
+};
+
+ReadBack readRows(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CacheReader reader(&buffer);
+    ReadBack result;
+    CacheColumns columns;
+    while (reader.next(columns)) {
+        const auto text = [](std::string_view utf8) {
+            return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        };
+        result.rows.push_back({text(columns[0]), text(columns[1]), text(columns[2]), text(columns[3])});
+        result.keys.emplace_back(columns[3]);
+    }
+    result.malformed = reader.malformed();
+    return result;
+}
+
+TEST(CacheLine, FourQuotedColumnsSeparatedByCommasEndedByCrLf)
+{
+    const ProductRow row = BuildProductRow(u"CASE12"_qs, u"Case of 12 widgets"_qs, *ParseSplitInfo(u"12XEACH"_qs),
+                                           u"Single widget"_qs, true);
+    EXPECT_EQ(CacheLine(row), QByteArray("\"CASE12 - Case of 12 widgets (12 x EACH)\",\"12\",\"EACH - Single widget\","
+                                         "\"CASE12^CASE OF 12 WIDGETS\"\r\n"));
+}
+
+TEST(CacheLine, DoubleQuoteInACodeIsWrittenDoubledAndReadBackAsOne)
+{
+    const ProductRow row =
+        BuildProductRow(u"PIPE\"2"_qs, u"Pipe 2\" wide"_qs, *ParseSplitInfo(u"6XPIPE\"S"_qs), std::nullopt, true);
+    const QByteArray line = CacheLine(row);
+    EXPECT_EQ(line, QByteArray("\"PIPE\"\"2 - Pipe 2'' wide (6 x PIPE\"\"S)\",\"6\",\"PIPE\"\"S\","
+                               "\"PIPE\"\"2^PIPE 2'' WIDE\"\r\n"));
+    const ReadBack back = readRows(line);
+    ASSERT_EQ(back.rows.size(), 1u);
+    EXPECT_EQ(back.rows[0], row);
+    EXPECT_EQ(back.keys[0], "PIPE\"2^PIPE 2'' WIDE");
+    EXPECT_FALSE(back.malformed);
+}
+
+TEST(CacheFile, RowsReadBackIntoTheSameFourTexts)
+{
+    std::vector<ProductRow> rows;
+    rows.push_back(
+        BuildProductRow(u"PIPE2"_qs, u"Pipe 2\" wide"_qs, *ParseSplitInfo(u"10XPIPE"_qs), u"Pipe \"1\""_qs, true));
+    rows.push_back(BuildProductRow(u"CAFE6"_qs, u"Café crème €"_qs, *ParseSplitInfo(u"6X"_qs), std::nullopt, true));
+    rows.push_back(
+        BuildProductRow(u"A,B"_qs, u"Comma, inside"_qs, *ParseSplitInfo(u"0.5XHALF"_qs), std::nullopt, false));
+    // Enough rows to cross the reader's buffer boundaries many times.
+    for (int i = 1; i <= 20000; ++i)
+        rows.push_back(sampleRow(i));
+    const ReadBack back = readRows(writeRows(rows));
+    EXPECT_FALSE(back.malformed);
+    ASSERT_EQ(back.rows.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(back.rows[i], rows[i]) << i;
+        ASSERT_EQ(QString::fromStdString(back.keys[i]), rows[i].SearchKey) << i;
+    }
+}
+
+TEST(CacheFile, TextThatIsNotUtf8ReadsAsReplacementCharactersInTableAndIndexAlike)
+{
+    // A file written in a single-byte code page: "Caf\xE9" is not UTF-8.
+    QByteArray bytes("\"CAFE6 - Caf\xE9 (6 x CAFE)\",\"6\",\"CAFE\",\"CAFE6^CAF\xC9\"\r\n");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CacheReader reader(&buffer);
+    CacheColumns columns;
+    ASSERT_TRUE(reader.next(columns));
+    ProductRowTable table;
+    table.appendUtf8(columns[0], columns[1], columns[2], columns[3]);
+    SearchIndex index;
+    index.appendUtf8(table.utf8(1, Column::SearchKey));
+    EXPECT_EQ(table.row(1).FromText, u"CAFE6 - Caf\uFFFD (6 x CAFE)");
+    EXPECT_EQ(index.entry(1), u"1^CAFE6^CAF\uFFFD");
+    EXPECT_EQ(index.entry(1).mid(2), table.row(1).SearchKey);
+}
+
+TEST(CacheFile, AFailedWriteIsReported)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CacheWriter writer(&buffer);
+    writer.write(sampleRow(1));
+    EXPECT_FALSE(writer.finish());
+    EXPECT_TRUE(writer.failed());
+}
+
+struct ReadCase
+{
+    const char* name;
+    QByteArray content;
+    std::size_t rows;
+    bool malformed;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CacheReading : public ::testing::TestWithParam<ReadCase>
+{
+};
+
+TEST_P(CacheReading, StopsAtTheEndOrAtTheFirstLineNotWellFormed)
+{
+    const ReadBack back = readRows(GetParam().content);
+    EXPECT_EQ(back.rows.size(), GetParam().rows);
+    EXPECT_EQ(back.malformed, GetParam().malformed);
+    if (!back.rows.empty()) {
+        EXPECT_EQ(back.rows[0].Factor, u"1");
+    }
+}
+
+const QByteArray kLine = "\"A - a (1 x B)\",\"1\",\"B\",\"A^\"\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, CacheReading,
+    ::testing::Values(ReadCase{"EmptyFile", QByteArray(), 0, false}, ReadCase{"TwoLines", kLine + kLine, 2, false},
+                      ReadCase{"LastLineWithoutLineEnd", kLine + kLine.chopped(2), 2, false},
+                      ReadCase{"LastLineEndingInCarriageReturnOnly", kLine + kLine.chopped(1), 2, false},
+                      ReadCase{"LineFeedOnly", kLine + kLine.chopped(2) + '\n', 2, false},
+                      ReadCase{"EmptyFields", QByteArray("\"\",\"1\",\"\",\"\"\r\n"), 1, false},
+                      ReadCase{"ThreeFields", kLine + "\"A\",\"1\",\"B\"\r\n" + kLine, 1, true},
+                      ReadCase{"FiveFields", kLine + "\"A\",\"1\",\"B\",\"A^\",\"X\"\r\n", 1, true},
+                      ReadCase{"UnquotedField", kLine + "A,\"1\",\"B\",\"A^\"\r\n", 1, true},
+                      ReadCase{"CutInsideAField", kLine + "\"A - a\",\"1", 1, true},
+                      ReadCase{"CutAfterAComma", kLine + "\"A - a\",", 1, true},
+                      ReadCase{"BlankLine", kLine + "\r\n" + kLine, 1, true},
+                      ReadCase{"TextAfterTheClosingQuote", QByteArray("\"A\"x,\"1\",\"B\",\"A^\"\r\n"), 0, true},
+                      ReadCase{"CarriageReturnWithoutLineFeed", kLine.chopped(1) + kLine, 0, true},
+                      ReadCase{"BlanksBetweenFields", QByteArray("\"A\", \"1\",\"B\",\"A^\"\r\n"), 0, true}),
+    [](const ::testing::TestParamInfo<ReadCase>& param) { return std::string(param.param.name); });
+
+// LoadProductsFromCache against a real cache file in a test's own folder; the company data folder is never created,
+// so anything that tried to open the accounts data would fail.
+class LoadFromCache : public ::testing::Test
+{
+protected:
+    void SetUp() override { addonlib::Lib().DataPath = env.path(u"company"_qs); }
+
+    static std::vector<ProductRow> rows(int count)
+    {
+        std::vector<ProductRow> result;
+        for (int i = 1; i <= count; ++i)
+            result.push_back(sampleRow(i));
+        return result;
+    }
+
+    static void writeFile(const QByteArray& bytes)
+    {
+        QFile file(CacheFileName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    // A catalogue holding two rows of an earlier load.
+    static ProductCatalogue earlierCatalogue()
+    {
+        ProductCatalogue catalogue;
+        catalogue.assign({sampleRow(101), sampleRow(102)});
+        return catalogue;
+    }
+
+    testing_support::TestEnvironment env;
+    RecordingReporter reporter;
+};
+
+TEST_F(LoadFromCache, ReadsOption5LinesWithoutOpeningTheAccountsData)
+{
+    const std::vector<ProductRow> expected = rows(25);
+    writeFile(writeRows(expected));
+    addonlib::Lib().OptionValues[5] = u"25"_qs;
+    ProductCatalogue catalogue = earlierCatalogue();
+
+    EXPECT_TRUE(LoadProductsFromCache(catalogue, reporter));
+
+    EXPECT_EQ(catalogue.ProductCount(), 25);
+    EXPECT_EQ(catalogue.ProductTable().allocatedRows(), 25);
+    for (qint32 r = 1; r <= 25; ++r)
+        EXPECT_EQ(catalogue.row(r), expected[static_cast<std::size_t>(r - 1)]) << r;
+    EXPECT_EQ(catalogue.row(0), ProductRow{});
+    ASSERT_EQ(catalogue.searchIndex().size(), 26);
+    EXPECT_EQ(catalogue.searchIndex().entry(25), u"25^CASE25^CASE OF 25 WIDGETS");
+
+    EXPECT_EQ(reporter.panel2,
+              (QStringList{u"Loading Products from Cache"_qs, u"There are 25 Splittable Products"_qs}));
+    EXPECT_TRUE(reporter.panel3.isEmpty());
+    EXPECT_EQ(reporter.progressMaximum, 25);
+    EXPECT_EQ(reporter.progressPeak(), 25);
+    EXPECT_EQ(reporter.progressValue, 0);
+    EXPECT_EQ(reporter.pumps, 1);
+    EXPECT_TRUE(reporter.messages.empty());
+    EXPECT_EQ(reporter.events.first(4),
+              (QStringList{u"wait"_qs, u"busy"_qs, u"panel2=Loading Products from Cache"_qs, u"pump"_qs}));
+    EXPECT_EQ(reporter.events.last(4),
+              (QStringList{u"panel2=There are 25 Splittable Products"_qs, u"idle"_qs, u"arrow"_qs, u"focus"_qs}));
+
+    // Nothing of the accounts data or the options was touched.
+    EXPECT_FALSE(addonlib::Lib().Connected);
+    EXPECT_FALSE(QFileInfo::exists(addonlib::Lib().DataPath));
+    EXPECT_EQ(addonlib::Lib().OptionValues[5], u"25");
+    EXPECT_TRUE(addonlib::Lib().OptionValues[8].isEmpty());
+    EXPECT_FALSE(addonlib::HasOptionValues(addonlib::Lib().DataPath));
+}
+
+TEST_F(LoadFromCache, OneRowReadsInTheSingular)
+{
+    writeFile(writeRows(rows(1)));
+    addonlib::Lib().OptionValues[5] = u"1"_qs;
+    ProductCatalogue catalogue;
+    EXPECT_TRUE(LoadProductsFromCache(catalogue, reporter));
+    EXPECT_EQ(reporter.panel2.last(), u"There is 1 Splittable Product");
+}
+
+struct CacheCountCase
+{
+    const char* name;
+    QString option5;
+    int lines;      // well-formed lines written
+    int brokenLine; // 0, or the line replaced by one that is not well formed
+    qint32 expectedCount;
+};
+
+void PrintTo(const CacheCountCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LoadFromCacheCounts : public LoadFromCache, public ::testing::WithParamInterface<CacheCountCase>
+{
+};
+
+TEST_P(LoadFromCacheCounts, ProductCountIsTheRowsActuallyRead)
+{
+    const CacheCountCase& c = GetParam();
+    const std::vector<ProductRow> expected = rows(c.lines);
+    QByteArray bytes;
+    for (int i = 1; i <= c.lines; ++i)
+        bytes += i == c.brokenLine ? QByteArray("\"broken\r\n") : CacheLine(expected[static_cast<std::size_t>(i - 1)]);
+    writeFile(bytes);
+    addonlib::Lib().OptionValues[5] = c.option5;
+    ProductCatalogue catalogue = earlierCatalogue();
+
+    EXPECT_EQ(LoadProductsFromCache(catalogue, reporter), c.expectedCount > 0);
+
+    EXPECT_EQ(catalogue.ProductCount(), c.expectedCount);
+    // The table and the index hold exactly the rows read: an earlier load's rows are gone.
+    EXPECT_EQ(catalogue.ProductTable().allocatedRows(), c.expectedCount);
+    EXPECT_EQ(catalogue.ProductTable().filledRows(), c.expectedCount);
+    EXPECT_EQ(catalogue.searchIndex().size(), c.expectedCount + 1);
+    for (qint32 r = 1; r <= c.expectedCount; ++r)
+        EXPECT_EQ(catalogue.row(r), expected[static_cast<std::size_t>(r - 1)]) << r;
+    EXPECT_EQ(reporter.panel2.last(), CountText(c.expectedCount));
+    EXPECT_FALSE(reporter.busy);
+    EXPECT_FALSE(reporter.waitCursor);
+    EXPECT_EQ(reporter.progressValue, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadFromCacheCounts,
+                         ::testing::Values(CacheCountCase{"MoreLinesThanOption5", u"10"_qs, 25, 0, 10},
+                                           CacheCountCase{"FileEndsBeforeOption5Lines", u"30"_qs, 25, 0, 25},
+                                           CacheCountCase{"MalformedLine", u"25"_qs, 25, 8, 7},
+                                           CacheCountCase{"MalformedFirstLine", u"25"_qs, 25, 1, 0},
+                                           CacheCountCase{"Option5Zero", u"0"_qs, 25, 0, 0},
+                                           CacheCountCase{"Option5NotANumber", u"abc"_qs, 25, 0, 0},
+                                           CacheCountCase{"Option5Empty", QString(), 25, 0, 0},
+                                           CacheCountCase{"Option5Negative", u"-3"_qs, 25, 0, 0},
+                                           CacheCountCase{"Option5TooLargeForACount", u"1E12"_qs, 25, 0, 0},
+                                           CacheCountCase{"EmptyFile", u"25"_qs, 0, 0, 0}),
+                         [](const ::testing::TestParamInfo<CacheCountCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST_F(LoadFromCache, MissingFileKeepsTheEarlierRowsButSelectsNone)
+{
+    addonlib::Lib().OptionValues[5] = u"25"_qs;
+    ProductCatalogue catalogue = earlierCatalogue();
+
+    EXPECT_FALSE(LoadProductsFromCache(catalogue, reporter));
+
+    EXPECT_EQ(catalogue.ProductCount(), 0);
+    EXPECT_EQ(catalogue.ProductTable().filledRows(), 2);
+    EXPECT_EQ(catalogue.searchIndex().size(), 3);
+    EXPECT_FALSE(catalogue.IsSelectable(1));
+    EXPECT_EQ(reporter.panel2.last(), u"There are 0 Splittable Products");
+    EXPECT_FALSE(reporter.busy);
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+#include "catalogue/product_catalogue.h"
+#include "catalogue_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <optional>
+
+using namespace catalogue;
+
+namespace {
+
+struct SplitInfoCase
+{
+    const char* name;
+    QString fieldText;
+    std::optional<SplitInfo> expected;
+};
+
+void PrintTo(const SplitInfoCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SplitInfoRules : public ::testing::TestWithParam<SplitInfoCase>
+{
+};
+
+TEST_P(SplitInfoRules, AcceptOrRejectTheFieldText)
+{
+    const SplitInfoCase& c = GetParam();
+    const std::optional<SplitInfo> parsed = ParseSplitInfo(c.fieldText);
+    ASSERT_EQ(parsed.has_value(), c.expected.has_value()) << c.fieldText.toStdString();
+    if (parsed) {
+        EXPECT_EQ(parsed->factorText, c.expected->factorText);
+        EXPECT_EQ(parsed->childCode, c.expected->childCode);
+    }
+}
+
+SplitInfo accepted(const char* factor, const char* child)
+{
+    return {QString::fromUtf8(factor), QString::fromUtf8(child)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FieldTexts, SplitInfoRules,
+    ::testing::Values(SplitInfoCase{"NoBlanks", u"12XEACH"_qs, accepted("12", "EACH")},
+                      SplitInfoCase{"BlanksAroundTheX", u"12 x EACH"_qs, accepted("12", "EACH")},
+                      SplitInfoCase{"LowerCaseWithBlanksAround", u"   12x each  "_qs, accepted("12", "EACH")},
+                      SplitInfoCase{"LargerFactor", u"250 X BOX"_qs, accepted("250", "BOX")},
+                      SplitInfoCase{"OnlyTheFirstXCounts", u"6X6X"_qs, accepted("6", "6X")},
+                      SplitInfoCase{"ChildCodeHoldingAnX", u"6 x axe"_qs, accepted("6", "AXE")},
+                      SplitInfoCase{"EmptyChildCode", u"12X"_qs, accepted("12", "")},
+                      SplitInfoCase{"FractionalFactor", u"0.5XHALF"_qs, accepted("0.5", "HALF")},
+                      SplitInfoCase{"XFirst", u"X12"_qs, std::nullopt}, SplitInfoCase{"NoX", u"EACH"_qs, std::nullopt},
+                      SplitInfoCase{"Empty", QString(), std::nullopt},
+                      SplitInfoCase{"OnlyBlanks", u"    "_qs, std::nullopt},
+                      SplitInfoCase{"BlanksBeforeTheX", u"   X EACH"_qs, std::nullopt},
+                      SplitInfoCase{"ZeroFactor", u"0XEACH"_qs, std::nullopt},
+                      SplitInfoCase{"LeadingZero", u"012XEACH"_qs, std::nullopt},
+                      SplitInfoCase{"TrailingFractionalZero", u"12.0XEACH"_qs, std::nullopt},
+                      SplitInfoCase{"WordsAfterTheNumber", u"12 PCS X EACH"_qs, std::nullopt},
+                      SplitInfoCase{"LettersJoinedToTheNumber", u"12PCSXEACH"_qs, std::nullopt},
+                      SplitInfoCase{"PlusSign", u"+12XEACH"_qs, std::nullopt},
+                      SplitInfoCase{"Exponent", u"1E2XEACH"_qs, std::nullopt},
+                      SplitInfoCase{"NegativeFactor", u"-12XEACH"_qs, std::nullopt},
+                      SplitInfoCase{"NoLeadingDigit", u".5XEACH"_qs, std::nullopt},
+                      SplitInfoCase{"NotANumber", u"ABCXEACH"_qs, std::nullopt}),
+    [](const ::testing::TestParamInfo<SplitInfoCase>& param) { return std::string(param.param.name); });
+
+TEST(SplitInfoLocale, FractionalFactorIsAcceptedUnderACommaLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const std::optional<SplitInfo> parsed = ParseSplitInfo(u"0.5 x half"_qs);
+    QLocale::setDefault(previous);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->factorText, u"0.5");
+}
+
+struct RowCase
+{
+    const char* name;
+    QString code;
+    QString description;
+    QString fieldText;
+    std::optional<QString> childDescription;
+    bool searchDescriptions;
+    ProductRow expected;
+};
+
+void PrintTo(const RowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DisplayTexts : public ::testing::TestWithParam<RowCase>
+{
+};
+
+TEST_P(DisplayTexts, RowColumnsFollowTheRecord)
+{
+    const RowCase& c = GetParam();
+    const std::optional<SplitInfo> parsed = ParseSplitInfo(c.fieldText);
+    ASSERT_TRUE(parsed);
+    const ProductRow row = BuildProductRow(c.code, c.description, *parsed, c.childDescription, c.searchDescriptions);
+    EXPECT_EQ(row.FromText, c.expected.FromText);
+    EXPECT_EQ(row.Factor, c.expected.Factor);
+    EXPECT_EQ(row.ToText, c.expected.ToText);
+    EXPECT_EQ(row.SearchKey, c.expected.SearchKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, DisplayTexts,
+    ::testing::Values(
+        RowCase{"ChildFound",
+                u"CASE12"_qs,
+                u"Case of 12 widgets"_qs,
+                u"12 x EACH"_qs,
+                u"Single widget"_qs,
+                true,
+                {u"CASE12 - Case of 12 widgets (12 x EACH)"_qs, u"12"_qs, u"EACH - Single widget"_qs,
+                 u"CASE12^CASE OF 12 WIDGETS"_qs}},
+        RowCase{"ChildNotAStockCode",
+                u"CASE12"_qs,
+                u"Case of 12 widgets"_qs,
+                u"12XEACH"_qs,
+                std::nullopt,
+                true,
+                {u"CASE12 - Case of 12 widgets (12 x EACH)"_qs, u"12"_qs, u"EACH"_qs, u"CASE12^CASE OF 12 WIDGETS"_qs}},
+        RowCase{"DescriptionsNotSearched",
+                u"CASE12"_qs,
+                u"Case of 12 widgets"_qs,
+                u"12XEACH"_qs,
+                u"Single widget"_qs,
+                false,
+                {u"CASE12 - Case of 12 widgets (12 x EACH)"_qs, u"12"_qs, u"EACH - Single widget"_qs, u"CASE12^"_qs}},
+        RowCase{"InchMarksBecomeTwoSingleQuotes",
+                u"PIPE2"_qs,
+                u"Pipe 2\" wide, 6\" long"_qs,
+                u"6XPIPE2S"_qs,
+                u"Pipe 2\" single"_qs,
+                true,
+                {u"PIPE2 - Pipe 2'' wide, 6'' long (6 x PIPE2S)"_qs, u"6"_qs, u"PIPE2S - Pipe 2'' single"_qs,
+                 u"PIPE2^PIPE 2'' WIDE, 6'' LONG"_qs}},
+        RowCase{"CodeAndDescriptionsTrimmedCodeCaseKept",
+                u"  Case12 "_qs,
+                u"  Case of 12  "_qs,
+                u"12 x each"_qs,
+                u"  Single  "_qs,
+                true,
+                {u"Case12 - Case of 12 (12 x EACH)"_qs, u"12"_qs, u"EACH - Single"_qs, u"Case12^CASE OF 12"_qs}},
+        RowCase{"EmptyChildCode",
+                u"CASE12"_qs,
+                u"Case"_qs,
+                u"12X"_qs,
+                std::nullopt,
+                true,
+                {u"CASE12 - Case (12 x )"_qs, u"12"_qs, QString(), u"CASE12^CASE"_qs}},
+        RowCase{"AccentedDescriptionUpperCased",
+                u"CAFE6"_qs,
+                u"Café crème"_qs,
+                u"6XCAFE"_qs,
+                std::nullopt,
+                true,
+                {u"CAFE6 - Café crème (6 x CAFE)"_qs, u"6"_qs, u"CAFE"_qs, u"CAFE6^CAFÉ CRÈME"_qs}}),
+    [](const ::testing::TestParamInfo<RowCase>& param) { return std::string(param.param.name); });
+
+TEST(CleanDescription, TrimsAndReplacesEveryDoubleQuote)
+{
+    EXPECT_EQ(CleanDescription(u"  \"Big\" 3\" pipe  "_qs), u"''Big'' 3'' pipe");
+    EXPECT_EQ(CleanDescription(u"plain"_qs), u"plain");
+    EXPECT_EQ(CleanDescription(QString()), QString());
+}
+
+TEST(CountText, SingularOnlyForExactlyOne)
+{
+    EXPECT_EQ(CountText(0), u"There are 0 Splittable Products");
+    EXPECT_EQ(CountText(1), u"There is 1 Splittable Product");
+    EXPECT_EQ(CountText(2), u"There are 2 Splittable Products");
+    EXPECT_EQ(CountText(25), u"There are 25 Splittable Products");
+}
+
+TEST(ProductRowTable, RowsOutsideTheFilledOnesAreEmpty)
+{
+    ProductRowTable table(10);
+    EXPECT_EQ(table.allocatedRows(), 10);
+    EXPECT_EQ(table.filledRows(), 0);
+    table.append({u"A - a (1 x B)"_qs, u"1"_qs, u"B"_qs, u"A^"_qs});
+    EXPECT_EQ(table.filledRows(), 1);
+    EXPECT_EQ(table.row(1).Factor, u"1");
+    for (qint32 r : {0, 2, 10, 11, -1})
+        EXPECT_EQ(table.row(r), ProductRow{}) << r;
+
+    table.setAllocatedRows(1);
+    EXPECT_EQ(table.allocatedRows(), 1);
+    EXPECT_EQ(table.row(1).Factor, u"1");
+    table.setAllocatedRows(0);
+    EXPECT_EQ(table.filledRows(), 0);
+    EXPECT_EQ(table.row(1), ProductRow{});
+}
+
+TEST(ProductCatalogue, StartsWithOnlyTheEmptyRowAndEntry)
+{
+    const ProductCatalogue catalogue;
+    EXPECT_EQ(catalogue.ProductCount(), 0);
+    EXPECT_EQ(catalogue.ProductTable().allocatedRows(), 0);
+    EXPECT_EQ(catalogue.searchIndex().size(), 1);
+    EXPECT_EQ(catalogue.searchIndex().entry(0), QString());
+    EXPECT_FALSE(catalogue.IsSelectable(0));
+    EXPECT_FALSE(catalogue.IsSelectable(1));
+}
+
+TEST(ProductCatalogue, SearchIndexEntriesCarryTheirRowNumbers)
+{
+    ProductCatalogue catalogue;
+    catalogue.assign({{u"CASE12 - Case (12 x EACH)"_qs, u"12"_qs, u"EACH"_qs, u"CASE12^CASE"_qs},
+                      {u"BOX6 - Box (6 x EACH)"_qs, u"6"_qs, u"EACH"_qs, u"BOX6^"_qs}});
+    const SearchIndex& index = catalogue.searchIndex();
+    ASSERT_EQ(catalogue.ProductCount(), 2);
+    ASSERT_EQ(index.size(), 3);
+    EXPECT_EQ(index.entry(0), QString());
+    EXPECT_EQ(index.entry(1), u"1^CASE12^CASE");
+    EXPECT_EQ(index.entry(2), u"2^BOX6^");
+    EXPECT_EQ(index.entry(3), QString());
+    EXPECT_EQ(index.rowOfEntry(2), 2);
+    EXPECT_EQ(index.rowOfEntry(0), 0);
+    EXPECT_TRUE(catalogue.IsSelectable(2));
+    EXPECT_FALSE(catalogue.IsSelectable(3));
+}
+
+} // namespace
