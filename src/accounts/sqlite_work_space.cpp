@@ -377,7 +377,20 @@ bool SqliteStockRecord::Find(bool partial)
         }
         sql += " ORDER BY RECORD_NUMBER LIMIT 1";
 
-        SQLite::Statement query(*m_session->db, sql);
+        if (!m_findQuery || m_findSql != sql) {
+            m_findQuery.reset();
+            m_findQuery = std::make_unique<SQLite::Statement>(*m_session->db, sql);
+            m_findSql = sql;
+        } else {
+            m_findQuery->clearBindings();
+        }
+        SQLite::Statement& query = *m_findQuery;
+        // Whatever the outcome, the statement must not keep its read snapshot once the look-up is over.
+        struct ResetOnExit
+        {
+            SQLite::Statement& statement;
+            ~ResetOnExit() { statement.tryReset(); }
+        } resetOnExit{query};
         for (size_t i = 0; i < conditions.size(); ++i) {
             const StockFieldInfo& info = kStockFields[static_cast<size_t>(conditions[i].index)];
             const int parameter = static_cast<int>(i) + 1;

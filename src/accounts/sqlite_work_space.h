@@ -5,9 +5,12 @@
 #include <QString>
 #include <QVariant>
 
+#include <SQLiteCpp/Statement.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -116,6 +119,10 @@ private:
     bool m_hasCurrent = false;
     std::int64_t m_current = 0;
     bool m_anyWritten = false;
+    // The last look-up's statement, kept while the same fields are looked for: a load or an Auto Split run makes one
+    // look-up per product, and compiling the statement each time would cost more than running it.
+    std::string m_findSql;
+    std::unique_ptr<SQLite::Statement> m_findQuery;
 };
 
 // The fields of a posting's header or of one of its items: a fixed set of names, each holding what was written.
