@@ -125,7 +125,7 @@ public:
     void assign(std::vector<ProductRow> rows);
 
 private:
-    friend void LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter);
+    friend bool LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter);
     friend bool LoadProductsFromCache(ProductCatalogue& catalogue, addonlib::Reporter& reporter);
 
     // Installs a table whose rows 1 to count are filled, with the index of those rows.
@@ -141,8 +141,8 @@ private:
 // option 5 (the cache's count) and option 8 are stored after a load that reached the accounts data. Drives status
 // panels 2 and 3, the progress bar, the busy state and the wait cursor through the reporter, and ends with the focus
 // in the product box. An error of the accounts data is reported as "Stock Split Error" and ends the load with the rows
-// read so far.
-void LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter);
+// read so far. True when the accounts data was reached and every record was read.
+bool LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter);
 
 // Fills the catalogue from the product cache file without opening the accounts data; option 5 is the number of
 // lines to read. True when at least one row was read.

@@ -107,7 +107,7 @@ ScanOutcome scanStockRecords(QIODevice* cacheFile, addonlib::Reporter& reporter)
 
 } // namespace
 
-void LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter)
+bool LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter)
 {
     addonlib::AddOnState& lib = addonlib::Lib();
     reporter.SetBusy(true);
@@ -126,6 +126,7 @@ void LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter)
     bool keepCache = true;
     QString error;
     bool connected = false;
+    bool completed = false;
     try {
         connected = accounts::SdoConnect(false, false, &reporter);
     } catch (const std::exception& connectError) {
@@ -143,6 +144,7 @@ void LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter)
             SearchIndex index = BuildSearchIndex(*outcome.table, count);
             catalogue.replace(std::move(*outcome.table), std::move(index), count);
         }
+        completed = outcome.completed;
         if (outcome.completed) {
             option(kCacheCount) = addonlib::NumberText(static_cast<qint64>(catalogue.ProductCount()));
             // A failed store leaves the old count with the next start-up, which then reads at most the lines that
@@ -184,6 +186,7 @@ void LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter)
     reporter.SetBusy(false);
     reporter.setWaitCursor(false);
     reporter.focusProductBox();
+    return connected && completed && error.isEmpty();
 }
 
 bool LoadProductsFromCache(ProductCatalogue& catalogue, addonlib::Reporter& reporter)

@@ -58,17 +58,6 @@ QString LogLine(const split::LogRow& row)
     return row.qty + u'\t' + row.fromProduct + u'\t' + row.childQty + u'\t' + row.toProduct;
 }
 
-// The product table as the engine walks it: row 0 empty, then rows 1 to ProductCount.
-std::vector<catalogue::ProductRow> TableRows(const catalogue::ProductCatalogue& products)
-{
-    std::vector<catalogue::ProductRow> rows;
-    rows.reserve(static_cast<std::size_t>(products.ProductCount()) + 1);
-    rows.emplace_back();
-    for (qint32 r = 1; r <= products.ProductCount(); ++r)
-        rows.push_back(products.row(r));
-    return rows;
-}
-
 QString MinimumLengthText()
 {
     return addonlib::NumberText(addonlib::Val(addonlib::Lib().OptionValues[4]));
@@ -231,9 +220,8 @@ int AutoSplitCommand(const GlobalOptions& global, bool dryRun, bool yes, Console
         }
 
         split::SplitEngine engine(reporter);
-        const std::vector<catalogue::ProductRow> table = TableRows(products);
         if (dryRun) {
-            result = engine.AutoSplitDryRun(table, products.ProductCount());
+            result = engine.AutoSplitDryRun(products);
             if (!global.json) {
                 for (const split::PlanRow& planned : result.plan) {
                     WriteLine(console.out, planned.parent + u'\t' + QString::number(planned.parentQty) + u'\t' +
@@ -244,7 +232,7 @@ int AutoSplitCommand(const GlobalOptions& global, bool dryRun, bool yes, Console
             const bool printRows = !global.json;
             // Each row goes out as soon as its pair is posted, so a script sees what was done even if a later row
             // stops the run.
-            result = engine.AutoSplitRun(table, products.ProductCount(), [&](const split::LogRow& row) {
+            result = engine.AutoSplitRun(products, [&](const split::LogRow& row) {
                 if (printRows) {
                     WriteLine(console.out, LogLine(row));
                     console.out.flush();

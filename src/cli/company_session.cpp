@@ -131,11 +131,9 @@ int CompanySession::open()
                            addonlib::MessageIcon::Information);
     }
 
-    const std::size_t reported = m_reporter.messages().size();
-    catalogue::LoadProducts(m_catalogue, m_reporter);
-    // The load tells of every failure itself (the connection, an error of the accounts data); it has then kept
-    // neither the products nor the cache, and nothing may be split from a table it did not finish.
-    if (m_reporter.messages().size() != reported)
+    // The load tells of every failure itself (the connection, an error of the accounts data); nothing may be split
+    // from a table it did not finish.
+    if (!catalogue::LoadProducts(m_catalogue, m_reporter))
         return kExitNoCompany;
     return kExitDone;
 }

@@ -266,19 +266,40 @@ QString AutoSplitCountText(qint64 count)
     return addonlib::NumberText(count) + (count == 1 ? u" Product was split"_s : u" Products were split"_s);
 }
 
+namespace {
+
+SplitEngine::RowSource RowsOf(const std::vector<catalogue::ProductRow>& table)
+{
+    return [&table](qint32 row) { return table[static_cast<size_t>(row)]; };
+}
+
+} // namespace
+
 AutoSplitResult SplitEngine::AutoSplitRun(const std::vector<catalogue::ProductRow>& table, qint32 productCount,
                                           const LogRowSink& onLogRow)
 {
-    return autoSplit(table, productCount, AutoMode::Run, onLogRow);
+    return autoSplit(RowsOf(table), static_cast<qint64>(table.size()) - 1, productCount, AutoMode::Run, onLogRow);
 }
 
 AutoSplitResult SplitEngine::AutoSplitDryRun(const std::vector<catalogue::ProductRow>& table, qint32 productCount)
 {
-    return autoSplit(table, productCount, AutoMode::DryRun, {});
+    return autoSplit(RowsOf(table), static_cast<qint64>(table.size()) - 1, productCount, AutoMode::DryRun, {});
 }
 
-AutoSplitResult SplitEngine::autoSplit(const std::vector<catalogue::ProductRow>& table, qint32 productCount,
-                                       AutoMode mode, const LogRowSink& onLogRow)
+AutoSplitResult SplitEngine::AutoSplitRun(const catalogue::ProductCatalogue& products, const LogRowSink& onLogRow)
+{
+    return autoSplit([&products](qint32 row) { return products.row(row); }, products.ProductCount(),
+                     products.ProductCount(), AutoMode::Run, onLogRow);
+}
+
+AutoSplitResult SplitEngine::AutoSplitDryRun(const catalogue::ProductCatalogue& products)
+{
+    return autoSplit([&products](qint32 row) { return products.row(row); }, products.ProductCount(),
+                     products.ProductCount(), AutoMode::DryRun, {});
+}
+
+AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, qint32 productCount, AutoMode mode,
+                                       const LogRowSink& onLogRow)
 {
     const bool dryRun = mode == AutoMode::DryRun;
     AutoSplitResult result;
@@ -288,8 +309,8 @@ AutoSplitResult SplitEngine::autoSplit(const std::vector<catalogue::ProductRow>&
     m_reporter.setProgressValue(0);
 
     // Rows 1 to productCount; a count beyond the rows held is never read past the table's end.
-    const qint32 lastRow = static_cast<qint32>(
-        std::clamp<qint64>(std::min<qint64>(productCount, static_cast<qint64>(table.size()) - 1), 0, kLargestQuantity));
+    const qint32 lastRow =
+        static_cast<qint32>(std::clamp<qint64>(std::min<qint64>(productCount, rowsHeld), 0, kLargestQuantity));
     if (lastRow > 0) {
         try {
             m_reporter.setProgressMaximum(lastRow);
@@ -315,8 +336,7 @@ AutoSplitResult SplitEngine::autoSplit(const std::vector<catalogue::ProductRow>&
 
                 for (qint32 row = 1; row <= lastRow; ++row) {
                     m_reporter.setProgressValue(row);
-                    const RowDecision decision =
-                        DecideRow(table[static_cast<size_t>(row)], levels, useFreeStock, useReorderLevel);
+                    const RowDecision decision = DecideRow(rowAt(row), levels, useFreeStock, useReorderLevel);
                     if (decision.verdict == RowDecision::Verdict::Skip)
                         continue;
                     if (decision.verdict == RowDecision::Verdict::Overflow) {

@@ -128,6 +128,8 @@ public:
     // Called with every split-log row of an Auto Split run as soon as its pair is posted, so the window can insert it
     // at the top of its log at once.
     using LogRowSink = std::function<void(const LogRow&)>;
+    // Row r of the product table (r from 1).
+    using RowSource = std::function<catalogue::ProductRow(qint32 row)>;
 
     // Auto Split over rows 1 to productCount of the product table: tops up every short child from its parent, stops
     // at the first failure. Never throws.
@@ -139,9 +141,13 @@ public:
     // takes no sequence number. Reports what the run would report (an overflow, an accounts error). Never throws.
     AutoSplitResult AutoSplitDryRun(const std::vector<catalogue::ProductRow>& table, qint32 productCount);
 
+    // The same over the catalogue's rows 1 to ProductCount, without copying the table.
+    AutoSplitResult AutoSplitRun(const catalogue::ProductCatalogue& products, const LogRowSink& onLogRow = {});
+    AutoSplitResult AutoSplitDryRun(const catalogue::ProductCatalogue& products);
+
 private:
     enum class AutoMode { Run, DryRun };
-    AutoSplitResult autoSplit(const std::vector<catalogue::ProductRow>& table, qint32 productCount, AutoMode mode,
+    AutoSplitResult autoSplit(const RowSource& rowAt, qint64 rowsHeld, qint32 productCount, AutoMode mode,
                               const LogRowSink& onLogRow);
     void reportFailure(const QString& text);
 

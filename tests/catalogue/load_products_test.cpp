@@ -217,7 +217,7 @@ TEST_F(LoadProductsTest, KeepsTheSplittableRecordsAndWritesTheCache)
     addonlib::Lib().UserPassword = u"secret"_qs;
     ProductCatalogue catalogue;
 
-    LoadProducts(catalogue, reporter);
+    EXPECT_TRUE(LoadProducts(catalogue, reporter));
 
     ASSERT_TRUE(reporter.messages.empty()) << reporter.messages[0].text.toStdString();
     EXPECT_EQ(catalogue.ProductCount(), 3);
@@ -287,7 +287,7 @@ TEST_F(LoadProductsTest, NoConnectionLeavesTheCacheEmptyAndOption5Unchanged)
     haveAnEarlierLoad(catalogue);
     ASSERT_TRUE(QDir(folder).removeRecursively());
 
-    LoadProducts(catalogue, reporter);
+    EXPECT_FALSE(LoadProducts(catalogue, reporter));
 
     EXPECT_EQ(catalogue.ProductCount(), 0);
     EXPECT_EQ(fileBytes(CacheFileName()), QByteArray());
@@ -317,7 +317,7 @@ TEST_F(LoadProductsTest, AccountsErrorMidwayIsReportedAndKeepsTheRowsBuilt)
     haveAnEarlierLoad(catalogue);
     injectFaults(600, 0);
 
-    LoadProducts(catalogue, reporter);
+    EXPECT_FALSE(LoadProducts(catalogue, reporter));
 
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_EQ(reporter.messages[0].title, u"Stock Split Error");
@@ -349,7 +349,7 @@ TEST_F(LoadProductsTest, UnknownSplitInfoFieldIsReportedBeforeAnyRecordIsRead)
     haveAnEarlierLoad(catalogue);
     addonlib::Lib().OptionValues[1] = u"CUSTOM_9"_qs;
 
-    LoadProducts(catalogue, reporter);
+    EXPECT_FALSE(LoadProducts(catalogue, reporter));
 
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_EQ(reporter.messages[0].title, u"Stock Split Error");
@@ -381,7 +381,7 @@ TEST_F(LoadProductsTest, ACacheThatCannotBeWrittenDoesNotStopTheLoad)
     // A folder where the cache file belongs cannot be opened for writing.
     ASSERT_TRUE(QDir().mkpath(CacheFileName()));
     ProductCatalogue catalogue;
-    LoadProducts(catalogue, reporter);
+    EXPECT_TRUE(LoadProducts(catalogue, reporter));
     EXPECT_TRUE(reporter.messages.empty());
     EXPECT_EQ(rowsOf(catalogue), expectedRows(true));
     EXPECT_EQ(storedOption5(), u"3");
