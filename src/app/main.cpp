@@ -1,9 +1,13 @@
+#include "accounts/sdo_link.h"
 #include "addonlib/addon_state.h"
 #include "addonlib/start_addon.h"
-#include "accounts/sdo_link.h"
+#include "app/main_window.h"
+#include "app/message_box.h"
+#include "app/start_dialogs.h"
 
 #include <QApplication>
-#include <QMessageBox>
+
+#include <memory>
 
 // The entry point hands the add-on's identity to the library and lets the library start everything else.
 int main(int argc, char* argv[])
@@ -20,13 +24,21 @@ int main(int argc, char* argv[])
     lib.StartArguments = QApplication::arguments().mid(1);
 
     accounts::RegisterWithLibrary();
+    app::InstallStartDialogs();
+
+    std::unique_ptr<app::MainWindow> mainWindow;
     addonlib::StartHooks hooks = addonlib::StartHooksInUse();
-    hooks.reportError = [](const QString& text) {
-        QMessageBox::critical(nullptr, QStringLiteral("Stock Split"), text);
+    hooks.openMainWindow = [&mainWindow] {
+        mainWindow = std::make_unique<app::MainWindow>();
+        mainWindow->Load();
     };
-    addonlib::SetStartHooks(hooks);
+    hooks.reportError = [](const QString& text) {
+        app::MessageBox::show(nullptr, addonlib::Lib().AddOnTitle, text, addonlib::MessageIcon::Critical);
+    };
+    addonlib::SetStartHooks(std::move(hooks));
 
     if (!addonlib::StartAddOn())
         return 1;
+    // The window may already have been closed while its products loaded; then there is nothing left to run.
     return lib.MainWindowLoaded ? QApplication::exec() : 0;
 }

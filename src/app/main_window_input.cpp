@@ -1,0 +1,351 @@
+// The main window's input: the product box and its match list, the result labels, the quantity box, the split
+// and Auto Split commands, and the keyboard and mouse handling shared by the controls.
+
+#include "app/main_window.h"
+
+#include "addonlib/addon_state.h"
+#include "addonlib/number_text.h"
+#include "app/message_box.h"
+#include "app/product_match_model.h"
+#include "catalogue/product_search.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <limits>
+
+namespace app {
+// ----- the product box and the match list
+
+void MainWindow::productKeyPressed(QKeyEvent* event, bool& discard)
+{
+    discard = false;
+    const QString text = event->text();
+    if (text.isEmpty())
+        return;
+    const char16_t code = text.at(0).unicode();
+    // Delete and the other control characters always reach the box; only printable ones wait for the search.
+    const bool printable = code >= 32 && code != 127;
+    if (printable && m_suppressSearch) {
+        discard = true;
+        return;
+    }
+    if (code >= u'a' && code <= u'z') {
+        QKeyEvent upper(event->type(), event->key(), event->modifiers(), text.toUpper(), event->isAutoRepeat(),
+                        static_cast<quint16>(event->count()));
+        QCoreApplication::sendEvent(m_txtProd, &upper);
+        event->setAccepted(upper.isAccepted());
+        discard = true;
+    }
+}
+
+void MainWindow::productTextChanged()
+{
+    if (m_suppressSearch) {
+        // The program wrote a display text: that is not a search, and the product is ready to split.
+        m_suppressSearch = false;
+        if (m_cmdSplit->isEnabled())
+            m_cmdSplit->setFocus();
+        return;
+    }
+
+    const addonlib::OptionArray& options = addonlib::Lib().OptionValues;
+    catalogue::SearchResult result = catalogue::SearchProducts(m_catalogue, m_txtProd->text(), options[3], options[4]);
+    if (result.outcome != catalogue::SearchResult::Outcome::Matches || result.rows.empty()) {
+        hideMatchList();
+        m_selectedRow = 0;
+        ShowResult();
+        return;
+    }
+    if (result.isSingle()) {
+        hideMatchList();
+        m_selectedRow = result.rows.front();
+        ShowResult();
+        writeDisplayText(m_catalogue.row(m_selectedRow).FromText);
+        return;
+    }
+    showMatches(std::move(result.rows));
+}
+
+int MainWindow::matchListLines(qsizetype matches) const
+{
+    // The list grows one line per match until the measuring label lblSize, whose top is 960 twips down, would come
+    // within 270 twips of the bottom of the client area. A line of the label is a line of the list, so the count
+    // follows directly from the list's own row height instead of growing the label line by line; the label itself
+    // stays at one line behind the split log, where a taller one would show below it.
+    const int lineHeight = std::max(1, m_lstProd->sizeHintForRow(0));
+    const int oneLine = lineHeight + 2 * m_lstProd->frameWidth();
+    const int room = height() - py(960) - oneLine - py(270);
+    const qsizetype extraLines = room > 0 ? (room + lineHeight - 1) / lineHeight : 0;
+    return static_cast<int>(1 + std::min<qsizetype>(matches - 1, extraLines));
+}
+
+void MainWindow::showMatches(std::vector<qint32> rows)
+{
+    const qsizetype matches = static_cast<qsizetype>(rows.size());
+    m_matchModel->setRows(std::move(rows));
+    const int lines = matchListLines(matches);
+    const int lineHeight = std::max(1, m_lstProd->sizeHintForRow(0));
+    m_lstProd->resize(m_lstProd->width(), lines * lineHeight + 2 * m_lstProd->frameWidth());
+    m_lstProd->scrollToTop();
+    m_lstProd->show();
+    m_lstProd->raise();
+}
+
+void MainWindow::hideMatchList()
+{
+    if (m_lstProd->isVisible())
+        m_lstProd->hide();
+}
+
+bool MainWindow::listKeyChoosesCurrent(const QKeyEvent* event)
+{
+    // The list never holds a selection while it is open (the first one closes it). Reached with Tab, its first
+    // arrow key or Enter takes the line the cursor is on, rather than step past the first line unseen.
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        break;
+    default:
+        return false;
+    }
+    if (m_matchModel->rowCount() == 0 || m_lstProd->selectionModel()->hasSelection())
+        return false;
+    const QModelIndex current = m_lstProd->currentIndex();
+    m_lstProd->setCurrentIndex(current.isValid() ? current : m_matchModel->index(0, 0));
+    return true;
+}
+
+void MainWindow::matchChosen(int position)
+{
+    m_selectedRow = m_matchModel->rowAt(position);
+    ShowResult();
+    hideMatchList();
+    writeDisplayText(m_catalogue.row(m_selectedRow).FromText);
+}
+
+void MainWindow::writeDisplayText(const QString& text)
+{
+    if (m_txtProd->text() == text) {
+        // The same text raises no change notification, so the flag would stay set and swallow the next key: do
+        // here what the notification would have done.
+        if (m_cmdSplit->isEnabled())
+            m_cmdSplit->setFocus();
+        return;
+    }
+    m_suppressSearch = true;
+    m_txtProd->setText(text);
+    // The box is narrower than most display texts: show where the code is, not where the text ends.
+    m_txtProd->setCursorPosition(0);
+}
+
+void MainWindow::ShowResult()
+{
+    const catalogue::ResultTexts texts = catalogue::ShowResultTexts(m_catalogue, m_selectedRow, m_txtQty->text());
+    m_lblQty->setText(texts.lblQty);
+    m_lblProd->setText(texts.lblProd);
+    m_cmdSplit->setEnabled(texts.splitEnabled && !addonlib::Lib().Busy);
+}
+
+// ----- the quantity box and the split
+
+void MainWindow::quantityKeyPressed(const QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Up && event->key() != Qt::Key_Down)
+        return;
+    const std::optional<qint32> n = addonlib::TextToInt32(m_txtQty->text());
+    if (!n)
+        return;
+    if (event->key() == Qt::Key_Up) {
+        if (*n < std::numeric_limits<qint32>::max())
+            m_txtQty->setText(addonlib::NumberText(*n + 1));
+    } else if (*n > 1) {
+        m_txtQty->setText(addonlib::NumberText(*n - 1));
+    }
+}
+
+void MainWindow::splitButtonClicked()
+{
+    if (addonlib::Lib().Busy)
+        return;
+    const split::SplitTexts texts{m_txtProd->text(), m_txtQty->text(), m_lblQty->text(), m_lblProd->text()};
+    if (const std::optional<split::LogRow> row = m_engine.ManualSplit(texts, m_catalogue.ProductCount()))
+        insertLogRow(*row);
+    // Ready for the next product, whatever became of this one.
+    m_txtQty->setText(QStringLiteral("1"));
+    m_txtProd->clear();
+    m_txtProd->setFocus();
+}
+
+void MainWindow::runAutoSplit()
+{
+    const addonlib::MessageAnswer answer =
+        message(split::AutoSplitConfirmationTitle(), split::AutoSplitConfirmationText(addonlib::Lib().OptionValues),
+                addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
+    if (answer != addonlib::MessageAnswer::Yes)
+        return;
+    m_engine.AutoSplitRun(m_catalogue, [this](const split::LogRow& row) { insertLogRow(row); });
+}
+
+void MainWindow::insertLogRow(const split::LogRow& row)
+{
+    auto* item = new QTreeWidgetItem({row.qty, row.fromProduct, row.childQty, row.toProduct});
+    m_lviMain->insertTopLevelItem(0, item);
+}
+
+void MainWindow::clearLog()
+{
+    m_lviMain->hide();
+    m_lviMain->clear();
+    m_lviMain->show();
+}
+
+// ----- events
+
+QWidget* MainWindow::namedControlOf(QWidget* widget) const
+{
+    for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (w == this || std::find(m_namedControls.cbegin(), m_namedControls.cend(), w) != m_namedControls.cend())
+            return w;
+    }
+    return nullptr;
+}
+
+bool MainWindow::handleMouseMove(QObject* watched, const QMouseEvent* event)
+{
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (target == nullptr)
+        return false;
+    QWidget* owner = namedControlOf(target);
+    if (std::find(m_mouseMoveControls.cbegin(), m_mouseMoveControls.cend(), owner) == m_mouseMoveControls.cend())
+        return false;
+    // A move that a child passes on reaches its container as well: the button panel sees the moves over the bulbs
+    // during a drag, and again those of Split and Exit. Only the control under the pointer counts, and once.
+    if (QWidget* under = target->childAt(event->position().toPoint())) {
+        if (namedControlOf(under) != owner)
+            return false;
+    }
+    MouseMoveCommon(static_cast<int>(event->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton)));
+    return false;
+}
+
+void MainWindow::MouseMoveCommon(int button)
+{
+    hideMatchList();
+    if (button == 2 && !addonlib::Lib().Busy)
+        popUpMenu();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    try {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            return handleMouseMove(watched, static_cast<QMouseEvent*>(event));
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (watched == m_txtProd) {
+                bool discard = false;
+                productKeyPressed(key, discard);
+                return discard;
+            }
+            if (watched == m_txtQty)
+                quantityKeyPressed(key);
+            if (watched == m_lstProd && listKeyChoosesCurrent(key))
+                return true;
+            if (watched == m_cmdSplit && key->key() == Qt::Key_Backspace) {
+                m_txtQty->setFocus();
+                return true;
+            }
+            break;
+        }
+        case QEvent::KeyRelease:
+            if (watched == m_txtQty) {
+                const int key = static_cast<QKeyEvent*>(event)->key();
+                if (key == Qt::Key_Up || key == Qt::Key_Down)
+                    m_txtQty->selectAll();
+            }
+            break;
+        case QEvent::FocusIn:
+            if (watched == m_txtProd || watched == m_txtQty) {
+                auto* box = static_cast<QLineEdit*>(watched);
+                box->selectAll();
+                // A click places the caret after the focus arrives; select again once it has.
+                if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+                    QPointer<QLineEdit> guard(box);
+                    QTimer::singleShot(0, box, [guard] {
+                        if (guard && guard->hasFocus())
+                            guard->selectAll();
+                    });
+                }
+            }
+            break;
+        case QEvent::FocusOut:
+            if (watched == m_txtProd)
+                m_suppressSearch = false;
+            break;
+        case QEvent::MouseButtonRelease:
+            if (watched == m_picBulbY) {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                if (mouse->button() == Qt::LeftButton && m_picBulbY->rect().contains(mouse->position().toPoint()))
+                    yellowBulbClicked();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception& error) {
+        // Nothing may leave an event handler.
+        reportUnexpected(QString::fromLocal8Bit(error.what()));
+        return true;
+    } catch (...) {
+        reportUnexpected(QStringLiteral("An unexpected fault stopped the command."));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter presses the button that has the focus, otherwise the default button Split.
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
+            button->click();
+            return;
+        }
+        if (m_cmdSplit->isEnabled() && m_cmdSplit->isVisible()) {
+            m_cmdSplit->click();
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        // Exit is the cancel button.
+        if (m_cmdExit->isEnabled()) {
+            m_cmdExit->click();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace app

@@ -1,0 +1,182 @@
+// The data path and user name commands of the main window's menu.
+
+#include "main_window_fixture.h"
+
+#include <QStatusBar>
+
+using testing_support::WindowUnderTest;
+
+namespace {
+
+// Splits one case so the split log holds a row.
+void makeOneSplit(WindowUnderTest& t)
+{
+    t.typeProduct(QStringLiteral("case1"));
+    QTest::mouseClick(t.cmdSplit(), Qt::LeftButton);
+    QCOMPARE(t.lviMain()->topLevelItemCount(), 1);
+}
+
+testing_support::StockRow otherCompanyProduct()
+{
+    testing_support::StockRow row;
+    row.code = QStringLiteral("DRUM5");
+    row.description = QStringLiteral("Drum of 5 litres");
+    row.custom1 = QStringLiteral("5 x LITRE");
+    return row;
+}
+
+} // namespace
+
+class MainWindowCompanyTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void samePathChangesNothing_data();
+    void samePathChangesNothing();
+    void anotherPathReloadsEverything();
+    void companyWithoutOptionsOpensTheOptionsDialog();
+    void companyStillWithoutOptionsEndsTheProgram();
+    void userChange_data();
+    void userChange();
+};
+
+void MainWindowCompanyTest::samePathChangesNothing_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("dialog closed") << QString();
+    QTest::newRow("trailing blank") << QStringLiteral(" ");
+}
+
+void MainWindowCompanyTest::samePathChangesNothing()
+{
+    QFETCH(QString, suffix);
+    WindowUnderTest t;
+    t.load();
+    makeOneSplit(t);
+    testing_support::AddStock(t.companyPath, {otherCompanyProduct()});
+    t.dialogLog.onPath = [&] { addonlib::Lib().DataPath = t.companyPath + suffix; };
+
+    t.window->changeDataPath();
+    QCOMPARE(t.dialogLog.path, 1);
+    QCOMPARE(t.lviMain()->topLevelItemCount(), 1);
+    QCOMPARE(t.window->catalogue().ProductCount(), 3);
+    QCOMPARE(t.dialogLog.options, 0);
+    QCOMPARE(t.window->statusText(3), QString());
+}
+
+void MainWindowCompanyTest::anotherPathReloadsEverything()
+{
+    WindowUnderTest t;
+    t.load();
+    makeOneSplit(t);
+
+    // Letter case counts: on this system "Company" is another folder, here another company.
+    const QString other = t.env.path(QStringLiteral("Company"));
+    testing_support::CreateCompany(other, {otherCompanyProduct()}, QStringLiteral("Other Company"));
+    addonlib::AddOnState& lib = addonlib::Lib();
+    const addonlib::OptionArray options = lib.OptionValues;
+    lib.DataPath = other;
+    addonlib::SaveOptionValues();
+    lib.DataPath = t.companyPath;
+    lib.OptionValues = options;
+
+    t.dialogLog.onPath = [&] { addonlib::Lib().DataPath = other; };
+    t.window->changeDataPath();
+    QCOMPARE(t.lviMain()->topLevelItemCount(), 0);
+    QVERIFY(t.lviMain()->isVisible());
+    QCOMPARE(t.dialogLog.options, 0);
+    QCOMPARE(t.window->windowTitle(),
+             QString(QStringLiteral("Torvikss v") + addonlib::VersionText() + QStringLiteral(" - Other Company")));
+    QCOMPARE(t.control("lblLabel0")->toolTip(), other);
+    QCOMPARE(t.window->catalogue().ProductCount(), 1);
+    QCOMPARE(t.window->statusText(2), QStringLiteral("There is 1 Splittable Product"));
+}
+
+void MainWindowCompanyTest::companyWithoutOptionsOpensTheOptionsDialog()
+{
+    WindowUnderTest t;
+    t.load();
+    const QString other = t.env.path(QStringLiteral("other"));
+    testing_support::CreateCompany(other, {otherCompanyProduct()});
+    t.dialogLog.onPath = [&] { addonlib::Lib().DataPath = other; };
+    // The dialog stores the first-use options as it opens.
+    t.dialogLog.onOptions = [] {
+        addonlib::Lib().OptionValues = testing_support::TestOptions();
+        addonlib::SaveOptionValues();
+    };
+
+    t.window->changeDataPath();
+    QCOMPARE(t.dialogLog.options, 1);
+    QVERIFY(!t.window->programEndRequested());
+    QCOMPARE(t.window->catalogue().ProductCount(), 1);
+}
+
+void MainWindowCompanyTest::companyStillWithoutOptionsEndsTheProgram()
+{
+    WindowUnderTest t;
+    t.load();
+    const QString other = t.env.path(QStringLiteral("other"));
+    testing_support::CreateCompany(other, {otherCompanyProduct()});
+    t.dialogLog.onPath = [&] { addonlib::Lib().DataPath = other; };
+
+    t.window->changeDataPath();
+    QCOMPARE(t.dialogLog.options, 1);
+    QVERIFY(t.window->programEndRequested());
+    QVERIFY(!t.window->isVisible());
+    // Ended at once: the products of the old company were never replaced.
+    QCOMPARE(t.window->catalogue().ProductCount(), 3);
+}
+
+void MainWindowCompanyTest::userChange_data()
+{
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("skipped");
+    QTest::addColumn<int>("logRows");
+    QTest::addColumn<int>("messages");
+
+    QTest::newRow("right password") << QStringLiteral("alice") << QStringLiteral("secret") << false << 1 << 0;
+    QTest::newRow("wrong password") << QStringLiteral("alice") << QStringLiteral("guess") << false << 0 << 1;
+    QTest::newRow("sign-in skipped") << QStringLiteral("alice") << QStringLiteral("guess") << true << 1 << 0;
+    QTest::newRow("no user name") << QString() << QString() << false << 1 << 0;
+}
+
+void MainWindowCompanyTest::userChange()
+{
+    QFETCH(QString, userName);
+    QFETCH(QString, password);
+    QFETCH(bool, skipped);
+    QFETCH(int, logRows);
+    QFETCH(int, messages);
+
+    WindowUnderTest t;
+    testing_support::AddUser(t.companyPath, QStringLiteral("alice"), QStringLiteral("secret"));
+    addonlib::AddOnState& lib = addonlib::Lib();
+    lib.UserName = QStringLiteral("alice");
+    lib.UserPassword = QStringLiteral("secret");
+    t.load();
+    makeOneSplit(t);
+    app::MessageBox::clearShown();
+
+    t.dialogLog.onLogin = [&] {
+        // The command empties both before the dialog opens.
+        QVERIFY(lib.UserName.isEmpty() && lib.UserPassword.isEmpty());
+        lib.UserName = userName;
+        lib.UserPassword = password;
+        lib.LoginSkipped = skipped;
+    };
+    t.window->changeUser();
+    QCOMPARE(t.dialogLog.login, 1);
+    QCOMPARE(t.lviMain()->topLevelItemCount(), logRows);
+    QCOMPARE(int(app::MessageBox::shown().size()), messages);
+    // No connection stays open, so panel 3 is empty; its tool tip names the user as typed.
+    QVERIFY(!lib.Connected);
+    QCOMPARE(t.window->statusText(3), QString());
+    QCOMPARE(t.control("StatusPanel3")->toolTip(), userName);
+    for (const app::MessageBox::Shown& shown : app::MessageBox::shown())
+        QVERIFY(!shown.text.contains(password));
+}
+
+QTEST_MAIN(MainWindowCompanyTest)
+#include "main_window_company_test.moc"

@@ -1,0 +1,309 @@
+#pragma once
+
+// A main window over a company of its own, in a test's own folder, for the main window's QtTest files.
+
+#include "accounts/object_model.h"
+#include "accounts/sdo_link.h"
+#include "addonlib/addon_state.h"
+#include "addonlib/settings.h"
+#include "app/main_window.h"
+#include "app/message_box.h"
+#include "support/company_fixture.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace testing_support {
+
+// Descriptions searched, minimum length 3, no cache, cost price derived, Auto Split on plain stock.
+inline addonlib::OptionArray TestOptions()
+{
+    addonlib::OptionArray options;
+    options[1] = QStringLiteral("CUSTOM_1");
+    options[2] = QStringLiteral("N");
+    options[3] = QStringLiteral("Y");
+    options[4] = QStringLiteral("3");
+    options[7] = QStringLiteral("Y");
+    options[9] = QStringLiteral("N");
+    options[10] = QStringLiteral("N");
+    return options;
+}
+
+// Three parents (two of them splitting into EACH), their children and one product that does not split.
+inline std::vector<StockRow> StandardStock()
+{
+    std::vector<StockRow> rows(6);
+    rows[0].code = QStringLiteral("CASE12");
+    rows[0].description = QStringLiteral("Case of 12 widgets");
+    rows[0].custom1 = QStringLiteral("12 x EACH");
+    rows[0].qtyInStock = 10;
+    rows[0].lastPurchasePrice = 6;
+    rows[1].code = QStringLiteral("CASE24");
+    rows[1].description = QStringLiteral("Case of 24 widgets");
+    rows[1].custom1 = QStringLiteral("24XEACH");
+    rows[1].qtyInStock = 5;
+    rows[1].lastPurchasePrice = 12;
+    rows[2].code = QStringLiteral("BOX6");
+    rows[2].description = QStringLiteral("Box of 6 gadgets");
+    rows[2].custom1 = QStringLiteral("6x gadget");
+    rows[2].qtyInStock = 3;
+    rows[2].lastPurchasePrice = 3;
+    rows[3].code = QStringLiteral("EACH");
+    rows[3].description = QStringLiteral("Single widget");
+    rows[3].lastPurchasePrice = 0.4;
+    rows[4].code = QStringLiteral("GADGET");
+    rows[4].description = QStringLiteral("Single gadget");
+    rows[4].lastPurchasePrice = 0.45;
+    rows[5].code = QStringLiteral("LOOSE");
+    rows[5].description = QStringLiteral("Loose widget parts");
+    return rows;
+}
+
+// Records every dialog the window opens instead of showing it.
+struct DialogLog
+{
+    int options = 0;
+    int path = 0;
+    int login = 0;
+    int about = 0;
+    int help = 0;
+    int updateModal = 0;
+    int updateHidden = 0;
+    // What the update windows report when they are opened; empty: they report nothing.
+    std::optional<bool> updateResult;
+    std::function<void()> onPath;
+    std::function<void()> onLogin;
+    std::function<void()> onOptions;
+    std::function<void()> onAbout;
+};
+
+class WindowUnderTest
+{
+public:
+    explicit WindowUnderTest(const std::vector<StockRow>& rows = StandardStock(),
+                             const addonlib::OptionArray& options = TestOptions())
+        : companyPath(env.path(QStringLiteral("company")))
+    {
+        CreateCompany(companyPath, rows);
+        // The caption shows the company's name as the program reads it.
+        accounts::RegisterWithLibrary();
+        addonlib::AddOnState& lib = addonlib::Lib();
+        lib.DataPath = companyPath;
+        lib.OptionValues = options;
+        addonlib::SaveOptionValues();
+        app::MessageBox::answerAllWithDefault();
+        app::MessageBox::clearShown();
+        window = std::make_unique<app::MainWindow>();
+        window->setDialogs(recordingDialogs());
+    }
+
+    ~WindowUnderTest()
+    {
+        window.reset();
+        accounts::SdoDisconnect();
+        accounts::SetWorkSpaceDecorator({});
+        app::MessageBox::clearAnswerer();
+        app::MessageBox::clearShown();
+    }
+
+    WindowUnderTest(const WindowUnderTest&) = delete;
+    WindowUnderTest& operator=(const WindowUnderTest&) = delete;
+
+    // Loads the window and makes it the active one, so the focus moves as it does for a user.
+    void load()
+    {
+        window->Load();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    template <class T = QWidget> T* control(const char* name) const
+    {
+        T* widget = window->findChild<T*>(QString::fromLatin1(name));
+        if (widget == nullptr)
+            qFatal("no control %s", name);
+        return widget;
+    }
+
+    QLineEdit* txtProd() const { return control<QLineEdit>("txtProd"); }
+    QLineEdit* txtQty() const { return control<QLineEdit>("txtQty"); }
+    QLabel* lblProd() const { return control<QLabel>("lblProd"); }
+    QLabel* lblQty() const { return control<QLabel>("lblQty"); }
+    QPushButton* cmdSplit() const { return control<QPushButton>("cmdSplit"); }
+    QTreeWidget* lviMain() const { return control<QTreeWidget>("lviMain"); }
+
+    // Types into the product box as a user would: replaces what is there, key by key.
+    void typeProduct(const QString& text) const
+    {
+        txtProd()->setFocus();
+        txtProd()->selectAll();
+        QTest::keyClick(txtProd(), Qt::Key_Delete);
+        QTest::keyClicks(txtProd(), text);
+    }
+
+    // The four column texts of split log row i (0 = newest).
+    QStringList logRow(int i) const
+    {
+        QStringList texts;
+        const QTreeWidgetItem* item = lviMain()->topLevelItem(i);
+        if (item == nullptr)
+            return texts;
+        for (int column = 0; column < 4; ++column)
+            texts << item->text(column);
+        return texts;
+    }
+
+    app::MainWindowDialogs recordingDialogs()
+    {
+        app::MainWindowDialogs dialogs;
+        dialogs.options = [this](QWidget*) {
+            ++dialogLog.options;
+            if (dialogLog.onOptions)
+                dialogLog.onOptions();
+        };
+        dialogs.path = [this](QWidget*) {
+            ++dialogLog.path;
+            if (dialogLog.onPath)
+                dialogLog.onPath();
+        };
+        dialogs.login = [this](QWidget*) {
+            ++dialogLog.login;
+            if (dialogLog.onLogin)
+                dialogLog.onLogin();
+        };
+        dialogs.about = [this](QWidget*) {
+            ++dialogLog.about;
+            if (dialogLog.onAbout)
+                dialogLog.onAbout();
+        };
+        dialogs.help = [this](QWidget*) { ++dialogLog.help; };
+        dialogs.updateModal = [this](QWidget*, std::function<void(bool)> exit) {
+            ++dialogLog.updateModal;
+            if (dialogLog.updateResult)
+                exit(*dialogLog.updateResult);
+        };
+        dialogs.updateHidden = [this](QWidget*, std::function<void(bool)> exit) {
+            ++dialogLog.updateHidden;
+            if (dialogLog.updateResult)
+                exit(*dialogLog.updateResult);
+        };
+        return dialogs;
+    }
+
+    TestEnvironment env;
+    QString companyPath;
+    DialogLog dialogLog;
+    std::unique_ptr<app::MainWindow> window;
+};
+
+// Refuses postings of the given transaction type (1 AI, 2 AO), counted from the first posting of that type, so a
+// test can make the Adjustment In fail and then its reversal (an AI as well) fail or pass.
+struct RefusalRule
+{
+    int type = 0;
+    // Which postings of that type are refused: 1 = the first, 2 = the second...
+    std::vector<int> refused;
+    int seen = 0;
+    // Called with the type of every posting as it is sent.
+    std::function<void(int type)> onUpdate;
+};
+
+class RefusingWorkSpace : public accounts::WorkSpace
+{
+public:
+    RefusingWorkSpace(std::unique_ptr<accounts::WorkSpace> inner, std::shared_ptr<RefusalRule> rule)
+        : m_inner(std::move(inner))
+        , m_rule(std::move(rule))
+    {}
+
+    std::unique_ptr<accounts::SdoObject> CreateObject(const QString& name) override
+    {
+        std::unique_ptr<accounts::SdoObject> object = m_inner->CreateObject(name);
+        auto* post = dynamic_cast<accounts::StockPost*>(object.get());
+        if (post == nullptr)
+            return object;
+        object.release();
+        return std::make_unique<Post>(std::unique_ptr<accounts::StockPost>(post), m_rule);
+    }
+
+    static void Install(const std::shared_ptr<RefusalRule>& rule)
+    {
+        accounts::SetWorkSpaceDecorator([rule](std::unique_ptr<accounts::WorkSpace> inner) {
+            return std::unique_ptr<accounts::WorkSpace>(new RefusingWorkSpace(std::move(inner), rule));
+        });
+    }
+
+private:
+    // Remembers the item added, so the posting knows its type when it is sent.
+    class Items : public accounts::PostItems
+    {
+    public:
+        explicit Items(accounts::PostItems& inner)
+            : m_inner(inner)
+        {}
+        accounts::FieldSet& Add() override
+        {
+            m_last = &m_inner.Add();
+            return *m_last;
+        }
+        int Count() const override { return m_inner.Count(); }
+        accounts::FieldSet* last() const { return m_last; }
+
+    private:
+        accounts::PostItems& m_inner;
+        accounts::FieldSet* m_last = nullptr;
+    };
+
+    class Post : public accounts::StockPost
+    {
+    public:
+        Post(std::unique_ptr<accounts::StockPost> inner, std::shared_ptr<RefusalRule> rule)
+            : m_inner(std::move(inner))
+            , m_items(m_inner->Items())
+            , m_rule(std::move(rule))
+        {}
+        accounts::FieldSet& Header() override { return m_inner->Header(); }
+        accounts::PostItems& Items() override { return m_items; }
+        QString LastError() const override
+        {
+            return m_refused ? QStringLiteral("Refused by the test.") : m_inner->LastError();
+        }
+        bool Update() override
+        {
+            const int type = m_items.last() ? m_items.last()->Value(QStringLiteral("TYPE")).toInt() : 0;
+            if (m_rule->onUpdate)
+                m_rule->onUpdate(type);
+            if (type == m_rule->type) {
+                ++m_rule->seen;
+                const auto& refused = m_rule->refused;
+                if (std::find(refused.cbegin(), refused.cend(), m_rule->seen) != refused.cend()) {
+                    m_refused = true;
+                    return false;
+                }
+            }
+            return m_inner->Update();
+        }
+
+    private:
+        std::unique_ptr<accounts::StockPost> m_inner;
+        class Items m_items;
+        std::shared_ptr<RefusalRule> m_rule;
+        bool m_refused = false;
+    };
+
+    std::unique_ptr<accounts::WorkSpace> m_inner;
+    std::shared_ptr<RefusalRule> m_rule;
+};
+
+} // namespace testing_support

@@ -1,0 +1,402 @@
+// The product box, the match list and the result labels, typed into as a user would, over a real company.
+
+#include "main_window_fixture.h"
+
+#include "app/main_window_layout.h"
+#include "app/product_match_model.h"
+#include "catalogue/product_catalogue.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+
+using testing_support::StockRow;
+using testing_support::TestOptions;
+using testing_support::WindowUnderTest;
+
+namespace {
+
+addonlib::OptionArray optionsWith(const QString& searchDescriptions, const QString& minimumLength)
+{
+    addonlib::OptionArray options = TestOptions();
+    options[3] = searchDescriptions;
+    options[4] = minimumLength;
+    return options;
+}
+
+// n parents BULKnnnnn, each splitting into UNIT.
+std::vector<catalogue::ProductRow> bulkRows(int n)
+{
+    std::vector<catalogue::ProductRow> rows;
+    rows.reserve(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) {
+        const QString code = QStringLiteral("BULK%1").arg(i, 6, 10, QLatin1Char('0'));
+        rows.push_back({code + QStringLiteral(" - Bulk pack (10 x UNIT)"), QStringLiteral("10"),
+                        QStringLiteral("UNIT - Unit"), code + QStringLiteral("^BULK PACK")});
+    }
+    return rows;
+}
+
+QStringList listTexts(const QListView* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        texts << list->model()->index(i, 0).data().toString();
+    return texts;
+}
+
+} // namespace
+
+class MainWindowSearchTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typedLettersArriveInUpperCase();
+    void textShorterThanTheMinimumSearchesNothing();
+    void searchByCode_data();
+    void searchByCode();
+    void descriptionSearchFindsCodesAndDescriptions();
+    void searchTextIsTrimmed();
+    void choosingFromTheListSelectsTheProduct();
+    void showResult_data();
+    void showResult();
+    void focusSelectsTheWholeText();
+    void listGrowsOneLinePerMatchUpToTheBottomMargin();
+    void tabReachesTheListWhileItIsShown();
+    void mouseMovesCloseTheList();
+    void rowsOfAnEarlierLoadCannotBeSelected();
+    void hundredThousandMatchesFillTheListAtOnce();
+};
+
+void MainWindowSearchTest::typedLettersArriveInUpperCase()
+{
+    WindowUnderTest t({}, optionsWith(QStringLiteral("Y"), QStringLiteral("9")));
+    t.load();
+    t.typeProduct(QStringLiteral("ab-c 1x"));
+    QCOMPARE(t.txtProd()->text(), QStringLiteral("AB-C 1X"));
+}
+
+void MainWindowSearchTest::textShorterThanTheMinimumSearchesNothing()
+{
+    WindowUnderTest t(testing_support::StandardStock(), optionsWith(QStringLiteral("N"), QStringLiteral("4")));
+    t.load();
+    t.typeProduct(QStringLiteral("cas"));
+    QCOMPARE(t.txtProd()->text(), QStringLiteral("CAS"));
+    QVERIFY(!t.control("lstProd")->isVisible());
+    QCOMPARE(t.window->selectedRow(), 0);
+    QCOMPARE(t.lblProd()->text(), QString());
+    QVERIFY(!t.cmdSplit()->isEnabled());
+}
+
+void MainWindowSearchTest::searchByCode_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<int>("selected");
+
+    const QString case12 = QStringLiteral("CASE12 - Case of 12 widgets (12 x EACH)");
+    const QString case24 = QStringLiteral("CASE24 - Case of 24 widgets (24 x EACH)");
+    QTest::newRow("several") << QStringLiteral("case") << QStringList{case12, case24} << 0;
+    QTest::newRow("one") << QStringLiteral("case1") << QStringList{} << 1;
+    QTest::newRow("none") << QStringLiteral("ase1") << QStringList{} << 0;
+    QTest::newRow("box") << QStringLiteral("BOX6") << QStringList{} << 3;
+}
+
+void MainWindowSearchTest::searchByCode()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, listed);
+    QFETCH(int, selected);
+
+    WindowUnderTest t(testing_support::StandardStock(), optionsWith(QStringLiteral("N"), QStringLiteral("4")));
+    t.load();
+    t.typeProduct(typed);
+    auto* list = t.control<QListView>("lstProd");
+
+    if (!listed.isEmpty()) {
+        QVERIFY(list->isVisible());
+        QCOMPARE(listTexts(list), listed);
+        QCOMPARE(t.window->focusWidget(), t.txtProd());
+        QCOMPARE(t.window->selectedRow(), 0);
+        QVERIFY(!t.cmdSplit()->isEnabled());
+        return;
+    }
+    QVERIFY(!list->isVisible());
+    QCOMPARE(t.window->selectedRow(), selected);
+    if (selected == 0) {
+        QCOMPARE(t.lblProd()->text(), QString());
+        QCOMPARE(t.lblQty()->text(), QString());
+        QVERIFY(!t.cmdSplit()->isEnabled());
+        QCOMPARE(t.window->focusWidget(), t.txtProd());
+        return;
+    }
+    // One match is taken at once: the box shows its display text and the focus goes to Split.
+    const catalogue::ProductRow& row = t.window->catalogue().row(selected);
+    QCOMPARE(t.txtProd()->text(), row.FromText);
+    QCOMPARE(t.lblProd()->text(), row.ToText);
+    QCOMPARE(t.lblQty()->text(), row.Factor);
+    QVERIFY(t.cmdSplit()->isEnabled());
+    QCOMPARE(t.window->focusWidget(), t.cmdSplit());
+    QVERIFY(!t.window->suppressSearch());
+}
+
+void MainWindowSearchTest::descriptionSearchFindsCodesAndDescriptions()
+{
+    WindowUnderTest t(testing_support::StandardStock(), optionsWith(QStringLiteral("Y"), QStringLiteral("3")));
+    t.load();
+    t.typeProduct(QStringLiteral("widget"));
+    auto* list = t.control<QListView>("lstProd");
+    QVERIFY(list->isVisible());
+    QCOMPARE(listTexts(list), (QStringList{QStringLiteral("CASE12 - Case of 12 widgets (12 x EACH)"),
+                                           QStringLiteral("CASE24 - Case of 24 widgets (24 x EACH)")}));
+
+    // "GAD" is in BOX6's description only: one match.
+    t.typeProduct(QStringLiteral("gad"));
+    QVERIFY(!list->isVisible());
+    QCOMPARE(t.lblProd()->text(), QStringLiteral("GADGET - Single gadget"));
+}
+
+void MainWindowSearchTest::searchTextIsTrimmed()
+{
+    WindowUnderTest t(testing_support::StandardStock(), optionsWith(QStringLiteral("N"), QStringLiteral("4")));
+    t.load();
+    // Pasted text bypasses the key handling: it is searched trimmed and in upper case all the same.
+    t.txtProd()->setText(QStringLiteral("  box6  "));
+    QCOMPARE(t.window->selectedRow(), 3);
+    QCOMPARE(t.lblProd()->text(), QStringLiteral("GADGET - Single gadget"));
+}
+
+void MainWindowSearchTest::choosingFromTheListSelectsTheProduct()
+{
+    WindowUnderTest t(testing_support::StandardStock(), optionsWith(QStringLiteral("N"), QStringLiteral("4")));
+    t.load();
+    t.typeProduct(QStringLiteral("case"));
+    auto* list = t.control<QListView>("lstProd");
+    QVERIFY(list->isVisible());
+
+    const QRect second = list->visualRect(list->model()->index(1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+
+    QVERIFY(!list->isVisible());
+    QCOMPARE(t.window->selectedRow(), 2);
+    QCOMPARE(t.txtProd()->text(), QStringLiteral("CASE24 - Case of 24 widgets (24 x EACH)"));
+    QCOMPARE(t.lblProd()->text(), QStringLiteral("EACH - Single widget"));
+    QCOMPARE(t.lblQty()->text(), QStringLiteral("24"));
+    QVERIFY(t.cmdSplit()->isEnabled());
+    QCOMPARE(t.window->focusWidget(), t.cmdSplit());
+    QVERIFY(!t.window->suppressSearch());
+
+    // The next key starts a new search in the box.
+    t.typeProduct(QStringLiteral("box6"));
+    QCOMPARE(t.window->selectedRow(), 3);
+}
+
+void MainWindowSearchTest::showResult_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("childQuantity");
+
+    QTest::newRow("3") << QStringLiteral("3") << QStringLiteral("36");
+    QTest::newRow("text") << QStringLiteral("abc") << QStringLiteral("0");
+    QTest::newRow("empty") << QString() << QStringLiteral("0");
+    QTest::newRow("fraction") << QStringLiteral("2.5") << QStringLiteral("30");
+    QTest::newRow("leading number") << QStringLiteral("4 boxes") << QStringLiteral("48");
+}
+
+void MainWindowSearchTest::showResult()
+{
+    QFETCH(QString, quantity);
+    QFETCH(QString, childQuantity);
+
+    WindowUnderTest t;
+    t.load();
+    t.typeProduct(QStringLiteral("case1"));
+    QCOMPARE(t.window->selectedRow(), 1);
+
+    // Every change of the quantity box follows through to the labels; Split stays enabled whatever the text.
+    t.txtQty()->setText(quantity);
+    QCOMPARE(t.lblQty()->text(), childQuantity);
+    QCOMPARE(t.lblProd()->text(), QStringLiteral("EACH - Single widget"));
+    QVERIFY(t.cmdSplit()->isEnabled());
+}
+
+void MainWindowSearchTest::focusSelectsTheWholeText()
+{
+    WindowUnderTest t;
+    t.load();
+    t.txtProd()->setText(QStringLiteral("CA"));
+    t.txtQty()->setFocus();
+    QTest::keyClick(t.txtQty(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(t.window->focusWidget(), t.txtProd());
+    QCOMPARE(t.txtProd()->selectedText(), QStringLiteral("CA"));
+
+    // Typing then replaces it.
+    QTest::keyClicks(t.txtProd(), QStringLiteral("b"));
+    QCOMPARE(t.txtProd()->text(), QStringLiteral("B"));
+}
+
+void MainWindowSearchTest::listGrowsOneLinePerMatchUpToTheBottomMargin()
+{
+    // 60 parents whose codes begin with BULK; the list shows as many lines as the window has room for.
+    std::vector<StockRow> rows;
+    for (int i = 1; i <= 60; ++i) {
+        StockRow row;
+        row.code = QStringLiteral("BULK%1").arg(i, 2, 10, QLatin1Char('0'));
+        row.description = QStringLiteral("Bulk pack");
+        row.custom1 = QStringLiteral("10 x UNIT");
+        rows.push_back(row);
+    }
+    WindowUnderTest t(rows, optionsWith(QStringLiteral("N"), QStringLiteral("3")));
+    t.load();
+    auto* list = t.control<QListView>("lstProd");
+    const int top = app::TwipsToPixels(960, t.window->logicalDpiY());
+    const int margin = app::TwipsToPixels(270, t.window->logicalDpiY());
+
+    // Nine matches, with room for them: nine lines.
+    t.typeProduct(QStringLiteral("bulk0"));
+    const int line = list->sizeHintForRow(0);
+    const int frame = 2 * list->frameWidth();
+    QVERIFY(line > 0);
+    QCOMPARE(list->model()->rowCount(), 9);
+    QVERIFY(top + 9 * line + frame + margin < t.window->height());
+    QCOMPARE(list->height(), 9 * line + frame);
+
+    // Sixty matches in a window too short for them: the list stops once it comes within the margin of the bottom,
+    // and is never taller than that plus one line.
+    t.typeProduct(QStringLiteral("bulk"));
+    QCOMPARE(list->model()->rowCount(), 60);
+    const int lines = (list->height() - frame) / line;
+    QVERIFY(lines < 60);
+    const int clientHeight = t.window->height();
+    QVERIFY(top + list->height() + margin >= clientHeight);
+    QVERIFY(top + list->height() - line + margin < clientHeight);
+
+    // A taller window has room for more.
+    t.window->resize(t.window->width(), t.window->height() + 10 * line);
+    t.typeProduct(QStringLiteral("bulk"));
+    QCOMPARE((list->height() - frame) / line, lines + 10);
+}
+
+void MainWindowSearchTest::tabReachesTheListWhileItIsShown()
+{
+    WindowUnderTest t(testing_support::StandardStock(), optionsWith(QStringLiteral("N"), QStringLiteral("4")));
+    t.load();
+    t.typeProduct(QStringLiteral("case"));
+    auto* list = t.control<QListView>("lstProd");
+    t.control("cmdHelp")->setFocus();
+    QTest::keyClick(t.control("cmdHelp"), Qt::Key_Tab);
+    QCOMPARE(t.window->focusWidget(), list);
+
+    // The first arrow key takes the first line.
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(t.window->selectedRow(), 1);
+    QVERIFY(!list->isVisible());
+    QCOMPARE(t.window->focusWidget(), t.cmdSplit());
+}
+
+void MainWindowSearchTest::mouseMovesCloseTheList()
+{
+    WindowUnderTest t(testing_support::StandardStock(), optionsWith(QStringLiteral("N"), QStringLiteral("4")));
+    t.load();
+    auto* list = t.control<QListView>("lstProd");
+    QWidget* window = t.window.get();
+    auto centreOf = [window](QWidget* control) { return control->mapTo(window, control->rect().center()); };
+
+    // Moves over the product box and the quantity box leave the list open: neither reports moves.
+    t.typeProduct(QStringLiteral("case"));
+    QTest::mouseMove(window, centreOf(t.txtProd()));
+    QVERIFY(list->isVisible());
+    QTest::mouseMove(window, centreOf(t.txtQty()));
+    QVERIFY(list->isVisible());
+
+    // Between Split and Menu lies the button panel's own background.
+    QWidget* split = t.cmdSplit();
+    const QPoint panelBackground = split->mapTo(window, QPoint(2, split->height() + 1));
+    QCOMPARE(window->childAt(panelBackground), t.control("picButtons"));
+
+    const std::vector<std::pair<const char*, QPoint>> places{
+        {"picButtons", panelBackground},
+        // lblProd lies under the open list; the caption beside it does not.
+        {"lblLabel1", centreOf(t.control("lblLabel1"))},
+        {"lblLabel0", centreOf(t.control("lblLabel0"))},
+        {"lblLabel3", centreOf(t.control("lblLabel3"))},
+        {"cmdExit", centreOf(t.control("cmdExit"))},
+        {"lblQty", centreOf(t.lblQty())},
+        {"lviMain", centreOf(t.lviMain())},
+        {"StatusBar", centreOf(t.control("StatusPanel2"))},
+        {"ProgressBar", centreOf(t.control("ProgressBar"))},
+        {"window", QPoint(2, t.lviMain()->y() - 2)},
+    };
+    for (const auto& [name, point] : places) {
+        t.typeProduct(QStringLiteral("case"));
+        QVERIFY2(list->isVisible(), name);
+        QTest::mouseMove(window, point);
+        QVERIFY2(!list->isVisible(), name);
+        // Hiding the list changes nothing else.
+        QCOMPARE(t.txtProd()->text(), QStringLiteral("CASE"));
+        QVERIFY(!t.window->menu()->isVisible());
+    }
+
+    // The Menu button hides it as well.
+    t.typeProduct(QStringLiteral("case"));
+    QTest::mouseClick(t.control("cmdMenu"), Qt::LeftButton);
+    QVERIFY(!list->isVisible());
+    t.window->menu()->hide();
+}
+
+void MainWindowSearchTest::rowsOfAnEarlierLoadCannotBeSelected()
+{
+    WindowUnderTest t(testing_support::StandardStock(), optionsWith(QStringLiteral("N"), QStringLiteral("4")));
+    t.load();
+    QCOMPARE(t.window->catalogue().ProductCount(), 3);
+
+    // The company vanishes: the reload reaches no accounts data, so the count is 0 while the old rows remain.
+    QVERIFY(QDir(t.companyPath).removeRecursively());
+    t.window->refreshProducts();
+    QCOMPARE(t.window->catalogue().ProductCount(), 0);
+    QCOMPARE(t.window->statusText(2), QStringLiteral("There are 0 Splittable Products"));
+
+    t.typeProduct(QStringLiteral("case"));
+    auto* list = t.control<QListView>("lstProd");
+    QVERIFY(list->isVisible());
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
+    QCOMPARE(t.txtProd()->text(), QStringLiteral("CASE12 - Case of 12 widgets (12 x EACH)"));
+    QCOMPARE(t.lblProd()->text(), QString());
+    QCOMPARE(t.lblQty()->text(), QString());
+    QVERIFY(!t.cmdSplit()->isEnabled());
+}
+
+void MainWindowSearchTest::hundredThousandMatchesFillTheListAtOnce()
+{
+    WindowUnderTest t({}, optionsWith(QStringLiteral("N"), QStringLiteral("4")));
+    t.load();
+    constexpr int kProducts = 100000;
+    t.window->catalogue().assign(bulkRows(kProducts));
+    auto* list = t.control<QListView>("lstProd");
+
+    t.typeProduct(QStringLiteral("BUL"));
+    QVERIFY(!list->isVisible());
+
+    // The keystroke that makes every product match, until the list has been painted.
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClick(t.txtProd(), Qt::Key_K);
+    list->repaint();
+    const qint64 elapsedUs = timer.nsecsElapsed() / 1000;
+    qInfo("keystroke to painted match list, %d matches: %lld us", kProducts, elapsedUs);
+
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->model()->rowCount(), kProducts);
+    QCOMPARE(t.window->matchModel().rowAt(kProducts - 1), kProducts);
+    QVERIFY(list->height() < t.window->height());
+    list->scrollToBottom();
+    QCOMPARE(list->model()->index(kProducts - 1, 0).data().toString(),
+             QStringLiteral("BULK100000 - Bulk pack (10 x UNIT)"));
+}
+
+QTEST_MAIN(MainWindowSearchTest)
+#include "main_window_search_test.moc"
