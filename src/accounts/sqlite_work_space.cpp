@@ -199,9 +199,13 @@ void SqliteStockRecord::StatementFinalizer::operator()(sqlite3_stmt* statement) 
 
 void SqliteStockRecord::fail(const std::exception& error)
 {
-    // Whatever the cursor held is no longer trustworthy; the next read starts afresh.
+    // Whatever the cursor or a look-up held is no longer trustworthy; the next read starts afresh.
     if (m_cursor)
         sqlite3_reset(m_cursor.get());
+    for (FindStatement& find : m_find) {
+        if (find.statement)
+            sqlite3_reset(find.statement.get());
+    }
     m_state = CursorState::Idle;
     ThrowStoreError(m_session->folder, error);
 }
@@ -304,10 +308,19 @@ void SqliteStockRecord::clearWritten()
     m_anyWritten = false;
 }
 
+void SqliteStockRecord::releaseFoundRow()
+{
+    if (m_state != CursorState::OnFoundRow)
+        return;
+    sqlite3_reset(m_find[m_foundSlot].statement.get());
+    m_state = CursorState::Idle;
+}
+
 bool SqliteStockRecord::MoveFirst()
 {
     try {
         clearWritten();
+        releaseFoundRow();
         if (seek(std::numeric_limits<std::int64_t>::min()))
             return takeCursorRow();
         m_hasCurrent = false;
@@ -330,6 +343,14 @@ bool SqliteStockRecord::MoveNext()
             return false;
         case CursorState::Ahead:
             return takeCursorRow();
+        case CursorState::OnFoundRow: {
+            // The cursor starts after the found record while the found row still holds the snapshot it was found
+            // in, as a cursor standing on the record would step on in it.
+            const bool moved = m_current != std::numeric_limits<std::int64_t>::max() && seek(m_current + 1);
+            sqlite3_reset(m_find[m_foundSlot].statement.get());
+            m_state = CursorState::Idle;
+            return moved && takeCursorRow();
+        }
         case CursorState::Idle:
             if (m_current == std::numeric_limits<std::int64_t>::max())
                 return false;
@@ -343,78 +364,127 @@ bool SqliteStockRecord::MoveNext()
     }
 }
 
+void SqliteStockRecord::prepareFind(FindStatement& find, std::uint32_t key, bool partial)
+{
+    // The found row carries every field asked for so far, so reading the record found needs no second search.
+    std::string sql = "SELECT RECORD_NUMBER";
+    int column = 1;
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i]) {
+            sql += ", ";
+            sql += kStockFields[i].name;
+            find.column[i] = column++;
+        } else {
+            find.column[i] = -1;
+        }
+    }
+    // Column names come from the fixed field table only; every value is a bound parameter.
+    sql += " FROM stock WHERE ";
+    bool first = true;
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if ((key & (1u << i)) == 0)
+            continue;
+        const StockFieldInfo& info = kStockFields[i];
+        if (!first)
+            sql += " AND ";
+        first = false;
+        sql += info.name;
+        if (info.kind == StockFieldKind::Real)
+            sql += " = ?";
+        else if (partial)
+            sql += " LIKE ? ESCAPE '\\'";
+        else
+            sql += " = ? COLLATE NOCASE";
+    }
+    sql += " ORDER BY RECORD_NUMBER LIMIT 1";
+
+    find.statement.reset();
+    find.key = 0;
+    sqlite3* db = m_session->db->getHandle();
+    sqlite3_stmt* statement = nullptr;
+    const int prepared = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
+    if (prepared != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw SQLite::Exception(db, prepared);
+    }
+    find.statement.reset(statement);
+    find.key = key;
+}
+
 bool SqliteStockRecord::Find(bool partial)
 {
     struct Condition
     {
-        int index;
+        int index = 0;
         QVariant value;
     };
-    std::vector<Condition> conditions;
+    std::array<Condition, kStockFields.size()> conditions;
+    size_t conditionCount = 0;
+    std::uint32_t key = partial ? 1u << (2 * kStockFields.size()) : 0;
     for (size_t i = 0; i < m_fields.size(); ++i) {
-        if (m_fields[i] && m_fields[i]->written().isValid())
-            conditions.push_back({static_cast<int>(i), m_fields[i]->written()});
+        if (!m_fields[i])
+            continue;
+        key |= 1u << (kStockFields.size() + i);
+        if (m_fields[i]->written().isValid()) {
+            conditions[conditionCount++] = {static_cast<int>(i), m_fields[i]->written()};
+            key |= 1u << i;
+        }
     }
     clearWritten();
-    if (conditions.empty())
+    if (conditionCount == 0)
         throw AccountsError(AccountsError::Kind::Usage,
                             QStringLiteral("Find was called on a stock record without a field value to look for."));
 
     try {
-        // Column names come from the fixed field table only; every value is a bound parameter.
-        std::string sql = "SELECT RECORD_NUMBER FROM stock WHERE ";
-        for (size_t i = 0; i < conditions.size(); ++i) {
-            const StockFieldInfo& info = kStockFields[static_cast<size_t>(conditions[i].index)];
-            if (i > 0)
-                sql += " AND ";
-            sql += info.name;
-            if (info.kind == StockFieldKind::Real)
-                sql += " = ?";
-            else if (partial)
-                sql += " LIKE ? ESCAPE '\\'";
-            else
-                sql += " = ? COLLATE NOCASE";
-        }
-        sql += " ORDER BY RECORD_NUMBER LIMIT 1";
-
-        if (!m_findQuery || m_findSql != sql) {
-            m_findQuery.reset();
-            m_findQuery = std::make_unique<SQLite::Statement>(*m_session->db, sql);
-            m_findSql = sql;
-        } else {
-            m_findQuery->clearBindings();
-        }
-        SQLite::Statement& query = *m_findQuery;
-        // Whatever the outcome, the statement must not keep its read snapshot once the look-up is over.
-        struct ResetOnExit
-        {
-            SQLite::Statement& statement;
-            ~ResetOnExit() { statement.tryReset(); }
-        } resetOnExit{query};
-        for (size_t i = 0; i < conditions.size(); ++i) {
+        sqlite3* db = m_session->db->getHandle();
+        // The found row, when there is one, stays until this look-up has a row of its own: the look-up reads the
+        // snapshot the current record came from, and a look-up that finds nothing keeps the current record as read.
+        const size_t slot = m_state == CursorState::OnFoundRow ? 1 - m_foundSlot : m_foundSlot;
+        FindStatement& find = m_find[slot];
+        if (!find.statement || find.key != key)
+            prepareFind(find, key, partial);
+        sqlite3_stmt* statement = find.statement.get();
+        for (size_t i = 0; i < conditionCount; ++i) {
             const StockFieldInfo& info = kStockFields[static_cast<size_t>(conditions[i].index)];
             const int parameter = static_cast<int>(i) + 1;
+            int bound = SQLITE_OK;
             if (info.kind == StockFieldKind::Real) {
                 const std::optional<double> number = FiniteNumber(conditions[i].value);
                 if (!number)
                     throw AccountsError(AccountsError::Kind::Usage,
                                         QStringLiteral("The value %1 looked for in the field %2 is not a number.")
                                             .arg(ShownValue(conditions[i].value), QLatin1StringView(info.name)));
-                query.bind(parameter, *number);
+                bound = sqlite3_bind_double(statement, parameter, *number);
             } else {
-                const QString text = conditions[i].value.toString();
-                query.bind(parameter, ToUtf8(partial ? EscapedForLike(text) + u'%' : text));
+                QString text = conditions[i].value.toString();
+                if (partial)
+                    text = EscapedForLike(text) + u'%';
+                const QByteArray utf8 = text.toUtf8();
+                bound = sqlite3_bind_text(statement, parameter, utf8.constData(), static_cast<int>(utf8.size()),
+                                          SQLITE_TRANSIENT);
             }
+            if (bound != SQLITE_OK)
+                throw SQLite::Exception(db, bound);
         }
-        if (!query.executeStep())
-            return false;
-        const std::int64_t found = query.getColumn(0).getInt64();
-        // The query still holds its row, so the cursor reads the same snapshot and the record cannot vanish in
-        // between.
-        if (seek(found) && sqlite3_column_int64(m_cursor.get(), 0) == found)
-            return takeCursorRow();
-        m_state = CursorState::Idle;
-        return false;
+        const int stepped = sqlite3_step(statement);
+        if (stepped != SQLITE_ROW) {
+            // Not found, or failed: the statement must not keep a read snapshot once the look-up is over.
+            sqlite3_reset(statement);
+            if (stepped == SQLITE_DONE)
+                return false;
+            throw SQLite::Exception(db, stepped);
+        }
+        // The record found is the current one now; the row read before it, the cursor's or a look-up's, is let go
+        // only now, so the snapshot goes on unbroken and the record cannot vanish before it is read.
+        if (m_state == CursorState::OnFoundRow)
+            sqlite3_reset(m_find[m_foundSlot].statement.get());
+        else if (m_cursor && m_state != CursorState::Idle)
+            sqlite3_reset(m_cursor.get());
+        m_foundSlot = slot;
+        m_current = sqlite3_column_int64(statement, 0);
+        m_hasCurrent = true;
+        m_state = CursorState::OnFoundRow;
+        return true;
     } catch (const std::exception& error) {
         fail(error);
     }
@@ -422,30 +492,36 @@ bool SqliteStockRecord::Find(bool partial)
 
 void SqliteStockRecord::park()
 {
-    if (m_cursor && m_state != CursorState::Idle)
+    if (m_state == CursorState::OnFoundRow)
+        releaseFoundRow();
+    else if (m_cursor && m_state != CursorState::Idle)
         sqlite3_reset(m_cursor.get());
     m_state = CursorState::Idle;
 }
 
-QVariant SqliteStockRecord::columnValue(int fieldIndex) const
+QVariant SqliteStockRecord::columnValue(sqlite3_stmt* statement, int column, int fieldIndex)
 {
-    sqlite3_stmt* cursor = m_cursor.get();
-    const int column = m_column[static_cast<size_t>(fieldIndex)];
     if (kStockFields[static_cast<size_t>(fieldIndex)].kind == StockFieldKind::Text) {
         // The text first, then its length: that order leaves the length in UTF-8 bytes.
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(cursor, column));
-        return QString::fromUtf8(text, sqlite3_column_bytes(cursor, column));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
     }
-    if (sqlite3_column_type(cursor, column) == SQLITE_NULL)
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
         return {};
-    return sqlite3_column_double(cursor, column);
+    return sqlite3_column_double(statement, column);
 }
 
 QVariant SqliteStockRecord::read(int fieldIndex)
 {
     try {
-        if (m_state == CursorState::OnCurrent && m_column[static_cast<size_t>(fieldIndex)] >= 0)
-            return columnValue(fieldIndex);
+        const size_t i = static_cast<size_t>(fieldIndex);
+        if (m_state == CursorState::OnCurrent && m_column[i] >= 0)
+            return columnValue(m_cursor.get(), m_column[i], fieldIndex);
+        if (m_state == CursorState::OnFoundRow) {
+            const FindStatement& find = m_find[m_foundSlot];
+            if (find.column[i] >= 0)
+                return columnValue(find.statement.get(), find.column[i], fieldIndex);
+        }
         return readSlow(fieldIndex);
     } catch (const std::exception& error) {
         fail(error);
@@ -458,16 +534,23 @@ QVariant SqliteStockRecord::readSlow(int fieldIndex)
         return {};
     if (m_state == CursorState::Ahead && m_column[static_cast<size_t>(fieldIndex)] >= 0)
         return {}; // the current record was deleted by someone else
-    // The cursor was parked, has run past the end, or does not select this field yet: stand on the current record
-    // again.
-    if (!seek(m_current))
+    // The cursor was parked, has run past the end, or does not select this field yet, or the found row does not
+    // hold it: stand on the current record again. A found row is let go only once the cursor stands there, so both
+    // read the same snapshot and the record found cannot vanish in between.
+    const bool fromFoundRow = m_state == CursorState::OnFoundRow;
+    const bool moved = seek(m_current);
+    if (fromFoundRow)
+        sqlite3_reset(m_find[m_foundSlot].statement.get());
+    if (!moved) {
+        m_state = CursorState::Idle;
         return {};
+    }
     if (sqlite3_column_int64(m_cursor.get(), 0) != m_current) {
         m_state = CursorState::Ahead;
         return {};
     }
     m_state = CursorState::OnCurrent;
-    return columnValue(fieldIndex);
+    return columnValue(m_cursor.get(), m_column[static_cast<size_t>(fieldIndex)], fieldIndex);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

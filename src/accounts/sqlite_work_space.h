@@ -5,12 +5,10 @@
 #include <QString>
 #include <QVariant>
 
-#include <SQLiteCpp/Statement.h>
-
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -86,12 +84,33 @@ private:
     enum class CursorState {
         Idle,      // no live cursor row: nothing read yet, parked, or moved past the last record
         OnCurrent, // the cursor's row is the current record
-        Ahead      // the current record has vanished; the cursor's row is the record after it
+        Ahead,     // the current record has vanished; the cursor's row is the record after it
+        OnFoundRow // the current record is the row a look-up statement found; the cursor holds no row
+    };
+
+    struct StatementFinalizer
+    {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+    // A look-up statement: it selects the record number and the fields asked for when it was prepared, so the
+    // record it finds is read from its row without a second search.
+    struct FindStatement
+    {
+        StatementHandle statement;
+        // Which fields are looked for, which are selected and whether texts match partially; 0 before the first.
+        std::uint32_t key = 0;
+        // The column of each field in the statement's row, or -1 when it does not select it.
+        std::array<int, 11> column{};
     };
 
     QVariant read(int fieldIndex);
     QVariant readSlow(int fieldIndex);
-    QVariant columnValue(int fieldIndex) const;
+    static QVariant columnValue(sqlite3_stmt* statement, int column, int fieldIndex);
+    void prepareFind(FindStatement& find, std::uint32_t key, bool partial);
+    // Lets the found row go (its statement's snapshot with it) and leaves no live row; nothing when there is none.
+    void releaseFoundRow();
     // Runs the cursor from the first record whose number is at least the given one, with every field asked for so
     // far; true when it stands on a record.
     bool seek(std::int64_t fromRecordNumber);
@@ -101,28 +120,26 @@ private:
     void clearWritten();
     [[noreturn]] void fail(const std::exception& error);
 
-    struct StatementFinalizer
-    {
-        void operator()(sqlite3_stmt* statement) const;
-    };
-
     std::shared_ptr<StoreSession> m_session;
     std::array<std::unique_ptr<RecordField>, 11> m_fields;
     // The cursor column of each field, or -1 when the prepared cursor does not select it.
     std::array<int, 11> m_column;
     // The scan runs once per record of the company, so it talks to SQLite directly rather than through a wrapper
     // object per column read.
-    std::unique_ptr<sqlite3_stmt, StatementFinalizer> m_cursor;
+    StatementHandle m_cursor;
     int m_preparedFieldCount = -1;
     int m_fieldCount = 0;
     CursorState m_state = CursorState::Idle;
     bool m_hasCurrent = false;
     std::int64_t m_current = 0;
     bool m_anyWritten = false;
-    // The last look-up's statement, kept while the same fields are looked for: a load or an Auto Split run makes one
-    // look-up per product, and compiling the statement each time would cost more than running it.
-    std::string m_findSql;
-    std::unique_ptr<SQLite::Statement> m_findQuery;
+    // Two look-up statements, kept while the same fields are looked for and read: a load or an Auto Split run makes
+    // one look-up per product, and compiling the statement each time would cost more than running it. While one
+    // holds the found row the next look-up runs on the other, so it reads the snapshot the current record came from
+    // and a failed look-up leaves the found row as it was.
+    std::array<FindStatement, 2> m_find;
+    // The statement holding the found row while the state is OnFoundRow.
+    std::size_t m_foundSlot = 0;
 };
 
 // The fields of a posting's header or of one of its items: a fixed set of names, each holding what was written.
