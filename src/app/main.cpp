@@ -6,6 +6,7 @@
 #include "app/start_dialogs.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <memory>
 
@@ -15,6 +16,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brevane"));
     QApplication::setApplicationName(QStringLiteral("Stock Split"));
+    // Set before any window opens, so the start-up dialogs carry the program's icon too.
+    Q_INIT_RESOURCE(stocksplit);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/stocksplit.svg")));
 
     addonlib::AddOnState& lib = addonlib::Lib();
     lib.AddOnTitle = QStringLiteral("Stock Split");
