@@ -534,17 +534,12 @@ QVariant SqliteStockRecord::readSlow(int fieldIndex)
         return {};
     if (m_state == CursorState::Ahead && m_column[static_cast<size_t>(fieldIndex)] >= 0)
         return {}; // the current record was deleted by someone else
-    // The cursor was parked, has run past the end, or does not select this field yet, or the found row does not
-    // hold it: stand on the current record again. A found row is let go only once the cursor stands there, so both
-    // read the same snapshot and the record found cannot vanish in between.
-    const bool fromFoundRow = m_state == CursorState::OnFoundRow;
-    const bool moved = seek(m_current);
-    if (fromFoundRow)
-        sqlite3_reset(m_find[m_foundSlot].statement.get());
-    if (!moved) {
-        m_state = CursorState::Idle;
+    // The cursor was parked, has run past the end or does not select this field yet, or the found row does not hold
+    // it: stand on the current record again. The cursor is prepared afresh for the new field either way, so the
+    // found row goes first, just as a cursor standing on the record gives up its row.
+    releaseFoundRow();
+    if (!seek(m_current))
         return {};
-    }
     if (sqlite3_column_int64(m_cursor.get(), 0) != m_current) {
         m_state = CursorState::Ahead;
         return {};

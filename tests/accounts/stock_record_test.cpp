@@ -256,6 +256,51 @@ TEST_F(StockRecordTest, ALookUpRecordDoesNotMoveTheScanRecord)
     EXPECT_EQ(scanCode.Value().toString(), QStringLiteral("EACH"));
 }
 
+TEST_F(StockRecordTest, TheRecordFoundStaysCurrentThroughLaterReadsAndLookUps)
+{
+    Field& code = record->Fields(QStringLiteral("STOCK_CODE"));
+    code.SetValue(QStringLiteral("each"));
+    ASSERT_TRUE(record->Find(false));
+    // A field first asked for after the look-up still reads the record found.
+    Field& qty = record->Fields(QStringLiteral("QTY_IN_STOCK"));
+    EXPECT_EQ(qty.Value().toDouble(), 7.0);
+    EXPECT_EQ(code.Value().toString(), QStringLiteral("EACH"));
+
+    code.SetValue(QStringLiteral("zebra"));
+    ASSERT_TRUE(record->Find(false));
+    EXPECT_EQ(qty.Value().toDouble(), 1.0);
+    code.SetValue(QStringLiteral("NOPE"));
+    EXPECT_FALSE(record->Find(false));
+    EXPECT_EQ(code.Value().toString(), QStringLiteral("ZEBRA"));
+    EXPECT_EQ(qty.Value().toDouble(), 1.0);
+
+    code.SetValue(QStringLiteral("a_c"));
+    ASSERT_TRUE(record->Find(false));
+    EXPECT_EQ(qty.Value().toDouble(), 3.0);
+    ASSERT_TRUE(record->MoveNext());
+    EXPECT_EQ(code.Value().toString(), QStringLiteral("ABC"));
+}
+
+TEST_F(StockRecordTest, ARecordFoundSeesAPostingMadeThroughTheSameConnection)
+{
+    Field& qty = record->Fields(QStringLiteral("QTY_IN_STOCK"));
+    record->SetValue(QStringLiteral("STOCK_CODE"), QStringLiteral("case12"));
+    ASSERT_TRUE(record->Find(false));
+    ASSERT_EQ(qty.Value().toDouble(), 5.0);
+    // Another program's change leaves the look-up reading an older snapshot, which a posting cannot write from.
+    ExecElsewhere("UPDATE stock SET DESCRIPTION = 'Changed' WHERE STOCK_CODE = 'ZEBRA'");
+
+    auto post = workSpace->CreateStockPost();
+    accounts::FieldSet& item = post->Items().Add();
+    item.SetValue(QStringLiteral("STOCK_CODE"), QStringLiteral("Case12"));
+    item.SetValue(QStringLiteral("TYPE"), 2);
+    item.SetValue(QStringLiteral("QUANTITY"), 3.0);
+    ASSERT_TRUE(post->Update()) << post->LastError().toStdString();
+
+    EXPECT_EQ(qty.Value().toDouble(), 2.0);
+    EXPECT_EQ(record->Value(QStringLiteral("STOCK_CODE")).toString(), QStringLiteral("Case12"));
+}
+
 TEST_F(StockRecordTest, WrittenValuesLastUntilTheNextMoveOrFind)
 {
     auto findWithoutWriting = [&] {
