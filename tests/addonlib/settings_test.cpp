@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QSettings>
 
@@ -27,10 +28,13 @@ TEST_F(SettingsTest, NamedSettingReadsItsDefaultUntilWritten)
 
 TEST_F(SettingsTest, WrittenValueIsOnDiskAtOnce)
 {
-    // Another settings object reads the file itself, as the next run after a crash would.
+    // The file itself holds the value as soon as the call returns, as the next run after a crash would read it.
     ASSERT_TRUE(WriteSetting(u"Crashed"_qs, u"Y"_qs));
-    QSettings fromDisk(QSettings::NativeFormat, QSettings::UserScope, u"Brevane"_qs, u"Stock Split"_qs);
-    EXPECT_EQ(fromDisk.value(u"Settings/Crashed"_qs).toString(), u"Y");
+    const QString file =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, u"Brevane"_qs, u"Stock Split"_qs).fileName();
+    QFile onDisk(file);
+    ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly)) << file.toStdString();
+    EXPECT_TRUE(onDisk.readAll().contains("Crashed=Y"));
 }
 
 TEST_F(SettingsTest, OptionValuesAreKeptPerExactDataPath)
