@@ -52,8 +52,7 @@ int main(int argc, char* argv[])
     const app::ProgramArguments given = app::ParseProgramArguments(QApplication::arguments());
     if (given.action == app::ProgramArguments::Action::BadUsage) {
         Print(stderr, QStringLiteral("stocksplit: ") + given.text +
-                          QStringLiteral("\nRun stocksplit --help to see the "
-                                         "options.\n"));
+                          QStringLiteral("\nRun stocksplit --help to see the options.\n"));
         return 2;
     }
     // Set before any window opens, so the start-up dialogs carry the program's icon too.
