@@ -3,19 +3,58 @@
 #include "addonlib/start_addon.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "app/program_arguments.h"
 #include "app/start_dialogs.h"
 
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
 #include <memory>
+
+namespace {
+
+QStringList ArgumentsAsGiven(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+void Print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
 
 // The entry point hands the add-on's identity to the library and lets the library start everything else.
 int main(int argc, char* argv[])
 {
+    // Help and the version are answered before the application object exists: it would need a display, and they
+    // must work in a terminal without one (and at build time, where the man page is made from them).
+    const app::ProgramArguments early = app::ParseProgramArguments(ArgumentsAsGiven(argc, argv));
+    if (early.action == app::ProgramArguments::Action::ShowHelp ||
+        early.action == app::ProgramArguments::Action::ShowVersion) {
+        Print(stdout, early.text);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brevane"));
     QApplication::setApplicationName(QStringLiteral("Stock Split"));
+    // The desktop matches the window to its desktop entry (name, icon, task bar grouping) by this id.
+    QGuiApplication::setDesktopFileName(QStringLiteral(STOCKSPLIT_APP_ID));
+
+    // Parsed again now that the application has taken out Qt's own options (-platform, -style and the like).
+    const app::ProgramArguments given = app::ParseProgramArguments(QApplication::arguments());
+    if (given.action == app::ProgramArguments::Action::BadUsage) {
+        Print(stderr, QStringLiteral("stocksplit: ") + given.text +
+                          QStringLiteral("\nRun stocksplit --help to see the options.\n"));
+        return 2;
+    }
     // Set before any window opens, so the start-up dialogs carry the program's icon too.
     Q_INIT_RESOURCE(stocksplit);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/stocksplit.svg")));
@@ -25,7 +64,7 @@ int main(int argc, char* argv[])
     lib.AddOnArea = QStringLiteral("PRODUCT");
     lib.CheckUpdatesAtStart = true;
     lib.AboutAfterUpdateCheck = true;
-    lib.StartArguments = QApplication::arguments().mid(1);
+    lib.StartArguments = given.startArguments;
 
     accounts::RegisterWithLibrary();
     app::InstallStartDialogs();

@@ -301,7 +301,7 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
                  "Auto Split, and shows or sets the options. It uses the same options, settings, product cache and "
                  "split numbers as the program.",
                  "stocksplit-cli"};
-    app.set_version_flag("--version", addonlib::VersionText().toStdString());
+    app.set_version_flag("--version", "stocksplit-cli " + addonlib::VersionText().toStdString());
     // At most one command; a missing one is told below in the command line's own words, and an unknown word is
     // reported by the parser as not expected rather than as a missing command.
     app.require_subcommand(0, 1);

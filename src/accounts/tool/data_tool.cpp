@@ -6,6 +6,7 @@
 #include "accounts/tool/demo_company.h"
 #include "accounts/tool/stock_fields.h"
 #include "accounts/tool/stock_table.h"
+#include "addonlib/addon_state.h"
 #include "addonlib/number_text.h"
 
 #include <QDir>
@@ -860,6 +861,7 @@ int RunDataTool(const std::vector<std::string>& arguments, ToolIo& io)
     CLI::App app{"The Stock Split store's own tool: company data for the add-on, its tests and its benchmarks.\n"
                  "Exit codes: 0 done, 1 refused, 2 bad usage or input, 3 company data missing, locked or damaged.",
                  "stocksplit-data"};
+    app.set_version_flag("--version", "stocksplit-data " + addonlib::VersionText().toStdString());
     app.require_subcommand(1);
 
     std::string folder;

@@ -1,0 +1,67 @@
+#include "app/program_arguments.h"
+
+#include "addonlib/addon_state.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+namespace app {
+
+ProgramArguments ParseProgramArguments(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Splits parent stock items (a case, a bulk pack) into units of their child item in the\n"
+                       "company data, by hand or with Auto Split.\n\n"
+                       "Without --data it opens the company used last, else the demo company, else it asks\n"
+                       "for the data path."));
+    // Qt's own options are single-dash words (-platform, -reverse); read as bundles of letters they would pass for
+    // -h or -v.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Open the company data in folder DIR."),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption user(QStringLiteral("user"),
+                                  QStringLiteral("Sign in as NAME (the password is asked for when the company "
+                                                 "needs one)."),
+                                  QStringLiteral("NAME"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the program's name and version and exit."));
+    parser.addOptions({data, user, help, version});
+
+    ProgramArguments result;
+    const bool parsed = parser.parse(arguments);
+    // Asked for help or the version, the user gets it even beside a mistake: that is what they are about to look up.
+    if (parser.isSet(help)) {
+        result.action = ProgramArguments::Action::ShowHelp;
+        result.text = parser.helpText();
+        // The parser names the program by the path it was started with (a full path under a launcher or help2man);
+        // the user and the man page should read the command they type.
+        const qsizetype firstLineEnd = result.text.indexOf(u'\n');
+        result.text.replace(0, firstLineEnd, QStringLiteral("Usage: stocksplit [options]"));
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.action = ProgramArguments::Action::ShowVersion;
+        result.text = QStringLiteral("stocksplit ") + addonlib::VersionText() + u'\n';
+        return result;
+    }
+    if (!parsed) {
+        result.action = ProgramArguments::Action::BadUsage;
+        result.text = parser.errorText();
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        result.action = ProgramArguments::Action::BadUsage;
+        result.text = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+        return result;
+    }
+    for (const QCommandLineOption& option : {data, user}) {
+        if (parser.isSet(option))
+            result.startArguments << QStringLiteral("--") + option.names().constFirst() << parser.value(option);
+    }
+    return result;
+}
+
+} // namespace app
