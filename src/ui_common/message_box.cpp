@@ -1,4 +1,4 @@
-#include "app/message_box.h"
+#include "ui_common/message_box.h"
 
 #include <QMessageBox>
 
@@ -69,7 +69,7 @@ addonlib::MessageAnswer MessageBox::show(QWidget* parent, const QString& title, 
         break;
     }
     // Closing the box by its close button counts as its safe answer.
-    return buttons == addonlib::MessageButtons::YesNo ? addonlib::MessageAnswer::No
+    return buttons == addonlib::MessageButtons::YesNo      ? addonlib::MessageAnswer::No
            : buttons == addonlib::MessageButtons::OkCancel ? addonlib::MessageAnswer::Cancel
                                                            : addonlib::MessageAnswer::Ok;
 }
@@ -82,7 +82,8 @@ void MessageBox::setAnswerer(Answerer a)
 void MessageBox::answerAllWithDefault()
 {
     setAnswerer([](const Shown& s) {
-        return s.buttons == addonlib::MessageButtons::YesNo ? addonlib::MessageAnswer::Yes : addonlib::MessageAnswer::Ok;
+        return s.buttons == addonlib::MessageButtons::YesNo ? addonlib::MessageAnswer::Yes
+                                                            : addonlib::MessageAnswer::Ok;
     });
 }
 
