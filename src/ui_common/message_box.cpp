@@ -59,6 +59,8 @@ addonlib::MessageAnswer MessageBox::show(QWidget* parent, const QString& title, 
         break;
     }
     switch (box.exec()) {
+    case QMessageBox::Ok:
+        return addonlib::MessageAnswer::Ok;
     case QMessageBox::Yes:
         return addonlib::MessageAnswer::Yes;
     case QMessageBox::No:
