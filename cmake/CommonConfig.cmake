@@ -4,12 +4,17 @@ target_compile_features(stocksplit_common INTERFACE cxx_std_20)
 target_compile_options(stocksplit_common INTERFACE
     -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Wshadow=local)
 target_compile_definitions(stocksplit_common INTERFACE
+    QT_NO_CAST_FROM_ASCII
     QT_NO_CAST_TO_ASCII
     QT_NO_CAST_FROM_BYTEARRAY
     QT_NO_URL_CAST_FROM_STRING
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_NO_FOREACH
     QT_USE_QSTRINGBUILDER
+    # No API that Qt 6.4, the oldest Qt we build against, already calls deprecated. Qt 6.5 renamed the switch to
+    # _UP_TO; 6.4 reads only _BEFORE, so both are set.
+    QT_DISABLE_DEPRECATED_UP_TO=0x060400
+    QT_DISABLE_DEPRECATED_BEFORE=0x060400
     STOCKSPLIT_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
     STOCKSPLIT_VERSION_MINOR=${PROJECT_VERSION_MINOR}
     STOCKSPLIT_VERSION_PATCH=${PROJECT_VERSION_PATCH})

@@ -2,9 +2,9 @@
 #include "addonlib/addon_state.h"
 #include "addonlib/start_addon.h"
 #include "app/main_window.h"
-#include "app/message_box.h"
 #include "app/program_arguments.h"
 #include "app/start_dialogs.h"
+#include "ui_common/message_box.h"
 
 #include <QApplication>
 #include <QIcon>

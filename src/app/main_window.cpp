@@ -1,16 +1,17 @@
 #include "app/main_window.h"
 
-#include "accounts/login_dialog.h"
-#include "accounts/path_dialog.h"
+#include "accounts/dialogs/login_dialog.h"
+#include "accounts/dialogs/path_dialog.h"
 #include "accounts/sdo_link.h"
 #include "addonlib/addon_state.h"
 #include "addonlib/settings.h"
 #include "app/about_window.h"
 #include "app/help_window.h"
-#include "app/message_box.h"
 #include "app/product_match_model.h"
 #include "app/update_window.h"
-#include "options/options_dialog.h"
+#include "options/dialog/options_dialog.h"
+#include "ui_common/message_box.h"
+#include "ui_common/up_down_control.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,9 +5,9 @@
 
 #include "addonlib/addon_state.h"
 #include "addonlib/number_text.h"
-#include "app/message_box.h"
 #include "app/product_match_model.h"
 #include "catalogue/product_search.h"
+#include "ui_common/message_box.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>

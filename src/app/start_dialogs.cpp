@@ -1,14 +1,14 @@
 #include "app/start_dialogs.h"
 
 #include "accounts/company_store.h"
-#include "accounts/login_dialog.h"
-#include "accounts/path_dialog.h"
+#include "accounts/dialogs/login_dialog.h"
+#include "accounts/dialogs/path_dialog.h"
 #include "accounts/sdo_link.h"
 #include "addonlib/addon_state.h"
 #include "addonlib/reporter.h"
 #include "addonlib/start_addon.h"
-#include "app/message_box.h"
-#include "options/options_dialog.h"
+#include "options/dialog/options_dialog.h"
+#include "ui_common/message_box.h"
 
 #include <QApplication>
 #include <QDir>

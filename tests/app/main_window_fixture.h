@@ -7,9 +7,9 @@
 #include "addonlib/addon_state.h"
 #include "addonlib/settings.h"
 #include "app/main_window.h"
-#include "app/message_box.h"
 #include "support/company_fixture.h"
 #include "support/test_environment.h"
+#include "ui_common/message_box.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -285,33 +285,32 @@ void MainWindowSplitTest::autoSplitConfirmation_data()
     QTest::addColumn<QString>("text");
 
     const QString head = QStringLiteral("Are you sure that you want to run the Auto Split routine ?\r\n\r\n");
-    QTest::newRow("in stock, zero") << QStringLiteral("N") << QStringLiteral("N")
-                                    << QString(
-                                           head +
-                                           "This routine will find all products that have a negative stock level\r\n"
-                                           "and attempt to split enough parent stock to\r\n"
-                                           "bring their stock levels back up to zero or a positive amount.");
+    QTest::newRow("in stock, zero")
+        << QStringLiteral("N") << QStringLiteral("N")
+        << QString(head + QStringLiteral("This routine will find all products that have a negative stock level\r\n"
+                                         "and attempt to split enough parent stock to\r\n"
+                                         "bring their stock levels back up to zero or a positive amount."));
     QTest::newRow("free stock, zero")
         << QStringLiteral("Y") << QStringLiteral("N")
-        << QString(head + "This routine will find all products that have a negative free stock level\r\n"
-                          "and attempt to split enough parent stock to\r\n"
-                          "bring their free stock levels back up to zero or a positive amount.");
+        << QString(head + QStringLiteral("This routine will find all products that have a negative free stock level\r\n"
+                                         "and attempt to split enough parent stock to\r\n"
+                                         "bring their free stock levels back up to zero or a positive amount."));
     QTest::newRow("in stock, reorder level")
         << QStringLiteral("N") << QStringLiteral("Y")
-        << QString(head + "This routine will find all products that have a stock level\r\n"
-                          "less than their reorder level and attempt to split enough parent stock to\r\n"
-                          "bring their stock levels back up to their reorder level or higher.");
+        << QString(head + QStringLiteral("This routine will find all products that have a stock level\r\n"
+                                         "less than their reorder level and attempt to split enough parent stock to\r\n"
+                                         "bring their stock levels back up to their reorder level or higher."));
     QTest::newRow("free stock, reorder level")
         << QStringLiteral("Y") << QStringLiteral("Y")
-        << QString(head + "This routine will find all products that have a free stock level\r\n"
-                          "less than their reorder level and attempt to split enough parent stock to\r\n"
-                          "bring their free stock levels back up to their reorder level or higher.");
+        << QString(head + QStringLiteral("This routine will find all products that have a free stock level\r\n"
+                                         "less than their reorder level and attempt to split enough parent stock to\r\n"
+                                         "bring their free stock levels back up to their reorder level or higher."));
     // Only "Y" sets a flag.
     QTest::newRow("lower-case y is not set")
         << QStringLiteral("y") << QStringLiteral("y")
-        << QString(head + "This routine will find all products that have a negative stock level\r\n"
-                          "and attempt to split enough parent stock to\r\n"
-                          "bring their stock levels back up to zero or a positive amount.");
+        << QString(head + QStringLiteral("This routine will find all products that have a negative stock level\r\n"
+                                         "and attempt to split enough parent stock to\r\n"
+                                         "bring their stock levels back up to zero or a positive amount."));
 }
 
 void MainWindowSplitTest::autoSplitConfirmation()

@@ -5,10 +5,10 @@
 #include "addonlib/addon_state.h"
 #include "addonlib/settings.h"
 #include "addonlib/start_addon.h"
-#include "app/message_box.h"
 #include "app/modal_driver.h"
 #include "support/company_fixture.h"
 #include "support/test_environment.h"
+#include "ui_common/message_box.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "cli_testing.h"
 
 #include "accounts/company_store.h"
-#include "accounts/tool/demo_company.h"
+#include "accounts/demo_company.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

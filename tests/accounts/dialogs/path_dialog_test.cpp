@@ -1,12 +1,14 @@
-#include "accounts/path_dialog.h"
+#include "accounts/dialogs/path_dialog.h"
 
 #include "accounts/company_store.h"
-#include "accounts/tool/demo_company.h"
+#include "accounts/demo_company.h"
 #include "addonlib/addon_state.h"
 #include "addonlib/settings.h"
 #include "addonlib/start_addon.h"
 #include "support/company_fixture.h"
 #include "support/test_environment.h"
+#include "ui_common/file_dialog.h"
+#include "ui_common/message_box.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,7 +63,14 @@ private slots:
         m_env = std::make_unique<testing_support::TestEnvironment>();
         m_told.clear();
     }
-    void cleanup() { m_env.reset(); }
+    void cleanup()
+    {
+        app::MessageBox::clearAnswerer();
+        app::MessageBox::clearShown();
+        ui_common::FileDialog::clearAnswerer();
+        ui_common::FileDialog::clearAsked();
+        m_env.reset();
+    }
 
     void opensOnTheCurrentCompany()
     {
@@ -265,6 +274,32 @@ private slots:
         answer.clear();
         click(dialog, "cmdBrowse");
         QCOMPARE(txtPath->text(), m_env->path(QStringLiteral("browsed")));
+    }
+
+    // Without a messenger or a folder chooser of its own, the dialog uses the program's message box and file dialog
+    // services, so whatever answers those in a test answers the dialog too.
+    void byDefaultItUsesTheMessageBoxAndFileDialogServices()
+    {
+        app::MessageBox::setAnswerer([](const app::MessageBox::Shown&) { return addonlib::MessageAnswer::Ok; });
+        ui_common::FileDialog::setAnswerer(
+            [&](const ui_common::FileDialog::Asked&) { return m_env->path(QStringLiteral("browsed")); });
+        PathDialog dialog;
+        auto* txtPath = control<QLineEdit>(dialog, "txtPath");
+        txtPath->setText(m_env->path(QStringLiteral("start")));
+        click(dialog, "cmdBrowse");
+        const std::vector<ui_common::FileDialog::Asked>& asked = ui_common::FileDialog::asked();
+        QCOMPARE(asked.size(), size_t(1));
+        QCOMPARE(asked[0].title, QStringLiteral("Sage Line 50 Data Path"));
+        QCOMPARE(asked[0].start, m_env->path(QStringLiteral("start")));
+        QCOMPARE(txtPath->text(), m_env->path(QStringLiteral("browsed")));
+        QVERIFY(app::MessageBox::shown().empty());
+
+        click(dialog, "cmdOk");
+        const std::vector<app::MessageBox::Shown>& refused = app::MessageBox::shown();
+        QCOMPARE(refused.size(), size_t(1));
+        QCOMPARE(refused[0].title, QStringLiteral("Sage Line 50 Data Path"));
+        QVERIFY(refused[0].text.startsWith(QStringLiteral("There is no company data in")));
+        QCOMPARE(refused[0].icon, addonlib::MessageIcon::Exclamation);
     }
 
 private:

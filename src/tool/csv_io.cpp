@@ -1,4 +1,4 @@
-#include "accounts/tool/csv_io.h"
+#include "tool/csv_io.h"
 
 #include <QStringDecoder>
 

@@ -1,13 +1,13 @@
-#include "accounts/tool/data_tool.h"
+#include "tool/data_tool.h"
 
 #include "accounts/company_store.h"
-#include "accounts/tool/company_generator.h"
-#include "accounts/tool/csv_io.h"
-#include "accounts/tool/demo_company.h"
-#include "accounts/tool/stock_fields.h"
-#include "accounts/tool/stock_table.h"
+#include "accounts/demo_company.h"
+#include "accounts/stock_fields.h"
+#include "accounts/stock_table.h"
 #include "addonlib/addon_state.h"
 #include "addonlib/number_text.h"
+#include "tool/company_generator.h"
+#include "tool/csv_io.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "accounts/tool/demo_company.h"
+#include "accounts/demo_company.h"
 
-#include "accounts/tool/stock_fields.h"
-#include "accounts/tool/stock_table.h"
+#include "accounts/stock_fields.h"
+#include "accounts/stock_table.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>

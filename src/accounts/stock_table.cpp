@@ -1,6 +1,6 @@
-#include "accounts/tool/stock_table.h"
+#include "accounts/stock_table.h"
 
-#include "accounts/tool/stock_fields.h"
+#include "accounts/stock_fields.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "accounts/tool/company_generator.h"
+#include "tool/company_generator.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

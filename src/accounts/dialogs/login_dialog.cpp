@@ -1,4 +1,4 @@
-#include "accounts/login_dialog.h"
+#include "accounts/dialogs/login_dialog.h"
 
 #include "addonlib/addon_state.h"
 #include "addonlib/settings.h"

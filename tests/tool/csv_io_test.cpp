@@ -1,4 +1,4 @@
-#include "accounts/tool/csv_io.h"
+#include "tool/csv_io.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,26 @@ using datatool::ParseCsv;
 
 namespace {
 
+// The fields of one record as the table below writes them: UTF-8 literals, or texts made otherwise.
+struct Fields
+{
+    Fields(std::initializer_list<QString> texts)
+        : list(texts)
+    {}
+    Fields(std::initializer_list<const char*> utf8)
+    {
+        for (const char* text : utf8)
+            list << QString::fromUtf8(text);
+    }
+    QStringList list;
+};
+
 struct ReadCase
 {
     const char* name;
     QByteArray text;
     std::vector<qint64> lines;
-    std::vector<QStringList> records;
+    std::vector<Fields> records;
 };
 
 class CsvReadTest : public ::testing::TestWithParam<ReadCase>
@@ -26,7 +40,7 @@ TEST_P(CsvReadTest, ReadsRecordsWithTheLineTheyBeginOn)
     ASSERT_EQ(result.records.size(), GetParam().records.size());
     for (size_t i = 0; i < result.records.size(); ++i) {
         EXPECT_EQ(result.records[i].line, GetParam().lines[i]) << "record " << i;
-        EXPECT_EQ(result.records[i].fields, GetParam().records[i]) << "record " << i;
+        EXPECT_EQ(result.records[i].fields, GetParam().records[i].list) << "record " << i;
     }
 }
 

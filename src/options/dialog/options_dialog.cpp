@@ -1,20 +1,19 @@
-#include "options/options_dialog.h"
+#include "options/dialog/options_dialog.h"
 
 #include "addonlib/addon_state.h"
 #include "addonlib/number_text.h"
 #include "addonlib/settings.h"
 #include "options/option_defaults.h"
+#include "ui_common/up_down_control.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QToolButton>
 
 #include <algorithm>
 
@@ -101,67 +100,6 @@ QString CachedRecordsText(const QString& option5)
     const QString plural = n == 1 ? QString() : QStringLiteral("s");
     return QStringLiteral("(") + addonlib::NumberText(n) + QStringLiteral(" Record") + plural +
            QStringLiteral(" Cached)");
-}
-
-UpDownControl::UpDownControl(QWidget* parent)
-    : QWidget(parent)
-    , m_up(new QToolButton(this))
-    , m_down(new QToolButton(this))
-{
-    setFocusPolicy(Qt::StrongFocus);
-    for (QToolButton* button : {m_up, m_down}) {
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setAutoRepeat(true);
-    }
-    m_up->setObjectName(QStringLiteral("upButton"));
-    m_down->setObjectName(QStringLiteral("downButton"));
-    m_up->setArrowType(Qt::UpArrow);
-    m_down->setArrowType(Qt::DownArrow);
-    connect(m_up, &QToolButton::clicked, this, &UpDownControl::stepUp);
-    connect(m_down, &QToolButton::clicked, this, &UpDownControl::stepDown);
-}
-
-void UpDownControl::setRange(int minimum, int maximum)
-{
-    m_minimum = minimum;
-    m_maximum = std::max(minimum, maximum);
-}
-
-void UpDownControl::stepBy(int steps)
-{
-    if (!m_buddy)
-        return;
-    // The position comes from the buddy's text each time, so a value put there by the dialog is where stepping
-    // starts; a value outside the range steps back into it.
-    const qint32 current = addonlib::TextToInt32(m_buddy->text()).value_or(m_minimum);
-    const qint64 next = std::clamp<qint64>(static_cast<qint64>(current) + steps, m_minimum, m_maximum);
-    m_buddy->setText(QString::number(next));
-}
-
-void UpDownControl::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Right:
-        stepUp();
-        break;
-    case Qt::Key_Down:
-    case Qt::Key_Left:
-        stepDown();
-        break;
-    default:
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-}
-
-void UpDownControl::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    const int upper = height() / 2;
-    m_up->setGeometry(0, 0, width(), upper);
-    m_down->setGeometry(0, upper, width(), height() - upper);
 }
 
 OptionsDialog::OptionsDialog(QWidget* parent)

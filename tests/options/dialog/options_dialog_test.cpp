@@ -1,4 +1,4 @@
-#include "options/options_dialog.h"
+#include "options/dialog/options_dialog.h"
 
 #include "addonlib/addon_state.h"
 #include "addonlib/settings.h"

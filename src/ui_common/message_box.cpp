@@ -1,4 +1,4 @@
-#include "app/message_box.h"
+#include "ui_common/message_box.h"
 
 #include <QMessageBox>
 
@@ -59,6 +59,8 @@ addonlib::MessageAnswer MessageBox::show(QWidget* parent, const QString& title, 
         break;
     }
     switch (box.exec()) {
+    case QMessageBox::Ok:
+        return addonlib::MessageAnswer::Ok;
     case QMessageBox::Yes:
         return addonlib::MessageAnswer::Yes;
     case QMessageBox::No:
@@ -69,7 +71,7 @@ addonlib::MessageAnswer MessageBox::show(QWidget* parent, const QString& title, 
         break;
     }
     // Closing the box by its close button counts as its safe answer.
-    return buttons == addonlib::MessageButtons::YesNo ? addonlib::MessageAnswer::No
+    return buttons == addonlib::MessageButtons::YesNo      ? addonlib::MessageAnswer::No
            : buttons == addonlib::MessageButtons::OkCancel ? addonlib::MessageAnswer::Cancel
                                                            : addonlib::MessageAnswer::Ok;
 }
@@ -82,7 +84,8 @@ void MessageBox::setAnswerer(Answerer a)
 void MessageBox::answerAllWithDefault()
 {
     setAnswerer([](const Shown& s) {
-        return s.buttons == addonlib::MessageButtons::YesNo ? addonlib::MessageAnswer::Yes : addonlib::MessageAnswer::Ok;
+        return s.buttons == addonlib::MessageButtons::YesNo ? addonlib::MessageAnswer::Yes
+                                                            : addonlib::MessageAnswer::Ok;
     });
 }
 

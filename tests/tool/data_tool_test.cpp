@@ -1,12 +1,12 @@
-#include "accounts/tool/data_tool.h"
+#include "tool/data_tool.h"
 
 #include "accounts/company_store.h"
+#include "accounts/demo_company.h"
 #include "accounts/object_model.h"
-#include "accounts/tool/company_generator.h"
-#include "accounts/tool/demo_company.h"
-#include "accounts/tool/stock_fields.h"
+#include "accounts/stock_fields.h"
 #include "support/company_fixture.h"
 #include "support/test_environment.h"
+#include "tool/company_generator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
-#include "accounts/path_dialog.h"
+#include "accounts/dialogs/path_dialog.h"
 
 #include "accounts/company_store.h"
-#include "accounts/tool/demo_company.h"
+#include "accounts/demo_company.h"
 #include "addonlib/addon_state.h"
 #include "addonlib/settings.h"
 #include "addonlib/start_addon.h"
-#include "app/message_box.h"
+#include "ui_common/file_dialog.h"
+#include "ui_common/message_box.h"
 
 #include <SQLiteCpp/Database.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -128,7 +128,7 @@ PathDialog::PathDialog(QWidget* parent)
         app::MessageBox::show(this, title, text, addonlib::MessageIcon::Exclamation);
     };
     m_folderChooser = [](QWidget* owner, const QString& start) {
-        return QFileDialog::getExistingDirectory(owner, dialogTitle(), start);
+        return ui_common::FileDialog::existingFolder(owner, dialogTitle(), start);
     };
 
     auto* layout = new QVBoxLayout(this);

@@ -1,4 +1,4 @@
-#include "accounts/tool/data_tool.h"
+#include "tool/data_tool.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "accounts/tool/stock_fields.h"
+#include "accounts/stock_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,109 @@
+#include "ui_common/message_box.h"
+
+#include "support/test_environment.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using addonlib::MessageAnswer;
+using addonlib::MessageButtons;
+using addonlib::MessageIcon;
+using app::MessageBox;
+
+Q_DECLARE_METATYPE(MessageAnswer)
+Q_DECLARE_METATYPE(MessageButtons)
+Q_DECLARE_METATYPE(MessageIcon)
+
+namespace {
+
+// Runs the step on the first message box that opens modally, then stops looking.
+void onMessageBox(QObject* context, std::function<void(QMessageBox*)> step)
+{
+    QTimer::singleShot(5, context, [context, step = std::move(step)]() mutable {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            step(box);
+        else
+            onMessageBox(context, std::move(step));
+    });
+}
+
+} // namespace
+
+class MessageBoxTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_env = std::make_unique<testing_support::TestEnvironment>(); }
+    void cleanup()
+    {
+        MessageBox::clearAnswerer();
+        MessageBox::clearShown();
+        m_env.reset();
+    }
+
+    // Escape (or the close box) must give the answer that changes nothing: No to a question, Cancel to OK/Cancel.
+    void theBoxShowsTheMessageAndGivesTheButtonPressed_data()
+    {
+        QTest::addColumn<MessageButtons>("buttons");
+        QTest::addColumn<MessageIcon>("icon");
+        QTest::addColumn<int>("press"); // a QMessageBox::StandardButton, or 0 for Escape
+        QTest::addColumn<MessageAnswer>("answer");
+        QTest::addColumn<int>("qtIcon");
+        QTest::newRow("ok") << MessageButtons::Ok << MessageIcon::Information << int(QMessageBox::Ok)
+                            << MessageAnswer::Ok << int(QMessageBox::Information);
+        QTest::newRow("ok, escape") << MessageButtons::Ok << MessageIcon::Critical << 0 << MessageAnswer::Ok
+                                    << int(QMessageBox::Critical);
+        QTest::newRow("yes") << MessageButtons::YesNo << MessageIcon::Question << int(QMessageBox::Yes)
+                             << MessageAnswer::Yes << int(QMessageBox::Question);
+        QTest::newRow("no") << MessageButtons::YesNo << MessageIcon::Question << int(QMessageBox::No)
+                            << MessageAnswer::No << int(QMessageBox::Question);
+        QTest::newRow("yes/no, escape") << MessageButtons::YesNo << MessageIcon::Exclamation << 0 << MessageAnswer::No
+                                        << int(QMessageBox::Warning);
+        QTest::newRow("ok/cancel, ok") << MessageButtons::OkCancel << MessageIcon::None << int(QMessageBox::Ok)
+                                       << MessageAnswer::Ok << int(QMessageBox::NoIcon);
+        QTest::newRow("ok/cancel, escape") << MessageButtons::OkCancel << MessageIcon::Exclamation << 0
+                                           << MessageAnswer::Cancel << int(QMessageBox::Warning);
+    }
+    void theBoxShowsTheMessageAndGivesTheButtonPressed()
+    {
+        QFETCH(MessageButtons, buttons);
+        QFETCH(MessageIcon, icon);
+        QFETCH(int, press);
+        QFETCH(MessageAnswer, answer);
+        QFETCH(int, qtIcon);
+        QString shownTitle;
+        QString shownText;
+        int shownIcon = -1;
+        QObject context;
+        onMessageBox(&context, [&](QMessageBox* box) {
+            shownTitle = box->windowTitle();
+            shownText = box->text();
+            shownIcon = int(box->icon());
+            if (press == 0)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (QAbstractButton* button = box->button(QMessageBox::StandardButton(press)))
+                button->click();
+            else
+                box->done(-1); // the test fails below on the answer
+        });
+        QCOMPARE(MessageBox::show(nullptr, QStringLiteral("Stock Split"), QStringLiteral("Go on?"), icon, buttons),
+                 answer);
+        QCOMPARE(shownTitle, QStringLiteral("Stock Split"));
+        QCOMPARE(shownText, QStringLiteral("Go on?"));
+        QCOMPARE(shownIcon, qtIcon);
+        QVERIFY(MessageBox::shown().empty());
+    }
+
+private:
+    std::unique_ptr<testing_support::TestEnvironment> m_env;
+};
+
+QTEST_MAIN(MessageBoxTest)
+#include "message_box_test.moc"
