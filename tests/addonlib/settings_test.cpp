@@ -47,8 +47,10 @@ TEST_F(SettingsTest, OptionValuesAreKeptPerExactDataPath)
 
     Lib().OptionValues.fill(QString());
     ASSERT_TRUE(LoadOptionValues());
-    for (int i = 1; i <= 10; ++i)
-        EXPECT_EQ(Lib().OptionValues[static_cast<size_t>(i)], QString::number(i * 11));
+    for (int i = 1; i <= 10; ++i) {
+        // The split number is only ever stored alone, by whoever takes a number.
+        EXPECT_EQ(Lib().OptionValues[static_cast<size_t>(i)], i == 6 ? QString() : QString::number(i * 11)) << i;
+    }
 
     // Another company, and the same path in other letters, have none.
     Lib().DataPath = u"/data/ACME"_qs;
@@ -64,12 +66,12 @@ TEST_F(SettingsTest, OptionValuesSurviveARestartOfTheProgram)
 {
     // A second process with the same settings folder sees what this one saved.
     Lib().DataPath = u"/data/Acme"_qs;
-    Lib().OptionValues[6] = u"41"_qs;
+    Lib().OptionValues[5] = u"41"_qs;
     ASSERT_TRUE(SaveOptionValues());
     const QString file =
         QSettings(QSettings::NativeFormat, QSettings::UserScope, u"Brevane"_qs, u"Stock Split"_qs).fileName();
     QProcess grep;
-    grep.start(u"grep"_qs, {u"-c"_qs, u"Option6=41"_qs, file});
+    grep.start(u"grep"_qs, {u"-c"_qs, u"Option5=41"_qs, file});
     ASSERT_TRUE(grep.waitForFinished());
     EXPECT_EQ(grep.readAllStandardOutput().trimmed(), QByteArray("1"));
 }
