@@ -39,9 +39,13 @@ int ExitCodeFor(split::SplitOutcome outcome)
     case split::SplitOutcome::AdjustmentInFailed:
     case split::SplitOutcome::ReversalFailed:
     case split::SplitOutcome::Overflow:
+    case split::SplitOutcome::StaleProduct:
+    case split::SplitOutcome::Locked:
+    case split::SplitOutcome::AlreadyRunning:
         return kExitRefused;
     case split::SplitOutcome::ConnectFailed:
     case split::SplitOutcome::Error:
+    case split::SplitOutcome::NumberNotStored:
         break;
     }
     return kExitNoCompany;

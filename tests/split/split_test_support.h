@@ -6,10 +6,12 @@
 #include "support/company_fixture.h"
 #include "support/test_environment.h"
 
+#include "accounts/company_store.h"
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
 #include "addonlib/addon_state.h"
 #include "addonlib/reporter.h"
+#include "addonlib/text_services.h"
 #include "catalogue/product_catalogue.h"
 
 #include <QString>
@@ -347,6 +349,23 @@ protected:
         return testing_support::QtyInStock(companyFolder(), code).value_or(-1e300);
     }
     std::vector<testing_support::TranRow> Trans() const { return testing_support::Transactions(companyFolder()); }
+
+    // Gives the parents of the table the split information their rows show, as a product list read from the
+    // accounts data would have it (the first row of a parent counts); a split checks it again before posting.
+    void StoreSplitTexts(const std::vector<catalogue::ProductRow>& table) const
+    {
+        if (!accounts::CompanyStore::Exists(companyFolder()))
+            return;
+        QStringList done;
+        for (size_t r = 1; r < table.size(); ++r) {
+            const QString parent = addonlib::CodeFromText(table[r].FromText);
+            if (done.contains(parent, Qt::CaseInsensitive) || !testing_support::QtyInStock(companyFolder(), parent))
+                continue;
+            done << parent;
+            const QString splitText = table[r].Factor + QStringLiteral(" x ") + addonlib::CodeFromText(table[r].ToText);
+            testing_support::SetStockField(companyFolder(), parent, QStringLiteral("CUSTOM_1"), splitText);
+        }
+    }
 
     testing_support::TestEnvironment env;
 };
