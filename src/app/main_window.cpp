@@ -537,6 +537,8 @@ void MainWindow::Load()
         showYellowBulb();
     }
 
+    // A split pair that an earlier run left half posted is finished before anything else, and the user told.
+    m_engine.RecoverInterruptedPairs(split::RecoveryMode::Run);
     loadProductsAtStart();
     addonlib::WriteSetting(crashedSetting(), QStringLiteral("N"));
 }
