@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -127,6 +128,8 @@ struct Injection
     std::set<int> refuseUpdates; // these postings are refused without reaching the store
     std::set<int> throwUpdates;  // these postings throw an AccountsError instead of reaching the store
     std::set<int> throwFinds;    // these look-ups throw an AccountsError
+    // Run just before these look-ups, as another program's work would come in between.
+    std::map<int, std::function<void()>> beforeFinds;
 
     int updates = 0;
     int finds = 0;
@@ -248,7 +251,10 @@ public:
     bool MoveNext() override { return m_inner->MoveNext(); }
     bool Find(bool partial) override
     {
-        if (m_injection->throwFinds.contains(++m_injection->finds))
+        const int number = ++m_injection->finds;
+        if (const auto before = m_injection->beforeFinds.find(number); before != m_injection->beforeFinds.end())
+            before->second();
+        if (m_injection->throwFinds.contains(number))
             throw accounts::AccountsError(accounts::AccountsError::Kind::Locked, InjectedFault());
         return m_inner->Find(partial);
     }
