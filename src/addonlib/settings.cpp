@@ -77,6 +77,10 @@ bool WriteSetting(const QString& name, const QString& value)
 {
     QSettings settings = openSettings();
     settings.beginGroup(QStringLiteral("Settings"));
+    // Every write takes the settings file's own lock, which other programs then wait for; a value already stored
+    // needs none.
+    if (settings.contains(name) && settings.value(name).toString() == value)
+        return settings.status() == QSettings::NoError;
     settings.setValue(name, value);
     settings.endGroup();
     settings.sync();
@@ -115,7 +119,8 @@ bool StoreOptionValue(int index, const QString& value, QString* error)
     QSettings settings = openSettings();
     WaitPastModificationTime(settings.fileName());
     settings.beginGroup(optionGroup(Lib().DataPath));
-    settings.setValue(QStringLiteral("DataPath"), Lib().DataPath);
+    if (!settings.contains(QStringLiteral("DataPath")))
+        settings.setValue(QStringLiteral("DataPath"), Lib().DataPath);
     settings.setValue(optionKey(index), value);
     settings.endGroup();
     settings.sync();
@@ -157,7 +162,8 @@ bool SaveOptionValues(const QString&)
     QSettings settings = openSettings();
     settings.beginGroup(optionGroup(Lib().DataPath));
     // Kept beside the values so the file stays readable by a person.
-    settings.setValue(QStringLiteral("DataPath"), Lib().DataPath);
+    if (!settings.contains(QStringLiteral("DataPath")))
+        settings.setValue(QStringLiteral("DataPath"), Lib().DataPath);
     for (int i = 1; i <= 10; ++i) {
         // The split number is stored alone, under its lock, by whoever takes a number; a copy held here since the
         // options were loaded may be long out of date.

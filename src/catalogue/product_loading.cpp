@@ -120,17 +120,17 @@ bool ReplaceCache(QSaveFile& cache, qint32 count)
     addonlib::CompanyLock lock(addonlib::Lib().DataPath, addonlib::CompanyLock::Kind::Cache);
     const bool locked = lock.lock(kCacheLockWait);
     bool placed = false;
-    if (addonlib::ReadStoredOptionValue(static_cast<int>(kCacheCount), QString()) == countText ||
-        addonlib::StoreOptionValue(static_cast<int>(kCacheCount), QString())) {
+    const bool sameCount = addonlib::ReadStoredOptionValue(static_cast<int>(kCacheCount), QString()) == countText;
+    if (sameCount || addonlib::StoreOptionValue(static_cast<int>(kCacheCount), QString()))
         placed = cache.commit();
-    } else {
+    else
         cache.cancelWriting();
-    }
     if (!placed)
         QFile::remove(CacheFileName());
     // A failed store leaves an empty or old count with the next start-up, which then reads the accounts data or at
     // most the lines that are there; nothing is lost, so the load carries on.
-    addonlib::StoreOptionValue(static_cast<int>(kCacheCount), countText);
+    if (!sameCount)
+        addonlib::StoreOptionValue(static_cast<int>(kCacheCount), countText);
     option(kCacheCount) = countText;
     if (locked)
         lock.unlock();
