@@ -91,16 +91,19 @@ std::unique_ptr<SplitJournal> SplitJournal::Open(const QString& dataPath, Mode m
         if (!readOnly) {
             if (db->execAndGet("PRAGMA journal_mode").getString() != "wal")
                 db->exec("PRAGMA journal_mode = WAL");
-            SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::IMMEDIATE);
-            const int version = db->execAndGet("PRAGMA user_version").getInt();
-            if (version > kJournalVersion)
-                throw AccountsError(AccountsError::Kind::Damaged,
-                                    QStringLiteral("The split journal \"%1\" was written by a newer version of Stock "
-                                                   "Split. Use that version with this company.")
-                                        .arg(QDir::toNativeSeparators(file)));
-            db->exec(kCreateJournal);
-            db->exec(("PRAGMA user_version = " + std::to_string(kJournalVersion)).c_str());
-            transaction.commit();
+            // Made once; opening a journal that is there writes nothing, so a split pays for no extra commit.
+            if (db->execAndGet("PRAGMA user_version").getInt() != kJournalVersion) {
+                SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::IMMEDIATE);
+                const int version = db->execAndGet("PRAGMA user_version").getInt();
+                if (version > kJournalVersion)
+                    throw AccountsError(AccountsError::Kind::Damaged,
+                                        QStringLiteral("The split journal \"%1\" was written by a newer version of "
+                                                       "Stock Split. Use that version with this company.")
+                                            .arg(QDir::toNativeSeparators(file)));
+                db->exec(kCreateJournal);
+                db->exec(("PRAGMA user_version = " + std::to_string(kJournalVersion)).c_str());
+                transaction.commit();
+            }
         }
         return std::unique_ptr<SplitJournal>(new SplitJournal(file, std::move(db), readOnly));
     } catch (const AccountsError&) {

@@ -691,6 +691,8 @@ void MainWindow::changeDataPath()
         }
         setWindowTitle(CaptionText());
         m_lblLabel[0]->setToolTip(lib.DataPath);
+        // The company opened now may hold pairs an earlier run left half posted, as at start.
+        m_engine.RecoverInterruptedPairs(split::RecoveryMode::Run);
         LoadProducts();
     }
     setStatusText(3, lib.Connected ? lib.UserName.toUpper() : QString());
