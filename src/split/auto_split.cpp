@@ -32,12 +32,12 @@ namespace split {
 namespace {
 
 constexpr qint64 kLargestQuantity = std::numeric_limits<qint32>::max();
+constexpr qint64 kSmallestQuantity = std::numeric_limits<qint32>::min();
 // A second run waits this long for the first to end before it says who is running.
 constexpr std::chrono::milliseconds kRunLockWait{3000};
 // Between two pairs a run that sees another program waiting to post steps aside this long, well over the waiter's
 // longest pause between two looks at the lock.
 constexpr std::chrono::milliseconds kMakeRoom{5};
-constexpr qint64 kSmallestQuantity = std::numeric_limits<qint32>::min();
 
 bool FitsQuantity(qint64 value)
 {
@@ -411,13 +411,13 @@ AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, 
                         reportFailure(texts::WithReason(texts::AutoSplitStopped(), *stale));
                         break;
                     }
-                    ++result.count;
                     const std::optional<qint32> number = numbers.Next();
                     if (!number) {
                         result.outcome = SplitOutcome::NumberNotStored;
                         reportFailure(texts::WithReason(texts::AutoSplitStopped(), numbers.problem()));
                         break;
                     }
+                    ++result.count;
                     m_splitNumber = *number;
                     const QString childQtyText = addonlib::NumberText(split.childQty);
                     const QString parentQtyText = addonlib::NumberText(split.parentQty);
