@@ -216,8 +216,6 @@ void PostShortRows(benchmark::State& state, bool journal)
     state.SetItemsProcessed(state.iterations() * kShortRows);
     state.counters["postings"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 2 * kShortRows, benchmark::Counter::kIsRate);
-    state.counters["ms_per_pair"] = benchmark::Counter(static_cast<double>(state.iterations()) * kShortRows * 1e-3,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_AutoSplitPostShortRows(benchmark::State& state)
@@ -254,8 +252,6 @@ void BM_JournalRecordAndClose(benchmark::State& state)
             journal->Close(journal->Add(record));
     }
     state.SetItemsProcessed(state.iterations() * kShortRows);
-    state.counters["ms_per_pair"] = benchmark::Counter(static_cast<double>(state.iterations()) * kShortRows * 1e-3,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_JournalRecordAndClose)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -289,8 +285,6 @@ void BM_BaselineDurableCommits(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kShortRows);
     state.counters["postings"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 2 * kShortRows, benchmark::Counter::kIsRate);
-    state.counters["ms_per_pair"] = benchmark::Counter(static_cast<double>(state.iterations()) * kShortRows * 1e-3,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BaselineDurableCommits)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

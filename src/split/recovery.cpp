@@ -44,12 +44,16 @@ accounts::JournalRecord PairRecord(qint32 splitNumber, const QString& parentCode
     record.parentPrice = parentPrice;
     // Taken before the record is written, so every posting of the pair is stamped later.
     record.openedAt = QDateTime::currentDateTimeUtc();
-    record.program = QCoreApplication::instance() != nullptr
-                         ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
-                         : u"unknown program"_s;
+    // Who wrote it is the same for every pair of the process; asking the system each time would cost more than the
+    // record.
+    static const QString program = QCoreApplication::instance() != nullptr
+                                       ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                                       : u"unknown program"_s;
+    static const QString host = QSysInfo::machineHostName();
+    record.program = program;
     record.userName = addonlib::CompanyLock::CurrentUser();
     record.pid = QCoreApplication::applicationPid();
-    record.host = QSysInfo::machineHostName();
+    record.host = host;
     return record;
 }
 
