@@ -360,6 +360,8 @@ AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, 
                     simulatedLevels.emplace(*record);
                 const bool useFreeStock = addonlib::IsSet(addonlib::Lib().OptionValues[9]);
                 const bool useReorderLevel = addonlib::IsSet(addonlib::Lib().OptionValues[10]);
+                // A failure stops the run, so its message waits for the end of the loop, when the lock is let go.
+                const HeldMessages held(*this);
                 addonlib::CompanyLock posting(addonlib::Lib().DataPath, addonlib::CompanyLock::Kind::Posting);
                 SplitNumbers numbers;
 

@@ -77,7 +77,7 @@ std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, qint32 p
         m_lastOutcome = outcome;
         m_reporter.setProgressValue(0);
         m_reporter.setWaitCursor(false);
-        m_reporter.message(texts::ErrorTitle(), text, addonlib::MessageIcon::Exclamation, addonlib::MessageButtons::Ok);
+        tell(texts::ErrorTitle(), text, addonlib::MessageIcon::Exclamation);
     };
 
     try {
@@ -90,7 +90,9 @@ std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, qint32 p
             m_reporter.setProgressValue(1);
 
             // From the stock check to the last posting no other program posts to this company: the level checked is
-            // the level split, and the number taken is this pair's alone.
+            // the level split, and the number taken is this pair's alone. What the user is told meanwhile is shown
+            // once the lock is let go (the held messages outlive the lock).
+            const HeldMessages held(*this);
             addonlib::CompanyLock posting(addonlib::Lib().DataPath, addonlib::CompanyLock::Kind::Posting);
             const bool locked = posting.lock(kPostingLockWait);
 

@@ -278,34 +278,33 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
     m_reporter.setStatusText(2, u"Finishing Interrupted Splits"_s);
     if (!result.fault) {
         try {
+            // Opened first: a failure to open is told at once, and must not be told while the lock is held.
+            ConnectionScope connection(m_reporter);
             // No pair of another program is half posted while this lock is held: each holds it for its whole pair.
             addonlib::CompanyLock posting(addonlib::Lib().DataPath, addonlib::CompanyLock::Kind::Posting);
-            if (!posting.lock(kPostingLockWait)) {
+            if (!connection.open(dryRun)) {
+                // The connection has said why.
+                result.fault = true;
+            } else if (!posting.lock(kPostingLockWait)) {
                 fail(PostingLockedText(posting.errorText()));
             } else {
-                ConnectionScope connection(m_reporter);
-                if (!connection.open(dryRun)) {
-                    // The connection has said why.
-                    result.fault = true;
-                } else {
-                    m_reporter.setWaitCursor(true);
-                    // Read again inside the lock: another program may have finished some meanwhile.
-                    if (!dryRun)
-                        records = journal().OpenRecords();
-                    for (const accounts::JournalRecord& record : records) {
-                        try {
-                            if (std::optional<RecoveredPair> pair = recoverPair(record, mode))
-                                result.pairs.push_back(*pair);
-                        } catch (...) {
-                            RecoveredPair unfinished;
-                            unfinished.record = record;
-                            unfinished.found = RecoveredPair::Found::OutOnly;
-                            unfinished.action = RecoveredPair::Action::Unfinished;
-                            unfinished.reason = CurrentFaultText();
-                            result.pairs.push_back(unfinished);
-                            fail(unfinished.reason);
-                            break;
-                        }
+                m_reporter.setWaitCursor(true);
+                // Read again inside the lock: another program may have finished some meanwhile.
+                if (!dryRun)
+                    records = journal().OpenRecords();
+                for (const accounts::JournalRecord& record : records) {
+                    try {
+                        if (std::optional<RecoveredPair> pair = recoverPair(record, mode))
+                            result.pairs.push_back(*pair);
+                    } catch (...) {
+                        RecoveredPair unfinished;
+                        unfinished.record = record;
+                        unfinished.found = RecoveredPair::Found::OutOnly;
+                        unfinished.action = RecoveredPair::Action::Unfinished;
+                        unfinished.reason = CurrentFaultText();
+                        result.pairs.push_back(unfinished);
+                        fail(unfinished.reason);
+                        break;
                     }
                 }
                 connection.close();

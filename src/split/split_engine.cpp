@@ -34,7 +34,32 @@ qint32 SplitEngine::TakeNextSplitNumber()
 void SplitEngine::reportFailure(const QString& text)
 {
     m_reporter.setWaitCursor(false);
-    m_reporter.message(texts::ErrorTitle(), text, addonlib::MessageIcon::Critical, addonlib::MessageButtons::Ok);
+    tell(texts::ErrorTitle(), text, addonlib::MessageIcon::Critical);
+}
+
+void SplitEngine::tell(const QString& title, const QString& text, addonlib::MessageIcon icon)
+{
+    if (m_holdingMessages > 0) {
+        m_heldMessages.push_back({title, text, icon});
+        return;
+    }
+    m_reporter.message(title, text, icon, addonlib::MessageButtons::Ok);
+}
+
+SplitEngine::HeldMessages::HeldMessages(SplitEngine& engine)
+    : m_engine(engine)
+{
+    ++m_engine.m_holdingMessages;
+}
+
+SplitEngine::HeldMessages::~HeldMessages()
+{
+    if (--m_engine.m_holdingMessages > 0)
+        return;
+    std::vector<HeldMessage> held = std::move(m_engine.m_heldMessages);
+    m_engine.m_heldMessages.clear();
+    for (const HeldMessage& message : held)
+        m_engine.m_reporter.message(message.title, message.text, message.icon, addonlib::MessageButtons::Ok);
 }
 
 accounts::SplitJournal& SplitEngine::journal()

@@ -8,6 +8,7 @@
 
 #include "accounts/split_journal.h"
 #include "addonlib/addon_state.h"
+#include "addonlib/reporter.h"
 #include "catalogue/product_catalogue.h"
 
 #include <QString>
@@ -16,10 +17,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace addonlib {
-class Reporter;
-}
 
 namespace split {
 
@@ -206,6 +203,29 @@ private:
     AutoSplitResult autoSplit(const RowSource& rowAt, qint64 rowsHeld, qint32 productCount, AutoMode mode,
                               const LogRowSink& onLogRow);
     void reportFailure(const QString& text);
+    // A message to the user; while messages are held, it waits until they are let go.
+    void tell(const QString& title, const QString& text, addonlib::MessageIcon icon);
+
+    // Holds the engine's messages while it lives (scopes nest): a message box left open while this program holds a
+    // lock of the company would hold up every other program's postings, so the messages of a locked step go out
+    // once the lock is let go. The protocol's messages only inform (OK), so nothing waits for their answer.
+    class HeldMessages
+    {
+    public:
+        explicit HeldMessages(SplitEngine& engine);
+        ~HeldMessages();
+        HeldMessages(const HeldMessages&) = delete;
+        HeldMessages& operator=(const HeldMessages&) = delete;
+
+    private:
+        SplitEngine& m_engine;
+    };
+    struct HeldMessage
+    {
+        QString title;
+        QString text;
+        addonlib::MessageIcon icon;
+    };
 
     // The journal of the current company, opened on first use within an operation.
     accounts::SplitJournal& journal();
@@ -223,6 +243,8 @@ private:
     QString m_lastRefusal;
     SplitOutcome m_lastOutcome = SplitOutcome::Done;
     QString m_numberProblem;
+    int m_holdingMessages = 0;
+    std::vector<HeldMessage> m_heldMessages;
 
     bool m_journalEnabled = true;
     std::unique_ptr<accounts::SplitJournal> m_journal;

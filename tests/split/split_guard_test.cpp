@@ -248,4 +248,48 @@ TEST_F(SplitGuardTest, AChildToppedUpByAnotherProgramAfterTheScanIsNotToppedUpAg
     EXPECT_EQ(Trans()[0].stockCode, u"CASE24"_s);
 }
 
+// Notes, for every message, whether another program could post to the company while it is shown.
+class LockWatchingReporter : public RecordingReporter
+{
+public:
+    explicit LockWatchingReporter(QString company)
+        : m_company(std::move(company))
+    {}
+
+    addonlib::MessageAnswer message(const QString& title, const QString& text, addonlib::MessageIcon icon,
+                                    addonlib::MessageButtons buttons) override
+    {
+        addonlib::CompanyLock other(m_company, addonlib::CompanyLock::Kind::Posting);
+        postingFreeWhileShown.push_back(other.lock(std::chrono::milliseconds(0)));
+        return RecordingReporter::message(title, text, icon, buttons);
+    }
+
+    std::vector<bool> postingFreeWhileShown;
+
+private:
+    QString m_company;
+};
+
+TEST_F(SplitGuardTest, AMessageLeftOpenHoldsUpNoOtherProgram)
+{
+    LockWatchingReporter watching(companyFolder());
+    split::SplitEngine manual(watching);
+    // Refused before the postings, and after a refused Adjustment In.
+    EXPECT_FALSE(manual.ManualSplit({kCase, u"11"_s, u"132"_s, kEach}, 2).has_value());
+    EXPECT_EQ(manual.LastOutcome(), SplitOutcome::NotEnoughStock);
+    {
+        ScopedInjection watch;
+        watch->refuseUpdates = {2};
+        EXPECT_FALSE(manual.ManualSplit({kCase, u"1"_s, u"12"_s, kEach}, 2).has_value());
+        EXPECT_EQ(manual.LastOutcome(), SplitOutcome::AdjustmentInFailed);
+
+        // Auto Split stops at its failure and says so once the lock is let go.
+        StoreSplitTexts(table());
+        split::SplitEngine run(watching);
+        watch->updates = 0;
+        EXPECT_EQ(run.AutoSplitRun(table(), 2).outcome, SplitOutcome::AdjustmentInFailed);
+    }
+    EXPECT_EQ(watching.postingFreeWhileShown, (std::vector<bool>{true, true, true}));
+}
+
 } // namespace
