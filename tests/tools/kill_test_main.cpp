@@ -26,13 +26,13 @@ namespace {
 struct Totals
 {
     int kills = 0;
-    int killedMidRun = 0;       // the run was still going when it was killed
-    int halfPairsBefore = 0;    // half pairs the kills left, before the recovery
-    int halfPairsAfter = 0;     // half pairs left after the recovery
-    int sharedReferences = 0;   // references carried by two pairs (each company stays within one round of 999)
-    int levelMismatches = 0;    // levels that differ from their opening level plus their postings
-    int strayPostings = 0;      // Adjustments In without their Adjustment Out
-    int recoveriesFailed = 0;   // recover did not end with exit 0
+    int killedMidRun = 0;        // the run was still going when it was killed
+    int halfPairsBefore = 0;     // half pairs the kills left, before the recovery
+    int halfPairsAfter = 0;      // half pairs left after the recovery
+    int sharedReferences = 0;    // references carried by two pairs (each company stays within one round of 999)
+    int levelMismatches = 0;     // levels that differ from their opening level plus their postings
+    int strayPostings = 0;       // Adjustments In without their Adjustment Out
+    int recoveriesFailed = 0;    // recover did not end with exit 0
     int unfinishedCompanies = 0; // a run to the end left a child short
     int pairs = 0;
 };
@@ -103,11 +103,12 @@ int main(int argc, char** argv)
     const qint64 startUp = timer.restart();
     RunCli(calibration, autoSplit);
     const qint64 wholeRun = std::max<qint64>(timer.elapsed(), startUp + 10);
-    Print(QStringLiteral("A run of %1 pairs takes %2 ms here (%3 ms of it starting up); kills fall between %3 and %2 ms "
-                         "after the start.\n")
-              .arg(children + 1)
-              .arg(wholeRun)
-              .arg(startUp));
+    Print(
+        QStringLiteral("A run of %1 pairs takes %2 ms here (%3 ms of it starting up); kills fall between %3 and %2 ms "
+                       "after the start.\n")
+            .arg(children + 1)
+            .arg(wholeRun)
+            .arg(startUp));
 
     std::mt19937 random(parser.value(seedOption).toUInt());
     std::uniform_int_distribution<qint64> moment(startUp, wholeRun);
@@ -147,15 +148,16 @@ int main(int argc, char** argv)
             Print(QStringLiteral("%1 kills done\n").arg(kill));
     }
 
-    Print(QStringLiteral("\nSIGKILLs at random moments of Auto Split runs: %1 (%2 of them while the run was still going)\n"
-                         "Half pairs the kills left, before the recovery: %3\n"
-                         "Half pairs left after the recovery: %4\n"
-                         "References used by two pairs within one round of 999: %5\n"
-                         "Levels that disagree with the postings: %6\n"
-                         "Adjustments In without their Adjustment Out: %7\n"
-                         "Recoveries that did not end with exit 0: %8\n"
-                         "Companies a run to the end left with a short child: %9\n"
-                         "Pairs posted in all: %10\n")
+    Print(QStringLiteral(
+              "\nSIGKILLs at random moments of Auto Split runs: %1 (%2 of them while the run was still going)\n"
+              "Half pairs the kills left, before the recovery: %3\n"
+              "Half pairs left after the recovery: %4\n"
+              "References used by two pairs within one round of 999: %5\n"
+              "Levels that disagree with the postings: %6\n"
+              "Adjustments In without their Adjustment Out: %7\n"
+              "Recoveries that did not end with exit 0: %8\n"
+              "Companies a run to the end left with a short child: %9\n"
+              "Pairs posted in all: %10\n")
               .arg(totals.kills)
               .arg(totals.killedMidRun)
               .arg(totals.halfPairsBefore)
