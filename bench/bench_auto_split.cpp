@@ -1,11 +1,13 @@
 // Auto Split at scale: a scan of 100,000 rows none of which is short (one child look-up per row), and 1,000 short
-// rows whose pairs are posted durably (2,000 committed postings). Each is shown beside a baseline measured in the
-// same run on the same company data: the same look-ups as plain prepared SQLite statements, and the same number of
-// durable single-posting transactions written straight to SQLite.
+// rows whose pairs are posted durably (2,000 committed postings), with and without the split journal that records
+// each pair before its postings. Each is shown beside a baseline measured in the same run on the same company data:
+// the same look-ups as plain prepared SQLite statements, the same number of durable single-posting transactions
+// written straight to SQLite, and the journal's own record and close of 1,000 pairs.
 
 #include "accounts/company_store.h"
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
+#include "accounts/split_journal.h"
 #include "addonlib/addon_state.h"
 #include "addonlib/reporter.h"
 #include "addonlib/settings.h"
@@ -92,9 +94,12 @@ public:
 private:
     Fixture()
     {
-        // Settings (the sequence number) go to the temporary folder, never to the user's own.
+        // Settings (the sequence number), the product cache and the split journal go to the temporary folder, never
+        // to the user's own.
         const QString config = m_dir.filePath(u"config"_s);
         ::setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
+        ::setenv("XDG_CACHE_HOME", m_dir.filePath(u"cache"_s).toLocal8Bit().constData(), 1);
+        ::setenv("XDG_DATA_HOME", m_dir.filePath(u"data"_s).toLocal8Bit().constData(), 1);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
         scanCompany = MakeCompany(m_dir.filePath(u"scan"_s), kScanRows, 10, 5);
         shortCompany = MakeCompany(m_dir.filePath(u"short"_s), kShortRows, 1e9, -5);
@@ -193,12 +198,13 @@ void ResetShortChildren(const QString& folder)
     store.db().exec("UPDATE stock SET QTY_IN_STOCK = -5 WHERE STOCK_CODE LIKE 'C%'");
 }
 
-void BM_AutoSplitPostShortRows(benchmark::State& state)
+void PostShortRows(benchmark::State& state, bool journal)
 {
     Fixture& fixture = Fixture::Get();
     UseCompany(fixture.shortCompany);
     addonlib::NullReporter reporter;
     split::SplitEngine engine(reporter);
+    engine.SetJournalEnabled(journal);
     for (auto _ : state) {
         state.PauseTiming();
         ResetShortChildren(fixture.shortCompany);
@@ -211,7 +217,43 @@ void BM_AutoSplitPostShortRows(benchmark::State& state)
     state.counters["postings"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 2 * kShortRows, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_AutoSplitPostShortRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AutoSplitPostShortRows(benchmark::State& state)
+{
+    PostShortRows(state, true);
+}
+BENCHMARK(BM_AutoSplitPostShortRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The same run without the split journal, only to measure what the journal costs: a run like this cannot be
+// finished after a crash.
+void BM_AutoSplitPostShortRowsWithoutJournal(benchmark::State& state)
+{
+    PostShortRows(state, false);
+}
+BENCHMARK(BM_AutoSplitPostShortRowsWithoutJournal)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The journal alone: each pair recorded durably and closed, as a run does around its postings.
+void BM_JournalRecordAndClose(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::Get();
+    std::unique_ptr<accounts::SplitJournal> journal =
+        accounts::SplitJournal::Open(fixture.shortCompany, accounts::SplitJournal::Mode::Create);
+    accounts::JournalRecord record;
+    record.reference = u"SPLIT001"_s;
+    record.parentCode = u"P000001"_s;
+    record.parentQty = 1;
+    record.outDetails = u"Split to create 12 C000001"_s;
+    record.childCode = u"C000001"_s;
+    record.childQty = 12;
+    record.inDetails = u"Created by Splitting 1 P000001"_s;
+    record.openedAt = QDateTime::currentDateTimeUtc();
+    for (auto _ : state) {
+        for (int i = 0; i < kShortRows; ++i)
+            journal->Close(journal->Add(record));
+    }
+    state.SetItemsProcessed(state.iterations() * kShortRows);
+}
+BENCHMARK(BM_JournalRecordAndClose)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The same number of durable commits, each changing one stock level and appending one transaction row.
 void BM_BaselineDurableCommits(benchmark::State& state)
@@ -244,7 +286,7 @@ void BM_BaselineDurableCommits(benchmark::State& state)
     state.counters["postings"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 2 * kShortRows, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BaselineDurableCommits)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BaselineDurableCommits)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

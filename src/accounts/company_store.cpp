@@ -11,13 +11,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 
 namespace accounts {
 
 namespace {
 
-// Version 1 is the first layout; a later one adds a step to Migrate and raises CompanyStore::kSchemaVersion.
+// The layout of the current version; older data is brought up to it by the steps of kMigrations.
 constexpr const char* kCreateSchema = R"sql(
 CREATE TABLE company(
     KEY TEXT PRIMARY KEY NOT NULL,
@@ -47,6 +48,7 @@ CREATE TABLE stock_tran(
     USER_NAME TEXT NOT NULL DEFAULT '',
     POSTED_AT TEXT NOT NULL);
 CREATE INDEX stock_tran_stock_code ON stock_tran(STOCK_CODE);
+CREATE INDEX stock_tran_reference ON stock_tran(REFERENCE COLLATE NOCASE);
 CREATE TABLE users(
     USER_NAME TEXT PRIMARY KEY NOT NULL COLLATE NOCASE CHECK(length(USER_NAME) BETWEEN 1 AND 30),
     PASSWORD_HASH TEXT NOT NULL);
@@ -95,16 +97,34 @@ bool HasCompanyTables(SQLite::Database& db)
     return query.getColumn(0).getInt() == 4;
 }
 
-// Brings older company data up to the current layout, one version at a time inside one transaction.
+// One step per data version: what brings data of the version before up to this one. A new version adds its step
+// here and raises CompanyStore::kSchemaVersion; kCreateSchema holds the result of every step.
+struct MigrationStep
+{
+    int toVersion;
+    const char* sql;
+};
+constexpr MigrationStep kMigrations[] = {
+    // Postings are looked for by reference: an interrupted split pair is finished from them, and the split history
+    // groups them by it.
+    {2, "CREATE INDEX IF NOT EXISTS stock_tran_reference ON stock_tran(REFERENCE COLLATE NOCASE)"},
+};
+
+// Brings older company data up to the current layout, one version at a time, inside the caller's transaction.
 void Migrate(SQLite::Database& db, const QString& file, int fromVersion)
 {
-    // Version 1 is the first layout: nothing older can exist yet.
-    Q_UNUSED(db);
-    throw AccountsError(AccountsError::Kind::Damaged,
-                        QStringLiteral("The company data file \"%1\" has the unknown data version %2. Restore the "
-                                       "company data from a backup.")
-                            .arg(QDir::toNativeSeparators(file))
-                            .arg(fromVersion));
+    for (int version = fromVersion + 1; version <= CompanyStore::kSchemaVersion; ++version) {
+        const auto step = std::find_if(std::begin(kMigrations), std::end(kMigrations),
+                                       [version](const MigrationStep& s) { return s.toVersion == version; });
+        if (step == std::end(kMigrations))
+            throw AccountsError(AccountsError::Kind::Damaged,
+                                QStringLiteral("The company data file \"%1\" has the unknown data version %2. Restore "
+                                               "the company data from a backup.")
+                                    .arg(QDir::toNativeSeparators(file))
+                                    .arg(fromVersion));
+        db.exec(step->sql);
+    }
+    db.exec(("PRAGMA user_version = " + std::to_string(CompanyStore::kSchemaVersion)).c_str());
 }
 
 } // namespace
@@ -257,12 +277,9 @@ CompanyStore::CompanyStore(const QString& folder, Mode mode, int busyTimeoutMs)
                                 QStringLiteral("The file \"%1\" is not company data, or it is damaged. Restore the "
                                                "company data from a backup or choose another data path.")
                                     .arg(QDir::toNativeSeparators(file)));
-        if (version < kSchemaVersion) {
-            if (mode == Mode::ReadOnly)
-                throw AccountsError(AccountsError::Kind::Damaged,
-                                    QStringLiteral("The company data file \"%1\" is of an older data version and must "
-                                                   "be opened once for writing to bring it up to date.")
-                                        .arg(QDir::toNativeSeparators(file)));
+        // Data of an older version opened for reading only is read as it is: every version's tables hold the same
+        // fields, and the later steps only make look-ups faster.
+        if (version < kSchemaVersion && mode == Mode::ReadWrite) {
             SQLite::Transaction transaction(*m_db, SQLite::TransactionBehavior::IMMEDIATE);
             Migrate(*m_db, file, ReadSchemaVersion(*m_db));
             transaction.commit();

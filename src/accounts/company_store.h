@@ -56,13 +56,15 @@ std::optional<int> StockFieldIndex(QStringView name);
 //   stock_tran(TRAN_NUMBER integer primary key, STOCK_CODE, TYPE (1 AI, 2 AO), DATE (ISO 8601 date and time),
 //              QUANTITY, COST_PRICE (null for an AO), REFERENCE <= 30, DETAILS <= 60, USER_NAME, POSTED_AT)
 //   users(USER_NAME case-insensitive, PASSWORD_HASH: libsodium argon2id string)
+// Version 2 adds the index of the postings by reference. Data of version 1 is brought up to date when it is opened
+// for writing, and is read as it is when opened for reading only.
 // The stock table's record number is an INTEGER PRIMARY KEY (RECORD_NUMBER, the rowid), so that a VACUUM can never
 // renumber the records and change the order in which they are walked. Letter case is folded for ASCII letters only
 // (SQLite's NOCASE), the same for the unique code, Find and the user name.
 class CompanyStore
 {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
     static constexpr int kBusyTimeoutMs = 5000;
 
     enum class Mode { ReadOnly, ReadWrite };

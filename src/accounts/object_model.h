@@ -85,12 +85,35 @@ public:
     virtual QString LastError() const = 0;
 };
 
+// The stock postings of the company, read-only: every Adjustment In and Out, walked in transaction-number order (the
+// order in which they were posted). Fields: TRAN_NUMBER, STOCK_CODE, TYPE (1 Adjustment In, 2 Adjustment Out), DATE,
+// QUANTITY, COST_PRICE (empty for an Adjustment Out), REFERENCE, DETAILS, USER_NAME, POSTED_AT (when the package
+// recorded it: ISO 8601, UTC, with milliseconds). Writing a field only gives a value to look for; nothing is ever
+// changed through this object. Before the first move or find, reading a field gives an empty value.
+class StockTran : public SdoObject, public FieldSet
+{
+public:
+    // The number of postings now.
+    virtual int Count() = 0;
+    // Moves to the first / next posting; false when there is none.
+    virtual bool MoveFirst() = 0;
+    virtual bool MoveNext() = 0;
+    // Finds the first posting (in transaction-number order) whose fields match the values written since the last
+    // move or find, as StockRecord::Find does: texts without regard to letter case, numbers exactly, and with partial
+    // true a written text matches any value that starts with it. The written values are cleared either way, and
+    // Find with nothing written throws AccountsError(Usage).
+    virtual bool Find(bool partial) = 0;
+    // Finds the next posting after the current one that matches what the last Find looked for; false when there is
+    // none (the current posting is then unchanged). Throws AccountsError(Usage) before any Find.
+    virtual bool FindNext() = 0;
+};
+
 class WorkSpace
 {
 public:
     virtual ~WorkSpace() = default;
 
-    // "StockRecord" or "StockPost"; any other name throws AccountsError(Usage).
+    // "StockRecord", "StockPost" or "StockTran"; any other name throws AccountsError(Usage).
     virtual std::unique_ptr<SdoObject> CreateObject(const QString& name) = 0;
 
     // CreateObject, typed: ws.CreateObject<StockRecord>(u"StockRecord"_s).
@@ -110,6 +133,7 @@ public:
         return CreateObject<StockRecord>(QStringLiteral("StockRecord"));
     }
     std::unique_ptr<StockPost> CreateStockPost() { return CreateObject<StockPost>(QStringLiteral("StockPost")); }
+    std::unique_ptr<StockTran> CreateStockTran() { return CreateObject<StockTran>(QStringLiteral("StockTran")); }
 };
 
 } // namespace accounts

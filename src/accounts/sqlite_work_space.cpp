@@ -1,6 +1,7 @@
 #include "accounts/sqlite_work_space.h"
 
 #include "accounts/company_store.h"
+#include "accounts/sqlite_stock_tran.h"
 #include "addonlib/number_text.h"
 
 #include <QDate>
@@ -146,6 +147,8 @@ std::unique_ptr<SdoObject> SqliteWorkSpace::CreateObject(const QString& name)
         return std::make_unique<SqliteStockRecord>(m_session);
     if (name.compare(QLatin1StringView("StockPost"), Qt::CaseInsensitive) == 0)
         return std::make_unique<SqliteStockPost>(m_session, m_userName);
+    if (name.compare(QLatin1StringView("StockTran"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<SqliteStockTran>(m_session);
     throw AccountsError(AccountsError::Kind::Usage,
                         QStringLiteral("The accounts data has no object called \"%1\".").arg(name));
 }

@@ -34,6 +34,11 @@ struct AddOnState
     int VersionRevision = STOCKSPLIT_VERSION_PATCH;
 
     OptionArray OptionValues;
+    // The option values as this program last loaded or stored them, for the data path named here: a save writes only
+    // what differs from them, so what another program stored in between is not overwritten with an older copy.
+    OptionArray StoredOptionValues;
+    QString StoredOptionValuesPath;
+    bool StoredOptionValuesKnown = false;
 
     // Connection values. The password lives only here, in memory.
     QString DataPath;

@@ -2,11 +2,18 @@
 
 #include "addonlib/addon_state.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+
+#include <thread>
 
 namespace addonlib {
 
 namespace {
+
+constexpr int kSplitNumberOption = 6;
 
 QSettings openSettings()
 {
@@ -26,7 +33,38 @@ QString optionKey(int index)
     return QStringLiteral("Option%1").arg(index);
 }
 
+QString statusText(QSettings::Status status, const QString& file)
+{
+    const QString native = QDir::toNativeSeparators(file);
+    if (status == QSettings::FormatError)
+        return QStringLiteral("The settings file \"%1\" is damaged, so Stock Split cannot read it. Move it aside and "
+                              "start again; the options then have to be set once more.")
+            .arg(native);
+    return QStringLiteral("The settings file \"%1\" cannot be read or written. Check that you may change the file "
+                          "and its folder, and that the disk is not full.")
+        .arg(native);
+}
+
+// The settings store notices a change made by another program by the file's size and its modification time in
+// milliseconds. Two versions written within one millisecond that happen to be of the same size look alike, and a
+// program holding the first would go on reading it, and write its own changes over the second. A value others read
+// and rely on (the split number) is therefore never stored in the millisecond of the version it replaces.
+void WaitPastModificationTime(const QString& file)
+{
+    const QFileInfo info(file);
+    if (!info.exists())
+        return;
+    const qint64 modified = info.lastModified().toMSecsSinceEpoch();
+    for (int i = 0; i < 20 && QDateTime::currentMSecsSinceEpoch() <= modified; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 } // namespace
+
+QString SettingsFilePath()
+{
+    return openSettings().fileName();
+}
 
 QString ReadSetting(const QString& name, const QString& defaultValue)
 {
@@ -39,6 +77,10 @@ bool WriteSetting(const QString& name, const QString& value)
 {
     QSettings settings = openSettings();
     settings.beginGroup(QStringLiteral("Settings"));
+    // Every write takes the settings file's own lock, which other programs then wait for; a value already stored
+    // needs none.
+    if (settings.contains(name) && settings.value(name).toString() == value)
+        return settings.status() == QSettings::NoError;
     settings.setValue(name, value);
     settings.endGroup();
     settings.sync();
@@ -52,15 +94,45 @@ bool HasOptionValues(const QString& dataPath)
     return settings.contains(QStringLiteral("DataPath"));
 }
 
-QString ReadStoredOptionValue(int index, const QString& fallback)
+QString ReadStoredOptionValue(int index, const QString& fallback, QString* error)
 {
+    if (error)
+        error->clear();
     QSettings settings = openSettings();
     // Picks up what another process wrote since this one last read the file.
     settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        if (error)
+            *error = statusText(settings.status(), settings.fileName());
+        return fallback;
+    }
     settings.beginGroup(optionGroup(Lib().DataPath));
     if (!settings.contains(QStringLiteral("DataPath")))
         return fallback;
     return settings.value(optionKey(index), fallback).toString();
+}
+
+bool StoreOptionValue(int index, const QString& value, QString* error)
+{
+    if (error)
+        error->clear();
+    QSettings settings = openSettings();
+    WaitPastModificationTime(settings.fileName());
+    settings.beginGroup(optionGroup(Lib().DataPath));
+    if (!settings.contains(QStringLiteral("DataPath")))
+        settings.setValue(QStringLiteral("DataPath"), Lib().DataPath);
+    settings.setValue(optionKey(index), value);
+    settings.endGroup();
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        if (error)
+            *error = statusText(settings.status(), settings.fileName());
+        return false;
+    }
+    AddOnState& lib = Lib();
+    if (lib.StoredOptionValuesKnown && lib.StoredOptionValuesPath == lib.DataPath && index >= 1 && index <= 10)
+        lib.StoredOptionValues[static_cast<size_t>(index)] = value;
+    return true;
 }
 
 bool LoadOptionValues(const QString&, const QString&)
@@ -69,25 +141,52 @@ bool LoadOptionValues(const QString&, const QString&)
     options.fill(QString());
     QSettings settings = openSettings();
     settings.beginGroup(optionGroup(Lib().DataPath));
-    if (!settings.contains(QStringLiteral("DataPath")))
-        return false;
-    for (int i = 1; i <= 10; ++i)
-        options[static_cast<size_t>(i)] = settings.value(optionKey(i)).toString();
-    return true;
+    const bool stored = settings.contains(QStringLiteral("DataPath"));
+    if (stored) {
+        for (int i = 1; i <= 10; ++i)
+            options[static_cast<size_t>(i)] = settings.value(optionKey(i)).toString();
+    }
+    AddOnState& lib = Lib();
+    lib.StoredOptionValues = options;
+    lib.StoredOptionValuesPath = lib.DataPath;
+    lib.StoredOptionValuesKnown = true;
+    return stored;
 }
 
 bool SaveOptionValues(const QString&)
 {
-    const OptionArray& options = Lib().OptionValues;
+    AddOnState& lib = Lib();
+    const OptionArray& options = lib.OptionValues;
+    // Values never loaded for this data path are all written, as this program's own.
+    const bool known = lib.StoredOptionValuesKnown && lib.StoredOptionValuesPath == lib.DataPath;
     QSettings settings = openSettings();
     settings.beginGroup(optionGroup(Lib().DataPath));
     // Kept beside the values so the file stays readable by a person.
-    settings.setValue(QStringLiteral("DataPath"), Lib().DataPath);
-    for (int i = 1; i <= 10; ++i)
-        settings.setValue(optionKey(i), options[static_cast<size_t>(i)]);
+    if (!settings.contains(QStringLiteral("DataPath")))
+        settings.setValue(QStringLiteral("DataPath"), Lib().DataPath);
+    for (int i = 1; i <= 10; ++i) {
+        // The split number is stored alone, under its lock, by whoever takes a number; a copy held here since the
+        // options were loaded may be long out of date.
+        if (i == kSplitNumberOption)
+            continue;
+        const size_t index = static_cast<size_t>(i);
+        if (!known || options[index] != lib.StoredOptionValues[index])
+            settings.setValue(optionKey(i), options[index]);
+    }
     settings.endGroup();
     settings.sync();
-    return settings.status() == QSettings::NoError;
+    if (settings.status() != QSettings::NoError)
+        return false;
+    if (!known) {
+        lib.StoredOptionValues = OptionArray{};
+        lib.StoredOptionValuesPath = lib.DataPath;
+        lib.StoredOptionValuesKnown = true;
+    }
+    for (int i = 1; i <= 10; ++i) {
+        if (i != kSplitNumberOption)
+            lib.StoredOptionValues[static_cast<size_t>(i)] = options[static_cast<size_t>(i)];
+    }
+    return true;
 }
 
 } // namespace addonlib

@@ -538,6 +538,8 @@ void MainWindow::Load()
         showYellowBulb();
     }
 
+    // A split pair that an earlier run left half posted is finished before anything else, and the user told.
+    m_engine.RecoverInterruptedPairs(split::RecoveryMode::Run);
     loadProductsAtStart();
     addonlib::WriteSetting(crashedSetting(), QStringLiteral("N"));
 }
@@ -690,6 +692,8 @@ void MainWindow::changeDataPath()
         }
         setWindowTitle(CaptionText());
         m_lblLabel[0]->setToolTip(lib.DataPath);
+        // The company opened now may hold pairs an earlier run left half posted, as at start.
+        m_engine.RecoverInterruptedPairs(split::RecoveryMode::Run);
         LoadProducts();
     }
     setStatusText(3, lib.Connected ? lib.UserName.toUpper() : QString());

@@ -185,6 +185,9 @@ void MainWindow::splitButtonClicked()
     const split::SplitTexts texts{m_txtProd->text(), m_txtQty->text(), m_lblQty->text(), m_lblProd->text()};
     if (const std::optional<split::LogRow> row = m_engine.ManualSplit(texts, m_catalogue.ProductCount()))
         insertLogRow(*row);
+    // A product whose split information changed in the accounts data is shown as it is now.
+    if (m_engine.LastOutcome() == split::SplitOutcome::StaleProduct)
+        LoadProducts();
     // Ready for the next product, whatever became of this one.
     m_txtQty->setText(QStringLiteral("1"));
     m_txtProd->clear();
@@ -198,7 +201,10 @@ void MainWindow::runAutoSplit()
                 addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
     if (answer != addonlib::MessageAnswer::Yes)
         return;
-    m_engine.AutoSplitRun(m_catalogue, [this](const split::LogRow& row) { insertLogRow(row); });
+    const split::AutoSplitResult result =
+        m_engine.AutoSplitRun(m_catalogue, [this](const split::LogRow& row) { insertLogRow(row); });
+    if (result.outcome == split::SplitOutcome::StaleProduct)
+        LoadProducts();
 }
 
 void MainWindow::insertLogRow(const split::LogRow& row)

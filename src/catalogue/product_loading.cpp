@@ -5,14 +5,17 @@
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
 #include "addonlib/addon_state.h"
+#include "addonlib/company_lock.h"
 #include "addonlib/file_services.h"
 #include "addonlib/number_text.h"
 #include "addonlib/reporter.h"
 #include "addonlib/settings.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -28,6 +31,8 @@ constexpr std::size_t kConnectionFlag = 8;
 
 // The shortest line a cache file can hold: four empty quoted fields, three commas and CR LF.
 constexpr qint64 kShortestCacheLine = 13;
+// Another program replacing the same cache holds its lock for one rename and two small settings writes.
+constexpr std::chrono::milliseconds kCacheLockWait{10000};
 
 QString& option(std::size_t index)
 {
@@ -105,6 +110,33 @@ ScanOutcome scanStockRecords(QIODevice* cacheFile, addonlib::Reporter& reporter)
     return outcome;
 }
 
+// Puts the new cache file in place of the old one, and its count into option 5, so that no start-up ever reads a
+// cache with the count of another: a changed count is first stored empty (a start-up then reads the accounts data),
+// and set only once the file is in place. Another program loading the same company waits meanwhile. False when the
+// new file could not be put in place; the old one is then removed, as its count is no longer stored.
+bool ReplaceCache(QSaveFile& cache, qint32 count)
+{
+    const QString countText = addonlib::NumberText(static_cast<qint64>(count));
+    addonlib::CompanyLock lock(addonlib::Lib().DataPath, addonlib::CompanyLock::Kind::Cache);
+    const bool locked = lock.lock(kCacheLockWait);
+    bool placed = false;
+    const bool sameCount = addonlib::ReadStoredOptionValue(static_cast<int>(kCacheCount), QString()) == countText;
+    if (sameCount || addonlib::StoreOptionValue(static_cast<int>(kCacheCount), QString()))
+        placed = cache.commit();
+    else
+        cache.cancelWriting();
+    if (!placed)
+        QFile::remove(CacheFileName());
+    // A failed store leaves an empty or old count with the next start-up, which then reads the accounts data or at
+    // most the lines that are there; nothing is lost, so the load carries on.
+    if (!sameCount)
+        addonlib::StoreOptionValue(static_cast<int>(kCacheCount), countText);
+    option(kCacheCount) = countText;
+    if (locked)
+        lock.unlock();
+    return placed;
+}
+
 } // namespace
 
 bool LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter)
@@ -116,14 +148,12 @@ bool LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter)
     reporter.setProgressValue(0);
     reporter.pumpEvents();
 
-    // The cache is emptied before the accounts data is opened, so whatever happens next it never holds rows that
-    // this load did not write.
+    // The rows go to a new file beside the cache, which takes the cache's place only once the load is complete: a
+    // load that is stopped, by a fault or by the end of the program, leaves the cache of the last complete load.
     const QString cacheName = CacheFileName();
-    const int fileNumber = addonlib::FreeFile();
-    const bool cacheOpen = addonlib::OpenForOutput(cacheName, fileNumber);
-    QFile* cacheFile = cacheOpen ? addonlib::OpenFile(fileNumber) : nullptr;
+    QSaveFile cache(cacheName);
+    const bool cacheOpen = cache.open(QIODevice::WriteOnly);
 
-    bool keepCache = true;
     QString error;
     bool connected = false;
     bool completed = false;
@@ -138,7 +168,7 @@ bool LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter)
         option(kConnectionFlag) = accounts::SdoFlag() ? QStringLiteral("Y") : QStringLiteral("N");
         reporter.setWaitCursor(true);
 
-        ScanOutcome outcome = scanStockRecords(cacheFile, reporter);
+        ScanOutcome outcome = scanStockRecords(cacheOpen ? &cache : nullptr, reporter);
         if (outcome.table) {
             const qint32 count = outcome.table->filledRows();
             SearchIndex index = BuildSearchIndex(*outcome.table, count);
@@ -146,18 +176,21 @@ bool LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter)
         }
         completed = outcome.completed;
         if (outcome.completed) {
-            option(kCacheCount) = addonlib::NumberText(static_cast<qint64>(catalogue.ProductCount()));
-            // A failed store leaves the old count with the next start-up, which then reads at most the lines that
-            // are there; nothing is lost, so the load carries on.
+            if (cacheOpen && !outcome.cacheWriteFailed) {
+                ReplaceCache(cache, catalogue.ProductCount());
+            } else {
+                // No new cache could be written, and the old one does not hold this load's rows.
+                if (cacheOpen)
+                    cache.cancelWriting();
+                QFile::remove(cacheName);
+                option(kCacheCount) = addonlib::NumberText(static_cast<qint64>(catalogue.ProductCount()));
+            }
+            // Option 5 is stored with the cache; this stores option 8, and whatever else this program changed.
             addonlib::SaveOptionValues(QString());
         } else {
-            // Option 5 keeps the count of the last complete load; a cache holding part of this one would be read
-            // at the next start-up as if it were complete.
-            keepCache = false;
+            // Option 5 keeps the count of the last complete load, which the cache still holds.
             error = outcome.error;
         }
-        if (outcome.cacheWriteFailed)
-            keepCache = false;
         try {
             accounts::SdoDisconnect();
         } catch (const std::exception& disconnectError) {
@@ -166,15 +199,8 @@ bool LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter)
         }
         reporter.setStatusText(3, QString());
     }
-
-    if (cacheOpen) {
-        if (cacheFile != nullptr && !cacheFile->flush())
-            keepCache = false;
-        addonlib::CloseFile(fileNumber);
-        // An incomplete cache is left empty, so the next start-up loads from the accounts data.
-        if (!keepCache && addonlib::OpenForOutput(cacheName, fileNumber))
-            addonlib::CloseFile(fileNumber);
-    }
+    if (cacheOpen && !completed)
+        cache.cancelWriting();
 
     if (!error.isEmpty()) {
         reporter.setWaitCursor(false);
@@ -226,12 +252,16 @@ bool LoadProductsFromCache(ProductCatalogue& catalogue, addonlib::Reporter& repo
             index.appendUtf8(table.utf8(i, Column::SearchKey));
             reporter.setProgressValue(i);
         }
-        // A file that ends early, or breaks off at a line that is not well formed, gives the rows before it and
-        // nothing more: the count never promises rows that are not there.
-        const qint32 read = table.filledRows();
-        if (read < count)
-            table.setAllocatedRows(read);
-        catalogue.replace(std::move(table), std::move(index), read);
+        // A file that ends early, or breaks off at a line that is not well formed, is not the list its count
+        // promises (a load stopped half-way, a damaged disk): it is not used, and the start-up reads the accounts
+        // data instead.
+        if (table.filledRows() == count) {
+            catalogue.replace(std::move(table), std::move(index), count);
+        } else {
+            ProductRowTable none(0);
+            SearchIndex noIndex = BuildSearchIndex(none, 0);
+            catalogue.replace(std::move(none), std::move(noIndex), 0);
+        }
         addonlib::CloseFile(fileNumber);
     }
     const bool loaded = catalogue.ProductCount() > 0;

@@ -39,9 +39,13 @@ int ExitCodeFor(split::SplitOutcome outcome)
     case split::SplitOutcome::AdjustmentInFailed:
     case split::SplitOutcome::ReversalFailed:
     case split::SplitOutcome::Overflow:
+    case split::SplitOutcome::StaleProduct:
+    case split::SplitOutcome::Locked:
+    case split::SplitOutcome::AlreadyRunning:
         return kExitRefused;
     case split::SplitOutcome::ConnectFailed:
     case split::SplitOutcome::Error:
+    case split::SplitOutcome::NumberNotStored:
         break;
     }
     return kExitNoCompany;
@@ -68,6 +72,15 @@ bool IsYes(const std::string& answer)
     const QString text = FromUtf8(answer).trimmed();
     return text.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0 ||
            text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+}
+
+// Pairs a program left half posted are finished before anything else is posted: their references come first, and
+// a run must not read levels that a missing Adjustment In still has to change. What was found goes to the error
+// stream and the JSON messages; the command goes on whatever the recovery could do.
+void RecoverBeforePosting(CliReporter& reporter)
+{
+    split::SplitEngine engine(reporter);
+    engine.RecoverInterruptedPairs(split::RecoveryMode::Run);
 }
 
 void PrintOptions(std::ostream& out, bool asJson)
@@ -135,6 +148,7 @@ int SplitCommand(const GlobalOptions& global, const QString& product, const QStr
         CompanySession session(global, console, reporter);
         if (const int opened = session.open(); opened != kExitDone)
             return opened;
+        RecoverBeforePosting(reporter);
         const catalogue::ProductCatalogue& products = session.catalogue();
         const addonlib::OptionArray& options = addonlib::Lib().OptionValues;
 
@@ -199,6 +213,8 @@ int AutoSplitCommand(const GlobalOptions& global, bool dryRun, bool yes, Console
         CompanySession session(global, console, reporter);
         if (const int opened = session.open(); opened != kExitDone)
             return opened;
+        if (!dryRun)
+            RecoverBeforePosting(reporter);
         const catalogue::ProductCatalogue& products = session.catalogue();
 
         // The confirmation the menu command shows, as a message: the reporter gives it no answer, the user does.
@@ -290,6 +306,49 @@ int OptionsCommand(const GlobalOptions& global, const QStringList& assignments, 
     return kExitDone;
 }
 
+int RecoverCommand(const GlobalOptions& global, bool dryRun, Console& console)
+{
+    CliReporter reporter(console.err);
+    split::RecoveryResult result;
+    const int code = [&] {
+        CompanySession session(global, console, reporter);
+        // Nothing here needs the product list, and loading it would rewrite the product cache.
+        if (const int opened = session.open(false); opened != kExitDone)
+            return opened;
+        split::SplitEngine engine(reporter);
+        result = engine.RecoverInterruptedPairs(dryRun ? split::RecoveryMode::DryRun : split::RecoveryMode::Run);
+        if (!global.json) {
+            for (const split::RecoveredPair& pair : result.pairs)
+                WriteLine(console.out, pair.text);
+        }
+        if (result.pairs.empty() && !result.fault) {
+            WriteLine(console.err, QStringLiteral("No interrupted splits were found."));
+        } else if (!dryRun) {
+            WriteLine(console.err, QStringLiteral("%1 interrupted split(s) found, %2 left open.")
+                                       .arg(std::max<qsizetype>(result.pairs.size(), result.leftOpen))
+                                       .arg(result.leftOpen));
+        }
+        if (result.refused)
+            return static_cast<int>(kExitRefused);
+        if (result.fault)
+            return static_cast<int>(kExitNoCompany);
+        if (!dryRun && result.leftOpen > 0)
+            return static_cast<int>(kExitRefused);
+        return static_cast<int>(kExitDone);
+    }();
+
+    if (global.json) {
+        QJsonObject object{
+            {QStringLiteral("messages"), json::MessagesArray(reporter.messages())},
+            {QStringLiteral("pairs"), json::RecoveredArray(result.pairs)},
+            {QStringLiteral("open"), result.leftOpen},
+            {QStringLiteral("dry_run"), dryRun},
+        };
+        json::Print(console.out, object);
+    }
+    return code;
+}
+
 int RunCli(const std::vector<std::string>& arguments, Console& console)
 {
     // The identity the program hands its library; the options dialog's caption and the messages use it.
@@ -337,6 +396,11 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
     std::vector<std::string> assignments;
     optionsCommand->add_option("KEY=VALUE", assignments, "Options to set, for example reorder=Y");
 
+    CLI::App* recover = app.add_subcommand(
+        "recover", "Finish the splits a stopped program left half posted (also done before every posting command)");
+    bool recoverDryRun = false;
+    recover->add_flag("--dry-run", recoverDryRun, "List what would be done and post nothing");
+
     try {
         // CLI11 takes the arguments last first.
         std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
@@ -347,7 +411,7 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
     }
 
     if (app.get_subcommands().empty()) {
-        console.err << "stocksplit-cli: a command is needed: products, split, auto-split or options.\n"
+        console.err << "stocksplit-cli: a command is needed: products, split, auto-split, options or recover.\n"
                     << "Run with --help for more information.\n";
         return kExitBadInput;
     }
@@ -365,6 +429,8 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
         return SplitCommand(global, FromUtf8(product), FromUtf8(quantity), console);
     if (autoSplit->parsed())
         return AutoSplitCommand(global, dryRun, yes, console);
+    if (recover->parsed())
+        return RecoverCommand(global, recoverDryRun, console);
     QStringList keyValues;
     for (const std::string& assignment : assignments)
         keyValues << FromUtf8(assignment);

@@ -27,5 +27,7 @@ int SplitCommand(const GlobalOptions& global, const QString& product, const QStr
 int AutoSplitCommand(const GlobalOptions& global, bool dryRun, bool yes, Console& console);
 // options [KEY=VALUE...]
 int OptionsCommand(const GlobalOptions& global, const QStringList& assignments, Console& console);
+// recover [--dry-run]: finishes the split pairs a stopped program left half posted, or says what it would do.
+int RecoverCommand(const GlobalOptions& global, bool dryRun, Console& console);
 
 } // namespace cli

@@ -70,7 +70,7 @@ int CompanySession::fail(const QString& text)
     return kExitNoCompany;
 }
 
-int CompanySession::open()
+int CompanySession::open(bool loadProducts)
 {
     addonlib::AddOnState& lib = addonlib::Lib();
 
@@ -133,7 +133,7 @@ int CompanySession::open()
 
     // The load tells of every failure itself (the connection, an error of the accounts data); nothing may be split
     // from a table it did not finish.
-    if (!catalogue::LoadProducts(m_catalogue, m_reporter))
+    if (loadProducts && !catalogue::LoadProducts(m_catalogue, m_reporter))
         return kExitNoCompany;
     return kExitDone;
 }

@@ -30,8 +30,9 @@ public:
     CompanySession(const CompanySession&) = delete;
     CompanySession& operator=(const CompanySession&) = delete;
 
-    // Signs in, loads the options and the products. kExitDone, or kExitNoCompany with the reason reported.
-    int open();
+    // Signs in, loads the options and (unless told not to) the products. kExitDone, or kExitNoCompany with the reason
+    // reported.
+    int open(bool loadProducts = true);
 
     catalogue::ProductCatalogue& catalogue() { return m_catalogue; }
     // True when no options were stored and the first-use defaults were applied.

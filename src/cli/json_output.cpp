@@ -70,6 +70,66 @@ QJsonArray PlanArray(const std::vector<split::PlanRow>& rows)
     return array;
 }
 
+namespace {
+
+QString FoundName(split::RecoveredPair::Found found)
+{
+    switch (found) {
+    case split::RecoveredPair::Found::NothingPosted:
+        return QStringLiteral("nothing-posted");
+    case split::RecoveredPair::Found::OutOnly:
+        return QStringLiteral("adjustment-out-only");
+    case split::RecoveredPair::Found::Complete:
+        return QStringLiteral("complete");
+    case split::RecoveredPair::Found::Reversed:
+        return QStringLiteral("reversed");
+    }
+    return {};
+}
+
+QString ActionName(split::RecoveredPair::Action action)
+{
+    switch (action) {
+    case split::RecoveredPair::Action::None:
+        return QStringLiteral("none");
+    case split::RecoveredPair::Action::PostedIn:
+        return QStringLiteral("post-adjustment-in");
+    case split::RecoveredPair::Action::PostedReversal:
+        return QStringLiteral("post-reversal");
+    case split::RecoveredPair::Action::ReversalRefused:
+        return QStringLiteral("reversal-refused");
+    case split::RecoveredPair::Action::Unfinished:
+        return QStringLiteral("unfinished");
+    }
+    return {};
+}
+
+} // namespace
+
+QJsonObject RecoveredObject(const split::RecoveredPair& pair)
+{
+    return QJsonObject{
+        {QStringLiteral("reference"), pair.record.reference},
+        {QStringLiteral("parent"), pair.record.parentCode},
+        {QStringLiteral("parent_qty"), pair.record.parentQty},
+        {QStringLiteral("child"), pair.record.childCode},
+        {QStringLiteral("child_qty"), pair.record.childQty},
+        {QStringLiteral("found"), FoundName(pair.found)},
+        {QStringLiteral("action"), ActionName(pair.action)},
+        {QStringLiteral("closed"), pair.closed},
+        {QStringLiteral("reason"), pair.reason},
+        {QStringLiteral("text"), pair.text},
+    };
+}
+
+QJsonArray RecoveredArray(const std::vector<split::RecoveredPair>& pairs)
+{
+    QJsonArray array;
+    for (const split::RecoveredPair& pair : pairs)
+        array.append(RecoveredObject(pair));
+    return array;
+}
+
 QJsonObject SplitResult(const std::vector<ReportedMessage>& messages, const std::vector<split::LogRow>& log,
                         const QString& status)
 {

@@ -26,6 +26,10 @@ QJsonArray LogArray(const std::vector<split::LogRow>& rows);
 // {"parent", "parent_qty", "child", "child_qty"}
 QJsonObject PlanObject(const split::PlanRow& row);
 QJsonArray PlanArray(const std::vector<split::PlanRow>& rows);
+// {"reference", "parent", "parent_qty", "child", "child_qty", "found", "action", "closed", "reason", "text"}: an
+// interrupted split pair, what the recovery found of it and what it did.
+QJsonObject RecoveredObject(const split::RecoveredPair& pair);
+QJsonArray RecoveredArray(const std::vector<split::RecoveredPair>& pairs);
 // {"messages", "log", "status"}: the result of split and auto-split.
 QJsonObject SplitResult(const std::vector<ReportedMessage>& messages, const std::vector<split::LogRow>& log,
                         const QString& status);

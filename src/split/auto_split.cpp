@@ -4,11 +4,14 @@
 
 #include "split/connection_scope.h"
 #include "split/fault_text.h"
+#include "split/pair_guard.h"
 #include "split/split_engine.h"
+#include "split/split_numbers.h"
 #include "split/split_texts.h"
 
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
+#include "addonlib/company_lock.h"
 #include "addonlib/number_text.h"
 #include "addonlib/reporter.h"
 #include "addonlib/text_services.h"
@@ -16,9 +19,11 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <map>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +33,11 @@ namespace {
 
 constexpr qint64 kLargestQuantity = std::numeric_limits<qint32>::max();
 constexpr qint64 kSmallestQuantity = std::numeric_limits<qint32>::min();
+// A second run waits this long for the first to end before it says who is running.
+constexpr std::chrono::milliseconds kRunLockWait{3000};
+// Between two pairs a run that sees another program waiting to post steps aside this long, well over the waiter's
+// longest pause between two looks at the lock.
+constexpr std::chrono::milliseconds kMakeRoom{5};
 
 bool FitsQuantity(qint64 value)
 {
@@ -315,9 +325,25 @@ AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, 
         try {
             m_reporter.setProgressMaximum(lastRow);
             m_reporter.pumpEvents();
+            // One run at a time per company, whichever program starts it: two runs reading the same levels would
+            // top the same children up twice.
+            std::optional<addonlib::CompanyLock> run;
+            if (!dryRun) {
+                run.emplace(addonlib::Lib().DataPath, addonlib::CompanyLock::Kind::AutoSplit);
+                if (!run->lock(kRunLockWait)) {
+                    result.outcome = SplitOutcome::AlreadyRunning;
+                    reportFailure(texts::WithReason(
+                        texts::AutoSplitStopped(),
+                        u"Auto Split is already running on this company: %1. Nothing was posted; run Auto Split "
+                        u"again when that run has finished."_s.arg(run->errorText())));
+                    run.reset();
+                }
+            }
             ConnectionScope connection(m_reporter);
             // The dry run's connection is read-only, so nothing it does can post.
-            if (!connection.open(dryRun)) {
+            if (result.outcome == SplitOutcome::AlreadyRunning) {
+                // Told above.
+            } else if (!connection.open(dryRun)) {
                 result.outcome = SplitOutcome::ConnectFailed;
             } else {
                 m_reporter.setWaitCursor(true);
@@ -328,17 +354,42 @@ AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, 
                         u"The accounts data is not open. Open the company data and try again."_s);
                 }
                 std::unique_ptr<accounts::StockRecord> record = workSpace->CreateStockRecord();
-                LiveLevels liveLevels(*record);
-                SimulatedLevels simulatedLevels(*record);
-                LevelSource& levels = dryRun ? static_cast<LevelSource&>(simulatedLevels) : liveLevels;
+                auto liveLevels = std::make_unique<LiveLevels>(*record);
+                std::optional<SimulatedLevels> simulatedLevels;
+                if (dryRun)
+                    simulatedLevels.emplace(*record);
                 const bool useFreeStock = addonlib::IsSet(addonlib::Lib().OptionValues[9]);
                 const bool useReorderLevel = addonlib::IsSet(addonlib::Lib().OptionValues[10]);
+                // A failure stops the run, so its message waits for the end of the loop, when the lock is let go.
+                const HeldMessages held(*this);
+                addonlib::CompanyLock posting(addonlib::Lib().DataPath, addonlib::CompanyLock::Kind::Posting);
+                SplitNumbers numbers;
 
                 for (qint32 row = 1; row <= lastRow; ++row) {
                     m_reporter.setProgressValue(row);
-                    const RowDecision decision = DecideRow(rowAt(row), levels, useFreeStock, useReorderLevel);
-                    if (decision.verdict == RowDecision::Verdict::Skip)
+                    const catalogue::ProductRow productRow = rowAt(row);
+                    LevelSource& levels =
+                        dryRun ? static_cast<LevelSource&>(*simulatedLevels) : static_cast<LevelSource&>(*liveLevels);
+                    RowDecision decision = DecideRow(productRow, levels, useFreeStock, useReorderLevel);
+                    if (decision.verdict == RowDecision::Verdict::Split && !dryRun) {
+                        // The scan's levels may be older than another program's postings: the row is decided again
+                        // inside the posting lock, on levels read afresh, just before its postings. The record goes
+                        // with its read snapshot, which later look-ups on this connection would go on reading.
+                        liveLevels.reset();
+                        record = workSpace->CreateStockRecord();
+                        liveLevels = std::make_unique<LiveLevels>(*record);
+                        if (!posting.lock(kPostingLockWait)) {
+                            result.outcome = SplitOutcome::Locked;
+                            reportFailure(
+                                texts::WithReason(texts::AutoSplitStopped(), PostingLockedText(posting.errorText())));
+                            break;
+                        }
+                        decision = DecideRow(productRow, *liveLevels, useFreeStock, useReorderLevel);
+                    }
+                    if (decision.verdict == RowDecision::Verdict::Skip) {
+                        posting.unlock();
                         continue;
+                    }
                     if (decision.verdict == RowDecision::Verdict::Overflow) {
                         result.outcome = SplitOutcome::Overflow;
                         reportFailure(decision.problem);
@@ -346,20 +397,37 @@ AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, 
                     }
 
                     const PlanRow& split = decision.split;
-                    ++result.count;
                     if (dryRun) {
-                        simulatedLevels.Apply(split);
+                        ++result.count;
+                        simulatedLevels->Apply(split);
                         result.plan.push_back(split);
                         continue;
                     }
 
-                    TakeNextSplitNumber();
+                    const QString factorText = addonlib::CodeFromText(productRow.Factor);
+                    if (const std::optional<QString> stale =
+                            checkParentNow(split.parent, split.child, [&](const catalogue::SplitInfo& now) {
+                                return now.factorText == factorText;
+                            })) {
+                        result.outcome = SplitOutcome::StaleProduct;
+                        reportFailure(texts::WithReason(texts::AutoSplitStopped(), *stale));
+                        break;
+                    }
+                    const std::optional<qint32> number = numbers.Next();
+                    if (!number) {
+                        result.outcome = SplitOutcome::NumberNotStored;
+                        reportFailure(texts::WithReason(texts::AutoSplitStopped(), numbers.problem()));
+                        break;
+                    }
+                    ++result.count;
+                    m_splitNumber = *number;
                     const QString childQtyText = addonlib::NumberText(split.childQty);
                     const QString parentQtyText = addonlib::NumberText(split.parentQty);
                     const SplitOutcome outcome = PostSplitPair(
                         split.parent, split.parentQty,
                         QString(texts::SplitToCreate() + childQtyText + u' ' + split.child), split.child,
                         split.childQty, QString(texts::CreatedBySplitting() + parentQtyText + u' ' + split.parent));
+                    posting.unlock();
                     if (outcome != SplitOutcome::Done) {
                         result.outcome = outcome;
                         break;
@@ -370,8 +438,13 @@ AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, 
                     result.plan.push_back(split);
                     if (onLogRow)
                         onLogRow(logRow);
+                    if (posting.othersWaiting())
+                        std::this_thread::sleep_for(kMakeRoom);
                 }
+                posting.unlock();
+                numbers.GiveBack();
                 // The record belongs to the connection; it goes before the connection does.
+                liveLevels.reset();
                 record.reset();
             }
             connection.close();
@@ -380,6 +453,7 @@ AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, 
             reportFailure(texts::WithReason(texts::AutoSplitStopped(), CurrentFaultText()));
         }
     }
+    releaseJournal();
 
     // Gathered in posting order, handed back newest first as the log shows them.
     std::reverse(result.log.begin(), result.log.end());

@@ -2,11 +2,13 @@
 
 #include "split/connection_scope.h"
 #include "split/fault_text.h"
+#include "split/pair_guard.h"
 #include "split/split_engine.h"
 #include "split/split_texts.h"
 
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
+#include "addonlib/company_lock.h"
 #include "addonlib/number_text.h"
 #include "addonlib/reporter.h"
 #include "addonlib/text_services.h"
@@ -75,7 +77,7 @@ std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, qint32 p
         m_lastOutcome = outcome;
         m_reporter.setProgressValue(0);
         m_reporter.setWaitCursor(false);
-        m_reporter.message(texts::ErrorTitle(), text, addonlib::MessageIcon::Exclamation, addonlib::MessageButtons::Ok);
+        tell(texts::ErrorTitle(), text, addonlib::MessageIcon::Exclamation);
     };
 
     try {
@@ -87,6 +89,13 @@ std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, qint32 p
             m_reporter.setWaitCursor(true);
             m_reporter.setProgressValue(1);
 
+            // From the stock check to the last posting no other program posts to this company: the level checked is
+            // the level split, and the number taken is this pair's alone. What the user is told meanwhile is shown
+            // once the lock is let go (the held messages outlive the lock).
+            const HeldMessages held(*this);
+            addonlib::CompanyLock posting(addonlib::Lib().DataPath, addonlib::CompanyLock::Kind::Posting);
+            const bool locked = posting.lock(kPostingLockWait);
+
             const QString parentCode = addonlib::CodeFromText(shown.txtProd);
             const QString childCode = addonlib::CodeFromText(shown.lblProd);
             const double stockLevel = ReadStockLevel(parentCode);
@@ -97,7 +106,10 @@ std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, qint32 p
             const std::optional<qint32> parentQty = PostableQuantity(entered, Exactness::Exact);
             const std::optional<qint32> childQty =
                 PostableQuantity(addonlib::Val(shown.lblQty), Exactness::AllowBinaryError);
-            if (entered > stockLevel) {
+            if (!locked) {
+                refuse(SplitOutcome::Locked,
+                       texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting.errorText())));
+            } else if (entered > stockLevel) {
                 refuse(SplitOutcome::NotEnoughStock,
                        QString(texts::NotEnoughStock() + texts::NewLine() + texts::NewLine() +
                                u"Current Stock Level for "_s + parentCode + u" is "_s +
@@ -115,8 +127,17 @@ std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, qint32 p
                                       u"Splitting %1 of %2 would create %3 of %4. The quantity created must be a "
                                       u"whole number from 1 to 2147483647, so enter a quantity that gives one."_s.arg(
                                           shown.txtQty.trimmed(), parentCode, shown.lblQty, childCode)));
+            } else if (const std::optional<QString> stale =
+                           checkParentNow(parentCode, childCode, [&](const catalogue::SplitInfo& now) {
+                               // The factor now must make the child quantity the window shows from the quantity
+                               // entered, as the factor it was worked out from did.
+                               return PostableQuantity(addonlib::Val(now.factorText) * entered,
+                                                       Exactness::AllowBinaryError) == childQty;
+                           })) {
+                refuse(SplitOutcome::StaleProduct, texts::WithReason(texts::StockSplitFailed(), *stale));
+            } else if (TakeNextSplitNumber() == 0) {
+                refuse(SplitOutcome::NumberNotStored, texts::WithReason(texts::StockSplitFailed(), m_numberProblem));
             } else {
-                TakeNextSplitNumber();
                 m_lastOutcome = PostSplitPair(
                     parentCode, *parentQty, QString(texts::SplitToCreate() + shown.lblQty + u' ' + childCode),
                     childCode, *childQty, QString(texts::CreatedBySplitting() + shown.txtQty + u' ' + parentCode),
@@ -134,6 +155,7 @@ std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, qint32 p
         reportFailure(texts::WithReason(texts::StockSplitFailed(), CurrentFaultText()));
     }
 
+    releaseJournal();
     m_reporter.setProgressValue(0);
     m_reporter.setStatusText(2, catalogue::CountText(productCount));
     m_reporter.SetBusy(false);

@@ -1,11 +1,16 @@
 #include "split/split_engine.h"
 
+#include "split/split_numbers.h"
 #include "split/split_texts.h"
 
+#include "accounts/object_model.h"
+#include "accounts/sdo_link.h"
 #include "addonlib/addon_state.h"
 #include "addonlib/number_text.h"
 #include "addonlib/reporter.h"
 #include "addonlib/settings.h"
+
+using namespace Qt::StringLiterals;
 
 namespace split {
 
@@ -15,27 +20,103 @@ SplitEngine::SplitEngine(addonlib::Reporter& reporter)
 
 qint32 SplitEngine::TakeNextSplitNumber()
 {
-    QString& stored = addonlib::Lib().OptionValues[6];
-    // The stock split CLI may have taken numbers on this company since the options were loaded; continuing from the
-    // stored number keeps every pair's reference its own.
-    stored = addonlib::ReadStoredOptionValue(6, stored);
-    const std::optional<qint32> last = addonlib::TextToInt32(stored);
-    qint64 next = last ? static_cast<qint64>(*last) + 1 : 1;
-    // References carry three digits: beyond 999 the numbering starts again, and a stored value below 0 (never
-    // written by the program) would otherwise give a reference with a minus sign inside it.
-    if (next > 999 || next < 1)
-        next = 1;
-    m_splitNumber = static_cast<qint32>(next);
-    stored = QString::number(m_splitNumber);
-    // Saved before the pair is posted, so a crash part-way never hands the same number to the next split.
-    addonlib::SaveOptionValues();
+    // The stock split CLI, or another copy of the program, may have taken numbers on this company since the options
+    // were loaded; the number is read, moved on and stored as one step inside their common lock.
+    SplitNumbers numbers;
+    const std::optional<qint32> number = numbers.TakeOne();
+    m_numberProblem = numbers.problem();
+    if (!number)
+        return 0;
+    m_splitNumber = *number;
     return m_splitNumber;
 }
 
 void SplitEngine::reportFailure(const QString& text)
 {
     m_reporter.setWaitCursor(false);
-    m_reporter.message(texts::ErrorTitle(), text, addonlib::MessageIcon::Critical, addonlib::MessageButtons::Ok);
+    tell(texts::ErrorTitle(), text, addonlib::MessageIcon::Critical);
+}
+
+void SplitEngine::tell(const QString& title, const QString& text, addonlib::MessageIcon icon)
+{
+    if (m_holdingMessages > 0) {
+        m_heldMessages.push_back({title, text, icon});
+        return;
+    }
+    m_reporter.message(title, text, icon, addonlib::MessageButtons::Ok);
+}
+
+SplitEngine::HeldMessages::HeldMessages(SplitEngine& engine)
+    : m_engine(engine)
+{
+    ++m_engine.m_holdingMessages;
+}
+
+SplitEngine::HeldMessages::~HeldMessages()
+{
+    if (--m_engine.m_holdingMessages > 0)
+        return;
+    std::vector<HeldMessage> held = std::move(m_engine.m_heldMessages);
+    m_engine.m_heldMessages.clear();
+    for (const HeldMessage& message : held)
+        m_engine.m_reporter.message(message.title, message.text, message.icon, addonlib::MessageButtons::Ok);
+}
+
+accounts::SplitJournal& SplitEngine::journal()
+{
+    const QString& dataPath = addonlib::Lib().DataPath;
+    if (!m_journal || m_journalPath != dataPath) {
+        m_journal.reset();
+        m_journal = accounts::SplitJournal::Open(dataPath, accounts::SplitJournal::Mode::Create);
+        m_journalPath = dataPath;
+    }
+    return *m_journal;
+}
+
+void SplitEngine::releaseJournal()
+{
+    m_journal.reset();
+    m_journalPath.clear();
+    m_checkedParent.clear();
+    m_checkedParentPrice.reset();
+}
+
+std::optional<QString>
+SplitEngine::checkParentNow(const QString& parentCode, const QString& childCode,
+                            const std::function<bool(const catalogue::SplitInfo& now)>& sameFactor)
+{
+    m_checkedParent.clear();
+    m_checkedParentPrice.reset();
+    accounts::WorkSpace* workSpace = accounts::CurrentWorkSpace();
+    if (!workSpace) {
+        throw accounts::AccountsError(accounts::AccountsError::Kind::Usage,
+                                      u"The accounts data is not open. Open the company data and try again."_s);
+    }
+    // Options never set have the options dialog's default field.
+    QString fieldName = addonlib::Lib().OptionValues[1].trimmed();
+    if (fieldName.isEmpty())
+        fieldName = u"CUSTOM_1"_s;
+    const std::unique_ptr<accounts::StockRecord> record = workSpace->CreateStockRecord();
+    // Asked for before the look-up, so the record found carries them.
+    accounts::Field& splitInfo = record->Fields(fieldName);
+    accounts::Field& price = record->Fields(u"LAST_PURCHASE_PRICE"_s);
+    record->SetValue(u"STOCK_CODE"_s, parentCode);
+    if (!record->Find(false)) {
+        return u"The product %1 is no longer in the accounts data. Nothing was posted. Refresh the product list, then "
+               u"split again."_s.arg(parentCode);
+    }
+    const QString splitText = splitInfo.Value().toString();
+    m_checkedParent = parentCode;
+    m_checkedParentPrice = price.Value().toDouble();
+
+    const std::optional<catalogue::SplitInfo> now = catalogue::ParseSplitInfo(splitText);
+    // Codes are the same record whatever their letter case, as the accounts package looks them up.
+    if (now && now->childCode.compare(childCode, Qt::CaseInsensitive) == 0 && sameFactor(*now))
+        return std::nullopt;
+    const QString reads =
+        splitText.trimmed().isEmpty() ? u"it is now empty"_s : u"it now reads \"%1\""_s.arg(splitText.trimmed());
+    return u"The split information of %1 has changed in the accounts data since the product list was read: %2. "
+           u"Nothing was posted. Refresh the product list, then split again."_s.arg(parentCode, reads);
 }
 
 } // namespace split

@@ -6,18 +6,17 @@
 // and leaves the busy state balanced and the connection closed; only the lower-level PostStockAdjustment lets an
 // accounts::AccountsError pass, as the operations rely on it to tell a fault from a refusal.
 
+#include "accounts/split_journal.h"
 #include "addonlib/addon_state.h"
+#include "addonlib/reporter.h"
 #include "catalogue/product_catalogue.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
-
-namespace addonlib {
-class Reporter;
-}
 
 namespace split {
 
@@ -56,7 +55,11 @@ enum class SplitOutcome {
     AdjustmentInFailed,  // the Adjustment In failed and the Adjustment Out was reversed
     ReversalFailed,      // the Adjustment In failed and the Adjustment Out could not be reversed
     Overflow,            // Auto Split: a row's figures do not fit 32-bit quantities; the run stopped there
-    Error                // an accounts fault outside the postings (a look-up, the connection); nothing more posted
+    Error,               // an accounts fault outside the postings (a look-up, the connection); nothing more posted
+    StaleProduct,        // the parent's split information changed since the product list was read; nothing posted
+    NumberNotStored,     // the next split number could not be taken or stored; nothing posted
+    Locked,              // another program kept the company's postings locked too long; nothing (more) posted
+    AlreadyRunning       // Auto Split: another run on the same company is going on; nothing posted
 };
 
 // The four texts the main window shows for a manual split.
@@ -79,6 +82,42 @@ struct AutoSplitResult
     // The splits that were posted (run) or would be posted (dry run), in the order of the table.
     std::vector<PlanRow> plan;
 };
+
+// One interrupted split pair as the recovery found it in the accounts data, and what it did (or would do) about it.
+struct RecoveredPair
+{
+    enum class Found {
+        NothingPosted, // no Adjustment Out: nothing was lost
+        OutOnly,       // the Adjustment Out without its Adjustment In (or the In refused, without the reversal)
+        Complete,      // both postings
+        Reversed       // the Adjustment Out and its reversal
+    };
+    enum class Action {
+        None,            // nothing to post: the record is closed
+        PostedIn,        // the missing Adjustment In was posted
+        PostedReversal,  // the Adjustment In was (or had been) refused and the Adjustment Out was reversed
+        ReversalRefused, // the Adjustment Out could not be reversed: the record stays for the next recovery
+        Unfinished       // a fault stopped the recovery before this pair: the record stays
+    };
+
+    accounts::JournalRecord record;
+    Found found = Found::NothingPosted;
+    Action action = Action::None;
+    bool closed = false; // the record was closed (a dry run: would be)
+    QString reason;      // why a posting was refused or the recovery stopped
+    QString text;        // the line the user is shown
+};
+
+struct RecoveryResult
+{
+    std::vector<RecoveredPair> pairs;
+    qint32 leftOpen = 0;  // records still open afterwards (a dry run: all it found)
+    bool refused = false; // a posting was refused
+    bool fault = false;   // the journal or the accounts data could not be used; the text says why
+    QString faultText;
+};
+
+enum class RecoveryMode { Run, DryRun };
 
 // Texts of an Auto Split, shared by the main window and the command line.
 QString AutoSplitConfirmationTitle(); // "Auto Split"
@@ -106,13 +145,18 @@ public:
     bool PostStockAdjustment(quint8 type, const QString& stockCode, qint32 quantity, const QString& details,
                              bool deriveCost);
 
-    // Takes the next split sequence number from option 6 (wrapping from 999 to 1), stores it there and saves the
-    // option values at once. Returns the new SplitNumber.
+    // Takes the next split sequence number from option 6 (wrapping from 999 to 1) as it is stored now, and stores it
+    // alone at once, inside the company's number lock. Returns the new SplitNumber, or 0 when no number could be taken
+    // or stored; NumberProblem() then says why, and nothing may be posted.
     qint32 TakeNextSplitNumber();
+    const QString& NumberProblem() const { return m_numberProblem; }
 
     // The split pair, after TakeNextSplitNumber: the Adjustment Out of the parent, the Adjustment In of the child, and
-    // the reversal of the Adjustment Out when the Adjustment In fails (refused or thrown). Shows the protocol's
-    // messages itself. onOutPosted runs between an accepted Adjustment Out and the Adjustment In. Never throws.
+    // the reversal of the Adjustment Out when the Adjustment In fails (refused or thrown). Before the Adjustment Out
+    // the pair is recorded in the company's split journal, and the record is closed when the pair has ended, so a
+    // pair cut short by a crash is finished by RecoverInterruptedPairs. Shows the protocol's messages itself.
+    // onOutPosted runs between an accepted Adjustment Out and the Adjustment In. Callers hold the company's posting
+    // lock around the number and the pair. Never throws.
     SplitOutcome PostSplitPair(const QString& parentCode, qint32 parentQty, const QString& outDetails,
                                const QString& childCode, qint32 childQty, const QString& inDetails,
                                const std::function<void()>& onOutPosted = {});
@@ -145,11 +189,52 @@ public:
     AutoSplitResult AutoSplitRun(const catalogue::ProductCatalogue& products, const LogRowSink& onLogRow = {});
     AutoSplitResult AutoSplitDryRun(const catalogue::ProductCatalogue& products);
 
+    // Finishes the split pairs that the company's split journal still holds open (a program stopped between their
+    // postings): each is looked up in the accounts data through its postings and completed as the pair would have
+    // been, under the posting lock. A dry run posts and closes nothing and says what a run would do. When anything
+    // was found, the user is told in one message what and what was done. Never throws.
+    RecoveryResult RecoverInterruptedPairs(RecoveryMode mode);
+
+    // Only for measuring what the journal costs: without it a pair cut short by a crash cannot be finished.
+    void SetJournalEnabled(bool enabled) { m_journalEnabled = enabled; }
+
 private:
     enum class AutoMode { Run, DryRun };
     AutoSplitResult autoSplit(const RowSource& rowAt, qint64 rowsHeld, qint32 productCount, AutoMode mode,
                               const LogRowSink& onLogRow);
     void reportFailure(const QString& text);
+    // A message to the user; while messages are held, it waits until they are let go.
+    void tell(const QString& title, const QString& text, addonlib::MessageIcon icon);
+
+    // Holds the engine's messages while it lives (scopes nest): a message box left open while this program holds a
+    // lock of the company would hold up every other program's postings, so the messages of a locked step go out
+    // once the lock is let go. The protocol's messages only inform (OK), so nothing waits for their answer.
+    class HeldMessages
+    {
+    public:
+        explicit HeldMessages(SplitEngine& engine);
+        ~HeldMessages();
+        HeldMessages(const HeldMessages&) = delete;
+        HeldMessages& operator=(const HeldMessages&) = delete;
+
+    private:
+        SplitEngine& m_engine;
+    };
+    struct HeldMessage
+    {
+        QString title;
+        QString text;
+        addonlib::MessageIcon icon;
+    };
+
+    // The journal of the current company, opened on first use within an operation.
+    accounts::SplitJournal& journal();
+    void releaseJournal();
+    // Reads the parent's split information again; a problem text when it no longer gives the child (and, as
+    // sameFactor judges, the factor) the product list showed. Throws accounts::AccountsError on a fault.
+    std::optional<QString> checkParentNow(const QString& parentCode, const QString& childCode,
+                                          const std::function<bool(const catalogue::SplitInfo& now)>& sameFactor);
+    std::optional<RecoveredPair> recoverPair(const accounts::JournalRecord& record, RecoveryMode mode);
 
     addonlib::Reporter& m_reporter;
     qint32 m_splitNumber = 0;
@@ -157,6 +242,16 @@ private:
     // Why the last PostStockAdjustment returned false (the code not found, or the package's reason for refusing).
     QString m_lastRefusal;
     SplitOutcome m_lastOutcome = SplitOutcome::Done;
+    QString m_numberProblem;
+    int m_holdingMessages = 0;
+    std::vector<HeldMessage> m_heldMessages;
+
+    bool m_journalEnabled = true;
+    std::unique_ptr<accounts::SplitJournal> m_journal;
+    QString m_journalPath;
+    // The parent as checkParentNow last read it: its last purchase price goes into the pair's record for the cost.
+    QString m_checkedParent;
+    std::optional<double> m_checkedParentPrice;
 };
 
 } // namespace split

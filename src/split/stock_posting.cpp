@@ -1,6 +1,8 @@
 // The stock adjustment posting and the split-pair protocol built on it.
 
+#include "split/fault_points.h"
 #include "split/fault_text.h"
+#include "split/pair_guard.h"
 #include "split/split_engine.h"
 #include "split/split_texts.h"
 
@@ -19,10 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace split {
-
-namespace {
-constexpr qsizetype kDetailsLength = 60;
-}
 
 bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qint32 quantity, const QString& details,
                                       bool deriveCost)
@@ -70,7 +68,7 @@ bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qin
     item.SetValue(u"REFERENCE"_s, QString(u"SPLIT"_s + addonlib::FormatFixedWidth(m_splitNumber, 3)));
     // The package keeps 60 characters of details; a longer text (long codes and quantities) must not turn a sound
     // split into a refused one, so it keeps what fits.
-    item.SetValue(u"DETAILS"_s, details.left(kDetailsLength));
+    item.SetValue(u"DETAILS"_s, details.left(texts::kDetailsLength));
     if (type == kAdjustmentIn) {
         // The derived cost goes through the package's own price text so it carries the company's price decimals.
         const double costPrice =
@@ -104,26 +102,83 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
         }
     };
 
+    const bool deriveCost = addonlib::IsSet(addonlib::Lib().OptionValues[7]);
+
+    // The record goes to the disk before the Adjustment Out can: whatever stops the program from here on, the next
+    // start finds the pair and finishes it.
+    std::optional<qint64> recordId;
+    if (m_journalEnabled) {
+        try {
+            const std::optional<double> parentPrice =
+                m_checkedParent.compare(parentCode, Qt::CaseInsensitive) == 0 ? m_checkedParentPrice : std::nullopt;
+            recordId = journal().Add(PairRecord(m_splitNumber, parentCode, parentQty, outDetails, childCode, childQty,
+                                                inDetails, deriveCost, parentPrice));
+        } catch (...) {
+            reportFailure(
+                texts::WithReason(texts::StockSplitFailed(),
+                                  u"The split could not be recorded before its postings, so nothing was posted. "_s +
+                                      CurrentFaultText()));
+            return SplitOutcome::Error;
+        }
+    }
+    // A record left open is found complete by the recovery; failing to close it must not fail a split that was made.
+    const auto closeRecord = [this, &recordId] {
+        if (!recordId)
+            return;
+        try {
+            journal().Close(*recordId);
+        } catch (...) {
+        }
+    };
+    FaultPoint("after-journal");
+
     QString outFault;
-    if (!post(kAdjustmentOut, parentCode, parentQty, outDetails, false, outFault)) {
+    bool outThrew = false;
+    bool outPosted = false;
+    try {
+        outPosted = PostStockAdjustment(kAdjustmentOut, parentCode, parentQty, outDetails, false);
+        if (!outPosted)
+            outFault = m_lastRefusal;
+    } catch (...) {
+        outFault = CurrentFaultText();
+        outThrew = true;
+    }
+    if (!outPosted) {
+        // A refusal posted nothing. A fault may have struck after the package took the posting, which only the
+        // accounts data can tell: the record stays for the recovery to look.
+        if (!outThrew)
+            closeRecord();
         reportFailure(texts::WithReason(texts::AdjustmentOutFailed(), outFault));
         return SplitOutcome::AdjustmentOutFailed;
     }
+    FaultPoint("after-ao");
 
     if (onOutPosted)
         onOutPosted();
 
     QString inFault;
-    const bool deriveCost = addonlib::IsSet(addonlib::Lib().OptionValues[7]);
-    if (post(kAdjustmentIn, childCode, childQty, inDetails, deriveCost, inFault))
+    if (post(kAdjustmentIn, childCode, childQty, inDetails, deriveCost, inFault)) {
+        FaultPoint("after-ai");
+        closeRecord();
         return SplitOutcome::Done;
+    }
+    FaultPoint("after-refused-ai");
+    // From here on the pair can only end in the reversal, also when a crash leaves it to the recovery.
+    if (recordId) {
+        try {
+            journal().MarkInRefused(*recordId);
+        } catch (...) {
+        }
+    }
 
     // The parent stock is out; put it back under the same reference so the pair reads as one event.
     QString reverseFault;
     if (post(kAdjustmentIn, parentCode, parentQty, texts::ReverseDetails(), false, reverseFault)) {
+        closeRecord();
         reportFailure(texts::WithReason(texts::AdjustmentInFailed(), inFault));
         return SplitOutcome::AdjustmentInFailed;
     }
+    // The record stays open: the recovery posts the reversal once the accounts data takes it.
     QString reasons = inFault;
     if (!reverseFault.isEmpty())
         reasons = reasons.isEmpty() ? reverseFault : QString(reasons + texts::NewLine() + reverseFault);

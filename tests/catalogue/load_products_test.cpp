@@ -281,7 +281,7 @@ TEST_F(LoadProductsTest, ReadsTheFieldThatOption1Names)
     EXPECT_EQ(storedOption5(), u"1");
 }
 
-TEST_F(LoadProductsTest, NoConnectionLeavesTheCacheEmptyAndOption5Unchanged)
+TEST_F(LoadProductsTest, NoConnectionLeavesTheCacheAndOption5AsTheyWere)
 {
     ProductCatalogue catalogue;
     haveAnEarlierLoad(catalogue);
@@ -290,7 +290,8 @@ TEST_F(LoadProductsTest, NoConnectionLeavesTheCacheEmptyAndOption5Unchanged)
     EXPECT_FALSE(LoadProducts(catalogue, reporter));
 
     EXPECT_EQ(catalogue.ProductCount(), 0);
-    EXPECT_EQ(fileBytes(CacheFileName()), QByteArray());
+    // The cache of the last complete load is replaced whole or not at all.
+    EXPECT_EQ(fileBytes(CacheFileName()), cacheBytesOf(expectedRows(true)));
     EXPECT_EQ(addonlib::Lib().OptionValues[5], u"7");
     EXPECT_FALSE(addonlib::HasOptionValues(folder));
     EXPECT_TRUE(reporter.panel3.isEmpty());
@@ -305,10 +306,12 @@ TEST_F(LoadProductsTest, NoConnectionLeavesTheCacheEmptyAndOption5Unchanged)
     EXPECT_EQ(result.rows, std::vector<qint32>{1});
     EXPECT_EQ(ShowResultTexts(catalogue, 1, u"1"_qs), ResultTexts{});
 
-    // The next start-up finds the cache empty and loads from the accounts data.
+    // The next start-up finds the cache of the last complete load.
+    addonlib::Lib().OptionValues[5] = u"3"_qs;
     ProductCatalogue next;
     RecordingReporter nextReporter;
-    EXPECT_FALSE(LoadProductsFromCache(next, nextReporter));
+    EXPECT_TRUE(LoadProductsFromCache(next, nextReporter));
+    EXPECT_EQ(rowsOf(next), expectedRows(true));
 }
 
 TEST_F(LoadProductsTest, AccountsErrorMidwayIsReportedAndKeepsTheRowsBuilt)
@@ -330,8 +333,8 @@ TEST_F(LoadProductsTest, AccountsErrorMidwayIsReportedAndKeepsTheRowsBuilt)
     EXPECT_EQ(catalogue.row(2).FromText, u"PIPE2 - Pipe 2'' wide (6 x NOSUCH)");
     EXPECT_EQ(reporter.panel2.last(), u"There are 2 Splittable Products");
 
-    // The part of a load is not kept for the next start-up, and option 5 still counts the last complete one.
-    EXPECT_EQ(fileBytes(CacheFileName()), QByteArray());
+    // The part of a load is not kept for the next start-up: the cache and option 5 are the last complete load's.
+    EXPECT_EQ(fileBytes(CacheFileName()), cacheBytesOf(expectedRows(true)));
     EXPECT_EQ(addonlib::Lib().OptionValues[5], u"7");
     EXPECT_FALSE(addonlib::HasOptionValues(folder));
 
@@ -356,7 +359,7 @@ TEST_F(LoadProductsTest, UnknownSplitInfoFieldIsReportedBeforeAnyRecordIsRead)
     EXPECT_TRUE(reporter.messages[0].text.contains(u"CUSTOM_9"_qs));
     EXPECT_EQ(catalogue.ProductCount(), 0);
     EXPECT_EQ(catalogue.ProductTable().filledRows(), 3); // the table was never replaced
-    EXPECT_EQ(fileBytes(CacheFileName()), QByteArray());
+    EXPECT_EQ(fileBytes(CacheFileName()), cacheBytesOf(expectedRows(true)));
     EXPECT_EQ(addonlib::Lib().OptionValues[5], u"7");
     EXPECT_FALSE(addonlib::Lib().Connected);
     EXPECT_FALSE(reporter.busy);

@@ -309,8 +309,10 @@ TEST_P(LoadFromCacheCounts, ProductCountIsTheRowsActuallyRead)
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadFromCacheCounts,
                          ::testing::Values(CacheCountCase{"MoreLinesThanOption5", u"10"_qs, 25, 0, 10},
-                                           CacheCountCase{"FileEndsBeforeOption5Lines", u"30"_qs, 25, 0, 25},
-                                           CacheCountCase{"MalformedLine", u"25"_qs, 25, 8, 7},
+                                           // A cache that holds fewer rows than its count is not the list it
+                                           // stands for, and is not used at all.
+                                           CacheCountCase{"FileEndsBeforeOption5Lines", u"30"_qs, 25, 0, 0},
+                                           CacheCountCase{"MalformedLine", u"25"_qs, 25, 8, 0},
                                            CacheCountCase{"MalformedFirstLine", u"25"_qs, 25, 1, 0},
                                            CacheCountCase{"Option5Zero", u"0"_qs, 25, 0, 0},
                                            CacheCountCase{"Option5NotANumber", u"abc"_qs, 25, 0, 0},

@@ -18,6 +18,7 @@ protected:
 
     split::AutoSplitResult Run(const std::vector<catalogue::ProductRow>& table)
     {
+        StoreSplitTexts(table);
         return engine.AutoSplitRun(table, static_cast<qint32>(table.size()) - 1,
                                    [this](const split::LogRow& row) { delivered.push_back(row); });
     }
@@ -290,6 +291,7 @@ TEST_F(AutoSplitTest, DryRunPlanMatchesTheRunAndTakesNothing)
 
     RecordingReporter runReporter;
     split::SplitEngine runEngine(runReporter);
+    StoreSplitTexts(table);
     const split::AutoSplitResult result = runEngine.AutoSplitRun(table, 6);
     EXPECT_EQ(result.outcome, SplitOutcome::Done);
     EXPECT_EQ(result.plan, expected);
@@ -344,8 +346,9 @@ TEST_F(AutoSplitTest, AccountsErrorDuringTheScanIsReportedAndStopsTheRun)
 {
     MakeCompany({Stock(u"P1"_s, 5), Stock(u"C1"_s, -1), Stock(u"P2"_s, 5), Stock(u"C2"_s, -1)});
     ScopedInjection watch;
-    // Look-ups: row 1's child and parent, then the pair's own two; row 2's child is the 5th.
-    watch->throwFinds = {5};
+    // Look-ups: row 1's child and parent in the scan, both again inside the posting lock, the parent's split
+    // information, then the pair's own two; row 2's child is the 8th.
+    watch->throwFinds = {8};
     const split::AutoSplitResult result =
         Run(Table({TableRow(u"P1"_s, u"2"_s, u"C1"_s), TableRow(u"P2"_s, u"2"_s, u"C2"_s)}));
     EXPECT_EQ(result.outcome, SplitOutcome::Error);

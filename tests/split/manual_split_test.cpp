@@ -13,12 +13,19 @@ namespace {
 const QString kCase = u"CASE12 - Case of 12 widgets (12 x EACH)"_s;
 const QString kEach = u"EACH - Single widget"_s;
 
+testing_support::StockRow WithSplitText(testing_support::StockRow row, const QString& splitText)
+{
+    row.custom1 = splitText;
+    return row;
+}
+
 class ManualSplitTest : public SplitTestBase
 {
 protected:
     void SetUp() override
     {
-        MakeCompany({Stock(u"CASE12"_s, 10, 6.00), Stock(u"EACH"_s, 3, 0.75), Stock(u"HALF"_s, 9, 2.00)});
+        MakeCompany({WithSplitText(Stock(u"CASE12"_s, 10, 6.00), u"12 x EACH"_s), Stock(u"EACH"_s, 3, 0.75),
+                     WithSplitText(Stock(u"HALF"_s, 9, 2.00), u"0.5 x EACH"_s)});
         addonlib::Lib().OptionValues[7] = u"Y"_s;
     }
 
@@ -245,13 +252,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ManualSplitTest, ChildQuantityOffByBinaryNoiseCountsAsTheWholeNumber)
 {
     testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"QTY_IN_STOCK"_s, 100.0);
+    testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"CUSTOM_1"_s, u"0.7 x EACH"_s);
     // 0.7 x 90 as a double.
     ASSERT_TRUE(engine.ManualSplit({kCase, u"90"_s, u"62.99999999999999"_s, kEach}, 3).has_value());
     EXPECT_EQ(Trans().at(1).quantity, 63.0);
 }
 
 // A failure injected into the Nth posting of the pair: the Adjustment Out is the 1st, the Adjustment In the 2nd, the
-// reversal the 3rd; the stock check is the 1st look-up, each posting's own look-up follows.
+// reversal the 3rd; the stock check is the 1st look-up and the parent's split information the 2nd, each posting's
+// own look-up follows.
 struct ProtocolCase
 {
     const char* name;
@@ -355,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProtocolCase{"ErrorBetweenThePostings",
                                    {},
                                    {},
-                                   {3},
+                                   {4},
                                    SplitOutcome::AdjustmentInFailed,
                                    {2, 1},
                                    "ERROR - Adjustment In Failed" FAULT,
@@ -399,6 +408,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ManualSplitTest, ChildNotInTheDataReversesTheAdjustmentOut)
 {
+    testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"CUSTOM_1"_s, u"12 x GONE"_s);
     EXPECT_FALSE(engine.ManualSplit({kCase, u"1"_s, u"12"_s, u"GONE"_s}, 3).has_value());
     EXPECT_EQ(engine.LastOutcome(), SplitOutcome::AdjustmentInFailed);
     ASSERT_EQ(Trans().size(), 2u);
@@ -413,8 +423,10 @@ TEST_F(ManualSplitTest, LongCodesKeepTheDetailsWithinTheFieldAndTheSplitGoesThro
 {
     const QString parent = u"P2345678901234567890123456789X"_s;
     const QString child = u"C2345678901234567890123456789X"_s;
-    testing_support::AddStock(companyFolder(), {{.code = parent, .description = u"Long parent"_s, .qtyInStock = 1e9},
-                                                {.code = child, .description = u"Long child"_s}});
+    testing_support::AddStock(
+        companyFolder(),
+        {{.code = parent, .description = u"Long parent"_s, .custom1 = u"2 x "_s + child, .qtyInStock = 1e9},
+         {.code = child, .description = u"Long child"_s}});
     // "Created by Splitting " + ten digits + " " + thirty characters is 62 characters.
     ASSERT_TRUE(engine
                     .ManualSplit({parent + u" - Long parent (2 x "_s + child + u")"_s, u"1000000000"_s, u"2000000000"_s,

@@ -6,10 +6,12 @@
 #include "support/company_fixture.h"
 #include "support/test_environment.h"
 
+#include "accounts/company_store.h"
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
 #include "addonlib/addon_state.h"
 #include "addonlib/reporter.h"
+#include "addonlib/text_services.h"
 #include "catalogue/product_catalogue.h"
 
 #include <QString>
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -125,6 +128,8 @@ struct Injection
     std::set<int> refuseUpdates; // these postings are refused without reaching the store
     std::set<int> throwUpdates;  // these postings throw an AccountsError instead of reaching the store
     std::set<int> throwFinds;    // these look-ups throw an AccountsError
+    // Run just before these look-ups, as another program's work would come in between.
+    std::map<int, std::function<void()>> beforeFinds;
 
     int updates = 0;
     int finds = 0;
@@ -246,7 +251,10 @@ public:
     bool MoveNext() override { return m_inner->MoveNext(); }
     bool Find(bool partial) override
     {
-        if (m_injection->throwFinds.contains(++m_injection->finds))
+        const int number = ++m_injection->finds;
+        if (const auto before = m_injection->beforeFinds.find(number); before != m_injection->beforeFinds.end())
+            before->second();
+        if (m_injection->throwFinds.contains(number))
             throw accounts::AccountsError(accounts::AccountsError::Kind::Locked, InjectedFault());
         return m_inner->Find(partial);
     }
@@ -347,6 +355,23 @@ protected:
         return testing_support::QtyInStock(companyFolder(), code).value_or(-1e300);
     }
     std::vector<testing_support::TranRow> Trans() const { return testing_support::Transactions(companyFolder()); }
+
+    // Gives the parents of the table the split information their rows show, as a product list read from the
+    // accounts data would have it (the first row of a parent counts); a split checks it again before posting.
+    void StoreSplitTexts(const std::vector<catalogue::ProductRow>& table) const
+    {
+        if (!accounts::CompanyStore::Exists(companyFolder()))
+            return;
+        QStringList done;
+        for (size_t r = 1; r < table.size(); ++r) {
+            const QString parent = addonlib::CodeFromText(table[r].FromText);
+            if (done.contains(parent, Qt::CaseInsensitive) || !testing_support::QtyInStock(companyFolder(), parent))
+                continue;
+            done << parent;
+            const QString splitText = table[r].Factor + QStringLiteral(" x ") + addonlib::CodeFromText(table[r].ToText);
+            testing_support::SetStockField(companyFolder(), parent, QStringLiteral("CUSTOM_1"), splitText);
+        }
+    }
 
     testing_support::TestEnvironment env;
 };

@@ -142,4 +142,16 @@ std::vector<TranRow> Transactions(const QString& folder)
     });
 }
 
+std::map<QString, double> Levels(const QString& folder)
+{
+    CompanyStore store(folder, CompanyStore::Mode::ReadOnly);
+    return Guarded(folder, [&] {
+        std::map<QString, double> levels;
+        SQLite::Statement query(store.db(), "SELECT STOCK_CODE, QTY_IN_STOCK FROM stock");
+        while (query.executeStep())
+            levels[Text(query.getColumn(0)).toUpper()] = query.getColumn(1).getDouble();
+        return levels;
+    });
+}
+
 } // namespace testing_support

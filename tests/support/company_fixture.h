@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -53,5 +54,7 @@ void AddUser(const QString& folder, const QString& userName, const QString& pass
 std::optional<double> QtyInStock(const QString& folder, const QString& code);
 // All postings, in posting order.
 std::vector<TranRow> Transactions(const QString& folder);
+// QTY_IN_STOCK of every record, by its code in upper case.
+std::map<QString, double> Levels(const QString& folder);
 
 } // namespace testing_support

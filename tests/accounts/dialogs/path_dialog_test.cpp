@@ -220,7 +220,8 @@ private slots:
         PathDialog dialog;
         auto* list = control<QTreeWidget>(dialog, "lviQuick");
         QCOMPARE(column(list, 0), QStringList({QStringLiteral("North Ltd"), QStringLiteral("South Ltd")}));
-        QCOMPARE(column(list, 1), QStringList({QStringLiteral("1"), QStringLiteral("1")}));
+        const QString version = QString::number(accounts::CompanyStore::kSchemaVersion);
+        QCOMPARE(column(list, 1), QStringList({version, version}));
         QCOMPARE(column(list, 2), QStringList({QDir::toNativeSeparators(first), QDir::toNativeSeparators(second)}));
 
         list->setCurrentItem(list->topLevelItem(1));

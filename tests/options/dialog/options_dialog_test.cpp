@@ -57,6 +57,8 @@ void storeOptions(const OptionArray& options)
 {
     Lib().OptionValues = options;
     addonlib::SaveOptionValues();
+    // The split number is stored alone, as taking a number stores it.
+    addonlib::StoreOptionValue(6, options[6]);
 }
 
 template <class T> T* control(QWidget& dialog, const char* name)

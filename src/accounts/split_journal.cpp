@@ -1,0 +1,238 @@
+#include "accounts/split_journal.h"
+
+#include "accounts/accounts_error.h"
+#include "addonlib/addon_state.h"
+#include "addonlib/company_lock.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+namespace accounts {
+
+namespace {
+
+constexpr int kJournalVersion = 1;
+constexpr int kBusyTimeoutMs = 5000;
+
+constexpr const char* kCreateJournal = R"sql(
+CREATE TABLE IF NOT EXISTS open_pair(
+    ID INTEGER PRIMARY KEY,
+    SPLIT_NUMBER INTEGER NOT NULL,
+    REFERENCE TEXT NOT NULL,
+    PARENT_CODE TEXT NOT NULL,
+    PARENT_QTY INTEGER NOT NULL,
+    OUT_DETAILS TEXT NOT NULL,
+    CHILD_CODE TEXT NOT NULL,
+    CHILD_QTY INTEGER NOT NULL,
+    IN_DETAILS TEXT NOT NULL,
+    DERIVE_COST INTEGER NOT NULL,
+    PARENT_PRICE REAL,
+    OPENED_AT TEXT NOT NULL,
+    PROGRAM TEXT NOT NULL DEFAULT '',
+    USER_NAME TEXT NOT NULL DEFAULT '',
+    PID INTEGER NOT NULL DEFAULT 0,
+    HOST TEXT NOT NULL DEFAULT '',
+    IN_REFUSED INTEGER NOT NULL DEFAULT 0);
+)sql";
+
+std::string Utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+QString Text(const SQLite::Column& column)
+{
+    return QString::fromUtf8(column.getText(), column.getBytes());
+}
+
+} // namespace
+
+QString SplitJournal::FilePath(const QString& dataPath)
+{
+    return addonlib::CompanyFilesFolder() + u'/' + addonlib::DataCodeFor(dataPath) + QStringLiteral(".db");
+}
+
+SplitJournal::SplitJournal(QString file, std::unique_ptr<SQLite::Database> db, bool readOnly)
+    : m_file(std::move(file))
+    , m_db(std::move(db))
+    , m_readOnly(readOnly)
+{}
+
+SplitJournal::~SplitJournal()
+{
+    // Statements before their connection.
+    m_insert.reset();
+    m_delete.reset();
+}
+
+void SplitJournal::fail(const std::exception& error) const
+{
+    if (const auto* accountsError = dynamic_cast<const AccountsError*>(&error))
+        throw *accountsError;
+    throw AccountsError(AccountsError::Kind::Other,
+                        QStringLiteral("The split journal \"%1\" could not be used (%2). Check that you may write to "
+                                       "the folder \"%3\" and that the disk is not full.")
+                            .arg(QDir::toNativeSeparators(m_file), QString::fromLocal8Bit(error.what()),
+                                 QDir::toNativeSeparators(QFileInfo(m_file).absolutePath())));
+}
+
+std::unique_ptr<SplitJournal> SplitJournal::Open(const QString& dataPath, Mode mode)
+{
+    const QString file = FilePath(dataPath);
+    if (mode != Mode::Create && !QFileInfo(file).isFile())
+        return nullptr;
+    const bool readOnly = mode == Mode::ReadOnly;
+    try {
+        const int flags = readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
+        auto db = std::make_unique<SQLite::Database>(Utf8(file), flags, kBusyTimeoutMs);
+        db->exec("PRAGMA trusted_schema = OFF");
+        if (!readOnly) {
+            if (db->execAndGet("PRAGMA journal_mode").getString() != "wal")
+                db->exec("PRAGMA journal_mode = WAL");
+            // Made once; opening a journal that is there writes nothing, so a split pays for no extra commit.
+            if (db->execAndGet("PRAGMA user_version").getInt() != kJournalVersion) {
+                SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::IMMEDIATE);
+                const int version = db->execAndGet("PRAGMA user_version").getInt();
+                if (version > kJournalVersion)
+                    throw AccountsError(AccountsError::Kind::Damaged,
+                                        QStringLiteral("The split journal \"%1\" was written by a newer version of "
+                                                       "Stock Split. Use that version with this company.")
+                                            .arg(QDir::toNativeSeparators(file)));
+                db->exec(kCreateJournal);
+                db->exec(("PRAGMA user_version = " + std::to_string(kJournalVersion)).c_str());
+                transaction.commit();
+            }
+        }
+        return std::unique_ptr<SplitJournal>(new SplitJournal(file, std::move(db), readOnly));
+    } catch (const AccountsError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw AccountsError(AccountsError::Kind::Other,
+                            QStringLiteral("The split journal \"%1\" could not be opened (%2). Check that you may "
+                                           "write to the folder \"%3\" and that the disk is not full.")
+                                .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(error.what()),
+                                     QDir::toNativeSeparators(QFileInfo(file).absolutePath())));
+    }
+}
+
+void SplitJournal::setDurable(bool durable)
+{
+    const int wanted = durable ? 1 : 0;
+    if (m_durable == wanted)
+        return;
+    m_db->exec(durable ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF");
+    m_durable = wanted;
+}
+
+qint64 SplitJournal::Add(const JournalRecord& record)
+{
+    try {
+        if (m_readOnly)
+            throw AccountsError(AccountsError::Kind::Usage, QStringLiteral("The split journal is open for reading."));
+        // The record must be on the disk before the Adjustment Out can be: it is all that tells of a half pair.
+        setDurable(true);
+        if (!m_insert) {
+            m_insert = std::make_unique<SQLite::Statement>(
+                *m_db, "INSERT INTO open_pair(SPLIT_NUMBER, REFERENCE, PARENT_CODE, PARENT_QTY, OUT_DETAILS, "
+                       "CHILD_CODE, CHILD_QTY, IN_DETAILS, DERIVE_COST, PARENT_PRICE, OPENED_AT, PROGRAM, USER_NAME, "
+                       "PID, HOST, IN_REFUSED) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        }
+        SQLite::Statement& insert = *m_insert;
+        insert.reset();
+        insert.bind(1, record.splitNumber);
+        insert.bind(2, Utf8(record.reference));
+        insert.bind(3, Utf8(record.parentCode));
+        insert.bind(4, record.parentQty);
+        insert.bind(5, Utf8(record.outDetails));
+        insert.bind(6, Utf8(record.childCode));
+        insert.bind(7, record.childQty);
+        insert.bind(8, Utf8(record.inDetails));
+        insert.bind(9, record.deriveCost ? 1 : 0);
+        if (record.parentPrice)
+            insert.bind(10, *record.parentPrice);
+        else
+            insert.bind(10);
+        insert.bind(11, Utf8(record.openedAt.toUTC().toString(Qt::ISODateWithMs)));
+        insert.bind(12, Utf8(record.program));
+        insert.bind(13, Utf8(record.userName));
+        insert.bind(14, static_cast<int64_t>(record.pid));
+        insert.bind(15, Utf8(record.host));
+        insert.bind(16, record.inRefused ? 1 : 0);
+        insert.exec();
+        insert.reset();
+        return m_db->getLastInsertRowid();
+    } catch (const std::exception& error) {
+        if (m_insert)
+            m_insert->reset();
+        fail(error);
+    }
+}
+
+void SplitJournal::MarkInRefused(qint64 id)
+{
+    try {
+        setDurable(true);
+        SQLite::Statement update(*m_db, "UPDATE open_pair SET IN_REFUSED = 1 WHERE ID = ?");
+        update.bind(1, static_cast<int64_t>(id));
+        update.exec();
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+}
+
+void SplitJournal::Close(qint64 id)
+{
+    try {
+        setDurable(false);
+        if (!m_delete)
+            m_delete = std::make_unique<SQLite::Statement>(*m_db, "DELETE FROM open_pair WHERE ID = ?");
+        SQLite::Statement& remove = *m_delete;
+        remove.reset();
+        remove.bind(1, static_cast<int64_t>(id));
+        remove.exec();
+        remove.reset();
+    } catch (const std::exception& error) {
+        if (m_delete)
+            m_delete->reset();
+        fail(error);
+    }
+}
+
+std::vector<JournalRecord> SplitJournal::OpenRecords()
+{
+    std::vector<JournalRecord> records;
+    try {
+        SQLite::Statement query(*m_db, "SELECT ID, SPLIT_NUMBER, REFERENCE, PARENT_CODE, PARENT_QTY, OUT_DETAILS, "
+                                       "CHILD_CODE, CHILD_QTY, IN_DETAILS, DERIVE_COST, PARENT_PRICE, OPENED_AT, "
+                                       "PROGRAM, USER_NAME, PID, HOST, IN_REFUSED FROM open_pair ORDER BY ID");
+        while (query.executeStep()) {
+            JournalRecord record;
+            record.id = query.getColumn(0).getInt64();
+            record.splitNumber = query.getColumn(1).getInt();
+            record.reference = Text(query.getColumn(2));
+            record.parentCode = Text(query.getColumn(3));
+            record.parentQty = query.getColumn(4).getInt();
+            record.outDetails = Text(query.getColumn(5));
+            record.childCode = Text(query.getColumn(6));
+            record.childQty = query.getColumn(7).getInt();
+            record.inDetails = Text(query.getColumn(8));
+            record.deriveCost = query.getColumn(9).getInt() != 0;
+            if (!query.isColumnNull(10))
+                record.parentPrice = query.getColumn(10).getDouble();
+            record.openedAt = QDateTime::fromString(Text(query.getColumn(11)), Qt::ISODateWithMs);
+            record.program = Text(query.getColumn(12));
+            record.userName = Text(query.getColumn(13));
+            record.pid = query.getColumn(14).getInt64();
+            record.host = Text(query.getColumn(15));
+            record.inRefused = query.getColumn(16).getInt() != 0;
+            records.push_back(record);
+        }
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+    return records;
+}
+
+} // namespace accounts

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace SQLite {
+class Database;
+class Statement;
+} // namespace SQLite
+
+namespace accounts {
+
+// One split pair as it was about to be posted: enough to find its postings in the accounts data afterwards and to
+// post what is missing exactly as the pair would have.
+struct JournalRecord
+{
+    qint64 id = 0; // given by the journal
+    qint32 splitNumber = 0;
+    QString reference; // "SPLIT012"
+    QString parentCode;
+    qint32 parentQty = 0;
+    QString outDetails; // the Adjustment Out's details as posted
+    QString childCode;
+    qint32 childQty = 0;
+    QString inDetails;                 // the Adjustment In's details as posted
+    bool deriveCost = false;           // the cost rule: the child's cost price derived from the parent's (option 7)
+    std::optional<double> parentPrice; // the parent's last purchase price when the pair was recorded, when known
+    QDateTime openedAt;                // UTC, taken before the record was written
+    QString program;
+    QString userName;
+    qint64 pid = 0;
+    QString host;
+    bool inRefused = false; // the Adjustment In was refused: what is left is the reversal of the Adjustment Out
+
+    friend bool operator==(const JournalRecord&, const JournalRecord&) = default;
+};
+
+// The journal of split pairs not yet finished, kept by the add-on itself per company (never in the company data,
+// which the add-on cannot extend in the real accounts package): a SQLite file in CompanyFilesFolder() named from the
+// company's data code. A pair is recorded durably before its Adjustment Out and the record goes when the pair has
+// ended, so a record still there after a crash is a pair that may be half posted. Writers hold the company's posting
+// lock, so records are written by one program at a time.
+class SplitJournal
+{
+public:
+    enum class Mode {
+        Create,       // open the journal, creating it when the company has none yet
+        ExistingOnly, // open it only when there is one (Open gives null otherwise)
+        ReadOnly      // as ExistingOnly, and never write
+    };
+
+    static QString FilePath(const QString& dataPath);
+    // Throws AccountsError when the journal cannot be opened or created; the text names the file.
+    static std::unique_ptr<SplitJournal> Open(const QString& dataPath, Mode mode);
+    ~SplitJournal();
+    SplitJournal(const SplitJournal&) = delete;
+    SplitJournal& operator=(const SplitJournal&) = delete;
+
+    const QString& filePath() const { return m_file; }
+
+    // Records a pair; on the disk when it returns, so a power cut after it cannot lose it. Returns its id.
+    qint64 Add(const JournalRecord& record);
+    // Records durably that the pair's Adjustment In was refused.
+    void MarkInRefused(qint64 id);
+    // The pair has ended: its record goes. Not waited for on the disk: a record left by a crash right after it is
+    // found complete in the accounts data and closed then.
+    void Close(qint64 id);
+    // The records of pairs not ended, oldest first.
+    std::vector<JournalRecord> OpenRecords();
+
+private:
+    SplitJournal(QString file, std::unique_ptr<SQLite::Database> db, bool readOnly);
+    void setDurable(bool durable);
+    [[noreturn]] void fail(const std::exception& error) const;
+
+    QString m_file;
+    std::unique_ptr<SQLite::Database> m_db;
+    std::unique_ptr<SQLite::Statement> m_insert;
+    std::unique_ptr<SQLite::Statement> m_delete;
+    bool m_readOnly;
+    int m_durable = -1; // the synchronous setting in force: -1 unknown, 0 off, 1 full
+};
+
+} // namespace accounts

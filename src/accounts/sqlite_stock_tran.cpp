@@ -1,0 +1,398 @@
+#include "accounts/sqlite_stock_tran.h"
+
+#include "accounts/company_store.h"
+#include "accounts/sqlite_work_space.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace accounts {
+
+namespace {
+
+enum class TranFieldKind { Integer, Text, Real };
+
+struct TranFieldInfo
+{
+    const char* name;
+    TranFieldKind kind;
+};
+
+// The fields in the order the statements select them; the only names that ever reach the text of a statement.
+constexpr std::array<TranFieldInfo, 10> kTranFields{{
+    {"TRAN_NUMBER", TranFieldKind::Integer},
+    {"STOCK_CODE", TranFieldKind::Text},
+    {"TYPE", TranFieldKind::Integer},
+    {"DATE", TranFieldKind::Text},
+    {"QUANTITY", TranFieldKind::Real},
+    {"COST_PRICE", TranFieldKind::Real},
+    {"REFERENCE", TranFieldKind::Text},
+    {"DETAILS", TranFieldKind::Text},
+    {"USER_NAME", TranFieldKind::Text},
+    {"POSTED_AT", TranFieldKind::Text},
+}};
+
+// Postings read per step of a walk: enough that reading a long history costs little more than the rows themselves.
+constexpr int kBatchRows = 512;
+
+std::string SelectedColumns()
+{
+    std::string columns;
+    for (const TranFieldInfo& field : kTranFields) {
+        if (!columns.empty())
+            columns += ", ";
+        columns += field.name;
+    }
+    return columns;
+}
+
+QString TextColumn(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+}
+
+QString EscapedForLike(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 1);
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+std::optional<double> FiniteNumber(const QVariant& value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+class SqliteStockTran::TranField final : public Field
+{
+public:
+    TranField(const SqliteStockTran& tran, int index)
+        : m_tran(tran)
+        , m_index(index)
+        , m_name(QLatin1StringView(kTranFields[static_cast<size_t>(index)].name))
+    {}
+
+    const QString& Name() const override { return m_name; }
+    QVariant Value() const override { return m_tran.read(m_index); }
+    void SetValue(const QVariant& value) override { m_written = value; }
+
+    const QVariant& written() const { return m_written; }
+    void clearWritten() { m_written = QVariant(); }
+
+private:
+    const SqliteStockTran& m_tran;
+    int m_index;
+    QString m_name;
+    QVariant m_written;
+};
+
+void SqliteStockTran::StatementFinalizer::operator()(sqlite3_stmt* statement) const
+{
+    sqlite3_finalize(statement);
+}
+
+SqliteStockTran::SqliteStockTran(std::shared_ptr<StoreSession> session)
+    : m_session(std::move(session))
+{}
+
+SqliteStockTran::~SqliteStockTran() = default;
+
+void SqliteStockTran::fail(const std::exception& error)
+{
+    if (m_walk)
+        sqlite3_reset(m_walk.get());
+    if (m_find)
+        sqlite3_reset(m_find.get());
+    ThrowStoreError(m_session->folder, error);
+}
+
+Field& SqliteStockTran::Fields(const QString& name)
+{
+    for (size_t i = 0; i < kTranFields.size(); ++i) {
+        if (name.compare(QLatin1StringView(kTranFields[i].name), Qt::CaseInsensitive) != 0)
+            continue;
+        if (!m_fields[i])
+            m_fields[i] = std::make_unique<TranField>(*this, static_cast<int>(i));
+        return *m_fields[i];
+    }
+    throw AccountsError(AccountsError::Kind::UnknownField,
+                        QStringLiteral("A stock posting has no field called \"%1\".").arg(name));
+}
+
+QVariant SqliteStockTran::read(int fieldIndex) const
+{
+    const Row* row = nullptr;
+    if (m_found)
+        row = &*m_found;
+    else if (m_onBatch && m_position < m_batch.size())
+        row = &m_batch[m_position];
+    if (row == nullptr)
+        return {};
+    switch (fieldIndex) {
+    case 0:
+        return QVariant::fromValue<qlonglong>(row->tranNumber);
+    case 1:
+        return row->stockCode;
+    case 2:
+        return row->type;
+    case 3:
+        return row->date;
+    case 4:
+        return row->quantity;
+    case 5:
+        return row->costPrice ? QVariant(*row->costPrice) : QVariant();
+    case 6:
+        return row->reference;
+    case 7:
+        return row->details;
+    case 8:
+        return row->userName;
+    case 9:
+        return row->postedAt;
+    default:
+        return {};
+    }
+}
+
+SqliteStockTran::Row SqliteStockTran::rowOf(sqlite3_stmt* statement)
+{
+    Row row;
+    row.tranNumber = sqlite3_column_int64(statement, 0);
+    row.stockCode = TextColumn(statement, 1);
+    row.type = sqlite3_column_int(statement, 2);
+    row.date = TextColumn(statement, 3);
+    row.quantity = sqlite3_column_double(statement, 4);
+    if (sqlite3_column_type(statement, 5) != SQLITE_NULL)
+        row.costPrice = sqlite3_column_double(statement, 5);
+    row.reference = TextColumn(statement, 6);
+    row.details = TextColumn(statement, 7);
+    row.userName = TextColumn(statement, 8);
+    row.postedAt = TextColumn(statement, 9);
+    return row;
+}
+
+int SqliteStockTran::Count()
+{
+    try {
+        m_session->checkFilePresent();
+        SQLite::Statement query(*m_session->db, "SELECT count(*) FROM stock_tran");
+        query.executeStep();
+        const std::int64_t count = query.getColumn(0).getInt64();
+        return static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max()));
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+}
+
+bool SqliteStockTran::fill(std::int64_t after)
+{
+    sqlite3* db = m_session->db->getHandle();
+    if (!m_walk) {
+        const std::string sql = "SELECT " + SelectedColumns() +
+                                " FROM stock_tran WHERE TRAN_NUMBER > ? ORDER BY TRAN_NUMBER LIMIT " +
+                                std::to_string(kBatchRows);
+        sqlite3_stmt* statement = nullptr;
+        const int prepared = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
+        if (prepared != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            throw SQLite::Exception(db, prepared);
+        }
+        m_walk.reset(statement);
+    }
+    sqlite3_stmt* statement = m_walk.get();
+    sqlite3_bind_int64(statement, 1, after);
+    std::vector<Row> rows;
+    rows.reserve(kBatchRows);
+    for (;;) {
+        const int stepped = sqlite3_step(statement);
+        if (stepped == SQLITE_ROW) {
+            rows.push_back(rowOf(statement));
+            continue;
+        }
+        // The statement lets its read snapshot go at once: a posting on this connection must not wait for a walk.
+        sqlite3_reset(statement);
+        if (stepped != SQLITE_DONE)
+            throw SQLite::Exception(db, stepped);
+        break;
+    }
+    if (rows.empty())
+        return false;
+    m_batch = std::move(rows);
+    m_position = 0;
+    m_onBatch = true;
+    m_found.reset();
+    return true;
+}
+
+bool SqliteStockTran::MoveFirst()
+{
+    try {
+        for (const std::unique_ptr<TranField>& field : m_fields) {
+            if (field)
+                field->clearWritten();
+        }
+        m_session->checkFilePresent();
+        if (fill(std::numeric_limits<std::int64_t>::min()))
+            return true;
+        m_onBatch = false;
+        m_found.reset();
+        return false;
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+}
+
+bool SqliteStockTran::MoveNext()
+{
+    try {
+        for (const std::unique_ptr<TranField>& field : m_fields) {
+            if (field)
+                field->clearWritten();
+        }
+        if (m_found)
+            return fill(m_found->tranNumber);
+        if (!m_onBatch)
+            return MoveFirst();
+        if (m_position + 1 < m_batch.size()) {
+            ++m_position;
+            return true;
+        }
+        // Past the end the last posting stays the current one, and a posting added later is found by the next move.
+        return fill(m_batch[m_position].tranNumber);
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+}
+
+bool SqliteStockTran::Find(bool partial)
+{
+    m_lookFor.clear();
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i] && m_fields[i]->written().isValid()) {
+            m_lookFor.emplace_back(static_cast<int>(i), m_fields[i]->written());
+            m_fields[i]->clearWritten();
+        }
+    }
+    if (m_lookFor.empty())
+        throw AccountsError(AccountsError::Kind::Usage,
+                            QStringLiteral("Find was called on a stock posting without a field value to look for."));
+    m_partial = partial;
+    m_anyFind = true;
+    try {
+        m_session->checkFilePresent();
+        return findAfter(std::numeric_limits<std::int64_t>::min());
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+}
+
+bool SqliteStockTran::FindNext()
+{
+    if (!m_anyFind)
+        throw AccountsError(AccountsError::Kind::Usage,
+                            QStringLiteral("FindNext was called on a stock posting before any Find."));
+    std::int64_t after = std::numeric_limits<std::int64_t>::min();
+    if (m_found)
+        after = m_found->tranNumber;
+    else if (m_onBatch && m_position < m_batch.size())
+        after = m_batch[m_position].tranNumber;
+    try {
+        return findAfter(after);
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+}
+
+bool SqliteStockTran::findAfter(std::int64_t after)
+{
+    sqlite3* db = m_session->db->getHandle();
+    std::uint32_t key = m_partial ? 1u << kTranFields.size() : 0;
+    for (const auto& [index, value] : m_lookFor)
+        key |= 1u << index;
+    if (!m_find || m_findKey != key) {
+        // Column names come from the fixed field table only; every value is a bound parameter.
+        std::string sql = "SELECT " + SelectedColumns() + " FROM stock_tran WHERE ";
+        for (const auto& [index, value] : m_lookFor) {
+            const TranFieldInfo& info = kTranFields[static_cast<size_t>(index)];
+            sql += info.name;
+            if (info.kind != TranFieldKind::Text)
+                sql += " = ? AND ";
+            else if (m_partial)
+                sql += " LIKE ? ESCAPE '\\' AND ";
+            else
+                sql += " = ? COLLATE NOCASE AND ";
+        }
+        sql += "TRAN_NUMBER > ? ORDER BY TRAN_NUMBER LIMIT 1";
+        m_find.reset();
+        m_findKey = 0;
+        sqlite3_stmt* statement = nullptr;
+        const int prepared = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
+        if (prepared != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            throw SQLite::Exception(db, prepared);
+        }
+        m_find.reset(statement);
+        m_findKey = key;
+    }
+
+    sqlite3_stmt* statement = m_find.get();
+    int parameter = 1;
+    for (const auto& [index, value] : m_lookFor) {
+        const TranFieldInfo& info = kTranFields[static_cast<size_t>(index)];
+        int bound = SQLITE_OK;
+        if (info.kind == TranFieldKind::Text) {
+            QString text = value.toString();
+            if (m_partial)
+                text = EscapedForLike(text) + u'%';
+            const QByteArray utf8 = text.toUtf8();
+            bound = sqlite3_bind_text(statement, parameter, utf8.constData(), static_cast<int>(utf8.size()),
+                                      SQLITE_TRANSIENT);
+        } else {
+            const std::optional<double> number = FiniteNumber(value);
+            if (!number) {
+                sqlite3_clear_bindings(statement);
+                throw AccountsError(AccountsError::Kind::Usage,
+                                    QStringLiteral("The value \"%1\" looked for in the field %2 is not a number.")
+                                        .arg(value.toString(), QLatin1StringView(info.name)));
+            }
+            bound = info.kind == TranFieldKind::Integer && *number == std::floor(*number) && std::abs(*number) < 9e15
+                        ? sqlite3_bind_int64(statement, parameter, static_cast<std::int64_t>(*number))
+                        : sqlite3_bind_double(statement, parameter, *number);
+        }
+        if (bound != SQLITE_OK)
+            throw SQLite::Exception(db, bound);
+        ++parameter;
+    }
+    sqlite3_bind_int64(statement, parameter, after);
+
+    const int stepped = sqlite3_step(statement);
+    if (stepped != SQLITE_ROW) {
+        sqlite3_reset(statement);
+        if (stepped == SQLITE_DONE)
+            return false;
+        throw SQLite::Exception(db, stepped);
+    }
+    Row row = rowOf(statement);
+    sqlite3_reset(statement);
+    m_found = std::move(row);
+    m_onBatch = false;
+    return true;
+}
+
+} // namespace accounts

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "accounts/object_model.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace accounts {
+
+struct StoreSession;
+
+// The stock postings over the embedded store. Walking reads the postings in batches and keeps no statement open
+// between calls, so a walk holds no read snapshot that a posting on the same connection would have to wait for; a
+// look-up compiles its statement once per set of fields looked for and keeps it while they stay the same.
+class SqliteStockTran final : public StockTran
+{
+public:
+    explicit SqliteStockTran(std::shared_ptr<StoreSession> session);
+    ~SqliteStockTran() override;
+
+    Field& Fields(const QString& name) override;
+    int Count() override;
+    bool MoveFirst() override;
+    bool MoveNext() override;
+    bool Find(bool partial) override;
+    bool FindNext() override;
+
+private:
+    class TranField;
+
+    struct Row
+    {
+        std::int64_t tranNumber = 0;
+        QString stockCode;
+        int type = 0;
+        QString date;
+        double quantity = 0;
+        std::optional<double> costPrice;
+        QString reference;
+        QString details;
+        QString userName;
+        QString postedAt;
+    };
+
+    struct StatementFinalizer
+    {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+    QVariant read(int fieldIndex) const;
+    static Row rowOf(sqlite3_stmt* statement);
+    // Reads the batch of postings after the transaction number; false when there are none.
+    bool fill(std::int64_t after);
+    bool findAfter(std::int64_t after);
+    [[noreturn]] void fail(const std::exception& error);
+
+    std::shared_ptr<StoreSession> m_session;
+    std::array<std::unique_ptr<TranField>, 10> m_fields;
+
+    std::vector<Row> m_batch;
+    std::size_t m_position = 0; // the current posting in the batch, when m_onBatch
+    bool m_onBatch = false;
+    std::optional<Row> m_found; // the current posting when it came from a look-up
+    StatementHandle m_walk;
+
+    // What the last Find looked for, kept for FindNext: the field, its value.
+    std::vector<std::pair<int, QVariant>> m_lookFor;
+    bool m_partial = false;
+    bool m_anyFind = false;
+    StatementHandle m_find;
+    std::uint32_t m_findKey = 0;
+};
+
+} // namespace accounts

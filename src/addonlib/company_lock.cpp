@@ -1,0 +1,283 @@
+#include "addonlib/company_lock.h"
+
+#include "addonlib/addon_state.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QSysInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace addonlib {
+
+namespace {
+
+// How often a waiter looks again: often enough that a holder which lets go for a moment between two pairs is seen.
+constexpr std::chrono::microseconds kFirstPoll{200};
+constexpr std::chrono::microseconds kLongestPoll{2000};
+
+const char* KindName(CompanyLock::Kind kind)
+{
+    switch (kind) {
+    case CompanyLock::Kind::SplitNumber:
+        return "number";
+    case CompanyLock::Kind::Posting:
+        return "posting";
+    case CompanyLock::Kind::AutoSplit:
+        return "auto-split";
+    case CompanyLock::Kind::Cache:
+        return "cache";
+    }
+    return "other";
+}
+
+QString ProgramName()
+{
+    if (QCoreApplication::instance() == nullptr)
+        return QStringLiteral("unknown program");
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
+int OpenLockFile(const QString& path, int flags)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd = -1;
+    do {
+        // Never inherited: a program started while the lock is held must not keep it after this one ends.
+        fd = ::open(name.constData(), flags | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int Flock(int fd, int operation)
+{
+    int result = -1;
+    do {
+        result = ::flock(fd, operation);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+QString SystemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+QString CompanyFilesFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/Brevane/Stock Split/Journal");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+CompanyLock::CompanyLock(const QString& dataPath, Kind kind)
+    : m_kind(kind)
+{
+    const QString stem = CompanyFilesFolder() + u'/' + DataCodeFor(dataPath) + u'.' + QLatin1StringView(KindName(kind));
+    m_path = stem + QStringLiteral(".lock");
+    if (kind == Kind::Posting)
+        m_queuePath = stem + QStringLiteral(".queue");
+}
+
+CompanyLock::~CompanyLock()
+{
+    unlock();
+}
+
+QString CompanyLock::CurrentUser()
+{
+    const QString user = Lib().UserName.trimmed();
+    if (!user.isEmpty())
+        return user;
+    QString system = qEnvironmentVariable("USER");
+    if (system.isEmpty())
+        system = qEnvironmentVariable("USERNAME");
+    return system;
+}
+
+bool CompanyLock::tryOnce()
+{
+    const int fd = OpenLockFile(m_path, O_RDWR | O_CREAT);
+    if (fd < 0) {
+        const int error = errno;
+        m_error = QStringLiteral("The lock file \"%1\" could not be opened (%2). Check that you may write to the "
+                                 "folder \"%3\".")
+                      .arg(QDir::toNativeSeparators(m_path), SystemError(error),
+                           QDir::toNativeSeparators(QFileInfo(m_path).absolutePath()));
+        return false;
+    }
+    if (Flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error != EWOULDBLOCK) {
+            m_error = QStringLiteral("The lock file \"%1\" could not be locked (%2).")
+                          .arg(QDir::toNativeSeparators(m_path), SystemError(error));
+        }
+        return false;
+    }
+    m_fd = fd;
+    writeHolder();
+    return true;
+}
+
+bool CompanyLock::lock(std::chrono::milliseconds timeout)
+{
+    if (isLocked())
+        return true;
+    m_error.clear();
+    if (tryOnce())
+        return true;
+    if (!m_error.isEmpty())
+        return false;
+
+    // Shown as waiting while it polls, so a holder that takes the lock again and again makes room.
+    int queueFd = -1;
+    if (!m_queuePath.isEmpty()) {
+        queueFd = OpenLockFile(m_queuePath, O_RDWR | O_CREAT);
+        if (queueFd >= 0 && Flock(queueFd, LOCK_SH | LOCK_NB) != 0) {
+            ::close(queueFd);
+            queueFd = -1;
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::chrono::microseconds pause = kFirstPoll;
+    bool locked = false;
+    while (!locked && m_error.isEmpty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, kLongestPoll);
+        locked = tryOnce();
+        if (!locked && queueFd < 0 && !m_queuePath.isEmpty()) {
+            queueFd = OpenLockFile(m_queuePath, O_RDWR | O_CREAT);
+            if (queueFd >= 0 && Flock(queueFd, LOCK_SH | LOCK_NB) != 0) {
+                ::close(queueFd);
+                queueFd = -1;
+            }
+        }
+    }
+    if (queueFd >= 0)
+        ::close(queueFd);
+    if (locked)
+        return true;
+    if (m_error.isEmpty()) {
+        const std::optional<Holder> by = holder();
+        m_error = by ? HolderText(*by) : QStringLiteral("another program");
+    }
+    return false;
+}
+
+void CompanyLock::unlock()
+{
+    if (m_fd < 0)
+        return;
+    // Closing the file lets the lock go; what the holder wrote stays until the next one writes its own, and counts
+    // for nothing while nobody holds the lock.
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+bool CompanyLock::othersWaiting() const
+{
+    if (m_queuePath.isEmpty())
+        return false;
+    const int fd = OpenLockFile(m_queuePath, O_RDWR | O_CREAT);
+    if (fd < 0)
+        return false;
+    const bool waiting = Flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return waiting;
+}
+
+void CompanyLock::writeHolder()
+{
+    const QStringList lines{
+        QStringLiteral("program=") + ProgramName(),
+        QStringLiteral("user=") + CurrentUser(),
+        QStringLiteral("pid=") + QString::number(QCoreApplication::applicationPid()),
+        QStringLiteral("host=") + QSysInfo::machineHostName(),
+        QStringLiteral("since=") + QDateTime::currentDateTimeUtc().toString(Qt::ISODate),
+    };
+    const QByteArray text = (lines.join(u'\n') + u'\n').toUtf8();
+    // Who holds the lock is only ever shown to a person; failing to write it must not stop the work.
+    if (::ftruncate(m_fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = ::pwrite(m_fd, text.constData(), static_cast<size_t>(text.size()), 0);
+    }
+}
+
+std::optional<CompanyLock::Holder> CompanyLock::holder() const
+{
+    const int fd = OpenLockFile(m_path, O_RDONLY);
+    if (fd < 0)
+        return std::nullopt;
+    // A lock nobody holds has no holder, whatever its file still says.
+    if (Flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray content;
+    char buffer[1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0 || content.size() > 16 * 1024)
+            break;
+        content.append(buffer, static_cast<qsizetype>(got));
+    }
+    ::close(fd);
+
+    Holder found;
+    bool any = false;
+    for (const QString& line : QString::fromUtf8(content).split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0)
+            continue;
+        const QString key = line.left(equals);
+        const QString value = line.mid(equals + 1);
+        any = true;
+        if (key == QLatin1StringView("program"))
+            found.program = value;
+        else if (key == QLatin1StringView("user"))
+            found.user = value;
+        else if (key == QLatin1StringView("pid"))
+            found.pid = value.toLongLong();
+        else if (key == QLatin1StringView("host"))
+            found.host = value;
+        else if (key == QLatin1StringView("since"))
+            found.since = QDateTime::fromString(value, Qt::ISODate);
+    }
+    if (!any)
+        return std::nullopt;
+    return found;
+}
+
+QString CompanyLock::HolderText(const Holder& holder)
+{
+    QStringList details;
+    if (!holder.user.isEmpty())
+        details << QStringLiteral("user %1").arg(holder.user);
+    if (holder.pid > 0) {
+        QString process = QStringLiteral("process %1").arg(holder.pid);
+        if (!holder.host.isEmpty())
+            process += QStringLiteral(" on host %1").arg(holder.host);
+        details << process;
+    } else if (!holder.host.isEmpty()) {
+        details << QStringLiteral("host %1").arg(holder.host);
+    }
+    if (holder.since.isValid())
+        details << QStringLiteral("since %1").arg(holder.since.toLocalTime().toString(QStringLiteral("HH:mm:ss")));
+    const QString program = holder.program.isEmpty() ? QStringLiteral("another program") : holder.program;
+    return details.isEmpty() ? program : program + QStringLiteral(" (") + details.join(QStringLiteral(", ")) + u')';
+}
+
+} // namespace addonlib

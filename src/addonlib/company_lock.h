@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace addonlib {
+
+// The folder of the add-on's own files kept per company beside the settings: the split journal and the locks that
+// every program working on the company (the program, stocksplit-cli, a test) honours. Created when missing.
+QString CompanyFilesFolder();
+
+// A lock on one kind of work for one company, named from its data code, honoured by every process of the add-on.
+// It is the operating system's lock on a file in CompanyFilesFolder(): it goes with the process that holds it, so a
+// program that is killed leaves no lock behind, and taking it writes nothing to the disk. Two locks of the same kind
+// exclude each other whether they are held by two processes or by two objects of one process.
+//
+// The holder writes who it is into the file (program, user, process, host, since when), so a program that waits in
+// vain can say who is in the way.
+class CompanyLock
+{
+public:
+    enum class Kind {
+        SplitNumber, // reading, incrementing and storing the split sequence number (option 6)
+        Posting,     // the postings of one split pair, from its number to its last posting
+        AutoSplit,   // one Auto Split run
+        Cache        // replacing the product cache file together with its stored count (option 5)
+    };
+
+    struct Holder
+    {
+        QString program;
+        QString user;
+        qint64 pid = 0;
+        QString host;
+        QDateTime since;
+    };
+
+    CompanyLock(const QString& dataPath, Kind kind);
+    ~CompanyLock();
+    CompanyLock(const CompanyLock&) = delete;
+    CompanyLock& operator=(const CompanyLock&) = delete;
+
+    // Waits up to the timeout for the lock; true when held. False when another holder kept it that long, or when the
+    // lock file cannot be used; errorText() then says which, naming the holder or the file.
+    bool lock(std::chrono::milliseconds timeout);
+    void unlock();
+    bool isLocked() const { return m_fd >= 0; }
+
+    // True while another program waits for this lock (posting locks only): a holder that takes the lock again and
+    // again, like Auto Split between its pairs, lets the waiter go first.
+    bool othersWaiting() const;
+
+    // Who holds the lock now, as its holder wrote it; empty when nobody does or it cannot be read.
+    std::optional<Holder> holder() const;
+    // "stocksplit-cli (user MANAGER, process 4711 on host office-pc, since 14:02:17)".
+    static QString HolderText(const Holder& holder);
+
+    const QString& errorText() const { return m_error; }
+    const QString& filePath() const { return m_path; }
+
+    // The user a lock records: the accounts user name of the program, or the operating system's user without one.
+    static QString CurrentUser();
+
+private:
+    bool tryOnce();
+    void writeHolder();
+
+    QString m_path;
+    QString m_queuePath;
+    Kind m_kind;
+    int m_fd = -1;
+    QString m_error;
+};
+
+} // namespace addonlib

@@ -1,0 +1,71 @@
+#include "split/fault_points.h"
+
+#ifdef STOCKSPLIT_FAULT_INJECTION
+
+#include <QByteArray>
+
+#include <csignal>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace split {
+
+namespace {
+
+struct KillPoint
+{
+    QByteArray name;
+    long pass = 1;
+    long reached = 0;
+};
+
+KillPoint& Configured()
+{
+    static KillPoint point = [] {
+        KillPoint configured;
+        const QByteArray value = qgetenv("STOCKSPLIT_KILL_AT").trimmed();
+        const qsizetype colon = value.indexOf(':');
+        configured.name = colon < 0 ? value : value.left(colon);
+        if (colon >= 0) {
+            bool ok = false;
+            const long pass = value.mid(colon + 1).toLong(&ok);
+            configured.pass = ok && pass > 0 ? pass : 1;
+        }
+        return configured;
+    }();
+    return point;
+}
+
+} // namespace
+
+void FaultPoint(const char* name)
+{
+    KillPoint& point = Configured();
+    if (point.name.isEmpty() || std::strcmp(point.name.constData(), name) != 0)
+        return;
+    if (++point.reached == point.pass)
+        ::kill(::getpid(), SIGKILL);
+}
+
+bool FaultInjectionBuilt()
+{
+    return true;
+}
+
+} // namespace split
+
+#else
+
+namespace split {
+
+void FaultPoint(const char*) {}
+
+bool FaultInjectionBuilt()
+{
+    return false;
+}
+
+} // namespace split
+
+#endif

@@ -1,0 +1,27 @@
+#pragma once
+
+// What the engine's source files share to keep a split pair whole across programs and crashes: the record of a pair
+// in the split journal, and how long a pair waits for another program's postings to end.
+
+#include "accounts/split_journal.h"
+
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace split {
+
+// Another program holds the posting lock for one pair at a time (a few of the accounts data's busy waits at the
+// most); waiting longer than this means it is stuck.
+inline constexpr std::chrono::milliseconds kPostingLockWait{30000};
+
+// The record of a pair about to be posted, as this program writes it (details cut to what is posted).
+accounts::JournalRecord PairRecord(qint32 splitNumber, const QString& parentCode, qint32 parentQty,
+                                   const QString& outDetails, const QString& childCode, qint32 childQty,
+                                   const QString& inDetails, bool deriveCost, std::optional<double> parentPrice);
+
+// The text a message about a posting lock that could not be taken gives as its reason.
+QString PostingLockedText(const QString& holder);
+
+} // namespace split

@@ -1,0 +1,166 @@
+#include "split/split_numbers.h"
+
+#include "addonlib/addon_state.h"
+#include "addonlib/company_lock.h"
+#include "addonlib/number_text.h"
+#include "addonlib/settings.h"
+
+#include <algorithm>
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace split {
+
+namespace {
+
+constexpr int kSplitNumberOption = 6;
+// A holder keeps the number lock only while it reads and stores one value.
+constexpr std::chrono::milliseconds kNumberLockWait{10000};
+// Auto Split's blocks grow from the first to the largest: a short run skips few numbers if it is killed, a long one
+// stores the number once for many pairs.
+constexpr int kFirstBlock = 8;
+constexpr int kLargestBlock = 64;
+
+QString NotStored(const QString& reason)
+{
+    return u"The next split number could not be stored, so nothing was posted: every split needs a number of its "
+           u"own, and a number that is not stored would be handed out again. "_s +
+           reason + u" Then split again."_s;
+}
+
+// Reads the stored number inside the lock, gives it to the step, and stores what the step makes of it.
+class NumberLock
+{
+public:
+    NumberLock()
+        : m_lock(addonlib::Lib().DataPath, addonlib::CompanyLock::Kind::SplitNumber)
+    {}
+
+    bool take(QString& problem)
+    {
+        if (m_lock.lock(kNumberLockWait))
+            return true;
+        problem = u"The next split number could not be taken: %1 kept the split numbers of this company for more "
+                  u"than %2 seconds. Nothing was posted; try again in a moment."_s.arg(m_lock.errorText())
+                      .arg(kNumberLockWait.count() / 1000);
+        return false;
+    }
+
+    std::optional<QString> readStored(QString& problem)
+    {
+        QString error;
+        const QString stored = addonlib::ReadStoredOptionValue(
+            kSplitNumberOption, addonlib::Lib().OptionValues[kSplitNumberOption], &error);
+        if (!error.isEmpty()) {
+            problem = NotStored(error);
+            return std::nullopt;
+        }
+        addonlib::Lib().OptionValues[kSplitNumberOption] = stored;
+        return stored;
+    }
+
+    bool store(const QString& value, QString& problem)
+    {
+        QString error;
+        if (!addonlib::StoreOptionValue(kSplitNumberOption, value, &error)) {
+            problem = NotStored(error);
+            return false;
+        }
+        addonlib::Lib().OptionValues[kSplitNumberOption] = value;
+        return true;
+    }
+
+private:
+    addonlib::CompanyLock m_lock;
+};
+
+qint32 AfterStored(const QString& stored)
+{
+    const std::optional<qint32> last = addonlib::TextToInt32(stored);
+    return NextSplitNumber(last ? static_cast<qint64>(*last) : 0);
+}
+
+} // namespace
+
+qint32 NextSplitNumber(qint64 n)
+{
+    const qint64 next = n + 1;
+    // References carry three digits: beyond 999 the numbering starts again, and a stored value below 0 would
+    // otherwise give a reference with a minus sign inside it.
+    if (next > 999 || next < 1)
+        return 1;
+    return static_cast<qint32>(next);
+}
+
+std::optional<qint32> SplitNumbers::TakeOne()
+{
+    m_problem.clear();
+    NumberLock lock;
+    if (!lock.take(m_problem))
+        return std::nullopt;
+    const std::optional<QString> stored = lock.readStored(m_problem);
+    if (!stored)
+        return std::nullopt;
+    const qint32 number = AfterStored(*stored);
+    if (!lock.store(QString::number(number), m_problem))
+        return std::nullopt;
+    return number;
+}
+
+bool SplitNumbers::reserve(int count)
+{
+    NumberLock lock;
+    if (!lock.take(m_problem))
+        return false;
+    const std::optional<QString> stored = lock.readStored(m_problem);
+    if (!stored)
+        return false;
+    const qint32 first = AfterStored(*stored);
+    qint32 last = first;
+    for (int i = 1; i < count; ++i)
+        last = NextSplitNumber(last);
+    if (!lock.store(QString::number(last), m_problem))
+        return false;
+    m_beforeBlock = *stored;
+    m_next = first;
+    m_left = count;
+    m_blockEnd = last;
+    m_lastHanded = 0;
+    return true;
+}
+
+std::optional<qint32> SplitNumbers::Next()
+{
+    m_problem.clear();
+    if (m_left == 0) {
+        m_blockSize = m_blockSize == 0 ? kFirstBlock : std::min(m_blockSize * 2, kLargestBlock);
+        if (!reserve(m_blockSize))
+            return std::nullopt;
+    }
+    const qint32 number = m_next;
+    m_next = NextSplitNumber(m_next);
+    --m_left;
+    m_lastHanded = number;
+    return number;
+}
+
+void SplitNumbers::GiveBack()
+{
+    if (m_left == 0)
+        return;
+    m_left = 0;
+    NumberLock lock;
+    QString problem;
+    if (!lock.take(problem))
+        return;
+    const std::optional<QString> stored = lock.readStored(problem);
+    // Another program took numbers after the block: they follow its end, so the rest of the block stays unused
+    // rather than be handed out a second time.
+    if (!stored || *stored != QString::number(m_blockEnd))
+        return;
+    // Not being able to give numbers back only leaves a gap in the numbering.
+    lock.store(m_lastHanded != 0 ? QString::number(m_lastHanded) : m_beforeBlock, problem);
+}
+
+} // namespace split

@@ -1,0 +1,100 @@
+#include "accounts/accounts_error.h"
+#include "accounts/split_journal.h"
+#include "support/test_environment.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using accounts::JournalRecord;
+using accounts::SplitJournal;
+
+namespace {
+
+class SplitJournalTest : public ::testing::Test
+{
+protected:
+    JournalRecord Record(qint32 number) const
+    {
+        JournalRecord record;
+        record.splitNumber = number;
+        record.reference = QStringLiteral("SPLIT%1").arg(number, 3, 10, QLatin1Char('0'));
+        record.parentCode = QStringLiteral("CASE12");
+        record.parentQty = 2;
+        record.outDetails = QStringLiteral("Split to create 24 EACH");
+        record.childCode = QStringLiteral("EACH");
+        record.childQty = 24;
+        record.inDetails = QStringLiteral("Created by Splitting 2 CASE12");
+        record.deriveCost = true;
+        record.parentPrice = 6.25;
+        record.openedAt = QDateTime::fromString(QStringLiteral("2024-02-29T14:30:05.123Z"), Qt::ISODateWithMs);
+        record.program = QStringLiteral("stocksplit-cli");
+        record.userName = QStringLiteral("MANAGER");
+        record.pid = 4711;
+        record.host = QStringLiteral("office-pc");
+        return record;
+    }
+
+    testing_support::TestEnvironment env;
+    const QString company = env.path(QStringLiteral("company"));
+};
+
+TEST_F(SplitJournalTest, ARecordStaysUntilItsPairIsClosedAcrossRestarts)
+{
+    // No journal is made just to look.
+    EXPECT_EQ(SplitJournal::Open(company, SplitJournal::Mode::ExistingOnly), nullptr);
+    EXPECT_EQ(SplitJournal::Open(company, SplitJournal::Mode::ReadOnly), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(SplitJournal::FilePath(company)));
+
+    qint64 first = 0;
+    qint64 second = 0;
+    {
+        std::unique_ptr<SplitJournal> journal = SplitJournal::Open(company, SplitJournal::Mode::Create);
+        first = journal->Add(Record(7));
+        JournalRecord withoutPrice = Record(8);
+        withoutPrice.parentPrice.reset();
+        second = journal->Add(withoutPrice);
+        EXPECT_NE(first, second);
+        journal->MarkInRefused(second);
+    }
+
+    std::unique_ptr<SplitJournal> reopened = SplitJournal::Open(company, SplitJournal::Mode::ExistingOnly);
+    ASSERT_NE(reopened, nullptr);
+    std::vector<JournalRecord> open = reopened->OpenRecords();
+    ASSERT_EQ(open.size(), 2u);
+    JournalRecord expected = Record(7);
+    expected.id = first;
+    EXPECT_EQ(open[0], expected);
+    EXPECT_EQ(open[1].reference, QStringLiteral("SPLIT008"));
+    EXPECT_FALSE(open[1].parentPrice.has_value());
+    EXPECT_TRUE(open[1].inRefused);
+
+    reopened->Close(first);
+    open = reopened->OpenRecords();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].id, second);
+
+    // A journal opened for reading shows the records and cannot change them.
+    std::unique_ptr<SplitJournal> reader = SplitJournal::Open(company, SplitJournal::Mode::ReadOnly);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->OpenRecords().size(), 1u);
+    EXPECT_THROW(reader->Add(Record(9)), accounts::AccountsError);
+    // Each company has its own.
+    EXPECT_EQ(SplitJournal::Open(env.path(QStringLiteral("other")), SplitJournal::Mode::ExistingOnly), nullptr);
+}
+
+TEST_F(SplitJournalTest, AJournalThatCannotBeWrittenIsReportedByName)
+{
+    const QString file = SplitJournal::FilePath(company);
+    // A folder where the journal belongs.
+    ASSERT_TRUE(QDir().mkpath(file));
+    try {
+        SplitJournal::Open(company, SplitJournal::Mode::Create);
+        ADD_FAILURE() << "the journal opened";
+    } catch (const accounts::AccountsError& error) {
+        EXPECT_TRUE(error.text().contains(QDir::toNativeSeparators(file))) << error.text().toStdString();
+    }
+}
+
+} // namespace

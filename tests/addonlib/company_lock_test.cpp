@@ -1,0 +1,117 @@
+#include "addonlib/addon_state.h"
+#include "addonlib/company_lock.h"
+#include "support/test_environment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using addonlib::CompanyLock;
+using namespace std::chrono_literals;
+
+namespace {
+
+class CompanyLockTest : public ::testing::Test
+{
+protected:
+    testing_support::TestEnvironment env;
+    const QString company = env.path(QStringLiteral("company"));
+};
+
+TEST_F(CompanyLockTest, ALockIsHeldByOneHolderAtATimeWhoIsNamed)
+{
+    addonlib::Lib().UserName = QStringLiteral("MANAGER");
+    CompanyLock first(company, CompanyLock::Kind::Posting);
+    ASSERT_TRUE(first.lock(0ms)) << first.errorText().toStdString();
+
+    // A second holder, in this process or any other, waits in vain and can say who is in the way.
+    CompanyLock second(company, CompanyLock::Kind::Posting);
+    EXPECT_FALSE(second.lock(50ms));
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    EXPECT_TRUE(second.errorText().contains(program)) << second.errorText().toStdString();
+    EXPECT_TRUE(second.errorText().contains(QStringLiteral("user MANAGER"))) << second.errorText().toStdString();
+    EXPECT_TRUE(second.errorText().contains(QStringLiteral("process ") + pid)) << second.errorText().toStdString();
+    EXPECT_TRUE(second.errorText().contains(QSysInfo::machineHostName())) << second.errorText().toStdString();
+    const std::optional<CompanyLock::Holder> holder = second.holder();
+    ASSERT_TRUE(holder.has_value());
+    EXPECT_EQ(holder->pid, QCoreApplication::applicationPid());
+    EXPECT_TRUE(holder->since.isValid());
+
+    // Other kinds of work and other companies are not held up.
+    CompanyLock number(company, CompanyLock::Kind::SplitNumber);
+    EXPECT_TRUE(number.lock(0ms));
+    CompanyLock elsewhere(env.path(QStringLiteral("other")), CompanyLock::Kind::Posting);
+    EXPECT_TRUE(elsewhere.lock(0ms));
+
+    first.unlock();
+    EXPECT_FALSE(second.holder().has_value()); // what the file still says counts for nothing now
+    EXPECT_TRUE(second.lock(0ms));
+}
+
+TEST_F(CompanyLockTest, AHolderThatIsKilledLeavesNoLockBehind)
+{
+    CompanyLock lock(company, CompanyLock::Kind::AutoSplit);
+    const QString file = lock.filePath();
+    // Another program holding the same lock file, as the operating system's lock (one process: no child of it
+    // keeps the lock after it has gone).
+    QProcess holder;
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("--no-fork"), file, QStringLiteral("sleep"), QStringLiteral("60")});
+    if (!holder.waitForStarted(10000))
+        GTEST_SKIP() << "the flock tool is not available";
+    bool heldElsewhere = false;
+    for (int i = 0; i < 500 && !heldElsewhere; ++i) {
+        heldElsewhere = !lock.lock(0ms);
+        if (!heldElsewhere)
+            lock.unlock();
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(heldElsewhere);
+
+    holder.kill();
+    holder.waitForFinished(10000);
+    EXPECT_TRUE(lock.lock(10s)) << lock.errorText().toStdString();
+}
+
+TEST_F(CompanyLockTest, AHolderSeesThatAnotherWaitsForThePostingLock)
+{
+    CompanyLock holder(company, CompanyLock::Kind::Posting);
+    ASSERT_TRUE(holder.lock(0ms));
+    EXPECT_FALSE(holder.othersWaiting());
+
+    bool gotIt = false;
+    std::thread waiter([&] {
+        CompanyLock lock(company, CompanyLock::Kind::Posting);
+        gotIt = lock.lock(20s);
+    });
+    bool seen = false;
+    for (int i = 0; i < 2000 && !seen; ++i) {
+        seen = holder.othersWaiting();
+        std::this_thread::sleep_for(5ms);
+    }
+    holder.unlock();
+    waiter.join();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(gotIt);
+    EXPECT_FALSE(holder.othersWaiting());
+}
+
+TEST_F(CompanyLockTest, ALockFileThatCannotBeMadeIsReported)
+{
+    CompanyLock lock(company, CompanyLock::Kind::Cache);
+    // A folder where the lock file belongs.
+    ASSERT_TRUE(QDir().mkpath(lock.filePath()));
+    EXPECT_FALSE(lock.lock(0ms));
+    EXPECT_TRUE(lock.errorText().contains(QDir::toNativeSeparators(lock.filePath()))) << lock.errorText().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+// Real stocksplit-cli processes killed in the middle of Auto Split, and several working on one company at once: the
+// ledger keeps every pair whole, every reference to one pair and every level equal to its postings.
+
+#include "support/cli_process.h"
+#include "support/ledger_check.h"
+#include "support/test_environment.h"
+
+#include "split/fault_points.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <numeric>
+#include <random>
+#include <set>
+
+using namespace std::chrono_literals;
+using testing_support::CheckLedger;
+using testing_support::LedgerCheck;
+using testing_support::ProcessRun;
+using testing_support::RunCli;
+
+namespace {
+
+constexpr int kChildren = 40;
+// Enough short children that a run lasts a few hundred milliseconds, so a kill at a random moment lands inside it.
+constexpr int kManyChildren = 150;
+
+std::string Told(const ProcessRun& run)
+{
+    return "exit " + std::to_string(run.exitCode) + (run.killed ? " (killed)" : "") + "\nstdout:\n" +
+           run.out.toStdString() + "\nstderr:\n" + run.err.toStdString();
+}
+
+std::string Problems(const LedgerCheck& check)
+{
+    return check.problems.join(QStringLiteral("\n")).toStdString();
+}
+
+class KillTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!split::FaultInjectionBuilt())
+            GTEST_SKIP() << "this build has no fault-injection points (STOCKSPLIT_FAULT_INJECTION)";
+    }
+
+    void makeCompany(bool refusingLast, int children = kChildren)
+    {
+        testing_support::CreateShortCompany(company, children, refusingLast);
+        opening = testing_support::Levels(company);
+        m_children = children;
+    }
+
+    // Recovers what the killed run left, as the next command would, and checks the ledger.
+    void recoverAndCheck()
+    {
+        const ProcessRun recovered = RunCli(company, {QStringLiteral("recover")});
+        EXPECT_EQ(recovered.exitCode, 0) << Told(recovered);
+        const LedgerCheck check = CheckLedger(company, opening);
+        EXPECT_TRUE(check.sound()) << Problems(check);
+    }
+
+    // A run to the end tops up every child that can be.
+    void finishAndCheck()
+    {
+        const ProcessRun finished = RunCli(company, {QStringLiteral("auto-split"), QStringLiteral("--yes")});
+        EXPECT_FALSE(finished.killed) << Told(finished);
+        EXPECT_EQ(testing_support::ShortChildren(company, m_children), 0) << Told(finished);
+        const LedgerCheck check = CheckLedger(company, opening);
+        EXPECT_TRUE(check.sound()) << Problems(check);
+    }
+
+    testing_support::TestEnvironment env;
+    QString company = env.path(QStringLiteral("company"));
+    std::map<QString, double> opening;
+
+private:
+    int m_children = kChildren;
+};
+
+struct KillPointCase
+{
+    const char* name;
+    const char* killAt;
+    bool refusingFirst; // the refused Adjustment In comes first, so its point is reached
+};
+
+class KillAtPointTest : public KillTest, public ::testing::WithParamInterface<KillPointCase>
+{
+};
+
+TEST_P(KillAtPointTest, AKilledRunLeavesNothingTheRecoveryCannotFinish)
+{
+    const KillPointCase& c = GetParam();
+    if (c.refusingFirst) {
+        // The withdrawn child's parent first in the list: the run's first pair has its Adjustment In refused.
+        testing_support::CreateCompany(company, {});
+        testing_support::StockRow parent;
+        parent.code = QStringLiteral("PX");
+        parent.custom1 = QStringLiteral("12 x CX");
+        parent.qtyInStock = 50;
+        testing_support::StockRow child;
+        child.code = QStringLiteral("CX");
+        child.qtyInStock = -5;
+        child.inactive = QStringLiteral("Y");
+        testing_support::AddStock(company, {parent, child});
+        opening = testing_support::Levels(company);
+    } else {
+        makeCompany(true);
+    }
+
+    const ProcessRun killed = RunCli(company, {QStringLiteral("auto-split"), QStringLiteral("--yes")},
+                                     {{QStringLiteral("STOCKSPLIT_KILL_AT"), QString::fromLatin1(c.killAt)}});
+    ASSERT_TRUE(killed.killed) << "the run never reached " << c.killAt << "\n" << Told(killed);
+    recoverAndCheck();
+    if (!c.refusingFirst)
+        finishAndCheck();
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, KillAtPointTest,
+                         ::testing::Values(KillPointCase{"AfterTheRecord", "after-journal", false},
+                                           KillPointCase{"AfterTheFirstAdjustmentOut", "after-ao", false},
+                                           KillPointCase{"AfterALaterAdjustmentOut", "after-ao:7", false},
+                                           KillPointCase{"AfterARefusedAdjustmentIn", "after-refused-ai", true},
+                                           KillPointCase{"AfterAnAdjustmentIn", "after-ai:3", false}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(KillTest, RunsKilledAtRandomMomentsAreFinishedByTheRecovery)
+{
+    // A fixed seed: the same moments on every run of the test, though what they hit depends on the machine's speed,
+    // and the ledger must be sound whatever they hit.
+    std::mt19937 random(20240229);
+    std::uniform_int_distribution<int> moment(40, 350);
+    for (int kill = 0; kill < 6; ++kill) {
+        // A company of its own each time, so every run has the whole list to work through when it is killed.
+        company = env.path(QStringLiteral("company%1").arg(kill));
+        makeCompany(true, kManyChildren);
+        const ProcessRun run = RunCli(company, {QStringLiteral("auto-split"), QStringLiteral("--yes")}, {},
+                                      std::chrono::milliseconds(moment(random)));
+        recoverAndCheck();
+        finishAndCheck();
+        if (HasFailure())
+            FAIL() << "after kill " << kill << ": " << Told(run);
+    }
+}
+
+TEST_F(KillTest, ARecoveryKilledAndRunAgainPostsTheAdjustmentInOnce)
+{
+    makeCompany(false);
+    const ProcessRun killed = RunCli(company, {QStringLiteral("auto-split"), QStringLiteral("--yes")},
+                                     {{QStringLiteral("STOCKSPLIT_KILL_AT"), QStringLiteral("after-ao:2")}});
+    ASSERT_TRUE(killed.killed) << Told(killed);
+    EXPECT_EQ(CheckLedger(company, opening).halfPairs, 1);
+
+    // The recovery dies right after posting the missing Adjustment In, before it can close the record.
+    const ProcessRun recoveryKilled = RunCli(company, {QStringLiteral("recover")},
+                                             {{QStringLiteral("STOCKSPLIT_KILL_AT"), QStringLiteral("after-ai")}});
+    ASSERT_TRUE(recoveryKilled.killed) << Told(recoveryKilled);
+    recoverAndCheck();
+    const LedgerCheck check = CheckLedger(company, opening);
+    EXPECT_EQ(check.pairs, 2);
+    EXPECT_EQ(testing_support::Transactions(company).size(), 4u);
+}
+
+// Child quantities each Auto Split run reports, by child.
+std::map<QString, int> AutoSplitPairsByChild(const QString& jsonText)
+{
+    std::map<QString, int> pairs;
+    const QJsonArray log = QJsonDocument::fromJson(jsonText.toUtf8()).object().value(QStringLiteral("log")).toArray();
+    for (const QJsonValue& row : log)
+        ++pairs[row.toObject().value(QStringLiteral("to_product")).toString()];
+    return pairs;
+}
+
+TEST_F(KillTest, ProgramsSplittingAtOnceKeepReferencesAndLevelsRightAndTopUpNoChildTwice)
+{
+    makeCompany(false);
+    // Three Auto Split runs and eight splits of the parents of short children, all started together.
+    std::vector<std::unique_ptr<QProcess>> runs;
+    std::vector<std::unique_ptr<QProcess>> splits;
+    for (int i = 0; i < 3; ++i)
+        runs.push_back(testing_support::StartCli(
+            company, {QStringLiteral("--json"), QStringLiteral("auto-split"), QStringLiteral("--yes")}));
+    for (int i = 1; i <= 8; ++i) {
+        splits.push_back(testing_support::StartCli(
+            company, {QStringLiteral("split"), QStringLiteral("P00%1").arg(i), QStringLiteral("1")}));
+    }
+
+    std::map<QString, int> autoPairs;
+    int runsDone = 0;
+    for (const std::unique_ptr<QProcess>& process : runs) {
+        const ProcessRun run = testing_support::FinishCli(*process);
+        ASSERT_FALSE(run.killed) << Told(run);
+        if (run.exitCode == 0) {
+            ++runsDone;
+        } else {
+            // A run that found another going on says who, and posts nothing.
+            EXPECT_EQ(run.exitCode, 1) << Told(run);
+            EXPECT_TRUE(run.err.contains(QStringLiteral("Auto Split is already running on this company: ")))
+                << Told(run);
+            EXPECT_TRUE(run.err.contains(QStringLiteral("process "))) << Told(run);
+        }
+        for (const auto& [child, count] : AutoSplitPairsByChild(run.out))
+            autoPairs[child] += count;
+    }
+    EXPECT_GE(runsDone, 1);
+    for (const std::unique_ptr<QProcess>& process : splits) {
+        const ProcessRun run = testing_support::FinishCli(*process);
+        EXPECT_EQ(run.exitCode, 0) << Told(run);
+    }
+
+    const LedgerCheck check = CheckLedger(company, opening);
+    EXPECT_TRUE(check.sound()) << Problems(check);
+    EXPECT_EQ(check.pairs,
+              8 + static_cast<int>(std::accumulate(autoPairs.begin(), autoPairs.end(), 0,
+                                                   [](int sum, const auto& entry) { return sum + entry.second; })));
+    // No child is topped up twice: at most one Auto Split pair each, whoever else posted.
+    for (const auto& [child, count] : autoPairs)
+        EXPECT_LE(count, 1) << child.toStdString();
+    EXPECT_EQ(testing_support::ShortChildren(company, kChildren), 0);
+
+    // Every pair carries a number of its own.
+    std::set<QString> references;
+    for (const testing_support::TranRow& row : testing_support::Transactions(company))
+        references.insert(row.reference);
+    EXPECT_EQ(static_cast<int>(references.size()), check.pairs);
+}
+
+} // namespace
