@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace addonlib {
 
@@ -90,14 +91,48 @@ QString NumberText(double value)
 {
     if (value == 0.0)
         return QStringLiteral("0"); // also for -0
+    if (!std::isfinite(value))
+        return std::isnan(value) ? QStringLiteral("nan") : value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+
+    // "d.dddddddddddddde+XX": the first 15 significant digits, correctly rounded, and the power of ten of the first.
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string s(buffer, result.ptr);
-    for (char& c : s) {
-        if (c == 'e')
-            c = 'E';
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14);
+    const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const std::size_t ePos = scientific.find('e');
+    std::string digits;
+    for (std::size_t i = 0; i < ePos; ++i) {
+        if (scientific[i] != '.')
+            digits.push_back(scientific[i]);
     }
-    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    int exponent = 0;
+    std::string_view exponentText = scientific.substr(ePos + 1);
+    if (!exponentText.empty() && exponentText.front() == '+')
+        exponentText.remove_prefix(1);
+    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+
+    // Digit k has the weight 10^(exponent - k).
+    std::string text;
+    if (value < 0)
+        text.push_back('-');
+    if (exponent < 0) {
+        text.append("0.");
+        text.append(static_cast<std::size_t>(-exponent - 1), '0');
+        text.append(digits);
+    } else {
+        const std::size_t wholeDigits = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= wholeDigits) {
+            text.append(digits);
+            text.append(wholeDigits - digits.size(), '0');
+        } else {
+            text.append(digits, 0, wholeDigits);
+            text.push_back('.');
+            text.append(digits, wholeDigits, std::string::npos);
+        }
+    }
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString NumberText(qint64 value)
@@ -120,6 +155,24 @@ std::optional<qint32> RoundToInt32(double value)
 std::optional<qint32> TextToInt32(QStringView text)
 {
     return RoundToInt32(Val(text));
+}
+
+std::optional<qint32> QuantityToSplit(QStringView text)
+{
+    const QStringView digits = text.trimmed();
+    if (digits.isEmpty())
+        return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > std::numeric_limits<qint32>::max())
+            return std::nullopt;
+    }
+    if (value < 1)
+        return std::nullopt;
+    return static_cast<qint32>(value);
 }
 
 } // namespace addonlib
