@@ -183,7 +183,10 @@ void MainWindow::splitButtonClicked()
     if (addonlib::Lib().Busy)
         return;
     const split::SplitTexts texts{m_txtProd->text(), m_txtQty->text(), m_lblQty->text(), m_lblProd->text()};
-    if (const std::optional<split::LogRow> row = m_engine.ManualSplit(texts, m_catalogue.ProductCount()))
+    // The row itself goes with the texts: its codes are what the split posts against.
+    const catalogue::ProductRow selected =
+        m_catalogue.IsSelectable(m_selectedRow) ? m_catalogue.row(m_selectedRow) : catalogue::ProductRow{};
+    if (const std::optional<split::LogRow> row = m_engine.ManualSplit(texts, selected, m_catalogue.ProductCount()))
         insertLogRow(*row);
     // Ready for the next product, whatever became of this one.
     m_txtQty->setText(QStringLiteral("1"));

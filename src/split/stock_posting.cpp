@@ -100,6 +100,7 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
             return accepted;
         } catch (...) {
             fault = CurrentFaultText();
+            m_lastFaulted = true;
             return false;
         }
     };
