@@ -1,5 +1,6 @@
 #include "accounts/sdo_link.h"
 #include "addonlib/addon_state.h"
+#include "addonlib/secret_memory.h"
 #include "addonlib/start_addon.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
@@ -13,6 +14,8 @@
 // The entry point hands the add-on's identity to the library and lets the library start everything else.
 int main(int argc, char* argv[])
 {
+    // The user's password is held for every connection of the run.
+    addonlib::KeepMemoryOutOfCoreDumps();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brevane"));
     QApplication::setApplicationName(QStringLiteral("Stock Split"));
@@ -44,5 +47,7 @@ int main(int argc, char* argv[])
     if (!addonlib::StartAddOn())
         return 1;
     // The window may already have been closed while its products loaded; then there is nothing left to run.
-    return lib.MainWindowLoaded ? QApplication::exec() : 0;
+    const int code = lib.MainWindowLoaded ? QApplication::exec() : 0;
+    addonlib::WipeSecret(lib.UserPassword);
+    return code;
 }

@@ -24,7 +24,8 @@ struct CsvReadResult
     bool ok() const { return error.isEmpty(); }
 };
 
-// Parses UTF-8 CSV text (a byte order mark at the start is skipped). Blank lines between records are skipped.
+// Parses UTF-8 CSV text (a byte order mark at the very start of the text is skipped; one anywhere else stays in its
+// field as U+FEFF). Blank lines between records are skipped.
 // Unquoted fields lose the blanks around them; quoted fields keep everything, including commas, doubled quotes
 // (read as one) and line breaks. A misplaced quote, a quoted field never closed, or text that is not UTF-8 stops the
 // reading with the line where it was found.
