@@ -276,7 +276,10 @@ void MainWindowSplitTest::backspaceOnSplitGoesBackToTheQuantity()
     WindowUnderTest t;
     t.load();
     selectCase12(t, QStringLiteral("4"));
-    t.cmdSplit()->setFocus();
+    // Split reached by the user (the search moved the focus there too, but then the keys belong to the search).
+    t.txtQty()->setFocus();
+    QTest::keyClick(t.txtQty(), Qt::Key_Tab);
+    QCOMPARE(t.window->focusWidget(), t.cmdSplit());
     QTest::keyClick(t.cmdSplit(), Qt::Key_Backspace);
     QCOMPARE(t.window->focusWidget(), t.txtQty());
     QCOMPARE(t.txtQty()->selectedText(), QStringLiteral("4"));
