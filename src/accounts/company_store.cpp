@@ -319,11 +319,10 @@ CompanyStore::CompanyStore(const QString& folder, Mode mode, int busyTimeoutMs)
                                            "Choose the folder that holds the company data.")
                                 .arg(QDir::toNativeSeparators(folder)));
     try {
-        m_db = OpenDatabase(file, mode, busyTimeoutMs, false);
-        ApplyConnectionSettings(*m_db);
-
         int version = 0;
         try {
+            m_db = OpenDatabase(file, mode, busyTimeoutMs, false);
+            ApplyConnectionSettings(*m_db);
             version = ReadSchemaVersion(*m_db);
         } catch (const std::exception& error) {
             // Readers of a folder they may not write: read the file as it stands, which needs no file beside it.

@@ -4,6 +4,9 @@
 
 #include "split/split_engine.h"
 
+#include "addonlib/number_text.h"
+#include "catalogue/product_search.h"
+
 using namespace Qt::StringLiterals;
 using namespace split_testing;
 using split::SplitOutcome;
@@ -183,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StockCheckCase{"HalfRoundsDownToEvenAndTheLevelPasses", 10.5, "10", "120", true, ""},
                       StockCheckCase{"HalfRoundsUpToEven", 11.5, "12", "144", true, ""},
                       StockCheckCase{"NegativeLevelShowsItsSign", -4, "1", "12", false, "-4"},
+                      StockCheckCase{"LargeLevelInPlainDigits", 100000, "100001", "1200012", false, "100000"},
                       StockCheckCase{"ProductNoLongerInTheDataReadsZero", std::nan(""), "1", "12", false, "0"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
@@ -253,6 +257,42 @@ INSTANTIATE_TEST_SUITE_P(
                      "Splitting 3 of CASE12 would create 3000000000 of EACH. The quantity created must "
                      "be a whole number from 1 to 2147483647, so enter a quantity that gives one."}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+struct DetailsCase
+{
+    const char* name;
+    const char* factor;
+    const char* qty;
+    const char* childQty;
+};
+
+class PostedDetailsTest : public ManualSplitTest, public ::testing::WithParamInterface<DetailsCase>
+{
+};
+
+// The preview the window shows is what goes into the details and what is posted: plain digits, and the number
+// meant rather than its binary approximation.
+TEST_P(PostedDetailsTest, CarryTheChildQuantityAsShown)
+{
+    const DetailsCase& c = GetParam();
+    testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"QTY_IN_STOCK"_s, 1e6);
+    const QString factor = QString::fromLatin1(c.factor);
+    const catalogue::ProductRow row = TableRow(u"CASE12"_s, factor, u"EACH"_s);
+    const QString shown = catalogue::ChildQuantityText(factor, QString::fromLatin1(c.qty));
+    EXPECT_EQ(shown, QString::fromLatin1(c.childQty));
+    ASSERT_TRUE(engine.ManualSplit({row.FromText, QString::fromLatin1(c.qty), shown, row.ToText}, row, 3));
+    const std::vector<testing_support::TranRow> rows = Trans();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].details, u"Split to create "_s + QString::fromLatin1(c.childQty) + u" EACH"_s);
+    EXPECT_EQ(rows[1].quantity, addonlib::Val(QString::fromLatin1(c.childQty)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Quantities, PostedDetailsTest,
+                         ::testing::Values(DetailsCase{"HundredThousand", "100", "1000", "100000"},
+                                           DetailsCase{"TenMillion", "250", "40000", "10000000"},
+                                           DetailsCase{"BinaryNoise", "0.7", "90", "63"},
+                                           DetailsCase{"HalfUnits", "0.5", "8", "4"}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ManualSplitTest, ChildQuantityOffByBinaryNoiseCountsAsTheWholeNumber)
 {
