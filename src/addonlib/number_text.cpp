@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -87,18 +88,12 @@ double Val(QStringView text)
     return negative ? -value : value;
 }
 
-QString NumberText(double value)
-{
-    if (value == 0.0)
-        return QStringLiteral("0"); // also for -0
-    if (!std::isfinite(value))
-        return std::isnan(value) ? QStringLiteral("nan") : value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+namespace {
 
-    // "d.dddddddddddddde+XX": the first 15 significant digits, correctly rounded, and the power of ten of the first.
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14);
-    const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
+// The plain decimal form of the scientific text "d.ddde+XX" (or "de-XX") that to_chars writes: digit k has the
+// weight 10^(exponent - k); trailing zeros of the digits are dropped.
+std::string PlainDecimal(std::string_view scientific, bool negative)
+{
     const std::size_t ePos = scientific.find('e');
     std::string digits;
     for (std::size_t i = 0; i < ePos; ++i) {
@@ -113,9 +108,8 @@ QString NumberText(double value)
         exponentText.remove_prefix(1);
     std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
 
-    // Digit k has the weight 10^(exponent - k).
     std::string text;
-    if (value < 0)
+    if (negative)
         text.push_back('-');
     if (exponent < 0) {
         text.append("0.");
@@ -132,7 +126,56 @@ QString NumberText(double value)
             text.append(digits, wholeDigits, std::string::npos);
         }
     }
+    return text;
+}
+
+std::optional<QString> SpecialText(double value)
+{
+    if (value == 0.0)
+        return QStringLiteral("0"); // also for -0
+    if (!std::isfinite(value))
+        return std::isnan(value) ? QStringLiteral("nan") : value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    return std::nullopt;
+}
+
+QString Latin1(const std::string& text)
+{
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The shortest scientific text that reads back to exactly the value.
+std::string ExactScientific(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+    return std::string(buffer, result.ptr);
+}
+
+} // namespace
+
+QString NumberText(double value)
+{
+    if (const std::optional<QString> special = SpecialText(value))
+        return *special;
+    // The first 15 significant digits, correctly rounded.
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14);
+    std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    // Rounded up to fifteen digits, the largest doubles would pass the largest one and read back as an infinity.
+    std::string exact;
+    if (std::fabs(value) > 1.797693134862315e308) {
+        exact = ExactScientific(value);
+        scientific = exact;
+    }
+    return Latin1(PlainDecimal(scientific, value < 0));
+}
+
+QString ExactNumberText(double value)
+{
+    if (const std::optional<QString> special = SpecialText(value))
+        return *special;
+    return Latin1(PlainDecimal(ExactScientific(value), value < 0));
 }
 
 QString NumberText(qint64 value)
@@ -159,7 +202,15 @@ std::optional<qint32> TextToInt32(QStringView text)
 
 std::optional<qint32> QuantityToSplit(QStringView text)
 {
-    const QStringView digits = text.trimmed();
+    // The blanks the leading-number rule skips, and no others: a vertical tab or a no-break space is not a blank
+    // around a number there, so it is none here.
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    const QStringView digits = text.mid(begin, end - begin);
     if (digits.isEmpty())
         return std::nullopt;
     qint64 value = 0;

@@ -21,6 +21,10 @@ double Val(QStringView text);
 // Not a finite number: "inf", "-inf" or "nan".
 QString NumberText(double value);
 QString NumberText(qint64 value);
+// The shortest plain decimal form that reads back to exactly the same double, up to 17 significant digits ("0.1",
+// "0.30000000000000004"): for the data tool's files and listings of stored values, where an export imported again
+// must give back every value as it was.
+QString ExactNumberText(double value);
 inline QString NumberText(int value)
 {
     return NumberText(static_cast<qint64>(value));
@@ -33,9 +37,10 @@ std::optional<qint32> RoundToInt32(double value);
 // Val, then RoundToInt32.
 std::optional<qint32> TextToInt32(QStringView text);
 
-// A quantity to split as the user types it: a whole number written with the digits 0 to 9 only, blanks around it
-// ignored and leading zeros allowed ("12", " 012 "), from 1 to 2147483647. Empty for anything else: "12abc", "1 2",
-// "1,5", "1.0", "1e2", "+3", "0" or an empty text, which the leading-number rule would read as some other number.
+// A quantity to split as the user types it: a whole number written with the digits 0 to 9 only, blanks (spaces,
+// tabs, line ends) around it ignored and leading zeros allowed ("12", " 012 "), from 1 to 2147483647. Empty for
+// anything else: "12abc", "1 2", "1,5", "1.0", "1e2", "+3", "0" or an empty text, which the leading-number rule would
+// read as some other number.
 std::optional<qint32> QuantityToSplit(QStringView text);
 
 } // namespace addonlib

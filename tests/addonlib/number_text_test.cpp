@@ -75,6 +75,26 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{1234567890123456.0, "1234567890123460"},
                       TextCase{std::numeric_limits<double>::infinity(), "inf"}));
 
+TEST(NumberTextTest, TheLargestDoublesReadBackAsThemselves)
+{
+    // Rounded to fifteen digits they would pass the largest double and read back as an infinity.
+    const double largest = std::numeric_limits<double>::max();
+    EXPECT_EQ(NumberText(-largest), u"-17976931348623157"_qs + QString(292, u'0'));
+    EXPECT_EQ(Val(NumberText(largest)), largest);
+    EXPECT_EQ(NumberText(1.7976931348623e308), u"17976931348623"_qs + QString(295, u'0'));
+}
+
+TEST(ExactNumberTextTest, ReadsBackToExactlyTheSameValue)
+{
+    EXPECT_EQ(addonlib::ExactNumberText(0.1 + 0.2), u"0.30000000000000004");
+    EXPECT_EQ(addonlib::ExactNumberText(1e20), u"100000000000000000000");
+    EXPECT_EQ(addonlib::ExactNumberText(0.5), u"0.5");
+    EXPECT_EQ(addonlib::ExactNumberText(-0.0), u"0");
+    for (double v : {0.1 + 0.2, 1.0 / 3.0, 1.1111111111111111e51, 5e-324, -std::numeric_limits<double>::max(),
+                     123456.789, 6.0 / 7.0})
+        EXPECT_EQ(Val(addonlib::ExactNumberText(v)), v) << addonlib::ExactNumberText(v).toStdString();
+}
+
 TEST(NumberTextTest, IgnoresACommaLocale)
 {
     const QLocale saved;
@@ -120,7 +140,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, QuantityToSplitTest,
                                            QuantityCase{"12.0", std::nullopt}, QuantityCase{"1e2", std::nullopt},
                                            QuantityCase{"+3", std::nullopt}, QuantityCase{"-3", std::nullopt},
                                            QuantityCase{"0x10", std::nullopt},
-                                           QuantityCase{"\xd9\xa3", std::nullopt} /* an Arabic-Indic three */));
+                                           QuantityCase{"\xd9\xa3", std::nullopt} /* an Arabic-Indic three */,
+                                           // Only the blanks the leading-number rule skips: it reads these as 0.
+                                           QuantityCase{"\v8", std::nullopt},
+                                           QuantityCase{"\xc2\xa0"
+                                                        "12",
+                                                        std::nullopt}));
 
 struct RoundCase
 {

@@ -126,9 +126,10 @@ QByteArray CsvLine(const QStringList& fields)
         if (i > 0)
             line += ',';
         const QByteArray field = fields[i].toUtf8();
+        // A byte order mark at the start of a line would read, at the start of the file, as the file's own mark.
         const bool needsQuotes = field.contains(',') || field.contains('"') || field.contains('\r') ||
                                  field.contains('\n') || field.startsWith(' ') || field.startsWith('\t') ||
-                                 field.endsWith(' ') || field.endsWith('\t');
+                                 field.endsWith(' ') || field.endsWith('\t') || field.startsWith("\xEF\xBB\xBF");
         if (!needsQuotes) {
             line += field;
             continue;

@@ -32,7 +32,8 @@ struct CsvReadResult
 CsvReadResult ParseCsv(const QByteArray& data);
 
 // One record as a CSV line ending in CR LF. A field is enclosed in double quotes when it holds a comma, a quote, a
-// line break, or blanks at its ends (which a reader would otherwise drop), and only then.
+// line break, blanks at its ends (which a reader would otherwise drop) or a byte order mark at its start (which a
+// reader would take for the file's own), and only then.
 QByteArray CsvLine(const QStringList& fields);
 
 } // namespace datatool

@@ -314,7 +314,7 @@ QString CellOf(const SQLite::Column& column, bool typeColumn)
     if (column.isInteger())
         return QString::number(column.getInt64());
     if (column.isFloat())
-        return addonlib::NumberText(column.getDouble());
+        return addonlib::ExactNumberText(column.getDouble());
     return QString::fromUtf8(column.getText());
 }
 

@@ -175,7 +175,7 @@ QVariant DefaultFieldValue(const StockField& field)
 QString FieldText(const StockField& field, const QVariant& stored)
 {
     if (field.kind == FieldKind::Number)
-        return addonlib::NumberText(stored.isNull() ? 0.0 : stored.toDouble());
+        return addonlib::ExactNumberText(stored.isNull() ? 0.0 : stored.toDouble());
     return stored.toString();
 }
 

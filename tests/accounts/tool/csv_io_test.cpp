@@ -124,7 +124,11 @@ INSTANTIATE_TEST_SUITE_P(Fields, CsvWriteTest,
                                            WriteCase{"LineBreak", QStringLiteral("a\nb"), "\"a\nb\""},
                                            WriteCase{"LeadingBlank", QStringLiteral(" 5 x A"), "\" 5 x A\""},
                                            WriteCase{"TrailingBlank", QStringLiteral("5 x A "), "\"5 x A \""},
-                                           WriteCase{"NonAscii", QString::fromUtf8("Caf\xC3\xA9"), "Caf\xC3\xA9"}),
+                                           WriteCase{"NonAscii", QString::fromUtf8("Caf\xC3\xA9"), "Caf\xC3\xA9"},
+                                           // At the start of a file a reader takes it for the file's own mark.
+                                           WriteCase{"LeadingByteOrderMark", QChar(0xFEFF) + QStringLiteral("A"),
+                                                     "\"\xEF\xBB\xBF"
+                                                     "A\""}),
                          [](const ::testing::TestParamInfo<WriteCase>& tested) {
                              return std::string(tested.param.name);
                          });

@@ -486,8 +486,9 @@ TEST_F(DataToolTest, ImportErrorsShowTheFileNameAsItIs)
 TEST_F(DataToolTest, ExportThenImportGivesTheSameRecords)
 {
     ASSERT_EQ(run({"create", dir(), "--demo"}).code, kExitDone);
+    // Seventeen significant digits as well: the file holds every value exactly, not as a label shows it.
     ASSERT_EQ(run({"set", dir(), "EGG", "DESCRIPTION= blanks, \"quotes\" and commas ", "QTY_IN_STOCK=-0.125",
-                   "LAST_PURCHASE_PRICE=1E+20"})
+                   "LAST_PURCHASE_PRICE=1E+20", "QTY_ALLOCATED=0.30000000000000004"})
                   .code,
               kExitDone);
     const RunResult toFile = run({"export", dir(), file("all.csv").toStdString()});
@@ -503,6 +504,8 @@ TEST_F(DataToolTest, ExportThenImportGivesTheSameRecords)
     ASSERT_EQ(imported.code, kExitDone) << imported.err;
     const RunResult again = run({"export", copy});
     EXPECT_EQ(QByteArray::fromStdString(again.out), first);
+    EXPECT_TRUE(first.contains(",0.30000000000000004,")) << first.toStdString();
+    EXPECT_TRUE(first.contains(",100000000000000000000,")) << first.toStdString();
 
     // Importing the export into the company it came from changes nothing.
     ASSERT_EQ(run({"import", dir(), file("all.csv").toStdString()}).code, kExitDone);
