@@ -59,7 +59,9 @@ void CheckNumberText(double value)
         return;
     }
     Require(IsPlainDecimal(text), "the text is a plain decimal", detail);
-    Require(SignificantDigits(text) <= 15, "the text has at most 15 significant digits", detail);
+    // Beyond the largest double rounded to fifteen digits, the digits needed to stay in range.
+    if (std::fabs(value) <= 1.797693134862315e308)
+        Require(SignificantDigits(text) <= 15, "the text has at most 15 significant digits", detail);
     const double back = addonlib::Val(text);
     Require(std::fabs(back - value) <= std::fabs(value) * 1e-14, "the text reads back to the value", detail);
     Require(addonlib::NumberText(back) == text, "the text read back is written the same", detail);
