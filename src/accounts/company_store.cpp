@@ -138,11 +138,12 @@ QString MissingColumn(SQLite::Database& db)
 }
 
 // A database in WAL mode is read through a shared-memory file beside it, which a folder that may not be written
-// cannot hold. Without a write-ahead log beside it the database file is complete on its own and can be read as it
-// stands; with one, it holds changes that only the shared-memory index finds.
+// cannot hold. Without a write-ahead log beside it, or with an empty one, the database file is complete on its own
+// and can be read as it stands; a log that holds anything holds changes that only the shared-memory index finds.
 bool CanReadAsItStands(const QString& file)
 {
-    return !QFileInfo::exists(file + QStringLiteral("-wal"));
+    const QFileInfo log(file + QStringLiteral("-wal"));
+    return !log.exists() || log.size() == 0;
 }
 
 std::shared_ptr<SQLite::Database> OpenDatabase(const QString& file, CompanyStore::Mode mode, int busyTimeoutMs,
@@ -169,6 +170,20 @@ bool IsReadOnlyFault(const std::exception& error)
         return false;
     const int code = sqliteError->getErrorCode() & 0xff;
     return code == SQLITE_READONLY || code == SQLITE_CANTOPEN;
+}
+
+// The database, its folder, or a file beside it that SQLite must write may not be written by this user.
+bool IsWriteProtected(const QString& file)
+{
+    const QFileInfo database(file);
+    if (!database.isWritable() || !QFileInfo(database.absolutePath()).isWritable())
+        return true;
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const QFileInfo companion(file + suffix);
+        if (companion.exists() && !companion.isWritable())
+            return true;
+    }
+    return false;
 }
 
 QString ReadOnlyText(const QString& file)
@@ -379,6 +394,9 @@ CompanyStore::CompanyStore(const QString& folder, Mode mode, int busyTimeoutMs)
         }
     } catch (const std::exception& error) {
         m_db.reset();
+        // SQLite cannot tell "not there" from "not yours to write" when a file beside the database cannot be opened.
+        if (mode == Mode::ReadWrite && IsReadOnlyFault(error) && IsWriteProtected(file))
+            throw AccountsError(AccountsError::Kind::ReadOnly, ReadOnlyText(file));
         ThrowStoreError(folder, error);
     }
     m_session = std::make_shared<StoreSession>(m_db, folder, mode == Mode::ReadOnly);

@@ -65,10 +65,12 @@ struct RowCodes
 };
 
 // The parent and child codes of a row, read from its columns as BuildProductRow wrote them: the parent code is the
-// part of SearchKey before a "^" that FromText begins with, followed by " - "; the child code is ToText, or the part
-// of ToText before one of its " - ", that FromText ends with, between " (factor x " and ")". Unlike CodeFromText of a
-// display text, this keeps a code that itself holds " - " whole, so a row never names another record. Empty when the
-// row's columns do not fit together (the empty row, or a damaged cache line).
+// part of SearchKey before a "^" that FromText begins with, followed by " - "; the child code is the shortest of
+// ToText and its parts before a " - " that FromText ends with, between " (factor x " and ")". Unlike CodeFromText of
+// a display text, this keeps a code that itself holds " - " whole. It is exact for every row BuildProductRow makes:
+// only the whole parent code is followed by " - " in FromText, and a shorter child code than the true one would need
+// a lower-case " x " inside the child code, which upper-casing leaves none of. Empty when the row's columns do not
+// fit together (the empty row, or a damaged cache line).
 std::optional<RowCodes> CodesOfRow(const ProductRow& row);
 
 // "There is 1 Splittable Product" / "There are 3 Splittable Products".

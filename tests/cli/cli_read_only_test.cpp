@@ -18,7 +18,8 @@ constexpr QFileDevice::Permissions kReadOnly = QFileDevice::ReadOwner | QFileDev
 constexpr QFileDevice::Permissions kReadOnlyFolder =
     kReadOnly | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
 
-enum class Protected { File, Folder, Both };
+// The folder left with an empty write-ahead log, as a program that only read leaves it.
+enum class Protected { File, Folder, Both, FolderWithEmptyLog };
 
 const char* const kNotChanged = "can be read here but not changed";
 
@@ -61,8 +62,14 @@ TEST_P(ReadOnlyCompanyTest, ReadsButDoesNotChange)
     QFile::setPermissions(m_env.path(QString()), kReadOnlyFolder);
     QFile::setPermissions(csv, kReadOnly);
     const QString database = accounts::CompanyStore::DatabasePath(companyPath());
+    if (c.what == Protected::FolderWithEmptyLog) {
+        QFile log(database + QStringLiteral("-wal"));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    }
     QFile::setPermissions(companyPath(), c.what == Protected::File ? OrdinaryUser::kEveryone : kReadOnlyFolder);
-    QFile::setPermissions(database, c.what == Protected::Folder ? OrdinaryUser::kEveryone : kReadOnly);
+    QFile::setPermissions(database, c.what == Protected::Both ? kReadOnly : OrdinaryUser::kEveryone);
+    if (c.what == Protected::File)
+        QFile::setPermissions(database, kReadOnly);
 
     QStringList arguments;
     for (const char* argument : c.arguments) {
@@ -89,8 +96,10 @@ TEST_P(ReadOnlyCompanyTest, ReadsButDoesNotChange)
 std::vector<ReadOnlyCase> Cases()
 {
     std::vector<ReadOnlyCase> cases;
-    const std::pair<const char*, Protected> variants[] = {
-        {"File", Protected::File}, {"Folder", Protected::Folder}, {"Both", Protected::Both}};
+    const std::pair<const char*, Protected> variants[] = {{"File", Protected::File},
+                                                          {"Folder", Protected::Folder},
+                                                          {"Both", Protected::Both},
+                                                          {"FolderWithEmptyLog", Protected::FolderWithEmptyLog}};
     for (const auto& [prefix, what] : variants) {
         const auto add = [&](const char* name, const char* program, std::vector<const char*> arguments, int code,
                              const char* reported) {
