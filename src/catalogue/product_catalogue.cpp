@@ -85,14 +85,24 @@ std::optional<RowCodes> CodesOfRow(const ProductRow& row)
 
     // FromText ends " (" factor " x " child ")" and ToText is the child code alone or the code, " - " and the
     // child's description; the code that makes both hold is the child's.
-    const QString opening = QStringLiteral(" (") + row.Factor + QStringLiteral(" x ");
+    // Auto Split asks this of every row it scans, so the tail is compared piece by piece rather than built.
+    const QStringView factor(row.Factor);
     const qsizetype descriptionStart = parent->size() + separator.size();
     const auto fits = [&](QStringView child) {
-        const qsizetype tail = opening.size() + child.size() + 1;
+        const qsizetype tail = 2 + factor.size() + 3 + child.size() + 1; // " (" factor " x " child ")"
         if (fromText.size() < descriptionStart + tail || !fromText.endsWith(u')'))
             return false;
-        const QStringView inner = fromText.chopped(1);
-        return inner.endsWith(child) && inner.chopped(child.size()).endsWith(opening);
+        QStringView rest = fromText.chopped(1);
+        if (!rest.endsWith(child))
+            return false;
+        rest.chop(child.size());
+        if (!rest.endsWith(u" x "))
+            return false;
+        rest.chop(3);
+        if (!rest.endsWith(factor))
+            return false;
+        rest.chop(factor.size());
+        return rest.endsWith(u" (");
     };
     const QStringView toText(row.ToText);
     for (qsizetype at = toText.indexOf(separator); at >= 0; at = toText.indexOf(separator, at + 1)) {
