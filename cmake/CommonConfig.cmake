@@ -2,7 +2,7 @@
 add_library(stocksplit_common INTERFACE)
 target_compile_features(stocksplit_common INTERFACE cxx_std_20)
 target_compile_options(stocksplit_common INTERFACE
-    -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor -Wshadow=local)
+    -Wall -Wextra -Wpedantic -Wold-style-cast -Wnon-virtual-dtor $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 target_compile_definitions(stocksplit_common INTERFACE
     QT_NO_CAST_FROM_ASCII
     QT_NO_CAST_TO_ASCII
@@ -25,6 +25,15 @@ if(STOCKSPLIT_SANITIZE)
     target_compile_options(stocksplit_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                        -fno-sanitize-recover=undefined)
     target_link_options(stocksplit_common INTERFACE -fsanitize=address,undefined)
+endif()
+
+if(STOCKSPLIT_BUILD_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "The fuzz targets need clang with libFuzzer; configure with the fuzz preset.")
+    endif()
+    # Every library is instrumented for the fuzzer's coverage, so it learns from the code under test, not only from
+    # the small target around it.
+    target_compile_options(stocksplit_common INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
 # Widget tests and anything else that opens a window run without a display.

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sodium.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <iterator>
 #include <mutex>
+#include <vector>
 
 namespace accounts {
 
@@ -97,6 +99,103 @@ bool HasCompanyTables(SQLite::Database& db)
     return query.getColumn(0).getInt() == 4;
 }
 
+// The columns every statement of the store relies on. A table that lacks one (made by another tool, or cut down by
+// hand) would fail only at the statement that reads it, half-way through someone's work.
+struct TableColumns
+{
+    const char* table;
+    std::vector<const char*> columns;
+};
+
+const std::vector<TableColumns>& RequiredColumns()
+{
+    static const std::vector<TableColumns> required{
+        {"company", {"KEY", "VALUE"}},
+        {"stock",
+         {"RECORD_NUMBER", "STOCK_CODE", "DESCRIPTION", "CUSTOM_1", "CUSTOM_2", "CUSTOM_3", "QTY_IN_STOCK",
+          "QTY_ALLOCATED", "QTY_REORDER_LEVEL", "LAST_PURCHASE_PRICE", "ITEM_TYPE", "INACTIVE"}},
+        {"stock_tran",
+         {"TRAN_NUMBER", "STOCK_CODE", "TYPE", "DATE", "QUANTITY", "COST_PRICE", "REFERENCE", "DETAILS", "USER_NAME",
+          "POSTED_AT"}},
+        {"users", {"USER_NAME", "PASSWORD_HASH"}},
+    };
+    return required;
+}
+
+// "stock.DESCRIPTION" for the first column the data lacks; empty when it has them all.
+QString MissingColumn(SQLite::Database& db)
+{
+    SQLite::Statement query(db, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE");
+    for (const TableColumns& table : RequiredColumns()) {
+        for (const char* column : table.columns) {
+            query.bind(1, table.table);
+            query.bind(2, column);
+            const bool found = query.executeStep();
+            query.reset();
+            if (!found)
+                return QString::fromLatin1(table.table) + u'.' + QString::fromLatin1(column);
+        }
+    }
+    return {};
+}
+
+// A database in WAL mode is read through a shared-memory file beside it, which a folder that may not be written
+// cannot hold. Without a write-ahead log beside it, or with an empty one, the database file is complete on its own
+// and can be read as it stands; a log that holds anything holds changes that only the shared-memory index finds.
+bool CanReadAsItStands(const QString& file)
+{
+    const QFileInfo log(file + QStringLiteral("-wal"));
+    return !log.exists() || log.size() == 0;
+}
+
+std::shared_ptr<SQLite::Database> OpenDatabase(const QString& file, CompanyStore::Mode mode, int busyTimeoutMs,
+                                               bool asItStands)
+{
+    // A connection is only ever used by one thread at a time, so SQLite's per-call locking would buy nothing and
+    // costs a good part of a scan.
+    if (asItStands) {
+        const QByteArray uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toEncoded() +
+                               QByteArrayLiteral("?mode=ro&immutable=1");
+        return std::make_shared<SQLite::Database>(
+            uri.toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_URI | SQLite::OPEN_NOMUTEX, busyTimeoutMs);
+    }
+    const int flags =
+        (mode == CompanyStore::Mode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE) | SQLite::OPEN_NOMUTEX;
+    return std::make_shared<SQLite::Database>(ToUtf8(file), flags, busyTimeoutMs);
+}
+
+// The error a read-only folder gives a reader of a WAL database: the shared-memory file cannot be made.
+bool IsReadOnlyFault(const std::exception& error)
+{
+    const auto* sqliteError = dynamic_cast<const SQLite::Exception*>(&error);
+    if (sqliteError == nullptr)
+        return false;
+    const int code = sqliteError->getErrorCode() & 0xff;
+    return code == SQLITE_READONLY || code == SQLITE_CANTOPEN;
+}
+
+// The database, its folder, or a file beside it that SQLite must write may not be written by this user.
+bool IsWriteProtected(const QString& file)
+{
+    const QFileInfo database(file);
+    if (!database.isWritable() || !QFileInfo(database.absolutePath()).isWritable())
+        return true;
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const QFileInfo companion(file + suffix);
+        if (companion.exists() && !companion.isWritable())
+            return true;
+    }
+    return false;
+}
+
+QString ReadOnlyText(const QString& file)
+{
+    return QStringLiteral("The company data file \"%1\" can be read here but not changed: the file or its folder "
+                          "is write-protected for you. Nothing was changed. To post or change stock, ask for write "
+                          "access to the file and its folder, or work on a copy you may change.")
+        .arg(QDir::toNativeSeparators(file));
+}
+
 // One step per data version: what brings data of the version before up to this one. A new version adds its step
 // here and raises CompanyStore::kSchemaVersion; kCreateSchema holds the result of every step.
 struct MigrationStep
@@ -169,17 +268,16 @@ std::optional<int> StockFieldIndex(QStringView name)
                                                           "that the data path is right and the folder is still there.")
                                                .arg(file));
     case SQLITE_READONLY:
-        throw AccountsError(Kind::Other, QStringLiteral("The company data file \"%1\" cannot be written. Check that "
-                                                        "you may change the file and its folder.")
-                                             .arg(file));
+        throw AccountsError(Kind::ReadOnly, ReadOnlyText(CompanyStore::DatabasePath(folder)));
     case SQLITE_FULL:
-        throw AccountsError(Kind::Other, QStringLiteral("The disk that holds the company data file \"%1\" is full. "
-                                                        "Free some space and try again.")
-                                             .arg(file));
+        throw AccountsError(Kind::Storage, QStringLiteral("The disk that holds the company data file \"%1\" is full. "
+                                                          "Free some space and try again.")
+                                               .arg(file));
     case SQLITE_IOERR:
-        throw AccountsError(Kind::Other, QStringLiteral("Reading or writing the company data file \"%1\" failed (%2). "
-                                                        "Check the disk or the network connection and try again.")
-                                             .arg(file, detail));
+        throw AccountsError(Kind::Storage,
+                            QStringLiteral("Reading or writing the company data file \"%1\" failed (%2). "
+                                           "Check the disk or the network connection and try again.")
+                                .arg(file, detail));
     default:
         throw AccountsError(Kind::Other,
                             QStringLiteral("The company data file \"%1\" could not be used: %2.").arg(file, detail));
@@ -256,14 +354,26 @@ CompanyStore::CompanyStore(const QString& folder, Mode mode, int busyTimeoutMs)
                                            "Choose the folder that holds the company data.")
                                 .arg(QDir::toNativeSeparators(folder)));
     try {
-        // A connection is only ever used by one thread at a time, so SQLite's per-call locking would buy nothing
-        // and costs a good part of a scan.
-        const int flags =
-            (mode == Mode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE) | SQLite::OPEN_NOMUTEX;
-        m_db = std::make_shared<SQLite::Database>(ToUtf8(file), flags, busyTimeoutMs);
-        ApplyConnectionSettings(*m_db);
-
-        const int version = ReadSchemaVersion(*m_db);
+        int version = 0;
+        try {
+            m_db = OpenDatabase(file, mode, busyTimeoutMs, false);
+            ApplyConnectionSettings(*m_db);
+            version = ReadSchemaVersion(*m_db);
+        } catch (const std::exception& error) {
+            // Readers of a folder they may not write: read the file as it stands, which needs no file beside it.
+            if (mode != Mode::ReadOnly || !IsReadOnlyFault(error))
+                throw;
+            if (!CanReadAsItStands(file))
+                throw AccountsError(AccountsError::Kind::ReadOnly,
+                                    QStringLiteral("The company data file \"%1\" cannot be read here: its folder is "
+                                                   "write-protected for you, and changes another program made are "
+                                                   "still in \"%1-wal\" beside it. Ask for write access to the "
+                                                   "folder, or try again once the other program has closed the data.")
+                                        .arg(QDir::toNativeSeparators(file)));
+            m_db = OpenDatabase(file, mode, busyTimeoutMs, true);
+            ApplyConnectionSettings(*m_db);
+            version = ReadSchemaVersion(*m_db);
+        }
         if (version > kSchemaVersion)
             throw AccountsError(AccountsError::Kind::Damaged,
                                 QStringLiteral("The company data file \"%1\" was written by a newer version of Stock "
@@ -277,6 +387,11 @@ CompanyStore::CompanyStore(const QString& folder, Mode mode, int busyTimeoutMs)
                                 QStringLiteral("The file \"%1\" is not company data, or it is damaged. Restore the "
                                                "company data from a backup or choose another data path.")
                                     .arg(QDir::toNativeSeparators(file)));
+        if (const QString missing = MissingColumn(*m_db); !missing.isEmpty())
+            throw AccountsError(AccountsError::Kind::Damaged,
+                                QStringLiteral("The company data file \"%1\" is damaged: the field %2 is missing. "
+                                               "Restore the company data from a backup.")
+                                    .arg(QDir::toNativeSeparators(file), missing));
         // Data of an older version opened for reading only is read as it is: every version's tables hold the same
         // fields, and the later steps only make look-ups faster.
         if (version < kSchemaVersion && mode == Mode::ReadWrite) {
@@ -285,6 +400,10 @@ CompanyStore::CompanyStore(const QString& folder, Mode mode, int busyTimeoutMs)
             transaction.commit();
         }
         if (mode == Mode::ReadWrite) {
+            // Told now, before any work: a write-protected file opens for reading all the same, and every posting
+            // would then fail one by one.
+            if (sqlite3_db_readonly(m_db->getHandle(), "main") == 1)
+                throw AccountsError(AccountsError::Kind::ReadOnly, ReadOnlyText(file));
             // Data made by another tool may still be in rollback mode, where a reader blocks every posting.
             const std::string journal = m_db->execAndGet("PRAGMA journal_mode").getString();
             if (journal != "wal")
@@ -292,6 +411,9 @@ CompanyStore::CompanyStore(const QString& folder, Mode mode, int busyTimeoutMs)
         }
     } catch (const std::exception& error) {
         m_db.reset();
+        // SQLite cannot tell "not there" from "not yours to write" when a file beside the database cannot be opened.
+        if (mode == Mode::ReadWrite && IsReadOnlyFault(error) && IsWriteProtected(file))
+            throw AccountsError(AccountsError::Kind::ReadOnly, ReadOnlyText(file));
         ThrowStoreError(folder, error);
     }
     m_session = std::make_shared<StoreSession>(m_db, folder, mode == Mode::ReadOnly);

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -34,10 +35,20 @@ bool HasControlCharacter(const QString& text)
     return false;
 }
 
+// A byte order mark is invisible wherever it stands; anywhere but the very start of a file it is part of the text,
+// and a code "\uFEFFEACH" would look like EACH in every list while naming another record.
+bool HasByteOrderMark(const QString& text)
+{
+    return text.contains(QChar(0xFEFF));
+}
+
 QString TextError(const QString& text, int maxLength)
 {
     if (HasControlCharacter(text))
         return QStringLiteral("contains a line break, tab or other control character; stock fields hold one line");
+    if (HasByteOrderMark(text))
+        return QStringLiteral("contains an invisible byte order mark (U+FEFF), which only the very start of a file "
+                              "may hold; remove it");
     const qsizetype length = CharacterCount(text);
     if (length > maxLength)
         return QStringLiteral("is %1 characters long; at most %2 are allowed").arg(length).arg(maxLength);
@@ -108,6 +119,12 @@ FieldValue ParseFieldValue(const StockField& field, const QString& text)
             return {{}, QStringLiteral("is empty; every stock record needs a stock code")};
         if (QString error = TextError(code, field.maxLength); !error.isEmpty())
             return {{}, error};
+        // The accounts package takes no blanks in a stock code; and a code holding " - " would read, in a product
+        // text, as a shorter code followed by a description.
+        if (std::any_of(code.cbegin(), code.cend(), [](QChar c) { return c.isSpace(); }))
+            return {
+                {},
+                QStringLiteral("\"%1\" contains a blank; stock codes have no blanks (use - or _ instead)").arg(code)};
         return {code, {}};
     }
     case FieldKind::Text:
@@ -158,7 +175,7 @@ QVariant DefaultFieldValue(const StockField& field)
 QString FieldText(const StockField& field, const QVariant& stored)
 {
     if (field.kind == FieldKind::Number)
-        return addonlib::NumberText(stored.isNull() ? 0.0 : stored.toDouble());
+        return addonlib::ExactNumberText(stored.isNull() ? 0.0 : stored.toDouble());
     return stored.toString();
 }
 

@@ -47,7 +47,7 @@ struct FieldValue
 FieldValue ParseFieldValue(const StockField& field, const QString& text);
 // The value a new record gets for a field not given.
 QVariant DefaultFieldValue(const StockField& field);
-// A stored value as text, in the form ParseFieldValue reads back to the same value.
+// A stored value as text, in the form ParseFieldValue reads back to exactly the same value.
 QString FieldText(const StockField& field, const QVariant& stored);
 
 // A finite number from a whole text (blanks around allowed, full stop as the decimal point whatever the locale); empty

@@ -14,10 +14,17 @@ namespace addonlib {
 // as an infinity, which no whole-number conversion accepts.
 double Val(QStringView text);
 
-// The shortest decimal text that reads back to the same double, with a full stop and without a "+" sign,
-// leading zeros or trailing fractional zeros ("12", "0.5", "1E+20").
+// The number as every text of the add-on writes it: the shortest plain decimal form of the value's first 15
+// significant digits, with a full stop and without an exponent, a "+" sign, leading zeros or trailing fractional
+// zeros ("12", "0.5", "100000", "100000000000000000000"). Fifteen digits are what a double holds faithfully; the
+// digits after them are noise of the binary fraction, so 0.7 x 90 is written "63", not "62.99999999999999".
+// Not a finite number: "inf", "-inf" or "nan".
 QString NumberText(double value);
 QString NumberText(qint64 value);
+// The shortest plain decimal form that reads back to exactly the same double, up to 17 significant digits ("0.1",
+// "0.30000000000000004"): for the data tool's files and listings of stored values, where an export imported again
+// must give back every value as it was.
+QString ExactNumberText(double value);
 inline QString NumberText(int value)
 {
     return NumberText(static_cast<qint64>(value));
@@ -29,5 +36,11 @@ std::optional<qint32> RoundToInt32(double value);
 
 // Val, then RoundToInt32.
 std::optional<qint32> TextToInt32(QStringView text);
+
+// A quantity to split as the user types it: a whole number written with the digits 0 to 9 only, blanks (spaces,
+// tabs, line ends) around it ignored and leading zeros allowed ("12", " 012 "), from 1 to 2147483647. Empty for
+// anything else: "12abc", "1 2", "1,5", "1.0", "1e2", "+3", "0" or an empty text, which the leading-number rule would
+// read as some other number.
+std::optional<qint32> QuantityToSplit(QStringView text);
 
 } // namespace addonlib

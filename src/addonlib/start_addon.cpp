@@ -1,6 +1,7 @@
 #include "addonlib/start_addon.h"
 
 #include "addonlib/addon_state.h"
+#include "addonlib/secret_memory.h"
 #include "addonlib/settings.h"
 
 #include <QDir>
@@ -98,7 +99,7 @@ bool StartAddOn()
     // The user name: given, else the last one used. The password is asked for only where the company needs one.
     const QString user = ArgumentValue(lib.StartArguments, QStringLiteral("--user"));
     lib.UserName = user.isEmpty() ? ReadSetting(LastUserNameSetting(), QString()) : user;
-    lib.UserPassword.clear();
+    WipeSecret(lib.UserPassword);
     lib.LoginSkipped = false;
     if (hooks().needsSignIn && hooks().needsSignIn(lib.DataPath) && hooks().signIn) {
         if (!hooks().signIn())

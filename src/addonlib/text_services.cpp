@@ -8,6 +8,21 @@ QString CodeFromText(const QString& text)
     return (at < 0 ? text : text.left(at)).trimmed();
 }
 
+QString UpperCaseAscii(QStringView text)
+{
+    QString upper = text.toString();
+    for (QChar& c : upper) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    }
+    return upper;
+}
+
+bool IsSameStockCode(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && UpperCaseAscii(a) == UpperCaseAscii(b);
+}
+
 QString FormatFixedWidth(qint64 number, int width)
 {
     if (width <= 0)

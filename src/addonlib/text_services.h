@@ -1,11 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace addonlib {
 
 // The stock code in a product text: the trimmed text before the first " - ", otherwise the whole trimmed text.
 QString CodeFromText(const QString& text);
+
+// The text with the letters a to z in upper case and every other character as it is: letter case folded as the
+// company data folds it in stock codes (SQLite's NOCASE), where "é" and "É" are two different characters.
+QString UpperCaseAscii(QStringView text);
+
+// True when the two stock codes name the same record: equal once folded as UpperCaseAscii folds them.
+bool IsSameStockCode(QStringView a, QStringView b);
 
 // The number as a text exactly `width` characters long, padded on the left with zeros ("001"). A number with more
 // digits keeps its rightmost `width` characters.

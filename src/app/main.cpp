@@ -1,5 +1,6 @@
 #include "accounts/sdo_link.h"
 #include "addonlib/addon_state.h"
+#include "addonlib/secret_memory.h"
 #include "addonlib/start_addon.h"
 #include "app/main_window.h"
 #include "app/program_arguments.h"
@@ -41,7 +42,8 @@ int main(int argc, char* argv[])
         Print(stdout, early.text);
         return 0;
     }
-
+    // The user's password is held for every connection of the run.
+    addonlib::KeepMemoryOutOfCoreDumps();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brevane"));
     QApplication::setApplicationName(QStringLiteral("Stock Split"));
@@ -83,5 +85,7 @@ int main(int argc, char* argv[])
     if (!addonlib::StartAddOn())
         return 1;
     // The window may already have been closed while its products loaded; then there is nothing left to run.
-    return lib.MainWindowLoaded ? QApplication::exec() : 0;
+    const int code = lib.MainWindowLoaded ? QApplication::exec() : 0;
+    addonlib::WipeSecret(lib.UserPassword);
+    return code;
 }

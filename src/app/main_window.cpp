@@ -4,6 +4,7 @@
 #include "accounts/dialogs/path_dialog.h"
 #include "accounts/sdo_link.h"
 #include "addonlib/addon_state.h"
+#include "addonlib/secret_memory.h"
 #include "addonlib/settings.h"
 #include "app/about_window.h"
 #include "app/help_window.h"
@@ -703,7 +704,7 @@ void MainWindow::changeUser()
 {
     addonlib::AddOnState& lib = addonlib::Lib();
     lib.UserName.clear();
-    lib.UserPassword.clear();
+    addonlib::WipeSecret(lib.UserPassword);
     if (lib.Connected)
         accounts::SdoDisconnect();
     setStatusText(3, QString());

@@ -150,6 +150,9 @@ private:
     bool listKeyChoosesCurrent(const QKeyEvent* event);
     void matchChosen(int position);
     void writeDisplayText(const QString& text);
+    void focusSplitAfterSearch();
+    bool typesIntoProductBox(const QKeyEvent* event) const;
+    void typeOnInProductBox(const QKeyEvent* event);
     int matchListLines(qsizetype matches) const;
 
     void quantityKeyPressed(const QKeyEvent* event);
@@ -167,6 +170,10 @@ private:
     MainWindowGeometry m_geometry;
     qint32 m_selectedRow = 0;
     bool m_suppressSearch = false;
+    // Set while Split has the focus because a search moved it there, not the user: the keys typed on then belong to
+    // the product box. The search text is the box text that found the product.
+    bool m_splitFocusedBySearch = false;
+    QString m_searchText;
     int m_waitCursors = 0;
     bool m_programEndRequested = false;
     double m_dpiX = 96;

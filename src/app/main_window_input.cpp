@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -55,8 +56,7 @@ void MainWindow::productTextChanged()
     if (m_suppressSearch) {
         // The program wrote a display text: that is not a search, and the product is ready to split.
         m_suppressSearch = false;
-        if (m_cmdSplit->isEnabled())
-            m_cmdSplit->setFocus();
+        focusSplitAfterSearch();
         return;
     }
 
@@ -72,6 +72,7 @@ void MainWindow::productTextChanged()
         hideMatchList();
         m_selectedRow = result.rows.front();
         ShowResult();
+        m_searchText = m_txtProd->text();
         writeDisplayText(m_catalogue.row(m_selectedRow).FromText);
         return;
     }
@@ -135,6 +136,7 @@ void MainWindow::matchChosen(int position)
     m_selectedRow = m_matchModel->rowAt(position);
     ShowResult();
     hideMatchList();
+    m_searchText = m_txtProd->text();
     writeDisplayText(m_catalogue.row(m_selectedRow).FromText);
 }
 
@@ -143,14 +145,52 @@ void MainWindow::writeDisplayText(const QString& text)
     if (m_txtProd->text() == text) {
         // The same text raises no change notification, so the flag would stay set and swallow the next key: do
         // here what the notification would have done.
-        if (m_cmdSplit->isEnabled())
-            m_cmdSplit->setFocus();
+        focusSplitAfterSearch();
         return;
     }
     m_suppressSearch = true;
     m_txtProd->setText(text);
     // The box is narrower than most display texts: show where the code is, not where the text ends.
     m_txtProd->setCursorPosition(0);
+}
+
+void MainWindow::focusSplitAfterSearch()
+{
+    if (!m_cmdSplit->isEnabled())
+        return;
+    m_cmdSplit->setFocus();
+    m_splitFocusedBySearch = focusWidget() == m_cmdSplit;
+}
+
+bool MainWindow::typesIntoProductBox(const QKeyEvent* event) const
+{
+    // Enter, Esc, Tab and the arrows keep their meaning; a shortcut with Ctrl or Alt is no typing.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (event->key() == Qt::Key_Backspace)
+        return true;
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const char16_t code = text.at(0).unicode();
+    return code >= 32 && code != 127;
+}
+
+void MainWindow::typeOnInProductBox(const QKeyEvent* event)
+{
+    // The user typed on without seeing the focus move: back to the text that was being typed, and the key goes on
+    // from its end. Putting the text back is not a search of its own; the key that follows makes one.
+    m_splitFocusedBySearch = false;
+    {
+        const QSignalBlocker quiet(m_txtProd);
+        m_txtProd->setText(m_searchText);
+    }
+    m_txtProd->setFocus(Qt::OtherFocusReason);
+    m_txtProd->deselect();
+    m_txtProd->end(false);
+    QKeyEvent key(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                  static_cast<quint16>(event->count()));
+    QCoreApplication::sendEvent(m_txtProd, &key);
 }
 
 void MainWindow::ShowResult()
@@ -183,7 +223,10 @@ void MainWindow::splitButtonClicked()
     if (addonlib::Lib().Busy)
         return;
     const split::SplitTexts texts{m_txtProd->text(), m_txtQty->text(), m_lblQty->text(), m_lblProd->text()};
-    if (const std::optional<split::LogRow> row = m_engine.ManualSplit(texts, m_catalogue.ProductCount()))
+    // The row itself goes with the texts: its codes are what the split posts against.
+    const catalogue::ProductRow selected =
+        m_catalogue.IsSelectable(m_selectedRow) ? m_catalogue.row(m_selectedRow) : catalogue::ProductRow{};
+    if (const std::optional<split::LogRow> row = m_engine.ManualSplit(texts, selected, m_catalogue.ProductCount()))
         insertLogRow(*row);
     // A product whose split information changed in the accounts data is shown as it is now.
     if (m_engine.LastOutcome() == split::SplitOutcome::StaleProduct)
@@ -273,9 +316,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
                 quantityKeyPressed(key);
             if (watched == m_lstProd && listKeyChoosesCurrent(key))
                 return true;
-            if (watched == m_cmdSplit && key->key() == Qt::Key_Backspace) {
-                m_txtQty->setFocus();
-                return true;
+            if (watched == m_cmdSplit) {
+                // A search moved the focus here while the user was typing: a space must not press Split, nor
+                // Backspace leave the product box, and letters belong to the search.
+                if (m_splitFocusedBySearch && typesIntoProductBox(key)) {
+                    typeOnInProductBox(key);
+                    return true;
+                }
+                if (key->key() == Qt::Key_Backspace) {
+                    m_txtQty->setFocus();
+                    return true;
+                }
             }
             break;
         }
@@ -303,6 +354,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         case QEvent::FocusOut:
             if (watched == m_txtProd)
                 m_suppressSearch = false;
+            // Once the user moves the focus on, Split is theirs to press; the window losing the focus to a message
+            // or a menu for a while changes nothing.
+            if (watched == m_cmdSplit) {
+                const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+                if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                    m_splitFocusedBySearch = false;
+            }
             break;
         case QEvent::MouseButtonRelease:
             if (watched == m_picBulbY) {

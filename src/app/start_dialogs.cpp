@@ -6,6 +6,7 @@
 #include "accounts/sdo_link.h"
 #include "addonlib/addon_state.h"
 #include "addonlib/reporter.h"
+#include "addonlib/secret_memory.h"
 #include "addonlib/start_addon.h"
 #include "options/dialog/options_dialog.h"
 #include "ui_common/message_box.h"
@@ -81,7 +82,7 @@ bool signIn()
             accounts::SdoDisconnect();
             return true;
         }
-        lib.UserPassword.clear();
+        addonlib::WipeSecret(lib.UserPassword);
     }
 }
 

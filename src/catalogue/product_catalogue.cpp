@@ -1,6 +1,7 @@
 #include "catalogue/product_catalogue.h"
 
 #include "addonlib/number_text.h"
+#include "addonlib/text_services.h"
 #include "catalogue/utf8_text.h"
 
 #include <algorithm>
@@ -25,8 +26,15 @@ std::optional<SplitInfo> ParseSplitInfo(const QString& fieldText)
     const double factor = addonlib::Val(info.factorText);
     if (!(factor > 0) || addonlib::NumberText(factor) != info.factorText)
         return std::nullopt;
-    info.childCode = text.mid(x + 1).trimmed().toString().toUpper();
+    // Upper-cased as the look-up folds codes, the letters a to z only: a child "café" then finds the record "café",
+    // which a full upper case "CAFÉ" would never find.
+    info.childCode = addonlib::UpperCaseAscii(text.mid(x + 1).trimmed());
     return info;
+}
+
+bool SplitsIntoItself(const QString& parentCode, const SplitInfo& info)
+{
+    return addonlib::IsSameStockCode(QStringView(parentCode).trimmed(), info.childCode);
 }
 
 QString CleanDescription(const QString& description)
@@ -55,6 +63,55 @@ ProductRow BuildProductRow(const QString& parentCode, const QString& parentDescr
     else
         row.SearchKey = code + u'^';
     return row;
+}
+
+std::optional<RowCodes> CodesOfRow(const ProductRow& row)
+{
+    const QStringView fromText(row.FromText);
+    const QStringView separator(u" - ");
+
+    // SearchKey begins with the parent code and "^"; a "^" inside the code is told apart by what follows the code
+    // in FromText, which is " - " only after the whole code.
+    std::optional<QStringView> parent;
+    for (qsizetype caret = row.SearchKey.indexOf(u'^'); caret >= 0; caret = row.SearchKey.indexOf(u'^', caret + 1)) {
+        const QStringView candidate = QStringView(row.SearchKey).left(caret);
+        if (fromText.startsWith(candidate) && fromText.mid(caret).startsWith(separator)) {
+            parent = candidate;
+            break;
+        }
+    }
+    if (!parent || parent->isEmpty())
+        return std::nullopt;
+
+    // FromText ends " (" factor " x " child ")" and ToText is the child code alone or the code, " - " and the
+    // child's description; the code that makes both hold is the child's.
+    // Auto Split asks this of every row it scans, so the tail is compared piece by piece rather than built.
+    const QStringView factor(row.Factor);
+    const qsizetype descriptionStart = parent->size() + separator.size();
+    const auto fits = [&](QStringView child) {
+        const qsizetype tail = 2 + factor.size() + 3 + child.size() + 1; // " (" factor " x " child ")"
+        if (fromText.size() < descriptionStart + tail || !fromText.endsWith(u')'))
+            return false;
+        QStringView rest = fromText.chopped(1);
+        if (!rest.endsWith(child))
+            return false;
+        rest.chop(child.size());
+        if (!rest.endsWith(u" x "))
+            return false;
+        rest.chop(3);
+        if (!rest.endsWith(factor))
+            return false;
+        rest.chop(factor.size());
+        return rest.endsWith(u" (");
+    };
+    const QStringView toText(row.ToText);
+    for (qsizetype at = toText.indexOf(separator); at >= 0; at = toText.indexOf(separator, at + 1)) {
+        if (fits(toText.left(at)))
+            return RowCodes{parent->toString(), toText.left(at).toString()};
+    }
+    if (fits(toText))
+        return RowCodes{parent->toString(), row.ToText};
+    return std::nullopt;
 }
 
 QString CountText(qint64 count)

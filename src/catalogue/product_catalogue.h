@@ -34,13 +34,17 @@ struct ProductRow
 struct SplitInfo
 {
     QString factorText; // "12": reads back to exactly this text
-    QString childCode;  // upper case; may be empty
+    QString childCode;  // the letters a to z in upper case, as the company data folds codes; may be empty
 
     friend bool operator==(const SplitInfo&, const SplitInfo&) = default;
 };
 
 // The acceptance rules of a split information field text ("12 x EACH"); empty when the record is not splittable.
 std::optional<SplitInfo> ParseSplitInfo(const QString& fieldText);
+
+// True when the child of the split information is the parent's own record: splitting it would take units out and
+// put more of them back in, making stock from nothing, so such a record is not splittable.
+bool SplitsIntoItself(const QString& parentCode, const SplitInfo& info);
 
 // A description as the columns hold it: trimmed, every double quote replaced by two single quotes.
 QString CleanDescription(const QString& description);
@@ -50,6 +54,24 @@ QString CleanDescription(const QString& description);
 // with the child code exists. searchDescriptions is option 3 as it stands when the row is built.
 ProductRow BuildProductRow(const QString& parentCode, const QString& parentDescription, const SplitInfo& info,
                            const std::optional<QString>& childDescription, bool searchDescriptions);
+
+// The stock codes of a row, for posting against.
+struct RowCodes
+{
+    QString parent;
+    QString child;
+
+    friend bool operator==(const RowCodes&, const RowCodes&) = default;
+};
+
+// The parent and child codes of a row, read from its columns as BuildProductRow wrote them: the parent code is the
+// part of SearchKey before a "^" that FromText begins with, followed by " - "; the child code is the shortest of
+// ToText and its parts before a " - " that FromText ends with, between " (factor x " and ")". Unlike CodeFromText of
+// a display text, this keeps a code that itself holds " - " whole. It is exact for every row BuildProductRow makes:
+// only the whole parent code is followed by " - " in FromText, and a shorter child code than the true one would need
+// a lower-case " x " inside the child code, which upper-casing leaves none of. Empty when the row's columns do not
+// fit together (the empty row, or a damaged cache line).
+std::optional<RowCodes> CodesOfRow(const ProductRow& row);
 
 // "There is 1 Splittable Product" / "There are 3 Splittable Products".
 QString CountText(qint64 count);

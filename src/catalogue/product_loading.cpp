@@ -88,12 +88,15 @@ ScanOutcome scanStockRecords(QIODevice* cacheFile, addonlib::Reporter& reporter)
                 const std::optional<SplitInfo> info = ParseSplitInfo(splitInfo.Value().toString());
                 if (!info)
                     continue;
+                const QString parentCode = code.Value().toString();
+                if (SplitsIntoItself(parentCode, *info))
+                    continue;
                 childCode.SetValue(info->childCode);
                 std::optional<QString> childText;
                 if (lookUp->Find(false))
                     childText = childDescription.Value().toString();
-                ProductRow row = BuildProductRow(code.Value().toString(), description.Value().toString(), *info,
-                                                 childText, searchDescriptions);
+                ProductRow row =
+                    BuildProductRow(parentCode, description.Value().toString(), *info, childText, searchDescriptions);
                 if (writer)
                     writer->write(row);
                 table.append(row);
@@ -158,7 +161,8 @@ bool LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter)
     bool connected = false;
     bool completed = false;
     try {
-        connected = accounts::SdoConnect(false, false, &reporter);
+        // Loading only reads, so company data that may be read but not changed still lists its products.
+        connected = accounts::SdoConnect(false, true, &reporter);
     } catch (const std::exception& connectError) {
         error = QString::fromLocal8Bit(connectError.what());
         accounts::SdoDisconnect(); // whatever the failed attempt left open

@@ -190,7 +190,12 @@ int SplitCommand(const GlobalOptions& global, const QString& product, const QStr
         const split::SplitTexts texts{products.row(selected).FromText, quantity, shown.lblQty, shown.lblProd};
 
         split::SplitEngine engine(reporter);
-        const std::optional<split::LogRow> row = engine.ManualSplit(texts, products.ProductCount());
+        const std::optional<split::LogRow> row =
+            engine.ManualSplit(texts, products.row(selected), products.ProductCount());
+        // Company data that could not be read or written is the caller's problem to put right, whichever half of
+        // the pair it stopped.
+        if (engine.LastFaulted())
+            return static_cast<int>(kExitNoCompany);
         if (!row)
             return ExitCodeFor(engine.LastOutcome() == split::SplitOutcome::Done ? split::SplitOutcome::Error
                                                                                  : engine.LastOutcome());
@@ -256,6 +261,8 @@ int AutoSplitCommand(const GlobalOptions& global, bool dryRun, bool yes, Console
             });
         }
         WriteLine(console.err, reporter.statusText());
+        if (engine.LastFaulted())
+            return static_cast<int>(kExitNoCompany);
         return ExitCodeFor(result.outcome);
     }();
 

@@ -7,6 +7,7 @@
 #include "accounts/company_store.h"
 #include "accounts/sdo_link.h"
 #include "addonlib/addon_state.h"
+#include "addonlib/secret_memory.h"
 #include "addonlib/settings.h"
 #include "addonlib/start_addon.h"
 #include "options/option_defaults.h"
@@ -61,7 +62,7 @@ CompanySession::~CompanySession()
     } catch (...) {
         // Nothing is left to tell: the command has ended.
     }
-    Wipe(addonlib::Lib().UserPassword);
+    addonlib::WipeSecret(addonlib::Lib().UserPassword);
 }
 
 int CompanySession::fail(const QString& text)
@@ -89,7 +90,7 @@ int CompanySession::open(bool loadProducts)
     lib.DataPath = path;
     lib.UserName = m_options.userName.isEmpty() ? addonlib::ReadSetting(addonlib::LastUserNameSetting(), QString())
                                                 : m_options.userName;
-    Wipe(lib.UserPassword);
+    addonlib::WipeSecret(lib.UserPassword);
     lib.LoginSkipped = false;
     lib.Connected = false;
 
@@ -138,19 +139,28 @@ int CompanySession::open(bool loadProducts)
     return kExitDone;
 }
 
+std::string CompanySession::passwordPrompt() const
+{
+    const QString& user = addonlib::Lib().UserName;
+    const QString prompt =
+        user.isEmpty() ? QStringLiteral("Password: ") : QStringLiteral("Password for %1: ").arg(user);
+    return prompt.toStdString();
+}
+
 bool CompanySession::takePassword()
 {
     addonlib::AddOnState& lib = addonlib::Lib();
     if (m_options.passwordStdin) {
-        // Typed at a terminal, the line is read without echo all the same: a password is never shown.
-        std::optional<std::string> line =
-            m_console.interactive && m_console.readSecret ? m_console.readSecret({}) : ReadLine(m_console.in);
+        // Typed at a terminal, the line is read without echo all the same: a password is never shown. The prompt
+        // says what the program is waiting for, which a silent wait at a terminal never does.
+        const bool atTerminal = m_console.interactive && m_console.readSecret;
+        std::optional<std::string> line = atTerminal ? m_console.readSecret(passwordPrompt()) : ReadLine(m_console.in);
         if (!line) {
             fail(QStringLiteral("--password-stdin was given, but standard input holds no password line."));
             return false;
         }
         lib.UserPassword = QString::fromUtf8(line->data(), static_cast<qsizetype>(line->size()));
-        Wipe(*line);
+        addonlib::WipeSecret(*line);
         return true;
     }
 
@@ -179,14 +189,13 @@ bool CompanySession::takePassword()
             return false;
         }
     }
-    const QByteArray prompt = QStringLiteral("Password for %1: ").arg(lib.UserName).toUtf8();
-    std::optional<std::string> secret = m_console.readSecret(std::string(prompt.constData(), prompt.size()));
+    std::optional<std::string> secret = m_console.readSecret(passwordPrompt());
     if (!secret) {
         fail(QStringLiteral("No password was entered; the company data cannot be opened without a sign-in."));
         return false;
     }
     lib.UserPassword = QString::fromUtf8(secret->data(), static_cast<qsizetype>(secret->size()));
-    Wipe(*secret);
+    addonlib::WipeSecret(*secret);
     return true;
 }
 

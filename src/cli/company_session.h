@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace cli {
 
 struct Console;
@@ -41,6 +43,8 @@ public:
 private:
     int fail(const QString& text);
     bool takePassword();
+    // What the terminal shows while the password is read: "Password for MANAGER: ".
+    std::string passwordPrompt() const;
 
     const GlobalOptions& m_options;
     Console& m_console;

@@ -170,33 +170,14 @@ void WriteLine(std::ostream& stream, const QString& text)
 std::optional<std::string> ReadLine(std::istream& stream)
 {
     std::string line;
+    // Room for any line typed, before the first character: a password that outgrew the buffer would leave a copy of
+    // its first part behind in the memory given back, where no wipe can reach it.
+    line.reserve(1024);
     if (!std::getline(stream, line))
         return std::nullopt;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;
-}
-
-void Wipe(std::string& secret)
-{
-    // Through a volatile pointer, so the stores are not dropped as dead.
-    volatile char* p = secret.data();
-    for (std::size_t i = 0; i < secret.size(); ++i)
-        p[i] = '\0';
-    secret.clear();
-}
-
-void Wipe(QString& secret)
-{
-    if (!secret.isDetached()) {
-        // Another copy shares the characters; only our reference can be dropped.
-        secret.clear();
-        return;
-    }
-    auto* p = reinterpret_cast<volatile char16_t*>(secret.data());
-    for (qsizetype i = 0; i < secret.size(); ++i)
-        p[i] = u'\0';
-    secret.clear();
 }
 
 } // namespace cli

@@ -46,8 +46,4 @@ void WriteLine(std::ostream& stream, const QString& text);
 // One line from the stream without its line end (LF or CR LF); empty at the end of the input.
 std::optional<std::string> ReadLine(std::istream& stream);
 
-// Overwrites a secret before its memory is given back.
-void Wipe(std::string& secret);
-void Wipe(QString& secret);
-
 } // namespace cli

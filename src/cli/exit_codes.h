@@ -7,7 +7,7 @@ enum ExitCode : int {
     kExitDone = 0,      // done (also: nothing needed doing)
     kExitRefused = 1,   // a posting was refused, or there is not enough stock
     kExitBadInput = 2,  // bad usage or input; nothing was posted
-    kExitNoCompany = 3, // the company data cannot be opened or the sign-in failed
+    kExitNoCompany = 3, // the company data cannot be opened, read, written or trusted, or the sign-in failed
 };
 
 } // namespace cli

@@ -2,6 +2,7 @@
 #include "cli/console.h"
 
 #include "accounts/sdo_link.h"
+#include "addonlib/secret_memory.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -12,6 +13,8 @@
 // The command line of Stock Split: the same library, options and settings as the program, without a window.
 int main(int argc, char* argv[])
 {
+    // It holds the user's password while it works.
+    addonlib::KeepMemoryOutOfCoreDumps();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Brevane"));
     QCoreApplication::setApplicationName(QStringLiteral("Stock Split"));

@@ -191,8 +191,12 @@ qint64 ParentUnitsNeeded(qint64 shortfall, qint64 factor)
 // short, so a scan of products that are all in stock costs one look-up each.
 RowDecision DecideRow(const catalogue::ProductRow& row, LevelSource& levels, bool useFreeStock, bool useReorderLevel)
 {
-    const QString childCode = addonlib::CodeFromText(row.ToText);
-    const QString parentCode = addonlib::CodeFromText(row.FromText);
+    // The codes the row was built from; a row that does not hold them, or that splits into itself, cannot be split.
+    const std::optional<catalogue::RowCodes> codes = catalogue::CodesOfRow(row);
+    if (!codes || addonlib::IsSameStockCode(codes->parent, codes->child))
+        return {};
+    const QString& childCode = codes->child;
+    const QString& parentCode = codes->parent;
 
     qint64 childLevel = 0;
     if (const std::optional<StockLevels> child = levels.Read(childCode)) {
@@ -313,6 +317,7 @@ AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, 
 {
     const bool dryRun = mode == AutoMode::DryRun;
     AutoSplitResult result;
+    m_lastFaulted = false;
 
     m_reporter.SetBusy(true);
     m_reporter.setStatusText(2, u"Scanning Products"_s);
@@ -450,6 +455,7 @@ AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, 
             connection.close();
         } catch (...) {
             result.outcome = SplitOutcome::Error;
+            m_lastFaulted = true;
             reportFailure(texts::WithReason(texts::AutoSplitStopped(), CurrentFaultText()));
         }
     }

@@ -22,21 +22,20 @@ namespace split {
 
 namespace {
 
-// The parent's live stock level, rounded halves to even. A product the data no longer holds counts as 0, and so does
-// a failed read: the check then refuses the split rather than post against a level nobody saw.
+// The parent's live stock level, rounded halves to even; a product the data no longer holds counts as 0. A failed
+// read is not a level: it throws, and the split reports the fault instead of refusing as if nothing were in stock.
 double ReadStockLevel(const QString& parentCode)
 {
-    double level = 0;
-    try {
-        if (accounts::WorkSpace* workSpace = accounts::CurrentWorkSpace()) {
-            const std::unique_ptr<accounts::StockRecord> record = workSpace->CreateStockRecord();
-            record->SetValue(u"STOCK_CODE"_s, parentCode);
-            if (record->Find(false))
-                level = record->Value(u"QTY_IN_STOCK"_s).toDouble();
-        }
-    } catch (...) {
-        level = 0;
+    accounts::WorkSpace* workSpace = accounts::CurrentWorkSpace();
+    if (workSpace == nullptr) {
+        throw accounts::AccountsError(accounts::AccountsError::Kind::Usage,
+                                      u"The accounts data is not open. Open the company data and try again."_s);
     }
+    double level = 0;
+    const std::unique_ptr<accounts::StockRecord> record = workSpace->CreateStockRecord();
+    record->SetValue(u"STOCK_CODE"_s, parentCode);
+    if (record->Find(false))
+        level = record->Value(u"QTY_IN_STOCK"_s).toDouble();
     // Kept as a double: a level beyond 32 bits still compares and shows correctly.
     return std::isfinite(level) ? std::nearbyint(level) : 0.0;
 }
@@ -61,10 +60,12 @@ std::optional<qint32> PostableQuantity(double value, Exactness exactness)
 
 } // namespace
 
-std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, qint32 productCount)
+std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, const catalogue::ProductRow& row,
+                                               qint32 productCount)
 {
     std::optional<LogRow> logRow;
     m_lastOutcome = SplitOutcome::Error;
+    m_lastFaulted = false;
 
     m_reporter.SetBusy(true);
     m_reporter.setStatusText(2, u"Splitting Products"_s);
@@ -89,68 +90,87 @@ std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, qint32 p
             m_reporter.setWaitCursor(true);
             m_reporter.setProgressValue(1);
 
-            // From the stock check to the last posting no other program posts to this company: the level checked is
-            // the level split, and the number taken is this pair's alone. What the user is told meanwhile is shown
-            // once the lock is let go (the held messages outlive the lock).
-            const HeldMessages held(*this);
-            addonlib::CompanyLock posting(addonlib::Lib().DataPath, addonlib::CompanyLock::Kind::Posting);
-            const bool locked = posting.lock(kPostingLockWait);
-
-            const QString parentCode = addonlib::CodeFromText(shown.txtProd);
-            const QString childCode = addonlib::CodeFromText(shown.lblProd);
-            const double stockLevel = ReadStockLevel(parentCode);
-            m_reporter.setProgressValue(2);
-
-            // The stock check compares the quantity as entered, so 10.4 against 10 in stock is refused.
-            const double entered = addonlib::Val(shown.txtQty);
-            const std::optional<qint32> parentQty = PostableQuantity(entered, Exactness::Exact);
-            const std::optional<qint32> childQty =
-                PostableQuantity(addonlib::Val(shown.lblQty), Exactness::AllowBinaryError);
-            if (!locked) {
-                refuse(SplitOutcome::Locked,
-                       texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting.errorText())));
-            } else if (entered > stockLevel) {
-                refuse(SplitOutcome::NotEnoughStock,
-                       QString(texts::NotEnoughStock() + texts::NewLine() + texts::NewLine() +
-                               u"Current Stock Level for "_s + parentCode + u" is "_s +
-                               addonlib::NumberText(stockLevel)));
+            // The codes of the row chosen, never ones cut back out of the texts shown: a code holding " - " would
+            // be cut short there and could name another record.
+            const std::optional<catalogue::RowCodes> codes = catalogue::CodesOfRow(row);
+            const QString parentCode = codes ? codes->parent : QString();
+            const QString childCode = codes ? codes->child : QString();
+            // Only digits make a quantity: "12abc" or "1e2" read by the leading-number rule would split a number
+            // the user never wrote.
+            const std::optional<qint32> parentQty = addonlib::QuantityToSplit(shown.txtQty);
+            if (!codes) {
+                m_lastOutcome = SplitOutcome::Error;
+                reportFailure(texts::WithReason(
+                    texts::StockSplitFailed(),
+                    u"The product list does not say which stock records \"%1\" stands for, so nothing was posted. "
+                    u"Refresh the product list (Menu, Refresh) and try again."_s.arg(shown.txtProd)));
+            } else if (addonlib::IsSameStockCode(parentCode, childCode)) {
+                m_lastOutcome = SplitOutcome::Error;
+                reportFailure(texts::WithReason(
+                    texts::StockSplitFailed(),
+                    u"%1 is listed as splitting into itself, which would make stock out of nothing, so nothing was "
+                    u"posted. Give it a split text that names another product, then refresh the product list."_s.arg(
+                        parentCode)));
             } else if (!parentQty) {
-                // Rounding a fractional entry would take out a different quantity from the one the child quantity
-                // was worked out from, and 0 or less would post nothing sensible (or reverse the split).
                 refuse(SplitOutcome::InvalidQuantity,
                        texts::WithReason(texts::InvalidQuantity(),
-                                         u"The quantity to split must be a whole number from 1 to 2147483647."_s));
-            } else if (!childQty) {
-                refuse(
-                    SplitOutcome::InvalidQuantity,
-                    texts::WithReason(texts::InvalidQuantity(),
-                                      u"Splitting %1 of %2 would create %3 of %4. The quantity created must be a "
-                                      u"whole number from 1 to 2147483647, so enter a quantity that gives one."_s.arg(
-                                          shown.txtQty.trimmed(), parentCode, shown.lblQty, childCode)));
-            } else if (const std::optional<QString> stale =
-                           checkParentNow(parentCode, childCode, [&](const catalogue::SplitInfo& now) {
-                               // The factor now must make the child quantity the window shows from the quantity
-                               // entered, as the factor it was worked out from did.
-                               return PostableQuantity(addonlib::Val(now.factorText) * entered,
-                                                       Exactness::AllowBinaryError) == childQty;
-                           })) {
-                refuse(SplitOutcome::StaleProduct, texts::WithReason(texts::StockSplitFailed(), *stale));
-            } else if (TakeNextSplitNumber() == 0) {
-                refuse(SplitOutcome::NumberNotStored, texts::WithReason(texts::StockSplitFailed(), m_numberProblem));
+                                         u"The quantity to split must be a whole number from 1 to 2147483647, "
+                                         u"written with digits only."_s));
             } else {
-                m_lastOutcome = PostSplitPair(
-                    parentCode, *parentQty, QString(texts::SplitToCreate() + shown.lblQty + u' ' + childCode),
-                    childCode, *childQty, QString(texts::CreatedBySplitting() + shown.txtQty + u' ' + parentCode),
-                    [this] { m_reporter.setProgressValue(3); });
-                if (m_lastOutcome == SplitOutcome::Done) {
-                    m_reporter.setProgressValue(4);
-                    logRow = LogRow{shown.txtQty, shown.txtProd, shown.lblQty, shown.lblProd};
+                // From the stock check to the last posting no other program posts to this company: the level
+                // checked is the level split, and the number taken is this pair's alone. What the user is told
+                // meanwhile is shown once the lock is let go (the held messages outlive the lock).
+                const HeldMessages held(*this);
+                addonlib::CompanyLock posting(addonlib::Lib().DataPath, addonlib::CompanyLock::Kind::Posting);
+                if (!posting.lock(kPostingLockWait)) {
+                    refuse(SplitOutcome::Locked,
+                           texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting.errorText())));
+                } else {
+                    const double stockLevel = ReadStockLevel(parentCode);
+                    m_reporter.setProgressValue(2);
+                    const std::optional<qint32> childQty =
+                        PostableQuantity(addonlib::Val(shown.lblQty), Exactness::AllowBinaryError);
+                    if (*parentQty > stockLevel) {
+                        refuse(SplitOutcome::NotEnoughStock,
+                               QString(texts::NotEnoughStock() + texts::NewLine() + texts::NewLine() +
+                                       u"Current Stock Level for "_s + parentCode + u" is "_s +
+                                       addonlib::NumberText(stockLevel)));
+                    } else if (!childQty) {
+                        refuse(SplitOutcome::InvalidQuantity,
+                               texts::WithReason(
+                                   texts::InvalidQuantity(),
+                                   u"Splitting %1 of %2 would create %3 of %4. The quantity created must be a whole "
+                                   u"number from 1 to 2147483647, so enter a quantity that gives one."_s.arg(
+                                       shown.txtQty.trimmed(), parentCode, shown.lblQty, childCode)));
+                    } else if (const std::optional<QString> stale =
+                                   checkParentNow(parentCode, childCode, [&](const catalogue::SplitInfo& now) {
+                                       // The factor now must make the child quantity the window shows from the
+                                       // quantity entered, as the factor it was worked out from did.
+                                       return PostableQuantity(addonlib::Val(now.factorText) * *parentQty,
+                                                               Exactness::AllowBinaryError) == childQty;
+                                   })) {
+                        refuse(SplitOutcome::StaleProduct, texts::WithReason(texts::StockSplitFailed(), *stale));
+                    } else if (TakeNextSplitNumber() == 0) {
+                        refuse(SplitOutcome::NumberNotStored,
+                               texts::WithReason(texts::StockSplitFailed(), m_numberProblem));
+                    } else {
+                        m_lastOutcome = PostSplitPair(
+                            parentCode, *parentQty, QString(texts::SplitToCreate() + shown.lblQty + u' ' + childCode),
+                            childCode, *childQty,
+                            QString(texts::CreatedBySplitting() + shown.txtQty + u' ' + parentCode),
+                            [this] { m_reporter.setProgressValue(3); });
+                        if (m_lastOutcome == SplitOutcome::Done) {
+                            m_reporter.setProgressValue(4);
+                            logRow = LogRow{shown.txtQty, shown.txtProd, shown.lblQty, shown.lblProd};
+                        }
+                    }
                 }
             }
             connection.close();
         }
     } catch (...) {
         m_lastOutcome = SplitOutcome::Error;
+        m_lastFaulted = true;
         logRow.reset();
         reportFailure(texts::WithReason(texts::StockSplitFailed(), CurrentFaultText()));
     }

@@ -161,13 +161,18 @@ public:
                                const QString& childCode, qint32 childQty, const QString& inDetails,
                                const std::function<void()>& onOutPosted = {});
 
-    // The Split button: busy state, connection, stock check, quantity checks, sequence number, posting pair,
-    // messages and closing status text (productCount feeds "There are N Splittable Products"). Returns the row the
-    // window inserts at the top of its split log when the pair was posted. The window resets its quantity and
-    // product boxes afterwards. Never throws.
-    std::optional<LogRow> ManualSplit(const SplitTexts& texts, qint32 productCount);
+    // The Split button: busy state, connection, quantity checks, stock check, sequence number, posting pair,
+    // messages and closing status text (productCount feeds "There are N Splittable Products"). The postings go to
+    // the codes of the selected row of the product table; the texts are what the window shows, for the details and
+    // the log. Returns the row the window inserts at the top of its split log when the pair was posted. The window
+    // resets its quantity and product boxes afterwards. Never throws.
+    std::optional<LogRow> ManualSplit(const SplitTexts& texts, const catalogue::ProductRow& row, qint32 productCount);
     // How the last ManualSplit ended.
     SplitOutcome LastOutcome() const { return m_lastOutcome; }
+    // True when the last operation (ManualSplit, AutoSplitRun, AutoSplitDryRun) met a fault of the company data (it
+    // could not be read or written: locked, read-only, damaged) rather than only a refusal; whatever half of a pair
+    // it hit, the command line then tells its caller that the company data is the problem.
+    bool LastFaulted() const { return m_lastFaulted; }
 
     // Called with every split-log row of an Auto Split run as soon as its pair is posted, so the window can insert it
     // at the top of its log at once.
@@ -252,6 +257,7 @@ private:
     // The parent as checkParentNow last read it: its last purchase price goes into the pair's record for the cost.
     QString m_checkedParent;
     std::optional<double> m_checkedParentPrice;
+    bool m_lastFaulted = false;
 };
 
 } // namespace split

@@ -98,6 +98,7 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
             return accepted;
         } catch (...) {
             fault = CurrentFaultText();
+            m_lastFaulted = true;
             return false;
         }
     };
@@ -118,6 +119,7 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
                 texts::WithReason(texts::StockSplitFailed(),
                                   u"The split could not be recorded before its postings, so nothing was posted. "_s +
                                       CurrentFaultText()));
+            m_lastFaulted = true;
             return SplitOutcome::Error;
         }
     }
@@ -142,6 +144,7 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
     } catch (...) {
         outFault = CurrentFaultText();
         outThrew = true;
+        m_lastFaulted = true;
     }
     if (!outPosted) {
         // A refusal posted nothing. A fault may have struck after the package took the posting, which only the

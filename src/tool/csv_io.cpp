@@ -22,7 +22,10 @@ struct ParseState
 void OnField(void* data, size_t length, void* context)
 {
     auto* state = static_cast<ParseState*>(context);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A byte order mark at the start of a field is kept as the character it is, for the field checks to refuse: the
+    // decoder's default would drop it silently, and "\uFEFFEXISTING" would update EXISTING.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = decoder(QByteArrayView(static_cast<const char*>(data), static_cast<qsizetype>(length)));
     if (decoder.hasError())
         state->badText = true;
@@ -123,9 +126,10 @@ QByteArray CsvLine(const QStringList& fields)
         if (i > 0)
             line += ',';
         const QByteArray field = fields[i].toUtf8();
+        // A byte order mark at the start of a line would read, at the start of the file, as the file's own mark.
         const bool needsQuotes = field.contains(',') || field.contains('"') || field.contains('\r') ||
                                  field.contains('\n') || field.startsWith(' ') || field.startsWith('\t') ||
-                                 field.endsWith(' ') || field.endsWith('\t');
+                                 field.endsWith(' ') || field.endsWith('\t') || field.startsWith("\xEF\xBB\xBF");
         if (!needsQuotes) {
             line += field;
             continue;

@@ -24,14 +24,16 @@ struct CsvReadResult
     bool ok() const { return error.isEmpty(); }
 };
 
-// Parses UTF-8 CSV text (a byte order mark at the start is skipped). Blank lines between records are skipped.
+// Parses UTF-8 CSV text (a byte order mark at the very start of the text is skipped; one anywhere else stays in its
+// field as U+FEFF). Blank lines between records are skipped.
 // Unquoted fields lose the blanks around them; quoted fields keep everything, including commas, doubled quotes
 // (read as one) and line breaks. A misplaced quote, a quoted field never closed, or text that is not UTF-8 stops the
 // reading with the line where it was found.
 CsvReadResult ParseCsv(const QByteArray& data);
 
 // One record as a CSV line ending in CR LF. A field is enclosed in double quotes when it holds a comma, a quote, a
-// line break, or blanks at its ends (which a reader would otherwise drop), and only then.
+// line break, blanks at its ends (which a reader would otherwise drop) or a byte order mark at its start (which a
+// reader would take for the file's own), and only then.
 QByteArray CsvLine(const QStringList& fields);
 
 } // namespace datatool

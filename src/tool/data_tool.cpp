@@ -6,6 +6,8 @@
 #include "accounts/stock_table.h"
 #include "addonlib/addon_state.h"
 #include "addonlib/number_text.h"
+#include "addonlib/secret_memory.h"
+#include "addonlib/text_services.h"
 #include "tool/company_generator.h"
 #include "tool/csv_io.h"
 
@@ -69,6 +71,8 @@ int ExitCodeFor(AccountsError::Kind kind)
     case AccountsError::Kind::Missing:
     case AccountsError::Kind::Locked:
     case AccountsError::Kind::Damaged:
+    case AccountsError::Kind::ReadOnly:
+    case AccountsError::Kind::Storage:
         return kExitDataFault;
     case AccountsError::Kind::UnknownField:
     case AccountsError::Kind::Usage:
@@ -156,7 +160,7 @@ std::optional<QString> ReadPassword(ToolIo& io)
         return std::nullopt;
     }
     QString password = QString::fromUtf8(*line);
-    std::fill(line->begin(), line->end(), '\0');
+    addonlib::WipeSecret(*line);
     if (password.isEmpty()) {
         Fail(io, QStringLiteral("The password is empty. Give a password on standard input, or create the company "
                                 "with --no-password for data without sign-in."));
@@ -311,7 +315,7 @@ QString CellOf(const SQLite::Column& column, bool typeColumn)
     if (column.isInteger())
         return QString::number(column.getInt64());
     if (column.isFloat())
-        return addonlib::NumberText(column.getDouble());
+        return addonlib::ExactNumberText(column.getDouble());
     return QString::fromUtf8(column.getText());
 }
 
@@ -363,8 +367,10 @@ int CreateCommand(const CreateRequest& request, ToolIo& io)
         CompanyStore store(folder);
         if (request.demo)
             AddDemoCatalogue(store.db());
-        if (password)
+        if (password) {
             store.setUser(userName, *password);
+            addonlib::WipeSecret(*password);
+        }
         QString what = request.demo ? QStringLiteral("%1 demo stock records").arg(DemoCatalogue().size())
                                     : QStringLiteral("no stock records");
         what += password ? QStringLiteral(", user %1").arg(userName) : QStringLiteral(", no sign-in");
@@ -434,7 +440,7 @@ int ImportCommand(const QString& folder, const QString& csvFile, ToolIo& io)
 
     const std::vector<StockField>& fields = StockFields();
     std::vector<ImportRow> rows;
-    QHash<QString, qint64> codeLines; // upper-cased code -> the line it was first given on
+    QHash<QString, qint64> codeLines; // code folded as the store folds it -> the line it was first given on
     qint64 badRows = 0;
     for (size_t r = 1; r < csv.records.size(); ++r) {
         // Each record's texts are let go once converted, so a large file is not held twice over.
@@ -470,7 +476,7 @@ int ImportCommand(const QString& folder, const QString& csvFile, ToolIo& io)
             continue;
         }
         const QString code = row.values[kCodeField].toString();
-        const QString key = code.toUpper();
+        const QString key = addonlib::UpperCaseAscii(code);
         if (const auto first = codeLines.constFind(key); first != codeLines.constEnd()) {
             errors << At(shownFile, record.line) +
                           QStringLiteral(", field STOCK_CODE: \"%1\" was already given on line %2; give each stock "
@@ -794,10 +800,11 @@ int UserCommand(UserAction action, const QString& folder, const QString& userNam
                          .arg(name, Shown(folder)));
             return int(kExitRefused);
         }
-        const std::optional<QString> password = ReadPassword(io);
+        std::optional<QString> password = ReadPassword(io);
         if (!password)
             return int(kExitBadInput);
         store.setUser(name, *password);
+        addonlib::WipeSecret(*password);
         Say(io.out, action == UserAction::Add ? QStringLiteral("Added user %1.").arg(name)
                                               : QStringLiteral("Changed the password of user %1.").arg(name));
         return int(kExitDone);
@@ -853,13 +860,46 @@ int GenerateCommand(const QString& folder, qint64 records, qint64 splittableEver
     return code;
 }
 
+int CheckCommand(const QString& folder, ToolIo& io)
+{
+    if (!RequireCompany(folder, io))
+        return kExitDataFault;
+    return Guarded(folder, io, [&] {
+        CompanyStore store(folder, CompanyStore::Mode::ReadOnly);
+        // The full check reads every page: the structure of every table and index, and the rows against the
+        // indexes. It reports up to a hundred faults, one per row, or the single row "ok".
+        SQLite::Statement check(store.db(), "PRAGMA integrity_check");
+        QStringList faults;
+        while (check.executeStep()) {
+            const QString line = QString::fromUtf8(check.getColumn(0).getText());
+            if (line != QLatin1String("ok"))
+                faults << line;
+        }
+        const QString file = Shown(CompanyStore::DatabasePath(folder));
+        if (faults.isEmpty()) {
+            Say(io.out, QStringLiteral("The company data file \"%1\" is sound: the full integrity check found no "
+                                       "fault.")
+                            .arg(file));
+            return int(kExitDone);
+        }
+        for (const QString& fault : faults)
+            Fail(io, fault);
+        Fail(io, QStringLiteral("The company data file \"%1\" is damaged: the integrity check found %2 (listed "
+                                "above). Post nothing to it; restore the company data from a backup.")
+                     .arg(file, faults.size() == 1 ? QStringLiteral("1 fault")
+                                                   : QStringLiteral("%1 faults").arg(faults.size())));
+        return int(kExitDataFault);
+    });
+}
+
 // ---- Arguments
 // -------------------------------------------------------------------------------------------------------
 
 int RunDataTool(const std::vector<std::string>& arguments, ToolIo& io)
 {
     CLI::App app{"The Stock Split store's own tool: company data for the add-on, its tests and its benchmarks.\n"
-                 "Exit codes: 0 done, 1 refused, 2 bad usage or input, 3 company data missing, locked or damaged.",
+                 "Exit codes: 0 done, 1 refused, 2 bad usage or input, 3 company data missing, locked, read-only or "
+                 "damaged.",
                  "stocksplit-data"};
     app.set_version_flag("--version", "stocksplit-data " + addonlib::VersionText().toStdString());
     app.require_subcommand(1);
@@ -936,6 +976,10 @@ int RunDataTool(const std::vector<std::string>& arguments, ToolIo& io)
         userCommands.push_back({sub, action});
     }
 
+    CLI::App* checkCommand =
+        app.add_subcommand("check", "Run the database's full integrity check (exit 0 sound, 3 damaged).");
+    checkCommand->add_option("DIR", folder, "Company data folder.")->required();
+
     CLI::App* generate = app.add_subcommand("generate", "Create synthetic company data for benchmarks.");
     generate->add_option("DIR", folder, "Folder for the new company data.")->required();
     generate->add_option("--records", records, "Number of stock records.")->required()->check(CLI::NonNegativeNumber);
@@ -978,6 +1022,8 @@ int RunDataTool(const std::vector<std::string>& arguments, ToolIo& io)
     }
     if (generate->parsed())
         return GenerateCommand(dir, records, splittableEvery, io);
+    if (checkCommand->parsed())
+        return CheckCommand(dir, io);
     Fail(io, QStringLiteral("No command was given; see stocksplit-data --help."));
     return kExitBadInput;
 }

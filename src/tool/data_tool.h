@@ -19,7 +19,8 @@ enum ExitCode : int {
     kExitDone = 0,
     kExitRefused = 1,   // the command was understood but not carried out (data already there, no such record)
     kExitBadInput = 2,  // bad usage or bad input (arguments, CSV rows, field values)
-    kExitDataFault = 3, // the company data is missing, locked or damaged
+    kExitDataFault = 3, // the company data cannot be opened, read, written or trusted (missing, locked, read-only,
+                        // damaged)
 };
 
 struct ToolIo
@@ -56,5 +57,9 @@ enum class UserAction { Add, Remove, ChangePassword };
 int UserCommand(UserAction action, const QString& folder, const QString& userName, ToolIo& io);
 
 int GenerateCommand(const QString& folder, qint64 records, qint64 splittableEvery, ToolIo& io);
+
+// The database's full integrity check: kExitDone when it finds nothing wrong, kExitDataFault (with what it found)
+// when the data is damaged.
+int CheckCommand(const QString& folder, ToolIo& io);
 
 } // namespace datatool

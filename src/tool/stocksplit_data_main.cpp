@@ -1,3 +1,4 @@
+#include "addonlib/secret_memory.h"
 #include "tool/data_tool.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,8 @@ std::optional<std::string> ReadPasswordFromStdin()
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
     std::string line;
+    // Room for the whole line before the first character, so no outgrown copy of the password is left behind.
+    line.reserve(1024);
     const bool read = static_cast<bool>(std::getline(std::cin, line)) || !line.empty();
     if (terminal) {
         tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
@@ -57,6 +60,8 @@ std::optional<std::string> ReadPasswordFromStdin()
 
 int main(int argc, char** argv)
 {
+    // It may be given a password to store.
+    addonlib::KeepMemoryOutOfCoreDumps();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     QCoreApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Brevane"));

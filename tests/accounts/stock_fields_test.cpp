@@ -41,6 +41,16 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"STOCK_CODE", QString(30, u'A'), QString(30, u'A')},
         ValueCase{"STOCK_CODE", QString(31, u'A'), kRefused}, ValueCase{"STOCK_CODE", QStringLiteral("   "), kRefused},
         ValueCase{"STOCK_CODE", QStringLiteral("A\nB"), kRefused},
+        // The accounts package takes no blanks in a stock code: "BOX - 6" would read as BOX in a product text.
+        ValueCase{"STOCK_CODE", QStringLiteral("BOX - 6"), kRefused},
+        ValueCase{"STOCK_CODE", QStringLiteral("BOX 6"), kRefused},
+        ValueCase{"STOCK_CODE", QStringLiteral("BOX") + QChar(0x00A0) + QStringLiteral("6"), kRefused},
+        ValueCase{"STOCK_CODE", QStringLiteral("BOX-6_A.B/C"), QStringLiteral("BOX-6_A.B/C")},
+        // A byte order mark is invisible wherever it stands.
+        ValueCase{"STOCK_CODE", QChar(0xFEFF) + QStringLiteral("EXISTING"), kRefused},
+        ValueCase{"DESCRIPTION", QStringLiteral("Box") + QChar(0xFEFF) + QStringLiteral(" of 6"), kRefused},
+        ValueCase{"CUSTOM_1", QChar(0xFEFF) + QStringLiteral("12 x EACH"), kRefused},
+        ValueCase{"DESCRIPTION", QStringLiteral("Box - of 6"), QStringLiteral("Box - of 6")},
         ValueCase{"DESCRIPTION", QString(60, u'd'), QString(60, u'd')},
         ValueCase{"DESCRIPTION", QString(61, u'd'), kRefused},
         // Sixty characters outside the BMP are sixty characters, not a hundred and twenty.

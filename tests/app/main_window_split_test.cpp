@@ -144,10 +144,15 @@ void MainWindowSplitTest::refusedSplit_data()
                                       << QStringLiteral(
                                              "ERROR - Not Enough Stock.\r\n\r\nCurrent Stock Level for CASE12 is 10")
                                       << exclamation << QStringList{} << 10.0;
+    // Only digits make a quantity, whatever the stock: the leading number of these is not what was typed.
+    const QString notAQuantity = QStringLiteral("ERROR - Invalid Quantity\r\n\r\nThe quantity to split must be a "
+                                                "whole number from 1 to 2147483647, written with digits only.");
     QTest::newRow("fraction above the stock")
-        << QStringLiteral("10.4") << 0 << QList<int>{} << false
-        << QStringLiteral("ERROR - Not Enough Stock.\r\n\r\nCurrent Stock Level for CASE12 is 10") << exclamation
-        << QStringList{} << 10.0;
+        << QStringLiteral("10.4") << 0 << QList<int>{} << false << notAQuantity << exclamation << QStringList{} << 10.0;
+    QTest::newRow("trailing letters") << QStringLiteral("2abc") << 0 << QList<int>{} << false << notAQuantity
+                                      << exclamation << QStringList{} << 10.0;
+    QTest::newRow("exponent") << QStringLiteral("1e1") << 0 << QList<int>{} << false << notAQuantity << exclamation
+                              << QStringList{} << 10.0;
     QTest::newRow("adjustment out refused")
         << QStringLiteral("2") << 2 << QList<int>{1} << false << QStringLiteral("ERROR - Adjustment Out Failed")
         << critical << QStringList{} << 10.0;
@@ -271,7 +276,10 @@ void MainWindowSplitTest::backspaceOnSplitGoesBackToTheQuantity()
     WindowUnderTest t;
     t.load();
     selectCase12(t, QStringLiteral("4"));
-    t.cmdSplit()->setFocus();
+    // Split reached by the user (the search moved the focus there too, but then the keys belong to the search).
+    t.txtQty()->setFocus();
+    QTest::keyClick(t.txtQty(), Qt::Key_Tab);
+    QCOMPARE(t.window->focusWidget(), t.cmdSplit());
     QTest::keyClick(t.cmdSplit(), Qt::Key_Backspace);
     QCOMPARE(t.window->focusWidget(), t.txtQty());
     QCOMPARE(t.txtQty()->selectedText(), QStringLiteral("4"));

@@ -398,4 +398,47 @@ TEST_F(LoadProductsTest, AnEarlierCacheIsReplaced)
     EXPECT_EQ(fileBytes(CacheFileName()), cacheBytesOf(expectedRows(true)));
 }
 
+class LoadProductsCodesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = env.path(u"company"_qs);
+        addonlib::AddOnState& lib = addonlib::Lib();
+        lib.DataPath = folder;
+        lib.OptionValues[1] = u"CUSTOM_1"_qs;
+        lib.OptionValues[3] = u"Y"_qs;
+    }
+    void TearDown() override { accounts::SdoDisconnect(); }
+
+    testing_support::TestEnvironment env;
+    QString folder;
+    RecordingReporter reporter;
+};
+
+// A record that names itself as its child would make stock from nothing; like a refused split text, it is not
+// splittable. Letter case is folded as the look-up folds it, so "self" is the record SELF.
+TEST_F(LoadProductsCodesTest, RecordsThatSplitIntoThemselvesAreLeftOut)
+{
+    testing_support::CreateCompany(
+        folder, {stock(u"SELF"_qs, u"Itself"_qs, u"2 x self"_qs), stock(u"PAIR"_qs, u"Pair"_qs, u"2 x SELF"_qs)});
+    ProductCatalogue catalogue;
+    ASSERT_TRUE(LoadProducts(catalogue, reporter));
+    ASSERT_EQ(catalogue.ProductCount(), 1);
+    EXPECT_EQ(catalogue.row(1).FromText, u"PAIR - Pair (2 x SELF)"_qs);
+}
+
+// Codes fold only the letters a to z, in the table as in the look-up: the child "café" is found as the record
+// "café", where an upper case "CAFÉ" names no record.
+TEST_F(LoadProductsCodesTest, AnAccentedChildCodeFindsItsRecord)
+{
+    testing_support::CreateCompany(
+        folder, {stock(u"CAFE6"_qs, u"Six coffees"_qs, u"6 x café"_qs), stock(u"café"_qs, u"One coffee"_qs)});
+    ProductCatalogue catalogue;
+    ASSERT_TRUE(LoadProducts(catalogue, reporter));
+    ASSERT_EQ(catalogue.ProductCount(), 1);
+    EXPECT_EQ(catalogue.row(1).ToText, u"CAFé - One coffee"_qs);
+    EXPECT_EQ(CodesOfRow(catalogue.row(1)), (RowCodes{u"CAFE6"_qs, u"CAFé"_qs}));
+}
+
 } // namespace

@@ -53,6 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitInfoCase{"ChildCodeHoldingAnX", u"6 x axe"_qs, accepted("6", "AXE")},
                       SplitInfoCase{"EmptyChildCode", u"12X"_qs, accepted("12", "")},
                       SplitInfoCase{"FractionalFactor", u"0.5XHALF"_qs, accepted("0.5", "HALF")},
+                      // Written back in plain form, these read back as themselves.
+                      SplitInfoCase{"HundredThousand", u"100000 x EACH"_qs, accepted("100000", "EACH")},
+                      SplitInfoCase{"FifteenDigits", u"123456789012345 x EACH"_qs, accepted("123456789012345", "EACH")},
+                      SplitInfoCase{"SixteenDigits", u"1234567890123456 x EACH"_qs, std::nullopt},
+                      SplitInfoCase{"BinaryNoise", u"62.99999999999999 x EACH"_qs, std::nullopt},
+                      // Only the letters a to z are upper-cased, as the company data folds codes.
+                      SplitInfoCase{"AccentedChildCode", u"6 x café"_qs, accepted("6", "CAFé")},
+                      SplitInfoCase{"SharpS", u"2 x maß"_qs, accepted("2", "MAß")},
                       SplitInfoCase{"XFirst", u"X12"_qs, std::nullopt}, SplitInfoCase{"NoX", u"EACH"_qs, std::nullopt},
                       SplitInfoCase{"Empty", QString(), std::nullopt},
                       SplitInfoCase{"OnlyBlanks", u"    "_qs, std::nullopt},
@@ -166,6 +174,125 @@ INSTANTIATE_TEST_SUITE_P(
                 true,
                 {u"CAFE6 - Café crème (6 x CAFE)"_qs, u"6"_qs, u"CAFE"_qs, u"CAFE6^CAFÉ CRÈME"_qs}}),
     [](const ::testing::TestParamInfo<RowCase>& param) { return std::string(param.param.name); });
+
+TEST(SplitsIntoItself, WhenTheChildIsTheParentsOwnRecord)
+{
+    const SplitInfo self = *ParseSplitInfo(u"2 x self"_qs);
+    EXPECT_TRUE(SplitsIntoItself(u"SELF"_qs, self));
+    EXPECT_TRUE(SplitsIntoItself(u" self "_qs, self));
+    EXPECT_FALSE(SplitsIntoItself(u"SELF2"_qs, self));
+    // "é" and "É" are two records to the company data.
+    EXPECT_FALSE(SplitsIntoItself(u"CAFÉ"_qs, *ParseSplitInfo(u"2 x café"_qs)));
+    EXPECT_TRUE(SplitsIntoItself(u"cAFé"_qs, *ParseSplitInfo(u"2 x café"_qs)));
+}
+
+struct CodesCase
+{
+    const char* name;
+    QString parent;
+    QString description;
+    QString fieldText;
+    std::optional<QString> childDescription;
+    bool searchDescriptions;
+    RowCodes expected;
+};
+
+void PrintTo(const CodesCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CodesOfRows : public ::testing::TestWithParam<CodesCase>
+{
+};
+
+// Whatever the codes and descriptions hold, the row gives back the codes it was built from.
+TEST_P(CodesOfRows, AreTheCodesTheRowWasBuiltFrom)
+{
+    const CodesCase& c = GetParam();
+    const std::optional<SplitInfo> info = ParseSplitInfo(c.fieldText);
+    ASSERT_TRUE(info);
+    const ProductRow row = BuildProductRow(c.parent, c.description, *info, c.childDescription, c.searchDescriptions);
+    EXPECT_EQ(CodesOfRow(row), c.expected) << row.FromText.toStdString() << " | " << row.ToText.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CodesOfRows,
+    ::testing::Values(
+        CodesCase{"Plain", u"CASE12"_qs, u"Case"_qs, u"12 x EACH"_qs, u"Single"_qs, true, {u"CASE12"_qs, u"EACH"_qs}},
+        CodesCase{
+            "ChildNotFound", u"CASE12"_qs, u"Case"_qs, u"12 x EACH"_qs, std::nullopt, true, {u"CASE12"_qs, u"EACH"_qs}},
+        CodesCase{"ParentHoldingASeparator",
+                  u"BOX - 6"_qs,
+                  u"Six"_qs,
+                  u"6 x EACH"_qs,
+                  u"One"_qs,
+                  true,
+                  {u"BOX - 6"_qs, u"EACH"_qs}},
+        CodesCase{"ChildHoldingASeparatorFound",
+                  u"BOX"_qs,
+                  u"Box"_qs,
+                  u"6 x BOX - 6"_qs,
+                  u"Six"_qs,
+                  true,
+                  {u"BOX"_qs, u"BOX - 6"_qs}},
+        CodesCase{"ChildHoldingASeparatorNotFound",
+                  u"BOX"_qs,
+                  u"Box"_qs,
+                  u"6 x BOX - 6"_qs,
+                  std::nullopt,
+                  false,
+                  {u"BOX"_qs, u"BOX - 6"_qs}},
+        CodesCase{"DescriptionsHoldingSeparatorsAndTheSuffix",
+                  u"CASE"_qs,
+                  u"Case - of (12 x EACH) - big"_qs,
+                  u"12 x EACH"_qs,
+                  u"One - single"_qs,
+                  true,
+                  {u"CASE"_qs, u"EACH"_qs}},
+        CodesCase{"CaretInTheParentCode", u"A^B"_qs, u"Caret"_qs, u"2 x C"_qs, u"See"_qs, true, {u"A^B"_qs, u"C"_qs}},
+        CodesCase{"CaretInTheDescriptionsNotSearched",
+                  u"A"_qs,
+                  u"x^y - z"_qs,
+                  u"2 x C"_qs,
+                  u"See"_qs,
+                  false,
+                  {u"A"_qs, u"C"_qs}},
+        // Texts arranged to look like the end of FromText: the child code is upper-cased, so it never holds the
+        // " x " of the texts around it, and only its own reading fits.
+        CodesCase{"ChildCodeMimickingTheEnd",
+                  u"P"_qs,
+                  u"D"_qs,
+                  u"6 x A - B (6 x A"_qs,
+                  std::nullopt,
+                  false,
+                  {u"P"_qs, u"A - B (6 X A"_qs}},
+        CodesCase{"ChildDescriptionMimickingTheEnd",
+                  u"P"_qs,
+                  u"D - B (6 x A"_qs,
+                  u"6 x A"_qs,
+                  u"B (6 x A"_qs,
+                  false,
+                  {u"P"_qs, u"A"_qs}},
+        CodesCase{"EmptyChildCode", u"CASE12"_qs, u"Case"_qs, u"12X"_qs, std::nullopt, true, {u"CASE12"_qs, QString()}},
+        CodesCase{"EmptyDescription",
+                  u"CASE12"_qs,
+                  QString(),
+                  u"0.5 x HALF"_qs,
+                  QString(),
+                  true,
+                  {u"CASE12"_qs, u"HALF"_qs}}),
+    [](const ::testing::TestParamInfo<CodesCase>& param) { return std::string(param.param.name); });
+
+TEST(CodesOfRow, ColumnsThatDoNotFitTogetherGiveNone)
+{
+    EXPECT_FALSE(CodesOfRow(ProductRow{}));
+    // A SearchKey of another code, a factor that is not the one in FromText, a ToText of another child.
+    EXPECT_FALSE(CodesOfRow({u"A - a (2 x B)"_qs, u"2"_qs, u"B"_qs, u"C^"_qs}));
+    EXPECT_FALSE(CodesOfRow({u"A - a (2 x B)"_qs, u"3"_qs, u"B"_qs, u"A^"_qs}));
+    EXPECT_FALSE(CodesOfRow({u"A - a (2 x B)"_qs, u"2"_qs, u"D - d"_qs, u"A^"_qs}));
+    EXPECT_FALSE(CodesOfRow({u"A (2 x B)"_qs, u"2"_qs, u"B"_qs, u"A^"_qs}));
+}
 
 TEST(CleanDescription, TrimsAndReplacesEveryDoubleQuote)
 {

@@ -191,7 +191,12 @@ INSTANTIATE_TEST_SUITE_P(
                       QuantityCase{"Fractional", u"0.5"_qs, u"3"_qs, u"1.5"_qs},
                       QuantityCase{"QuantityNotANumber", u"12"_qs, u"abc"_qs, u"0"_qs},
                       QuantityCase{"LeadingNumberOfTheQuantity", u"12"_qs, u"2 boxes"_qs, u"24"_qs},
-                      QuantityCase{"EmptyQuantity", u"12"_qs, QString(), u"0"_qs}),
+                      QuantityCase{"EmptyQuantity", u"12"_qs, QString(), u"0"_qs},
+                      // Plain digits however large, and the number meant rather than its binary approximation.
+                      QuantityCase{"HundredThousand", u"100"_qs, u"1000"_qs, u"100000"_qs},
+                      QuantityCase{"BeyondAMillion", u"24"_qs, u"123456"_qs, u"2962944"_qs},
+                      QuantityCase{"BinaryNoise", u"0.7"_qs, u"90"_qs, u"63"_qs},
+                      QuantityCase{"BinaryNoiseInAFraction", u"0.1"_qs, u"3"_qs, u"0.3"_qs}),
     [](const ::testing::TestParamInfo<QuantityCase>& param) { return std::string(param.param.name); });
 
 TEST(ShowResult, OnlyRowsOneToProductCountAreShown)

@@ -63,6 +63,19 @@ TEST_F(SignInTest, PasswordFromStandardInputSignsInAndIsRemembered)
     EXPECT_EQ(again.code, 0) << again.err;
 }
 
+// Given --password-stdin at a terminal, the program says what it waits for rather than wait in silence.
+TEST_F(SignInTest, PasswordStdinAtATerminalSaysThePasswordIsRead)
+{
+    std::vector<std::string> prompts;
+    const cli_testing::Terminal terminal{true, [&](const std::string& prompt) -> std::optional<std::string> {
+                                             prompts.push_back(prompt);
+                                             return std::string("s3cret pass");
+                                         }};
+    const cli_testing::Run run = RunCommand(on({"--user", "manager", "--password-stdin", "products"}), {}, terminal);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(prompts, std::vector<std::string>{"Password for manager: "});
+}
+
 TEST_F(SignInTest, TerminalAsksForTheUserNameAndThePasswordWithoutEcho)
 {
     std::vector<std::string> prompts;

@@ -125,12 +125,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"NotEnoughStock", "11", 1,
                     "Stock Split Error: ERROR - Not Enough Stock.\n\nCurrent Stock Level for CASE12 is 10\n"},
-        // Compared unrounded: 10.4 is more than 10.
-        RefusedCase{"NotEnoughStockByAFraction", "10.4", 1, "ERROR - Not Enough Stock."},
+        // Only digits make a quantity, in the window and here alike: what the leading-number rule reads out of these
+        // is not what was typed, whatever the stock.
+        RefusedCase{"FractionAboveTheStock", "10.4", 2, "ERROR - Invalid Quantity"},
         RefusedCase{"Zero", "0", 2, "ERROR - Invalid Quantity"},
         RefusedCase{"NotANumber", "abc", 2, "ERROR - Invalid Quantity"},
         RefusedCase{"Fraction", "2.5", 2, "ERROR - Invalid Quantity"},
-        RefusedCase{"Negative", "-3", 2, "ERROR - Invalid Quantity"}),
+        RefusedCase{"Negative", "-3", 2, "ERROR - Invalid Quantity"},
+        RefusedCase{"TrailingLetters", "2abc", 2, "ERROR - Invalid Quantity"},
+        RefusedCase{"InnerBlank", "1 2", 2, "ERROR - Invalid Quantity"},
+        RefusedCase{"DecimalComma", "1,5", 2, "ERROR - Invalid Quantity"},
+        RefusedCase{"Exponent", "1e1", 2, "ERROR - Invalid Quantity"},
+        RefusedCase{"PlusSign", "+2", 2, "ERROR - Invalid Quantity"}),
     [](const ::testing::TestParamInfo<RefusedCase>& param) { return std::string(param.param.name); });
 
 // A child the company data does not hold refuses the Adjustment In; the Adjustment Out is put back.

@@ -262,29 +262,28 @@ TEST_F(AutoSplitTest, ChainsSeeEarlierRowsPostings)
 
 TEST_F(AutoSplitTest, DryRunPlanMatchesTheRunAndTakesNothing)
 {
-    // One record reached through two spellings, a parent that is also its own child (free stock short), a parent
-    // filled by an earlier row, and codes missing from the data.
+    // One record reached through two spellings, a parent that is also its own child (free stock short, but never
+    // split: it would make stock from nothing), a parent filled by an earlier row, and codes missing from the data.
     addonlib::Lib().OptionValues[9] = u"Y"_s;
     MakeCompany({Stock(u"CASE"_s, 4), Stock(u"EACH"_s, -20), Stock(u"SELF"_s, 5, 1.0, 10), Stock(u"PACK"_s, -3)});
     addonlib::Lib().OptionValues[6] = u"41"_s;
     const auto table = Table({TableRow(u"CASE"_s, u"12"_s, u"each"_s), TableRow(u"PACK"_s, u"6"_s, u"EACH"_s),
                               TableRow(u"SELF"_s, u"3"_s, u"SELF"_s), TableRow(u"EACH"_s, u"1"_s, u"PACK"_s),
                               TableRow(u"GONE"_s, u"2"_s, u"EACH"_s), TableRow(u"CASE"_s, u"2"_s, u"GONE"_s)});
-    const std::vector<PlanRow> expected{
-        {u"CASE"_s, 2, u"each"_s, 24}, {u"SELF"_s, 2, u"SELF"_s, 6}, {u"EACH"_s, 3, u"PACK"_s, 3}};
+    const std::vector<PlanRow> expected{{u"CASE"_s, 2, u"each"_s, 24}, {u"EACH"_s, 3, u"PACK"_s, 3}};
 
     {
         ScopedInjection watch;
         const split::AutoSplitResult plan = engine.AutoSplitDryRun(table, 6);
         EXPECT_EQ(plan.outcome, SplitOutcome::Done);
         EXPECT_EQ(plan.plan, expected);
-        EXPECT_EQ(plan.count, 3);
+        EXPECT_EQ(plan.count, 2);
         EXPECT_TRUE(plan.log.empty());
         EXPECT_EQ(watch->updates, 0);
         EXPECT_TRUE(Trans().empty());
         EXPECT_EQ(addonlib::Lib().OptionValues[6], u"41"_s);
         EXPECT_EQ(engine.SplitNumber(), 0);
-        EXPECT_EQ(reporter.lastStatus(2), u"3 Products would be split"_s);
+        EXPECT_EQ(reporter.lastStatus(2), u"2 Products would be split"_s);
         EXPECT_TRUE(reporter.messages.empty());
         ExpectClosed();
     }
@@ -295,11 +294,11 @@ TEST_F(AutoSplitTest, DryRunPlanMatchesTheRunAndTakesNothing)
     const split::AutoSplitResult result = runEngine.AutoSplitRun(table, 6);
     EXPECT_EQ(result.outcome, SplitOutcome::Done);
     EXPECT_EQ(result.plan, expected);
-    EXPECT_EQ(result.count, 3);
+    EXPECT_EQ(result.count, 2);
     EXPECT_EQ(Level(u"EACH"_s), 1.0);
-    EXPECT_EQ(Level(u"SELF"_s), 9.0);
+    EXPECT_EQ(Level(u"SELF"_s), 5.0);
     EXPECT_EQ(Level(u"PACK"_s), 0.0);
-    EXPECT_EQ(addonlib::Lib().OptionValues[6], u"44"_s);
+    EXPECT_EQ(addonlib::Lib().OptionValues[6], u"43"_s);
 }
 
 class AutoSplitFailureTest : public AutoSplitTest, public ::testing::WithParamInterface<bool>

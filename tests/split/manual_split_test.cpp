@@ -4,6 +4,9 @@
 
 #include "split/split_engine.h"
 
+#include "addonlib/number_text.h"
+#include "catalogue/product_search.h"
+
 using namespace Qt::StringLiterals;
 using namespace split_testing;
 using split::SplitOutcome;
@@ -12,6 +15,8 @@ namespace {
 
 const QString kCase = u"CASE12 - Case of 12 widgets (12 x EACH)"_s;
 const QString kEach = u"EACH - Single widget"_s;
+// The product table's row behind those texts: the split posts against its codes.
+const catalogue::ProductRow kCaseRow{kCase, u"12"_s, kEach, u"CASE12^CASE OF 12 WIDGETS"_s};
 
 testing_support::StockRow WithSplitText(testing_support::StockRow row, const QString& splitText)
 {
@@ -31,7 +36,7 @@ protected:
 
     std::optional<split::LogRow> Split(const QString& qty, const QString& childQty, qint32 productCount = 3)
     {
-        return engine.ManualSplit({kCase, qty, childQty, kEach}, productCount);
+        return engine.ManualSplit({kCase, qty, childQty, kEach}, kCaseRow, productCount);
     }
 
     // Nothing was posted and no sequence number was used up.
@@ -184,21 +189,26 @@ INSTANTIATE_TEST_SUITE_P(
     Levels, StockCheckTest,
     ::testing::Values(StockCheckCase{"EqualToTheLevelPasses", 10, "10", "120", true, ""},
                       StockCheckCase{"OneAboveIsRefused", 10, "11", "132", false, "10"},
-                      StockCheckCase{"FractionAboveIsRefusedUnrounded", 10, "10.4", "124.8", false, "10"},
                       StockCheckCase{"HalfRoundsDownToEven", 10.5, "11", "132", false, "10"},
                       StockCheckCase{"HalfRoundsDownToEvenAndTheLevelPasses", 10.5, "10", "120", true, ""},
                       StockCheckCase{"HalfRoundsUpToEven", 11.5, "12", "144", true, ""},
                       StockCheckCase{"NegativeLevelShowsItsSign", -4, "1", "12", false, "-4"},
+                      StockCheckCase{"LargeLevelInPlainDigits", 100000, "100001", "1200012", false, "100000"},
                       StockCheckCase{"ProductNoLongerInTheDataReadsZero", std::nan(""), "1", "12", false, "0"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST_F(ManualSplitTest, FailedStockReadCountsAsNoStock)
+// A level that could not be read is not a level of 0: the fault itself is told, and nothing is posted.
+TEST_F(ManualSplitTest, FailedStockReadIsReportedAsTheFault)
 {
     ScopedInjection watch;
     watch->throwFinds = {1};
     EXPECT_FALSE(Split(u"1"_s, u"12"_s).has_value());
+    EXPECT_EQ(engine.LastOutcome(), SplitOutcome::Error);
+    EXPECT_TRUE(engine.LastFaulted());
     ASSERT_EQ(reporter.messages.size(), 1u);
-    EXPECT_EQ(reporter.messages[0].text, u"ERROR - Not Enough Stock.\r\n\r\nCurrent Stock Level for CASE12 is 0"_s);
+    EXPECT_EQ(reporter.messages[0].title, u"Stock Split Error"_s);
+    EXPECT_EQ(reporter.messages[0].text, u"ERROR - Stock Split Failed\r\n\r\n"_s + InjectedFault());
+    EXPECT_EQ(reporter.messages[0].icon, addonlib::MessageIcon::Critical);
     ExpectUntouched();
     ExpectClosed();
 }
@@ -233,28 +243,71 @@ TEST_P(InvalidQuantityTest, IsRefusedBeforeAnythingIsTaken)
     ExpectClosed();
 }
 
-const char* const kWholeNumber = "The quantity to split must be a whole number from 1 to 2147483647.";
+const char* const kWholeNumber =
+    "The quantity to split must be a whole number from 1 to 2147483647, written with digits only.";
 
+// Each of these reads as some number by the leading-number rule, which is not the number the user wrote.
 INSTANTIATE_TEST_SUITE_P(
     Quantities, InvalidQuantityTest,
-    ::testing::Values(QuantityCase{"Fraction", "2.5", "30", kWholeNumber}, QuantityCase{"Zero", "0", "0", kWholeNumber},
-                      QuantityCase{"Negative", "-3", "-36", kWholeNumber},
-                      QuantityCase{"NoNumber", "many", "0", kWholeNumber},
-                      QuantityCase{"BeyondThirtyTwoBits", "2147483648", "25769803776", kWholeNumber},
-                      QuantityCase{"HalfAChild", "3", "1.5",
-                                   "Splitting 3 of CASE12 would create 1.5 of EACH. The quantity created must be a "
-                                   "whole number from 1 to 2147483647, so enter a quantity that gives one."},
-                      QuantityCase{"ChildBeyondThirtyTwoBits", "3", "3000000000",
-                                   "Splitting 3 of CASE12 would create 3000000000 of EACH. The quantity created must "
-                                   "be a whole number from 1 to 2147483647, so enter a quantity that gives one."}),
+    ::testing::Values(
+        QuantityCase{"Fraction", "2.5", "30", kWholeNumber}, QuantityCase{"Zero", "0", "0", kWholeNumber},
+        QuantityCase{"Negative", "-3", "-36", kWholeNumber}, QuantityCase{"NoNumber", "many", "0", kWholeNumber},
+        QuantityCase{"BeyondThirtyTwoBits", "2147483648", "25769803776", kWholeNumber},
+        QuantityCase{"TrailingLetters", "12abc", "144", kWholeNumber},
+        QuantityCase{"InnerBlank", "1 2", "144", kWholeNumber}, QuantityCase{"DecimalComma", "1,5", "12", kWholeNumber},
+        QuantityCase{"Exponent", "1e2", "1200", kWholeNumber}, QuantityCase{"PlusSign", "+3", "36", kWholeNumber},
+        QuantityCase{"FractionAboveTheLevel", "10.4", "124.8", kWholeNumber},
+        QuantityCase{"HalfAChild", "3", "1.5",
+                     "Splitting 3 of CASE12 would create 1.5 of EACH. The quantity created must be a "
+                     "whole number from 1 to 2147483647, so enter a quantity that gives one."},
+        QuantityCase{"ChildBeyondThirtyTwoBits", "3", "3000000000",
+                     "Splitting 3 of CASE12 would create 3000000000 of EACH. The quantity created must "
+                     "be a whole number from 1 to 2147483647, so enter a quantity that gives one."}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+struct DetailsCase
+{
+    const char* name;
+    const char* factor;
+    const char* qty;
+    const char* childQty;
+};
+
+class PostedDetailsTest : public ManualSplitTest, public ::testing::WithParamInterface<DetailsCase>
+{
+};
+
+// The preview the window shows is what goes into the details and what is posted: plain digits, and the number
+// meant rather than its binary approximation.
+TEST_P(PostedDetailsTest, CarryTheChildQuantityAsShown)
+{
+    const DetailsCase& c = GetParam();
+    testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"QTY_IN_STOCK"_s, 1e6);
+    const QString factor = QString::fromLatin1(c.factor);
+    testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"CUSTOM_1"_s, QString(factor + u" x EACH"_s));
+    const catalogue::ProductRow row = TableRow(u"CASE12"_s, factor, u"EACH"_s);
+    const QString shown = catalogue::ChildQuantityText(factor, QString::fromLatin1(c.qty));
+    EXPECT_EQ(shown, QString::fromLatin1(c.childQty));
+    ASSERT_TRUE(engine.ManualSplit({row.FromText, QString::fromLatin1(c.qty), shown, row.ToText}, row, 3));
+    const std::vector<testing_support::TranRow> rows = Trans();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].details, u"Split to create "_s + QString::fromLatin1(c.childQty) + u" EACH"_s);
+    EXPECT_EQ(rows[1].quantity, addonlib::Val(QString::fromLatin1(c.childQty)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Quantities, PostedDetailsTest,
+                         ::testing::Values(DetailsCase{"HundredThousand", "100", "1000", "100000"},
+                                           DetailsCase{"TenMillion", "250", "40000", "10000000"},
+                                           DetailsCase{"BinaryNoise", "0.7", "90", "63"},
+                                           DetailsCase{"HalfUnits", "0.5", "8", "4"}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ManualSplitTest, ChildQuantityOffByBinaryNoiseCountsAsTheWholeNumber)
 {
     testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"QTY_IN_STOCK"_s, 100.0);
     testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"CUSTOM_1"_s, u"0.7 x EACH"_s);
     // 0.7 x 90 as a double.
-    ASSERT_TRUE(engine.ManualSplit({kCase, u"90"_s, u"62.99999999999999"_s, kEach}, 3).has_value());
+    ASSERT_TRUE(engine.ManualSplit({kCase, u"90"_s, u"62.99999999999999"_s, kEach}, kCaseRow, 3).has_value());
     EXPECT_EQ(Trans().at(1).quantity, 63.0);
 }
 
@@ -409,7 +462,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ManualSplitTest, ChildNotInTheDataReversesTheAdjustmentOut)
 {
     testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"CUSTOM_1"_s, u"12 x GONE"_s);
-    EXPECT_FALSE(engine.ManualSplit({kCase, u"1"_s, u"12"_s, u"GONE"_s}, 3).has_value());
+    const QString fromText = u"CASE12 - Case of 12 widgets (12 x GONE)"_s;
+    EXPECT_FALSE(
+        engine.ManualSplit({fromText, u"1"_s, u"12"_s, u"GONE"_s}, {fromText, u"12"_s, u"GONE"_s, u"CASE12^"_s}, 3)
+            .has_value());
     EXPECT_EQ(engine.LastOutcome(), SplitOutcome::AdjustmentInFailed);
     ASSERT_EQ(Trans().size(), 2u);
     EXPECT_EQ(Level(u"CASE12"_s), 10.0);
@@ -428,29 +484,88 @@ TEST_F(ManualSplitTest, LongCodesKeepTheDetailsWithinTheFieldAndTheSplitGoesThro
         {{.code = parent, .description = u"Long parent"_s, .custom1 = u"2 x "_s + child, .qtyInStock = 1e9},
          {.code = child, .description = u"Long child"_s}});
     // "Created by Splitting " + ten digits + " " + thirty characters is 62 characters.
-    ASSERT_TRUE(engine
-                    .ManualSplit({parent + u" - Long parent (2 x "_s + child + u")"_s, u"1000000000"_s, u"2000000000"_s,
-                                  child + u" - Long child"_s},
-                                 3)
-                    .has_value());
+    const catalogue::ProductRow row = TableRow(parent, u"2"_s, child);
+    ASSERT_TRUE(engine.ManualSplit({row.FromText, u"1000000000"_s, u"2000000000"_s, row.ToText}, row, 3).has_value());
     const auto trans = Trans();
     ASSERT_EQ(trans.size(), 2u);
     EXPECT_EQ(trans[1].details.size(), 60);
     EXPECT_TRUE(trans[1].details.startsWith(u"Created by Splitting 1000000000 "_s));
 }
 
-TEST_F(ManualSplitTest, TypedCodeAndFactorBelowOneSplitLikeTheTable)
+TEST_F(ManualSplitTest, FactorBelowOneSplitsTheSelectedRow)
 {
-    // A factor of 0.5: two HALF make one EACH, with the texts exactly as typed in the details.
-    const std::optional<split::LogRow> row =
-        engine.ManualSplit({u"half"_s, u"4"_s, u"2"_s, u"EACH - Single widget"_s}, 3);
-    ASSERT_TRUE(row.has_value());
+    // A factor of 0.5: two HALF make one EACH. The box may hold what was typed; the postings go to the row's codes and
+    // the quantity goes into the details as typed.
+    const catalogue::ProductRow row{u"HALF - Half widget (0.5 x EACH)"_s, u"0.5"_s, kEach, u"HALF^"_s};
+    const std::optional<split::LogRow> logRow = engine.ManualSplit({u"half"_s, u"04"_s, u"2"_s, kEach}, row, 3);
+    ASSERT_TRUE(logRow.has_value());
+    EXPECT_EQ(*logRow, (split::LogRow{u"04"_s, u"half"_s, u"2"_s, kEach}));
     const std::vector<testing_support::TranRow> rows = Trans();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].stockCode, u"HALF"_s);
+    EXPECT_EQ(rows[0].quantity, 4.0);
     EXPECT_EQ(rows[0].details, u"Split to create 2 EACH"_s);
-    EXPECT_EQ(rows[1].details, u"Created by Splitting 4 half"_s);
+    EXPECT_EQ(rows[1].details, u"Created by Splitting 04 HALF"_s);
     EXPECT_EQ(rows[1].costPrice, 4.0); // 4 x 2.00 over 2 units
 }
+
+// Codes that hold " - ": the display texts would be cut at their first " - " and name another record.
+TEST_F(ManualSplitTest, PostsAgainstTheRowsCodesNotOnesCutFromTheTexts)
+{
+    testing_support::AddStock(
+        companyFolder(),
+        {{.code = u"BOX"_s, .description = u"Box"_s, .qtyInStock = 10},
+         {.code = u"BOX - 6"_s, .description = u"Six"_s, .custom1 = u"6 x PIECE - A"_s, .qtyInStock = 4},
+         {.code = u"PIECE - A"_s, .description = u"Piece"_s},
+         {.code = u"PIECE"_s, .description = u"Other"_s}});
+    const std::optional<catalogue::SplitInfo> info = catalogue::ParseSplitInfo(u"6 x PIECE - A"_s);
+    ASSERT_TRUE(info.has_value());
+    const catalogue::ProductRow row = catalogue::BuildProductRow(u"BOX - 6"_s, u"Six"_s, *info, u"Piece"_s, true);
+    ASSERT_TRUE(engine.ManualSplit({row.FromText, u"1"_s, u"6"_s, row.ToText}, row, 3).has_value());
+    const std::vector<testing_support::TranRow> rows = Trans();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].stockCode, u"BOX - 6"_s);
+    EXPECT_EQ(rows[1].stockCode, u"PIECE - A"_s);
+    EXPECT_EQ(Level(u"BOX"_s), 10.0);
+    EXPECT_EQ(Level(u"BOX - 6"_s), 3.0);
+    EXPECT_EQ(Level(u"PIECE"_s), 0.0);
+    EXPECT_EQ(Level(u"PIECE - A"_s), 6.0);
+}
+
+struct UnsplittableRowCase
+{
+    const char* name;
+    catalogue::ProductRow row;
+    const char* reason;
+};
+
+class UnsplittableRowTest : public ManualSplitTest, public ::testing::WithParamInterface<UnsplittableRowCase>
+{
+};
+
+// A row that splits into itself (from a product cache written before such rows were left out of the table) would
+// make stock from nothing; one whose columns do not fit together names no record for certain.
+TEST_P(UnsplittableRowTest, PostsNothing)
+{
+    const UnsplittableRowCase& c = GetParam();
+    EXPECT_FALSE(engine.ManualSplit({c.row.FromText, u"1"_s, u"2"_s, c.row.ToText}, c.row, 3).has_value());
+    EXPECT_EQ(engine.LastOutcome(), SplitOutcome::Error);
+    const std::vector<Message> errors = reporter.splitErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].text.startsWith(u"ERROR - Stock Split Failed\r\n\r\n"_s)) << errors[0].text.toStdString();
+    EXPECT_TRUE(errors[0].text.contains(QString::fromLatin1(c.reason))) << errors[0].text.toStdString();
+    ExpectUntouched();
+    ExpectClosed();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, UnsplittableRowTest,
+                         ::testing::Values(UnsplittableRowCase{"IntoItself", TableRow(u"CASE12"_s, u"2"_s, u"case12"_s),
+                                                               "CASE12 is listed as splitting into itself"},
+                                           UnsplittableRowCase{
+                                               "ColumnsDoNotFit",
+                                               {u"CASE12 - Case (12 x EACH)"_s, u"12"_s, u"EACH"_s, u"OTHER^"_s},
+                                               "Refresh the product list"},
+                                           UnsplittableRowCase{"NoRow", {}, "Refresh the product list"}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace

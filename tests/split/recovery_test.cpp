@@ -25,6 +25,8 @@ namespace {
 
 const QString kCase = u"CASE12 - Case of 12 widgets (12 x EACH)"_s;
 const QString kEach = u"EACH - Single widget"_s;
+// The product table's row behind those texts: the split posts against its codes.
+const catalogue::ProductRow kCaseRow{kCase, u"12"_s, kEach, u"CASE12^CASE OF 12 WIDGETS"_s};
 const QString kOutDetails = u"Split to create 24 EACH"_s;
 const QString kInDetails = u"Created by Splitting 2 CASE12"_s;
 const QString kReverse = u"Reverse previous AO due to AI failing"_s;
@@ -342,7 +344,7 @@ TEST_P(PairJournalTest, ARecordStaysOnlyWhileThePairMayBeHalfPosted)
     ScopedInjection watch;
     watch->refuseUpdates = c.refuse;
     watch->throwUpdates = c.throwing;
-    engine.ManualSplit({kCase, u"2"_s, u"24"_s, kEach}, 1);
+    engine.ManualSplit({kCase, u"2"_s, u"24"_s, kEach}, kCaseRow, 1);
     EXPECT_EQ(engine.LastOutcome(), c.outcome);
     const std::vector<JournalRecord> open = OpenRecords();
     ASSERT_EQ(open.size(), c.open);
@@ -376,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RecoveryTest, APairThatCannotBeRecordedIsNotPosted)
 {
     ASSERT_TRUE(QDir().mkpath(SplitJournal::FilePath(companyFolder())));
-    EXPECT_FALSE(engine.ManualSplit({kCase, u"2"_s, u"24"_s, kEach}, 1).has_value());
+    EXPECT_FALSE(engine.ManualSplit({kCase, u"2"_s, u"24"_s, kEach}, kCaseRow, 1).has_value());
     EXPECT_EQ(engine.LastOutcome(), SplitOutcome::Error);
     EXPECT_TRUE(Trans().empty());
     ASSERT_EQ(reporter.splitErrors().size(), 1u);

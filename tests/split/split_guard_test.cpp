@@ -25,6 +25,8 @@ namespace {
 
 const QString kCase = u"CASE12 - Case of 12 widgets (12 x EACH)"_s;
 const QString kEach = u"EACH - Single widget"_s;
+// The product table's row behind those texts: the split posts against its codes.
+const catalogue::ProductRow kCaseRow{kCase, u"12"_s, kEach, u"CASE12^CASE OF 12 WIDGETS"_s};
 
 QString StoredNumber()
 {
@@ -147,7 +149,7 @@ TEST_P(StaleSplitTest, AChangedSplitTextPostsNothingAndSaysToRefresh)
         u"The split information of CASE12 has changed in the accounts data since the product list was read: %1. "
         u"Nothing was posted. Refresh the product list, then split again."_s.arg(QString::fromLatin1(GetParam().reads));
 
-    EXPECT_FALSE(engine.ManualSplit({kCase, u"2"_s, u"24"_s, kEach}, 2).has_value());
+    EXPECT_FALSE(engine.ManualSplit({kCase, u"2"_s, u"24"_s, kEach}, kCaseRow, 2).has_value());
     EXPECT_EQ(engine.LastOutcome(), SplitOutcome::StaleProduct);
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_EQ(reporter.messages[0].text, u"ERROR - Stock Split Failed\r\n\r\n"_s + expected);
@@ -179,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, StaleSplitTest,
 TEST_F(SplitGuardTest, TheSameSplitTextInOtherLettersIsStillTheSame)
 {
     testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"CUSTOM_1"_s, u" 12X each "_s);
-    EXPECT_TRUE(engine.ManualSplit({kCase, u"2"_s, u"24"_s, kEach}, 2).has_value());
+    EXPECT_TRUE(engine.ManualSplit({kCase, u"2"_s, u"24"_s, kEach}, kCaseRow, 2).has_value());
     EXPECT_EQ(Level(u"EACH"_s), 19.0);
 }
 
@@ -188,7 +190,7 @@ TEST_F(SplitGuardTest, ASplitNumberThatCannotBeStoredRefusesTheSplitBeforeAnyPos
     ASSERT_TRUE(QDir().mkpath(addonlib::SettingsFilePath()));
     const QString file = QDir::toNativeSeparators(addonlib::SettingsFilePath());
 
-    EXPECT_FALSE(engine.ManualSplit({kCase, u"2"_s, u"24"_s, kEach}, 2).has_value());
+    EXPECT_FALSE(engine.ManualSplit({kCase, u"2"_s, u"24"_s, kEach}, kCaseRow, 2).has_value());
     EXPECT_EQ(engine.LastOutcome(), SplitOutcome::NumberNotStored);
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_TRUE(reporter.messages[0].text.startsWith(
@@ -275,12 +277,12 @@ TEST_F(SplitGuardTest, AMessageLeftOpenHoldsUpNoOtherProgram)
     LockWatchingReporter watching(companyFolder());
     split::SplitEngine manual(watching);
     // Refused before the postings, and after a refused Adjustment In.
-    EXPECT_FALSE(manual.ManualSplit({kCase, u"11"_s, u"132"_s, kEach}, 2).has_value());
+    EXPECT_FALSE(manual.ManualSplit({kCase, u"11"_s, u"132"_s, kEach}, kCaseRow, 2).has_value());
     EXPECT_EQ(manual.LastOutcome(), SplitOutcome::NotEnoughStock);
     {
         ScopedInjection watch;
         watch->refuseUpdates = {2};
-        EXPECT_FALSE(manual.ManualSplit({kCase, u"1"_s, u"12"_s, kEach}, 2).has_value());
+        EXPECT_FALSE(manual.ManualSplit({kCase, u"1"_s, u"12"_s, kEach}, kCaseRow, 2).has_value());
         EXPECT_EQ(manual.LastOutcome(), SplitOutcome::AdjustmentInFailed);
 
         // Auto Split stops at its failure and says so once the lock is let go.

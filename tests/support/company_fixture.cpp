@@ -2,6 +2,8 @@
 
 #include "accounts/company_store.h"
 
+#include <QFile>
+
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <stdexcept>
@@ -103,6 +105,35 @@ void AddUser(const QString& folder, const QString& userName, const QString& pass
 {
     CompanyStore store(folder);
     store.setUser(userName, password);
+}
+
+void DamageFirstPage(const QString& folder, const QString& tableOrIndex)
+{
+    const QString file = CompanyStore::DatabasePath(folder);
+    qint64 pageSize = 0;
+    qint64 rootPage = 0;
+    {
+        // Closing the last connection writes the log back into the file, so the page is found where it lies.
+        SQLite::Database db(Utf8(file), SQLite::OPEN_READWRITE);
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        pageSize = db.execAndGet("PRAGMA page_size").getInt64();
+        SQLite::Statement query(db, "SELECT rootpage FROM sqlite_master WHERE name = ?");
+        query.bind(1, Utf8(tableOrIndex));
+        if (!query.executeStep())
+            throw std::invalid_argument("no table or index " + Utf8(tableOrIndex));
+        rootPage = query.getColumn(0).getInt64();
+    }
+    QFile database(file);
+    if (!database.open(QIODevice::ReadWrite) || !database.seek((rootPage - 1) * pageSize) ||
+        database.write(QByteArray(static_cast<qsizetype>(pageSize), '\xAB')) != pageSize)
+        throw std::runtime_error("cannot damage " + Utf8(file));
+}
+
+void DropColumn(const QString& folder, const QString& table, const QString& column)
+{
+    SQLite::Database db(Utf8(CompanyStore::DatabasePath(folder)), SQLite::OPEN_READWRITE);
+    // Test names only, never outside text.
+    db.exec("ALTER TABLE " + Utf8(table) + " DROP COLUMN " + Utf8(column));
 }
 
 std::optional<double> QtyInStock(const QString& folder, const QString& code)

@@ -50,6 +50,12 @@ void SetStockField(const QString& folder, const QString& code, const QString& fi
 void SetCompanyValue(const QString& folder, const QString& key, const QString& value);
 void AddUser(const QString& folder, const QString& userName, const QString& password);
 
+// Company data that cannot be trusted, as a disk fault or another tool leaves it. DamageFirstPage overwrites the first
+// page of a table or index with bytes no page holds, leaving the rest of the file as it is; DropColumn takes a
+// column out of a table.
+void DamageFirstPage(const QString& folder, const QString& tableOrIndex);
+void DropColumn(const QString& folder, const QString& table, const QString& column);
+
 // QTY_IN_STOCK of the record, or empty when there is no such record.
 std::optional<double> QtyInStock(const QString& folder, const QString& code);
 // All postings, in posting order.

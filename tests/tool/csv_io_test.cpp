@@ -48,25 +48,36 @@ const QString kEmpty;
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CsvReadTest,
-    ::testing::Values(ReadCase{"Plain", "A,B\r\n1,2\r\n", {1, 2}, {{"A", "B"}, {"1", "2"}}},
-                      ReadCase{"NoFinalLineEnd", "A,B\n1,2", {1, 2}, {{"A", "B"}, {"1", "2"}}},
-                      ReadCase{"QuotedComma", "A,B\n\"x, y\",2\n", {1, 2}, {{"A", "B"}, {"x, y", "2"}}},
-                      ReadCase{"DoubledQuote", "A\n\"Tape 2\"\" wide\"\n", {1, 2}, {{"A"}, {"Tape 2\" wide"}}},
-                      ReadCase{"LineBreakInQuotes",
-                               "A,B\n\"one\r\ntwo\",2\n3,4\n",
-                               {1, 2, 4},
-                               {{"A", "B"}, {"one\r\ntwo", "2"}, {"3", "4"}}},
-                      ReadCase{"BlankLinesSkipped", "A\n\n   \n1\n\n2\n", {1, 4, 6}, {{"A"}, {"1"}, {"2"}}},
-                      ReadCase{"ByteOrderMark",
-                               "\xEF\xBB\xBF"
-                               "A\n1\n",
-                               {1, 2},
-                               {{"A"}, {"1"}}},
-                      ReadCase{
-                          "BlanksAroundUnquotedDropped", "A,B\n  x  ,\" y \"\n", {1, 2}, {{"A", "B"}, {"x", " y "}}},
-                      ReadCase{"EmptyFields", "A,B,C\n,,\n", {1, 2}, {{"A", "B", "C"}, {kEmpty, kEmpty, kEmpty}}},
-                      ReadCase{"Utf8", "A\nCaf\xC3\xA9\n", {1, 2}, {{"A"}, {QString::fromUtf8("Caf\xC3\xA9")}}},
-                      ReadCase{"Empty", "", {}, {}}),
+    ::testing::Values(
+        ReadCase{"Plain", "A,B\r\n1,2\r\n", {1, 2}, {{"A", "B"}, {"1", "2"}}},
+        ReadCase{"NoFinalLineEnd", "A,B\n1,2", {1, 2}, {{"A", "B"}, {"1", "2"}}},
+        ReadCase{"QuotedComma", "A,B\n\"x, y\",2\n", {1, 2}, {{"A", "B"}, {"x, y", "2"}}},
+        ReadCase{"DoubledQuote", "A\n\"Tape 2\"\" wide\"\n", {1, 2}, {{"A"}, {"Tape 2\" wide"}}},
+        ReadCase{"LineBreakInQuotes",
+                 "A,B\n\"one\r\ntwo\",2\n3,4\n",
+                 {1, 2, 4},
+                 {{"A", "B"}, {"one\r\ntwo", "2"}, {"3", "4"}}},
+        ReadCase{"BlankLinesSkipped", "A\n\n   \n1\n\n2\n", {1, 4, 6}, {{"A"}, {"1"}, {"2"}}},
+        ReadCase{"ByteOrderMark",
+                 "\xEF\xBB\xBF"
+                 "A\n1\n",
+                 {1, 2},
+                 {{"A"}, {"1"}}},
+        ReadCase{"BlanksAroundUnquotedDropped", "A,B\n  x  ,\" y \"\n", {1, 2}, {{"A", "B"}, {"x", " y "}}},
+        ReadCase{"EmptyFields", "A,B,C\n,,\n", {1, 2}, {{"A", "B", "C"}, {kEmpty, kEmpty, kEmpty}}},
+        ReadCase{"Utf8", "A\nCaf\xC3\xA9\n", {1, 2}, {{"A"}, {QString::fromUtf8("Caf\xC3\xA9")}}},
+        // Only the mark at the very start of the text is skipped; any other stays in its field.
+        ReadCase{"ByteOrderMarkInAField",
+                 "A,B\n\xEF\xBB\xBF"
+                 "EXISTING,\"\xEF\xBB\xBFx\"\n",
+                 {1, 2},
+                 {{"A", "B"}, {QChar(0xFEFF) + QStringLiteral("EXISTING"), QChar(0xFEFF) + QStringLiteral("x")}}},
+        ReadCase{"ByteOrderMarkTwiceAtTheStart",
+                 "\xEF\xBB\xBF\xEF\xBB\xBF"
+                 "A\n",
+                 {1},
+                 {{QChar(0xFEFF) + QStringLiteral("A")}}},
+        ReadCase{"Empty", "", {}, {}}),
     [](const ::testing::TestParamInfo<ReadCase>& tested) { return std::string(tested.param.name); });
 
 struct BadCase
@@ -127,7 +138,11 @@ INSTANTIATE_TEST_SUITE_P(Fields, CsvWriteTest,
                                            WriteCase{"LineBreak", QStringLiteral("a\nb"), "\"a\nb\""},
                                            WriteCase{"LeadingBlank", QStringLiteral(" 5 x A"), "\" 5 x A\""},
                                            WriteCase{"TrailingBlank", QStringLiteral("5 x A "), "\"5 x A \""},
-                                           WriteCase{"NonAscii", QString::fromUtf8("Caf\xC3\xA9"), "Caf\xC3\xA9"}),
+                                           WriteCase{"NonAscii", QString::fromUtf8("Caf\xC3\xA9"), "Caf\xC3\xA9"},
+                                           // At the start of a file a reader takes it for the file's own mark.
+                                           WriteCase{"LeadingByteOrderMark", QChar(0xFEFF) + QStringLiteral("A"),
+                                                     "\"\xEF\xBB\xBF"
+                                                     "A\""}),
                          [](const ::testing::TestParamInfo<WriteCase>& tested) {
                              return std::string(tested.param.name);
                          });

@@ -251,6 +251,101 @@ TEST_F(DataToolTest, DamagedCompanyDataExitsWithThree)
     EXPECT_FALSE(result.err.empty());
 }
 
+// ---- company data that cannot be trusted --------------------------------------------------------------------------
+
+TEST_F(DataToolTest, CheckFindsSoundDataSound)
+{
+    makeCompany(TwoRecords());
+    const RunResult result = run({"check", dir()});
+    EXPECT_EQ(result.code, kExitDone) << result.err;
+    EXPECT_NE(result.out.find("is sound"), std::string::npos) << result.out;
+    EXPECT_TRUE(result.err.empty()) << result.err;
+}
+
+struct DamageCase
+{
+    const char* name;
+    void (*damage)(const QString& folder);
+    std::vector<std::string> command; // "DIR" stands for the company folder
+    int code;
+    const char* reported; // appears on stderr; empty when nothing is to be told
+};
+
+class DataToolDamageTest : public DataToolTest, public ::testing::WithParamInterface<DamageCase>
+{
+};
+
+// Every command on damaged data says so with the file's name, and exits with 3; a command that needs none of the
+// damaged part still does its work.
+TEST_P(DataToolDamageTest, TellsWhatIsDamaged)
+{
+    makeCompany(TwoRecords());
+    GetParam().damage(folder());
+    std::vector<std::string> arguments = GetParam().command;
+    for (std::string& argument : arguments) {
+        if (argument == "DIR")
+            argument = dir();
+    }
+    writeFile(file("in.csv"), "STOCK_CODE,QTY_IN_STOCK\nCASE12,1\n");
+    if (!arguments.empty() && arguments.back() == "CSV")
+        arguments.back() = file("in.csv").toStdString();
+
+    const RunResult result = run(arguments);
+    EXPECT_EQ(result.code, GetParam().code) << result.err;
+    if (*GetParam().reported) {
+        EXPECT_NE(result.err.find(GetParam().reported), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("company.db"), std::string::npos) << result.err;
+    }
+}
+
+void DropReorderLevel(const QString& folder)
+{
+    testing_support::DropColumn(folder, QStringLiteral("stock"), QStringLiteral("QTY_REORDER_LEVEL"));
+}
+void DamageStock(const QString& folder)
+{
+    testing_support::DamageFirstPage(folder, QStringLiteral("stock"));
+}
+void DamagePostings(const QString& folder)
+{
+    testing_support::DamageFirstPage(folder, QStringLiteral("stock_tran"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DataToolDamageTest,
+    ::testing::Values(
+        DamageCase{"MissingColumnStock",
+                   DropReorderLevel,
+                   {"stock", "DIR"},
+                   kExitDataFault,
+                   "the field stock.QTY_REORDER_LEVEL is missing"},
+        DamageCase{"MissingColumnSet",
+                   DropReorderLevel,
+                   {"set", "DIR", "CASE12", "QTY_IN_STOCK=1"},
+                   kExitDataFault,
+                   "the field stock.QTY_REORDER_LEVEL is missing"},
+        DamageCase{"MissingColumnImport",
+                   DropReorderLevel,
+                   {"import", "DIR", "CSV"},
+                   kExitDataFault,
+                   "the field stock.QTY_REORDER_LEVEL is missing"},
+        DamageCase{"MissingColumnCheck",
+                   DropReorderLevel,
+                   {"check", "DIR"},
+                   kExitDataFault,
+                   "the field stock.QTY_REORDER_LEVEL is missing"},
+        DamageCase{"DamagedStockPageStock", DamageStock, {"stock", "DIR"}, kExitDataFault, "is damaged"},
+        DamageCase{"DamagedStockPageSet",
+                   DamageStock,
+                   {"set", "DIR", "CASE12", "QTY_IN_STOCK=1"},
+                   kExitDataFault,
+                   "is damaged"},
+        DamageCase{"DamagedStockPageCheck", DamageStock, {"check", "DIR"}, kExitDataFault, "is damaged"},
+        DamageCase{"DamagedPostingsPageHistory", DamagePostings, {"history", "DIR"}, kExitDataFault, "is damaged"},
+        DamageCase{"DamagedPostingsPageCheck", DamagePostings, {"check", "DIR"}, kExitDataFault, "is damaged"},
+        DamageCase{"DamagedPostingsPageStockStillReads", DamagePostings, {"stock", "DIR"}, kExitDone, ""}),
+    [](const ::testing::TestParamInfo<DamageCase>& tested) { return std::string(tested.param.name); });
+
 // ---- import -------------------------------------------------------------------------------------------------------
 
 TEST_F(DataToolTest, ImportAddsNewRecordsAndUpdatesExistingOnesByCodeInAnyCase)
@@ -347,7 +442,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadImportCase{"HeaderNamesAFieldTwice", "STOCK_CODE,CUSTOM_1,custom_1\nA1,x,y\n", {"named twice"}},
         BadImportCase{"NoStockCodeColumn", "DESCRIPTION\nThing\n", {"no STOCK_CODE column"}},
         BadImportCase{"MisplacedQuote", "STOCK_CODE,DESCRIPTION\nA1,fine\nA2,2\" wide\n", {"line 3", "double quote"}},
-        BadImportCase{"EmptyFile", "", {"empty"}}, BadImportCase{"OnlyBlankLines", "\r\n  \r\n", {"empty"}}),
+        BadImportCase{"EmptyFile", "", {"empty"}}, BadImportCase{"OnlyBlankLines", "\r\n  \r\n", {"empty"}},
+        // An invisible mark would otherwise update CASE12; a blank would make a code that reads as another.
+        BadImportCase{"ByteOrderMarkInACode",
+                      "STOCK_CODE,QTY_IN_STOCK\n\xEF\xBB\xBF"
+                      "CASE12,1\n",
+                      {"line 2, field STOCK_CODE", "byte order mark"}},
+        BadImportCase{"ByteOrderMarkInADescription",
+                      "STOCK_CODE,DESCRIPTION\nNEW,\"\xEF\xBB\xBFNew\"\n",
+                      {"line 2, field DESCRIPTION", "byte order mark"}},
+        BadImportCase{"BlankInACode",
+                      "STOCK_CODE,DESCRIPTION\nBOX,Box\n\"BOX - 6\",Six\n",
+                      {"line 3, field STOCK_CODE", "\"BOX - 6\" contains a blank"}}),
     [](const ::testing::TestParamInfo<BadImportCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(DataToolTest, ImportRefusedByTheStoreHalfWayImportsNothing)
@@ -380,8 +486,9 @@ TEST_F(DataToolTest, ImportErrorsShowTheFileNameAsItIs)
 TEST_F(DataToolTest, ExportThenImportGivesTheSameRecords)
 {
     ASSERT_EQ(run({"create", dir(), "--demo"}).code, kExitDone);
+    // Seventeen significant digits as well: the file holds every value exactly, not as a label shows it.
     ASSERT_EQ(run({"set", dir(), "EGG", "DESCRIPTION= blanks, \"quotes\" and commas ", "QTY_IN_STOCK=-0.125",
-                   "LAST_PURCHASE_PRICE=1E+20"})
+                   "LAST_PURCHASE_PRICE=1E+20", "QTY_ALLOCATED=0.30000000000000004"})
                   .code,
               kExitDone);
     const RunResult toFile = run({"export", dir(), file("all.csv").toStdString()});
@@ -397,6 +504,8 @@ TEST_F(DataToolTest, ExportThenImportGivesTheSameRecords)
     ASSERT_EQ(imported.code, kExitDone) << imported.err;
     const RunResult again = run({"export", copy});
     EXPECT_EQ(QByteArray::fromStdString(again.out), first);
+    EXPECT_TRUE(first.contains(",0.30000000000000004,")) << first.toStdString();
+    EXPECT_TRUE(first.contains(",100000000000000000000,")) << first.toStdString();
 
     // Importing the export into the company it came from changes nothing.
     ASSERT_EQ(run({"import", dir(), file("all.csv").toStdString()}).code, kExitDone);

@@ -228,6 +228,8 @@ private slots:
         QTest::newRow("one") << QStringLiteral("1") << QStringLiteral("(1 Record Cached)");
         QTest::newRow("two") << QStringLiteral("2") << QStringLiteral("(2 Records Cached)");
         QTest::newRow("many") << QStringLiteral("250") << QStringLiteral("(250 Records Cached)");
+        QTest::newRow("hundred thousand") << QStringLiteral("100000") << QStringLiteral("(100000 Records Cached)");
+        QTest::newRow("million") << QStringLiteral("1000000") << QStringLiteral("(1000000 Records Cached)");
         QTest::newRow("empty") << QString() << QStringLiteral("(0 Records Cached)");
         QTest::newRow("not a number") << QStringLiteral("abc") << QStringLiteral("(0 Records Cached)");
     }
