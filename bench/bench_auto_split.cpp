@@ -113,7 +113,7 @@ private:
 void UseCompany(const QString& folder)
 {
     addonlib::Lib().DataPath = folder;
-    addonlib::Lib().OptionValues[7] = u"Y"_s;
+    addonlib::Lib().OptionValues[addonlib::Option::CalculateCost] = u"Y"_s;
     addonlib::SaveOptionValues();
 }
 

@@ -94,10 +94,10 @@ Company& company()
 
         addonlib::AddOnState& lib = addonlib::Lib();
         lib.DataPath = c->folder;
-        lib.OptionValues[1] = QStringLiteral("CUSTOM_1");
-        lib.OptionValues[2] = QStringLiteral("Y");
-        lib.OptionValues[3] = QStringLiteral("Y");
-        lib.OptionValues[4] = QStringLiteral("3");
+        lib.OptionValues[addonlib::Option::SplitInfoField] = QStringLiteral("CUSTOM_1");
+        lib.OptionValues[addonlib::Option::CacheProducts] = QStringLiteral("Y");
+        lib.OptionValues[addonlib::Option::SearchDescriptions] = QStringLiteral("Y");
+        lib.OptionValues[addonlib::Option::MinimumSearchLength] = QStringLiteral("3");
         return c;
     }();
     return *made;

@@ -1,23 +1,15 @@
 #pragma once
 
+#include "addonlib/option_values.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <functional>
 
 namespace addonlib {
 
 class Reporter;
-
-// Option values, indices 1 to 10 (index 0 is unused so the indices read as everywhere else).
-using OptionArray = std::array<QString, 11>;
-
-// True only for the exact text "Y".
-inline bool IsSet(const QString& flag)
-{
-    return flag == QLatin1String("Y");
-}
 
 // The library's shared state: the add-on's identity, the option values and connection values of the current
 // company, and the flags the main window and the library's windows share. One instance lives for the program.

@@ -13,8 +13,6 @@ namespace addonlib {
 
 namespace {
 
-constexpr int kSplitNumberOption = 6;
-
 QSettings openSettings()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brevane"),
@@ -28,9 +26,9 @@ QString optionGroup(const QString& dataPath)
     return QStringLiteral("OptionValues/") + QString::fromLatin1(dataPath.toUtf8().toHex());
 }
 
-QString optionKey(int index)
+QString optionKey(Option option)
 {
-    return QStringLiteral("Option%1").arg(index);
+    return QStringLiteral("Option%1").arg(OptionNumber(option));
 }
 
 QString statusText(QSettings::Status status, const QString& file)
@@ -94,7 +92,7 @@ bool HasOptionValues(const QString& dataPath)
     return settings.contains(QStringLiteral("DataPath"));
 }
 
-QString ReadStoredOptionValue(int index, const QString& fallback, QString* error)
+QString ReadStoredOptionValue(Option option, const QString& fallback, QString* error)
 {
     if (error)
         error->clear();
@@ -109,10 +107,10 @@ QString ReadStoredOptionValue(int index, const QString& fallback, QString* error
     settings.beginGroup(optionGroup(Lib().DataPath));
     if (!settings.contains(QStringLiteral("DataPath")))
         return fallback;
-    return settings.value(optionKey(index), fallback).toString();
+    return settings.value(optionKey(option), fallback).toString();
 }
 
-bool StoreOptionValue(int index, const QString& value, QString* error)
+bool StoreOptionValue(Option option, const QString& value, QString* error)
 {
     if (error)
         error->clear();
@@ -121,7 +119,7 @@ bool StoreOptionValue(int index, const QString& value, QString* error)
     settings.beginGroup(optionGroup(Lib().DataPath));
     if (!settings.contains(QStringLiteral("DataPath")))
         settings.setValue(QStringLiteral("DataPath"), Lib().DataPath);
-    settings.setValue(optionKey(index), value);
+    settings.setValue(optionKey(option), value);
     settings.endGroup();
     settings.sync();
     if (settings.status() != QSettings::NoError) {
@@ -130,21 +128,21 @@ bool StoreOptionValue(int index, const QString& value, QString* error)
         return false;
     }
     AddOnState& lib = Lib();
-    if (lib.StoredOptionValuesKnown && lib.StoredOptionValuesPath == lib.DataPath && index >= 1 && index <= 10)
-        lib.StoredOptionValues[static_cast<size_t>(index)] = value;
+    if (lib.StoredOptionValuesKnown && lib.StoredOptionValuesPath == lib.DataPath)
+        lib.StoredOptionValues[option] = value;
     return true;
 }
 
 bool LoadOptionValues(const QString&, const QString&)
 {
     OptionArray& options = Lib().OptionValues;
-    options.fill(QString());
+    options.clear();
     QSettings settings = openSettings();
     settings.beginGroup(optionGroup(Lib().DataPath));
     const bool stored = settings.contains(QStringLiteral("DataPath"));
     if (stored) {
-        for (int i = 1; i <= 10; ++i)
-            options[static_cast<size_t>(i)] = settings.value(optionKey(i)).toString();
+        for (Option option : kAllOptions)
+            options[option] = settings.value(optionKey(option)).toString();
     }
     AddOnState& lib = Lib();
     lib.StoredOptionValues = options;
@@ -164,14 +162,13 @@ bool SaveOptionValues(const QString&)
     // Kept beside the values so the file stays readable by a person.
     if (!settings.contains(QStringLiteral("DataPath")))
         settings.setValue(QStringLiteral("DataPath"), Lib().DataPath);
-    for (int i = 1; i <= 10; ++i) {
+    for (Option option : kAllOptions) {
         // The split number is stored alone, under its lock, by whoever takes a number; a copy held here since the
         // options were loaded may be long out of date.
-        if (i == kSplitNumberOption)
+        if (option == Option::SplitNumber)
             continue;
-        const size_t index = static_cast<size_t>(i);
-        if (!known || options[index] != lib.StoredOptionValues[index])
-            settings.setValue(optionKey(i), options[index]);
+        if (!known || options[option] != lib.StoredOptionValues[option])
+            settings.setValue(optionKey(option), options[option]);
     }
     settings.endGroup();
     settings.sync();
@@ -182,9 +179,9 @@ bool SaveOptionValues(const QString&)
         lib.StoredOptionValuesPath = lib.DataPath;
         lib.StoredOptionValuesKnown = true;
     }
-    for (int i = 1; i <= 10; ++i) {
-        if (i != kSplitNumberOption)
-            lib.StoredOptionValues[static_cast<size_t>(i)] = options[static_cast<size_t>(i)];
+    for (Option option : kAllOptions) {
+        if (option != Option::SplitNumber)
+            lib.StoredOptionValues[option] = options[option];
     }
     return true;
 }

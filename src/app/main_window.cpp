@@ -46,10 +46,6 @@ namespace app {
 
 namespace {
 
-// Option indices read here.
-constexpr std::size_t kUseCache = 2;
-constexpr std::size_t kCacheCount = 5;
-
 const QString& crashedSetting()
 {
     static const QString name = QStringLiteral("Crashed");
@@ -561,7 +557,8 @@ void MainWindow::loadProductsAtStart()
 {
     const addonlib::AddOnState& lib = addonlib::Lib();
     const bool crashed = addonlib::ReadSetting(crashedSetting(), QStringLiteral("N")) == QLatin1String("Y");
-    if (!crashed && !lib.OptionValues[kCacheCount].isEmpty() && addonlib::IsSet(lib.OptionValues[kUseCache])) {
+    if (!crashed && !lib.OptionValues[addonlib::Option::CachedProductCount].isEmpty() &&
+        addonlib::IsSet(lib.OptionValues[addonlib::Option::CacheProducts])) {
         // Marked before the read, so a run that dies inside it makes the next start read the accounts data.
         addonlib::WriteSetting(crashedSetting(), QStringLiteral("Y"));
         if (!LoadProductsFromCache())

@@ -61,7 +61,9 @@ void MainWindow::productTextChanged()
     }
 
     const addonlib::OptionArray& options = addonlib::Lib().OptionValues;
-    catalogue::SearchResult result = catalogue::SearchProducts(m_catalogue, m_txtProd->text(), options[3], options[4]);
+    catalogue::SearchResult result =
+        catalogue::SearchProducts(m_catalogue, m_txtProd->text(), options[addonlib::Option::SearchDescriptions],
+                                  options[addonlib::Option::MinimumSearchLength]);
     if (result.outcome != catalogue::SearchResult::Outcome::Matches || result.rows.empty()) {
         hideMatchList();
         m_selectedRow = 0;

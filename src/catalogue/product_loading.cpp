@@ -23,20 +23,16 @@ namespace catalogue {
 
 namespace {
 
-// Option indices.
-constexpr std::size_t kSplitInfoField = 1;
-constexpr std::size_t kSearchDescriptions = 3;
-constexpr std::size_t kCacheCount = 5;
-constexpr std::size_t kConnectionFlag = 8;
-
 // The shortest line a cache file can hold: four empty quoted fields, three commas and CR LF.
 constexpr qint64 kShortestCacheLine = 13;
 // Another program replacing the same cache holds its lock for one rename and two small settings writes.
 constexpr std::chrono::milliseconds kCacheLockWait{10000};
 
-QString& option(std::size_t index)
+using addonlib::Option;
+
+QString& option(Option which)
 {
-    return addonlib::Lib().OptionValues[index];
+    return addonlib::Lib().OptionValues[which];
 }
 
 // The part of LoadProducts that talks to the accounts data, between opening and closing the connection.
@@ -63,12 +59,12 @@ ScanOutcome scanStockRecords(QIODevice* cacheFile, addonlib::Reporter& reporter)
 
         // Every field read is a call into the accounts package: take each field once, read the split information
         // of every record and the rest only for the records that split.
-        accounts::Field& splitInfo = scan->Fields(option(kSplitInfoField));
+        accounts::Field& splitInfo = scan->Fields(option(Option::SplitInfoField));
         accounts::Field& code = scan->Fields(QStringLiteral("STOCK_CODE"));
         accounts::Field& description = scan->Fields(QStringLiteral("DESCRIPTION"));
         accounts::Field& childCode = lookUp->Fields(QStringLiteral("STOCK_CODE"));
         accounts::Field& childDescription = lookUp->Fields(QStringLiteral("DESCRIPTION"));
-        const bool searchDescriptions = addonlib::IsSet(option(kSearchDescriptions));
+        const bool searchDescriptions = addonlib::IsSet(option(Option::SearchDescriptions));
 
         const qint32 records = std::max(scan->Count(), 0);
         outcome.table.emplace(records);
@@ -123,8 +119,8 @@ bool ReplaceCache(QSaveFile& cache, qint32 count)
     addonlib::CompanyLock lock(addonlib::Lib().DataPath, addonlib::CompanyLock::Kind::Cache);
     const bool locked = lock.lock(kCacheLockWait);
     bool placed = false;
-    const bool sameCount = addonlib::ReadStoredOptionValue(static_cast<int>(kCacheCount), QString()) == countText;
-    if (sameCount || addonlib::StoreOptionValue(static_cast<int>(kCacheCount), QString()))
+    const bool sameCount = addonlib::ReadStoredOptionValue(Option::CachedProductCount, QString()) == countText;
+    if (sameCount || addonlib::StoreOptionValue(Option::CachedProductCount, QString()))
         placed = cache.commit();
     else
         cache.cancelWriting();
@@ -133,8 +129,8 @@ bool ReplaceCache(QSaveFile& cache, qint32 count)
     // A failed store leaves an empty or old count with the next start-up, which then reads the accounts data or at
     // most the lines that are there; nothing is lost, so the load carries on.
     if (!sameCount)
-        addonlib::StoreOptionValue(static_cast<int>(kCacheCount), countText);
-    option(kCacheCount) = countText;
+        addonlib::StoreOptionValue(Option::CachedProductCount, countText);
+    option(Option::CachedProductCount) = countText;
     if (locked)
         lock.unlock();
     return placed;
@@ -169,7 +165,7 @@ bool LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter)
     }
     if (connected) {
         reporter.setStatusText(3, lib.Connected ? lib.UserName.toUpper() : QString());
-        option(kConnectionFlag) = accounts::SdoFlag() ? QStringLiteral("Y") : QStringLiteral("N");
+        option(Option::SignInChecked) = accounts::SdoFlag() ? QStringLiteral("Y") : QStringLiteral("N");
         reporter.setWaitCursor(true);
 
         ScanOutcome outcome = scanStockRecords(cacheOpen ? &cache : nullptr, reporter);
@@ -187,7 +183,8 @@ bool LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter)
                 if (cacheOpen)
                     cache.cancelWriting();
                 QFile::remove(cacheName);
-                option(kCacheCount) = addonlib::NumberText(static_cast<qint64>(catalogue.ProductCount()));
+                option(Option::CachedProductCount) =
+                    addonlib::NumberText(static_cast<qint64>(catalogue.ProductCount()));
             }
             // Option 5 is stored with the cache; this stores option 8, and whatever else this program changed.
             addonlib::SaveOptionValues(QString());
@@ -235,7 +232,7 @@ bool LoadProductsFromCache(ProductCatalogue& catalogue, addonlib::Reporter& repo
         const qint64 fileSize = file->size();
         qint32 count = 0;
         if (fileSize > 0)
-            count = std::max(addonlib::TextToInt32(option(kCacheCount)).value_or(0), 0);
+            count = std::max(addonlib::TextToInt32(option(Option::CachedProductCount)).value_or(0), 0);
         if (count > 0)
             reporter.setProgressMaximum(count);
 

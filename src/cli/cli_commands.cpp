@@ -64,7 +64,7 @@ QString LogLine(const split::LogRow& row)
 
 QString MinimumLengthText()
 {
-    return addonlib::NumberText(addonlib::Val(addonlib::Lib().OptionValues[4]));
+    return addonlib::NumberText(addonlib::Val(addonlib::Lib().OptionValues[addonlib::Option::MinimumSearchLength]));
 }
 
 bool IsYes(const std::string& answer)
@@ -91,7 +91,7 @@ void PrintOptions(std::ostream& out, bool asJson)
         return;
     }
     for (const OptionName& option : OptionNames())
-        WriteLine(out, option.name + u'=' + options[static_cast<std::size_t>(option.index)]);
+        WriteLine(out, option.name + u'=' + options[option.option]);
 }
 
 } // namespace
@@ -111,7 +111,9 @@ int ProductsCommand(const GlobalOptions& global, const std::optional<QString>& s
         WriteLine(console.err, reporter.statusText());
     } else {
         const addonlib::OptionArray& options = addonlib::Lib().OptionValues;
-        const catalogue::SearchResult found = catalogue::SearchProducts(products, *search, options[3], options[4]);
+        const catalogue::SearchResult found =
+            catalogue::SearchProducts(products, *search, options[addonlib::Option::SearchDescriptions],
+                                      options[addonlib::Option::MinimumSearchLength]);
         if (found.outcome == catalogue::SearchResult::Outcome::TooShort) {
             Problem(reporter, QStringLiteral("The search text \"%1\" is shorter than the minimum search length of %2 "
                                              "characters (option min-length).")
@@ -153,7 +155,9 @@ int SplitCommand(const GlobalOptions& global, const QString& product, const QStr
         const addonlib::OptionArray& options = addonlib::Lib().OptionValues;
 
         // The product box's rule: a split needs exactly one match, and a search that lists several selects none.
-        const catalogue::SearchResult found = catalogue::SearchProducts(products, product, options[3], options[4]);
+        const catalogue::SearchResult found =
+            catalogue::SearchProducts(products, product, options[addonlib::Option::SearchDescriptions],
+                                      options[addonlib::Option::MinimumSearchLength]);
         switch (found.outcome) {
         case catalogue::SearchResult::Outcome::TooShort:
             Problem(reporter, QStringLiteral("The product text \"%1\" is shorter than the minimum search length of %2 "
@@ -283,7 +287,8 @@ int OptionsCommand(const GlobalOptions& global, const QStringList& assignments, 
 {
     CliReporter reporter(console.err);
     QString error;
-    const std::optional<std::vector<std::pair<int, QString>>> changes = ParseOptionAssignments(assignments, error);
+    const std::optional<std::vector<std::pair<addonlib::Option, QString>>> changes =
+        ParseOptionAssignments(assignments, error);
     if (!changes) {
         Problem(reporter, error + QStringLiteral(" No option was changed."));
         return kExitBadInput;
@@ -301,8 +306,8 @@ int OptionsCommand(const GlobalOptions& global, const QStringList& assignments, 
 
     if (!changes->empty()) {
         addonlib::OptionArray& values = addonlib::Lib().OptionValues;
-        for (const auto& [index, value] : *changes)
-            values[static_cast<std::size_t>(index)] = value;
+        for (const auto& [option, value] : *changes)
+            values[option] = value;
         if (!addonlib::SaveOptionValues(QString())) {
             reporter.message(CliMessageTitle(), QStringLiteral("The options could not be stored."),
                              addonlib::MessageIcon::Critical);

@@ -259,8 +259,8 @@ QString AutoSplitConfirmationTitle()
 
 QString AutoSplitConfirmationText(const addonlib::OptionArray& options)
 {
-    const bool freeStock = addonlib::IsSet(options[9]);
-    const bool reorderLevel = addonlib::IsSet(options[10]);
+    const bool freeStock = addonlib::IsSet(options[addonlib::Option::UseFreeStock]);
+    const bool reorderLevel = addonlib::IsSet(options[addonlib::Option::UseReorderLevel]);
     const QString a = reorderLevel ? QString() : u"negative "_s;
     const QString b = freeStock ? u"free "_s : QString();
     const QString c = reorderLevel ? u"less than their reorder level "_s : QString();
@@ -363,8 +363,9 @@ AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, 
                 std::optional<SimulatedLevels> simulatedLevels;
                 if (dryRun)
                     simulatedLevels.emplace(*record);
-                const bool useFreeStock = addonlib::IsSet(addonlib::Lib().OptionValues[9]);
-                const bool useReorderLevel = addonlib::IsSet(addonlib::Lib().OptionValues[10]);
+                const bool useFreeStock = addonlib::IsSet(addonlib::Lib().OptionValues[addonlib::Option::UseFreeStock]);
+                const bool useReorderLevel =
+                    addonlib::IsSet(addonlib::Lib().OptionValues[addonlib::Option::UseReorderLevel]);
                 // A failure stops the run, so its message waits for the end of the loop, when the lock is let go.
                 const HeldMessages held(*this);
                 addonlib::CompanyLock posting(addonlib::Lib().DataPath, addonlib::CompanyLock::Kind::Posting);

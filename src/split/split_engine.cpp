@@ -93,7 +93,7 @@ SplitEngine::checkParentNow(const QString& parentCode, const QString& childCode,
                                       u"The accounts data is not open. Open the company data and try again."_s);
     }
     // Options never set have the options dialog's default field.
-    QString fieldName = addonlib::Lib().OptionValues[1].trimmed();
+    QString fieldName = addonlib::Lib().OptionValues[addonlib::Option::SplitInfoField].trimmed();
     if (fieldName.isEmpty())
         fieldName = u"CUSTOM_1"_s;
     const std::unique_ptr<accounts::StockRecord> record = workSpace->CreateStockRecord();

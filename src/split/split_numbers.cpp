@@ -14,7 +14,6 @@ namespace split {
 
 namespace {
 
-constexpr int kSplitNumberOption = 6;
 // A holder keeps the number lock only while it reads and stores one value.
 constexpr std::chrono::milliseconds kNumberLockWait{10000};
 // Auto Split's blocks grow from the first to the largest: a short run skips few numbers if it is killed, a long one
@@ -51,23 +50,23 @@ public:
     {
         QString error;
         const QString stored = addonlib::ReadStoredOptionValue(
-            kSplitNumberOption, addonlib::Lib().OptionValues[kSplitNumberOption], &error);
+            addonlib::Option::SplitNumber, addonlib::Lib().OptionValues[addonlib::Option::SplitNumber], &error);
         if (!error.isEmpty()) {
             problem = NotStored(error);
             return std::nullopt;
         }
-        addonlib::Lib().OptionValues[kSplitNumberOption] = stored;
+        addonlib::Lib().OptionValues[addonlib::Option::SplitNumber] = stored;
         return stored;
     }
 
     bool store(const QString& value, QString& problem)
     {
         QString error;
-        if (!addonlib::StoreOptionValue(kSplitNumberOption, value, &error)) {
+        if (!addonlib::StoreOptionValue(addonlib::Option::SplitNumber, value, &error)) {
             problem = NotStored(error);
             return false;
         }
-        addonlib::Lib().OptionValues[kSplitNumberOption] = value;
+        addonlib::Lib().OptionValues[addonlib::Option::SplitNumber] = value;
         return true;
     }
 

@@ -13,7 +13,7 @@ qint32 NextSplitNumber(qint64 n);
 // The split sequence numbers of the current company (Lib().DataPath), kept in option 6. Every taking reads the stored
 // number afresh, moves it on and stores it alone, inside the company's number lock, so two programs never take the
 // same number, and a number is stored before any posting carries it, so a crash can skip a number but never hand it
-// out twice. Lib().OptionValues[6] follows what was stored.
+// out twice. Lib().OptionValues[addonlib::Option::SplitNumber] follows what was stored.
 class SplitNumbers
 {
 public:

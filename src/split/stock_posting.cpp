@@ -103,7 +103,7 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
         }
     };
 
-    const bool deriveCost = addonlib::IsSet(addonlib::Lib().OptionValues[7]);
+    const bool deriveCost = addonlib::IsSet(addonlib::Lib().OptionValues[addonlib::Option::CalculateCost]);
 
     // The record goes to the disk before the Adjustment Out can: whatever stops the program from here on, the next
     // start finds the pair and finishes it.

@@ -332,7 +332,7 @@ void MainWindowCommandsTest::optionsReloadNothing()
 void MainWindowCommandsTest::refreshReadsTheAccountsData()
 {
     addonlib::OptionArray options = testing_support::TestOptions();
-    options[2] = QStringLiteral("Y");
+    options[addonlib::Option::CacheProducts] = QStringLiteral("Y");
     WindowUnderTest t(testing_support::StandardStock(), options);
     t.load();
     testing_support::AddStock(t.companyPath,
@@ -340,7 +340,7 @@ void MainWindowCommandsTest::refreshReadsTheAccountsData()
     t.window->menu()->findChild<QAction*>(QStringLiteral("mnuRefresh"))->trigger();
     QCOMPARE(t.window->catalogue().ProductCount(), 4);
     QCOMPARE(t.window->statusText(2), QStringLiteral("There are 4 Splittable Products"));
-    QCOMPARE(addonlib::Lib().OptionValues[5], QStringLiteral("4"));
+    QCOMPARE(addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount], QStringLiteral("4"));
 }
 
 QTEST_MAIN(MainWindowCommandsTest)

@@ -30,13 +30,13 @@ namespace testing_support {
 inline addonlib::OptionArray TestOptions()
 {
     addonlib::OptionArray options;
-    options[1] = QStringLiteral("CUSTOM_1");
-    options[2] = QStringLiteral("N");
-    options[3] = QStringLiteral("Y");
-    options[4] = QStringLiteral("3");
-    options[7] = QStringLiteral("Y");
-    options[9] = QStringLiteral("N");
-    options[10] = QStringLiteral("N");
+    options[addonlib::Option::SplitInfoField] = QStringLiteral("CUSTOM_1");
+    options[addonlib::Option::CacheProducts] = QStringLiteral("N");
+    options[addonlib::Option::SearchDescriptions] = QStringLiteral("Y");
+    options[addonlib::Option::MinimumSearchLength] = QStringLiteral("3");
+    options[addonlib::Option::CalculateCost] = QStringLiteral("Y");
+    options[addonlib::Option::UseFreeStock] = QStringLiteral("N");
+    options[addonlib::Option::UseReorderLevel] = QStringLiteral("N");
     return options;
 }
 

@@ -128,16 +128,16 @@ void MainWindowRecoveryTest::numbersTakenByAnotherProgramAreNeverWrittenBack()
     // Refresh, Options -> OK and the first-use defaults all store the options.
     t.window->menu()->findChild<QAction*>(QStringLiteral("mnuRefresh"))->trigger();
     t.dialogLog.onOptions = [] {
-        addonlib::Lib().OptionValues[3] = QStringLiteral("N");
+        addonlib::Lib().OptionValues[addonlib::Option::SearchDescriptions] = QStringLiteral("N");
         addonlib::SaveOptionValues();
     };
     t.window->menu()->findChild<QAction*>(QStringLiteral("mnuOptions"))->trigger();
-    QCOMPARE(addonlib::ReadStoredOptionValue(6, QString()), QStringLiteral("2"));
+    QCOMPARE(addonlib::ReadStoredOptionValue(addonlib::Option::SplitNumber, QString()), QStringLiteral("2"));
 
     t.typeProduct(QStringLiteral("case1"));
     QTest::mouseClick(t.cmdSplit(), Qt::LeftButton);
     QCOMPARE(References(t.companyPath), (QStringList{QStringLiteral("SPLIT003"), QStringLiteral("SPLIT003")}));
-    QCOMPARE(addonlib::ReadStoredOptionValue(6, QString()), QStringLiteral("3"));
+    QCOMPARE(addonlib::ReadStoredOptionValue(addonlib::Option::SplitNumber, QString()), QStringLiteral("3"));
 }
 
 QTEST_MAIN(MainWindowRecoveryTest)

@@ -49,8 +49,8 @@ void verifyReadyForTheNextSplit(WindowUnderTest& t)
 addonlib::OptionArray autoSplitOptions(const char* freeStock, const char* reorderLevel)
 {
     addonlib::OptionArray options = TestOptions();
-    options[9] = QString::fromLatin1(freeStock);
-    options[10] = QString::fromLatin1(reorderLevel);
+    options[addonlib::Option::UseFreeStock] = QString::fromLatin1(freeStock);
+    options[addonlib::Option::UseReorderLevel] = QString::fromLatin1(reorderLevel);
     return options;
 }
 
@@ -104,7 +104,7 @@ void MainWindowSplitTest::splitPostsThePairAndLogsItAtTheTop()
     QCOMPARE(postings[1].costPrice.value_or(-1), 0.5);
     QCOMPARE(QtyInStock(t.companyPath, QStringLiteral("CASE12")).value_or(-1), 8.0);
     QCOMPARE(QtyInStock(t.companyPath, QStringLiteral("EACH")).value_or(-1), 24.0);
-    QCOMPARE(addonlib::Lib().OptionValues[6], QStringLiteral("1"));
+    QCOMPARE(addonlib::Lib().OptionValues[addonlib::Option::SplitNumber], QStringLiteral("1"));
 
     // The next split goes on top.
     t.typeProduct(QStringLiteral("box"));

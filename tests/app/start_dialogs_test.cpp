@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(driver.unexpected(), QStringList());
         QCOMPARE(Lib().DataPath, addonlib::DemoCompanyPath());
         QCOMPARE(addonlib::ReadSetting(addonlib::LastDataPathSetting(), QString()), addonlib::DemoCompanyPath());
-        QCOMPARE(Lib().OptionValues[1], QStringLiteral("CUSTOM_1"));
+        QCOMPARE(Lib().OptionValues[addonlib::Option::SplitInfoField], QStringLiteral("CUSTOM_1"));
         QVERIFY(addonlib::HasOptionValues(Lib().DataPath));
         QVERIFY(m_mainWindowOpened);
         QVERIFY(app::MessageBox::shown().empty());
@@ -190,8 +190,8 @@ private:
         addonlib::WriteSetting(addonlib::LastDataPathSetting(), folder);
         addonlib::WriteSetting(addonlib::LastUserNameSetting(), QStringLiteral("manager"));
         Lib().DataPath = folder;
-        Lib().OptionValues[1] = QStringLiteral("CUSTOM_1");
-        Lib().OptionValues[9] = QStringLiteral("N");
+        Lib().OptionValues[addonlib::Option::SplitInfoField] = QStringLiteral("CUSTOM_1");
+        Lib().OptionValues[addonlib::Option::UseFreeStock] = QStringLiteral("N");
         addonlib::SaveOptionValues();
         addonlib::ResetLib();
         return folder;

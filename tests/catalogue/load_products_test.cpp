@@ -163,11 +163,11 @@ protected:
         testing_support::CreateCompany(folder, thousandRecords());
         addonlib::AddOnState& lib = addonlib::Lib();
         lib.DataPath = folder;
-        lib.OptionValues[1] = u"CUSTOM_1"_qs;
-        lib.OptionValues[2] = u"Y"_qs;
-        lib.OptionValues[3] = u"Y"_qs;
-        lib.OptionValues[4] = u"3"_qs;
-        lib.OptionValues[5] = u"7"_qs;
+        lib.OptionValues[addonlib::Option::SplitInfoField] = u"CUSTOM_1"_qs;
+        lib.OptionValues[addonlib::Option::CacheProducts] = u"Y"_qs;
+        lib.OptionValues[addonlib::Option::SearchDescriptions] = u"Y"_qs;
+        lib.OptionValues[addonlib::Option::MinimumSearchLength] = u"3"_qs;
+        lib.OptionValues[addonlib::Option::CachedProductCount] = u"7"_qs;
     }
     void TearDown() override
     {
@@ -186,8 +186,9 @@ protected:
     // Option 5 as the next run would find it.
     static QString storedOption5()
     {
-        addonlib::Lib().OptionValues.fill(QString());
-        return addonlib::LoadOptionValues() ? addonlib::Lib().OptionValues[5] : u"(none stored)"_qs;
+        addonlib::Lib().OptionValues.clear();
+        return addonlib::LoadOptionValues() ? addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount]
+                                            : u"(none stored)"_qs;
     }
 
     static QByteArray cacheBytesOf(const std::vector<ProductRow>& rows)
@@ -229,7 +230,7 @@ TEST_F(LoadProductsTest, KeepsTheSplittableRecordsAndWritesTheCache)
     EXPECT_EQ(catalogue.searchIndex().entry(2), u"2^PIPE2^PIPE 2'' WIDE");
 
     EXPECT_EQ(fileBytes(CacheFileName()), cacheBytesOf(expectedRows(true)));
-    EXPECT_EQ(addonlib::Lib().OptionValues[8], u"Y"); // the sign-in was checked
+    EXPECT_EQ(addonlib::Lib().OptionValues[addonlib::Option::SignInChecked], u"Y"); // the sign-in was checked
     EXPECT_FALSE(addonlib::Lib().Connected);
 
     EXPECT_EQ(reporter.panel2, (QStringList{u"Loading Products"_qs, u"There are 3 Splittable Products"_qs}));
@@ -250,7 +251,7 @@ TEST_F(LoadProductsTest, CacheReadsBackIntoTheSameRows)
     ProductCatalogue loaded;
     LoadProducts(loaded, reporter);
     ASSERT_EQ(loaded.ProductCount(), 3);
-    EXPECT_EQ(addonlib::Lib().OptionValues[8], u"N"); // company data without users
+    EXPECT_EQ(addonlib::Lib().OptionValues[addonlib::Option::SignInChecked], u"N"); // company data without users
 
     ProductCatalogue fromCache;
     RecordingReporter cacheReporter;
@@ -261,7 +262,7 @@ TEST_F(LoadProductsTest, CacheReadsBackIntoTheSameRows)
 
 TEST_F(LoadProductsTest, WithoutDescriptionSearchTheKeysHoldOnlyTheCode)
 {
-    addonlib::Lib().OptionValues[3] = u"N"_qs;
+    addonlib::Lib().OptionValues[addonlib::Option::SearchDescriptions] = u"N"_qs;
     ProductCatalogue catalogue;
     LoadProducts(catalogue, reporter);
     EXPECT_EQ(rowsOf(catalogue), expectedRows(false));
@@ -272,7 +273,7 @@ TEST_F(LoadProductsTest, WithoutDescriptionSearchTheKeysHoldOnlyTheCode)
 TEST_F(LoadProductsTest, ReadsTheFieldThatOption1Names)
 {
     testing_support::AddStock(folder, {stock(u"PACK"_qs, u"Pack"_qs, {}, u"1XEACH"_qs)});
-    addonlib::Lib().OptionValues[1] = u"CUSTOM_2"_qs;
+    addonlib::Lib().OptionValues[addonlib::Option::SplitInfoField] = u"CUSTOM_2"_qs;
     ProductCatalogue catalogue;
     LoadProducts(catalogue, reporter);
     ASSERT_EQ(catalogue.ProductCount(), 1);
@@ -292,7 +293,7 @@ TEST_F(LoadProductsTest, NoConnectionLeavesTheCacheAndOption5AsTheyWere)
     EXPECT_EQ(catalogue.ProductCount(), 0);
     // The cache of the last complete load is replaced whole or not at all.
     EXPECT_EQ(fileBytes(CacheFileName()), cacheBytesOf(expectedRows(true)));
-    EXPECT_EQ(addonlib::Lib().OptionValues[5], u"7");
+    EXPECT_EQ(addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount], u"7");
     EXPECT_FALSE(addonlib::HasOptionValues(folder));
     EXPECT_TRUE(reporter.panel3.isEmpty());
     EXPECT_EQ(reporter.panel2.last(), u"There are 0 Splittable Products");
@@ -307,7 +308,7 @@ TEST_F(LoadProductsTest, NoConnectionLeavesTheCacheAndOption5AsTheyWere)
     EXPECT_EQ(ShowResultTexts(catalogue, 1, u"1"_qs), ResultTexts{});
 
     // The next start-up finds the cache of the last complete load.
-    addonlib::Lib().OptionValues[5] = u"3"_qs;
+    addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount] = u"3"_qs;
     ProductCatalogue next;
     RecordingReporter nextReporter;
     EXPECT_TRUE(LoadProductsFromCache(next, nextReporter));
@@ -335,7 +336,7 @@ TEST_F(LoadProductsTest, AccountsErrorMidwayIsReportedAndKeepsTheRowsBuilt)
 
     // The part of a load is not kept for the next start-up: the cache and option 5 are the last complete load's.
     EXPECT_EQ(fileBytes(CacheFileName()), cacheBytesOf(expectedRows(true)));
-    EXPECT_EQ(addonlib::Lib().OptionValues[5], u"7");
+    EXPECT_EQ(addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount], u"7");
     EXPECT_FALSE(addonlib::HasOptionValues(folder));
 
     EXPECT_FALSE(addonlib::Lib().Connected);
@@ -350,7 +351,7 @@ TEST_F(LoadProductsTest, UnknownSplitInfoFieldIsReportedBeforeAnyRecordIsRead)
 {
     ProductCatalogue catalogue;
     haveAnEarlierLoad(catalogue);
-    addonlib::Lib().OptionValues[1] = u"CUSTOM_9"_qs;
+    addonlib::Lib().OptionValues[addonlib::Option::SplitInfoField] = u"CUSTOM_9"_qs;
 
     EXPECT_FALSE(LoadProducts(catalogue, reporter));
 
@@ -360,7 +361,7 @@ TEST_F(LoadProductsTest, UnknownSplitInfoFieldIsReportedBeforeAnyRecordIsRead)
     EXPECT_EQ(catalogue.ProductCount(), 0);
     EXPECT_EQ(catalogue.ProductTable().filledRows(), 3); // the table was never replaced
     EXPECT_EQ(fileBytes(CacheFileName()), cacheBytesOf(expectedRows(true)));
-    EXPECT_EQ(addonlib::Lib().OptionValues[5], u"7");
+    EXPECT_EQ(addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount], u"7");
     EXPECT_FALSE(addonlib::Lib().Connected);
     EXPECT_FALSE(reporter.busy);
 }
@@ -406,8 +407,8 @@ protected:
         folder = env.path(u"company"_qs);
         addonlib::AddOnState& lib = addonlib::Lib();
         lib.DataPath = folder;
-        lib.OptionValues[1] = u"CUSTOM_1"_qs;
-        lib.OptionValues[3] = u"Y"_qs;
+        lib.OptionValues[addonlib::Option::SplitInfoField] = u"CUSTOM_1"_qs;
+        lib.OptionValues[addonlib::Option::SearchDescriptions] = u"Y"_qs;
     }
     void TearDown() override { accounts::SdoDisconnect(); }
 

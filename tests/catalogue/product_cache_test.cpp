@@ -220,7 +220,7 @@ TEST_F(LoadFromCache, ReadsOption5LinesWithoutOpeningTheAccountsData)
 {
     const std::vector<ProductRow> expected = rows(25);
     writeFile(writeRows(expected));
-    addonlib::Lib().OptionValues[5] = u"25"_qs;
+    addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount] = u"25"_qs;
     ProductCatalogue catalogue = earlierCatalogue();
 
     EXPECT_TRUE(LoadProductsFromCache(catalogue, reporter));
@@ -249,15 +249,15 @@ TEST_F(LoadFromCache, ReadsOption5LinesWithoutOpeningTheAccountsData)
     // Nothing of the accounts data or the options was touched.
     EXPECT_FALSE(addonlib::Lib().Connected);
     EXPECT_FALSE(QFileInfo::exists(addonlib::Lib().DataPath));
-    EXPECT_EQ(addonlib::Lib().OptionValues[5], u"25");
-    EXPECT_TRUE(addonlib::Lib().OptionValues[8].isEmpty());
+    EXPECT_EQ(addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount], u"25");
+    EXPECT_TRUE(addonlib::Lib().OptionValues[addonlib::Option::SignInChecked].isEmpty());
     EXPECT_FALSE(addonlib::HasOptionValues(addonlib::Lib().DataPath));
 }
 
 TEST_F(LoadFromCache, OneRowReadsInTheSingular)
 {
     writeFile(writeRows(rows(1)));
-    addonlib::Lib().OptionValues[5] = u"1"_qs;
+    addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount] = u"1"_qs;
     ProductCatalogue catalogue;
     EXPECT_TRUE(LoadProductsFromCache(catalogue, reporter));
     EXPECT_EQ(reporter.panel2.last(), u"There is 1 Splittable Product");
@@ -289,7 +289,7 @@ TEST_P(LoadFromCacheCounts, ProductCountIsTheRowsActuallyRead)
     for (int i = 1; i <= c.lines; ++i)
         bytes += i == c.brokenLine ? QByteArray("\"broken\r\n") : CacheLine(expected[static_cast<std::size_t>(i - 1)]);
     writeFile(bytes);
-    addonlib::Lib().OptionValues[5] = c.option5;
+    addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount] = c.option5;
     ProductCatalogue catalogue = earlierCatalogue();
 
     EXPECT_EQ(LoadProductsFromCache(catalogue, reporter), c.expectedCount > 0);
@@ -326,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadFromCacheCounts,
 
 TEST_F(LoadFromCache, MissingFileKeepsTheEarlierRowsButSelectsNone)
 {
-    addonlib::Lib().OptionValues[5] = u"25"_qs;
+    addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount] = u"25"_qs;
     ProductCatalogue catalogue = earlierCatalogue();
 
     EXPECT_FALSE(LoadProductsFromCache(catalogue, reporter));

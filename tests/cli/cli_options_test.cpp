@@ -41,8 +41,8 @@ TEST_F(CliTest, FirstCommandOnACompanyStoresTheDefaults)
     ASSERT_EQ(run.code, 0);
     EXPECT_TRUE(run.errText().contains(QStringLiteral("first-use defaults"))) << run.err;
     const addonlib::OptionArray stored = StoredOptions(companyPath());
-    EXPECT_EQ(stored[1], QStringLiteral("CUSTOM_1"));
-    EXPECT_EQ(stored[9], QStringLiteral("N"));
+    EXPECT_EQ(stored[addonlib::Option::SplitInfoField], QStringLiteral("CUSTOM_1"));
+    EXPECT_EQ(stored[addonlib::Option::UseFreeStock], QStringLiteral("N"));
 }
 
 TEST_F(CliTest, OptionsSetsValuesByName)
@@ -55,12 +55,12 @@ TEST_F(CliTest, OptionsSetsValuesByName)
                        "free-stock=N\nreorder=Y\n");
 
     const addonlib::OptionArray stored = StoredOptions(companyPath());
-    EXPECT_EQ(stored[1], QStringLiteral("CUSTOM_2"));
-    EXPECT_EQ(stored[4], QStringLiteral("4"));
-    EXPECT_EQ(stored[7], QStringLiteral("N"));
-    EXPECT_EQ(stored[10], QStringLiteral("Y"));
+    EXPECT_EQ(stored[addonlib::Option::SplitInfoField], QStringLiteral("CUSTOM_2"));
+    EXPECT_EQ(stored[addonlib::Option::MinimumSearchLength], QStringLiteral("4"));
+    EXPECT_EQ(stored[addonlib::Option::CalculateCost], QStringLiteral("N"));
+    EXPECT_EQ(stored[addonlib::Option::UseReorderLevel], QStringLiteral("Y"));
     // The products were loaded on the way, so the cache count is the program's too.
-    EXPECT_EQ(stored[5], QStringLiteral("3"));
+    EXPECT_EQ(stored[addonlib::Option::CachedProductCount], QStringLiteral("3"));
 }
 
 TEST_F(CliTest, OptionsWithABadValueChangeNothing)
@@ -71,7 +71,7 @@ TEST_F(CliTest, OptionsWithABadValueChangeNothing)
     EXPECT_EQ(run.code, 2);
     EXPECT_TRUE(run.errText().contains(QStringLiteral("The option free-stock takes Y or N, not \"perhaps\"")))
         << run.err;
-    EXPECT_EQ(StoredOptions(companyPath())[2], QStringLiteral("Y"));
+    EXPECT_EQ(StoredOptions(companyPath())[addonlib::Option::CacheProducts], QStringLiteral("Y"));
 }
 
 // Options stored before the Auto Split settings existed get those two, as the options dialog gives them.
@@ -79,8 +79,8 @@ TEST_F(CliTest, OptionsFillsInTheAutoSplitSettingsOfOlderOptions)
 {
     createCompany();
     addonlib::Lib().DataPath = companyPath();
-    addonlib::Lib().OptionValues[1] = QStringLiteral("CUSTOM_3");
-    addonlib::Lib().OptionValues[4] = QStringLiteral("5");
+    addonlib::Lib().OptionValues[addonlib::Option::SplitInfoField] = QStringLiteral("CUSTOM_3");
+    addonlib::Lib().OptionValues[addonlib::Option::MinimumSearchLength] = QStringLiteral("5");
     ASSERT_TRUE(addonlib::SaveOptionValues());
 
     const cli_testing::Run run = RunCommand(on({"options"}));

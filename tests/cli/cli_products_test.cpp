@@ -39,7 +39,7 @@ TEST_F(CliTest, ProductsKeepsTheCacheOptionFiveAndTheLastDataPathAsTheProgramDoe
     EXPECT_EQ(addonlib::ReadSetting(addonlib::LastUserNameSetting(), QString()), QStringLiteral("clerk"));
     addonlib::Lib().DataPath = companyPath();
     ASSERT_TRUE(addonlib::LoadOptionValues());
-    EXPECT_EQ(addonlib::Lib().OptionValues[5], QStringLiteral("3"));
+    EXPECT_EQ(addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount], QStringLiteral("3"));
     QFile cache(catalogue::CacheFileName());
     ASSERT_TRUE(cache.open(QIODevice::ReadOnly)) << cache.fileName().toStdString();
     EXPECT_EQ(cache.readAll().count("\r\n"), 3);

@@ -32,7 +32,7 @@ protected:
         // The options are stored before any split is made.
         ASSERT_EQ(RunCommand(on({"options"})).code, 0);
         addonlib::Lib().DataPath = companyPath();
-        ASSERT_TRUE(addonlib::StoreOptionValue(6, QStringLiteral("1")));
+        ASSERT_TRUE(addonlib::StoreOptionValue(addonlib::Option::SplitNumber, QStringLiteral("1")));
         accounts::JournalRecord record;
         record.splitNumber = 1;
         record.reference = QStringLiteral("SPLIT001");

@@ -39,7 +39,7 @@ protected:
         testing_support::StockRow parent = Stock(u"CASE12"_s, 10, 6.00);
         parent.custom1 = u"12 x EACH"_s;
         MakeCompany({parent, Stock(u"EACH"_s, 3, 0.75)});
-        addonlib::Lib().OptionValues[7] = u"Y"_s;
+        addonlib::Lib().OptionValues[addonlib::Option::CalculateCost] = u"Y"_s;
     }
 
     // The record of SPLIT007, 2 of CASE12 into 24 of EACH, as the engine writes it before the Adjustment Out.

@@ -30,7 +30,7 @@ const catalogue::ProductRow kCaseRow{kCase, u"12"_s, kEach, u"CASE12^CASE OF 12 
 
 QString StoredNumber()
 {
-    return addonlib::ReadStoredOptionValue(6, u"(none)"_s);
+    return addonlib::ReadStoredOptionValue(addonlib::Option::SplitNumber, u"(none)"_s);
 }
 
 class SplitNumbersTest : public SplitTestBase
@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         addonlib::Lib().DataPath = companyFolder();
-        ASSERT_TRUE(addonlib::StoreOptionValue(6, u"41"_s));
+        ASSERT_TRUE(addonlib::StoreOptionValue(addonlib::Option::SplitNumber, u"41"_s));
     }
 };
 
@@ -53,7 +53,7 @@ TEST_F(SplitNumbersTest, ABlockIsStoredOnceAndWhatWasNotUsedIsGivenBack)
     EXPECT_EQ(numbers.Next(), 44);
     numbers.GiveBack();
     EXPECT_EQ(StoredNumber(), u"44");
-    EXPECT_EQ(addonlib::Lib().OptionValues[6], u"44");
+    EXPECT_EQ(addonlib::Lib().OptionValues[addonlib::Option::SplitNumber], u"44");
 
     // The next block follows on, and a block given back unused leaves the number as it was.
     split::SplitNumbers later;
@@ -79,7 +79,7 @@ TEST_F(SplitNumbersTest, NumbersTakenMeanwhileByAnotherProgramKeepTheRestOfTheBl
 
 TEST_F(SplitNumbersTest, ABlockWrapsFrom999To1)
 {
-    ASSERT_TRUE(addonlib::StoreOptionValue(6, u"997"_s));
+    ASSERT_TRUE(addonlib::StoreOptionValue(addonlib::Option::SplitNumber, u"997"_s));
     split::SplitNumbers numbers;
     std::vector<qint32> taken;
     for (int i = 0; i < 4; ++i)
@@ -118,7 +118,7 @@ protected:
         testing_support::StockRow second = Stock(u"CASE24"_s, 10, 6.00);
         second.custom1 = u"24 x PAIR"_s;
         MakeCompany({parent, second, Stock(u"EACH"_s, -5, 0.75), Stock(u"PAIR"_s, -5, 0.75)});
-        addonlib::Lib().OptionValues[7] = u"Y"_s;
+        addonlib::Lib().OptionValues[addonlib::Option::CalculateCost] = u"Y"_s;
     }
 
     std::vector<catalogue::ProductRow> table() const

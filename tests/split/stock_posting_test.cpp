@@ -159,7 +159,7 @@ TEST_F(StockPostingTest, WithoutAConnectionThePostingThrowsAnAccountsError)
 
 TEST_F(StockPostingTest, TheReferenceCarriesTheSequenceNumberInThreeDigits)
 {
-    addonlib::Lib().OptionValues[6] = u"6"_s;
+    addonlib::Lib().OptionValues[addonlib::Option::SplitNumber] = u"6"_s;
     Connect();
     EXPECT_EQ(engine.TakeNextSplitNumber(), 7);
     ASSERT_TRUE(engine.PostStockAdjustment(split::kAdjustmentIn, u"EACH"_s, 1, u"x"_s, false));
@@ -179,18 +179,18 @@ class SplitSequenceTest : public SplitTestBase, public ::testing::WithParamInter
 TEST_P(SplitSequenceTest, NextNumberIsStoredAndSavedAtOnce)
 {
     addonlib::Lib().DataPath = env.path(u"company"_s);
-    addonlib::Lib().OptionValues[6] = QString::fromLatin1(GetParam().stored);
+    addonlib::Lib().OptionValues[addonlib::Option::SplitNumber] = QString::fromLatin1(GetParam().stored);
     RecordingReporter reporter;
     split::SplitEngine engine(reporter);
 
     EXPECT_EQ(engine.TakeNextSplitNumber(), GetParam().next);
     EXPECT_EQ(engine.SplitNumber(), GetParam().next);
-    EXPECT_EQ(addonlib::Lib().OptionValues[6], QString::number(GetParam().next));
+    EXPECT_EQ(addonlib::Lib().OptionValues[addonlib::Option::SplitNumber], QString::number(GetParam().next));
 
     // What was saved comes back for the same data path.
     addonlib::Lib().OptionValues = {};
     ASSERT_TRUE(addonlib::LoadOptionValues());
-    EXPECT_EQ(addonlib::Lib().OptionValues[6], QString::number(GetParam().next));
+    EXPECT_EQ(addonlib::Lib().OptionValues[addonlib::Option::SplitNumber], QString::number(GetParam().next));
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredTexts, SplitSequenceTest,
@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(StoredTexts, SplitSequenceTest,
 TEST_F(SplitTestBase, NumberTakenByAnotherProgramOnTheSameCompanyIsNotReused)
 {
     addonlib::Lib().DataPath = env.path(u"company"_s);
-    addonlib::Lib().OptionValues[6] = u"5"_s;
+    addonlib::Lib().OptionValues[addonlib::Option::SplitNumber] = u"5"_s;
     ASSERT_TRUE(addonlib::SaveOptionValues());
     // The command-line tool splits on the same company while this program still holds 5 in memory.
     QSettings other(QSettings::NativeFormat, QSettings::UserScope, u"Brevane"_s, u"Stock Split"_s);

@@ -245,19 +245,19 @@ void OptionsDialog::loadOptions()
     // "CUSTOM_2" selects the second entry. A stored name without a field number 1 to 3 selects the first field,
     // the default, rather than nothing: with nothing selected OK would store an empty field name, and the next
     // opening would then reset every option to its default.
-    const double number = addonlib::Val(o[1].mid(7, 1));
+    const double number = addonlib::Val(o[addonlib::Option::SplitInfoField].mid(7, 1));
     const int position = number >= 1 && number <= 3 ? static_cast<int>(number) - 1 : 0;
     m_cobField->setCurrentIndex(position);
 
-    m_chkCache->setChecked(addonlib::IsSet(o[2]));
-    m_chkDesc->setChecked(addonlib::IsSet(o[3]));
-    m_chkCalc->setChecked(addonlib::IsSet(o[7]));
-    m_chkFree->setChecked(addonlib::IsSet(o[9]));
-    m_chkReorder->setChecked(addonlib::IsSet(o[10]));
+    m_chkCache->setChecked(addonlib::IsSet(o[addonlib::Option::CacheProducts]));
+    m_chkDesc->setChecked(addonlib::IsSet(o[addonlib::Option::SearchDescriptions]));
+    m_chkCalc->setChecked(addonlib::IsSet(o[addonlib::Option::CalculateCost]));
+    m_chkFree->setChecked(addonlib::IsSet(o[addonlib::Option::UseFreeStock]));
+    m_chkReorder->setChecked(addonlib::IsSet(o[addonlib::Option::UseReorderLevel]));
 
-    m_txtStk->setText(o[4]);
+    m_txtStk->setText(o[addonlib::Option::MinimumSearchLength]);
 
-    m_lblCache->setText(CachedRecordsText(o[5]));
+    m_lblCache->setText(CachedRecordsText(o[addonlib::Option::CachedProductCount]));
     m_lblCache->adjustSize();
     m_lblCache->setVisible(m_chkCache->isChecked());
 }
@@ -265,14 +265,14 @@ void OptionsDialog::loadOptions()
 void OptionsDialog::saveAndClose()
 {
     addonlib::OptionArray& o = addonlib::Lib().OptionValues;
-    o[1] = m_cobField->currentText().trimmed();
-    o[2] = flagText(m_chkCache);
-    o[3] = flagText(m_chkDesc);
-    o[7] = flagText(m_chkCalc);
-    o[9] = flagText(m_chkFree);
-    o[10] = flagText(m_chkReorder);
+    o[addonlib::Option::SplitInfoField] = m_cobField->currentText().trimmed();
+    o[addonlib::Option::CacheProducts] = flagText(m_chkCache);
+    o[addonlib::Option::SearchDescriptions] = flagText(m_chkDesc);
+    o[addonlib::Option::CalculateCost] = flagText(m_chkCalc);
+    o[addonlib::Option::UseFreeStock] = flagText(m_chkFree);
+    o[addonlib::Option::UseReorderLevel] = flagText(m_chkReorder);
     // The up-down control is what keeps this between 2 and 9; a value stored outside that range goes back as it was.
-    o[4] = m_txtStk->text().trimmed();
+    o[addonlib::Option::MinimumSearchLength] = m_txtStk->text().trimmed();
     addonlib::SaveOptionValues(QString());
     accept();
 }

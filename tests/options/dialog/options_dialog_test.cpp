@@ -19,13 +19,13 @@ using addonlib::OptionArray;
 
 namespace {
 
-// Options 1 to 10 as texts; index 0 unused.
+// Options 1 to 10 as texts, in the order of their numbers.
 OptionArray optionsOf(std::initializer_list<QString> values)
 {
     OptionArray o;
-    size_t i = 1;
+    auto option = addonlib::kAllOptions.begin();
     for (const QString& v : values)
-        o[i++] = v;
+        o[*option++] = v;
     return o;
 }
 
@@ -50,7 +50,7 @@ OptionArray storedOptions()
 // Options 1 to 10 as a list, so a failed comparison prints them.
 QStringList listed(const OptionArray& o)
 {
-    return QStringList(o.begin() + 1, o.end());
+    return QStringList(o.begin(), o.end());
 }
 
 void storeOptions(const OptionArray& options)
@@ -58,7 +58,7 @@ void storeOptions(const OptionArray& options)
     Lib().OptionValues = options;
     addonlib::SaveOptionValues();
     // The split number is stored alone, as taking a number stores it.
-    addonlib::StoreOptionValue(6, options[6]);
+    addonlib::StoreOptionValue(addonlib::Option::SplitNumber, options[addonlib::Option::SplitNumber]);
 }
 
 template <class T> T* control(QWidget& dialog, const char* name)
@@ -109,14 +109,14 @@ private slots:
     void optionsWithoutAutoSplitSettingsGetOnlyThoseTwo()
     {
         OptionArray old = completeOptions();
-        old[9].clear();
-        old[10].clear();
+        old[addonlib::Option::UseFreeStock].clear();
+        old[addonlib::Option::UseReorderLevel].clear();
         storeOptions(old);
 
         options::OptionsDialog dialog;
         OptionArray expected = old;
-        expected[9] = QStringLiteral("N");
-        expected[10] = QStringLiteral("N");
+        expected[addonlib::Option::UseFreeStock] = QStringLiteral("N");
+        expected[addonlib::Option::UseReorderLevel] = QStringLiteral("N");
         QCOMPARE(listed(storedOptions()), listed(expected));
         QCOMPARE(control<QComboBox>(dialog, "cobField")->currentIndex(), 1);
         QVERIFY(!control<QCheckBox>(dialog, "chkCache")->isChecked());
@@ -209,7 +209,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(int, position);
         OptionArray o = completeOptions();
-        o[1] = stored;
+        o[addonlib::Option::SplitInfoField] = stored;
         storeOptions(o);
         options::OptionsDialog dialog;
         auto* cobField = control<QComboBox>(dialog, "cobField");
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(cobField->itemText(2), QStringLiteral("CUSTOM_3"));
         QCOMPARE(cobField->currentIndex(), position);
         // Opening alone never rewrites the stored field name.
-        QCOMPARE(storedOptions()[1], stored);
+        QCOMPARE(storedOptions()[addonlib::Option::SplitInfoField], stored);
     }
 
     void cachedRecordsLabel_data()
@@ -238,8 +238,8 @@ private slots:
         QFETCH(QString, option5);
         QFETCH(QString, text);
         OptionArray o = completeOptions();
-        o[2] = QStringLiteral("Y");
-        o[5] = option5;
+        o[addonlib::Option::CacheProducts] = QStringLiteral("Y");
+        o[addonlib::Option::CachedProductCount] = option5;
         storeOptions(o);
         options::OptionsDialog dialog;
         QCOMPARE(control<QLabel>(dialog, "lblCache")->text(), text);
@@ -248,8 +248,8 @@ private slots:
     void cachedRecordsLabelShowsOnlyWhileCacheIsTicked()
     {
         OptionArray o = completeOptions();
-        o[2] = QStringLiteral("N");
-        o[5] = QStringLiteral("7");
+        o[addonlib::Option::CacheProducts] = QStringLiteral("N");
+        o[addonlib::Option::CachedProductCount] = QStringLiteral("7");
         storeOptions(o);
         options::OptionsDialog dialog;
         dialog.show();
@@ -270,10 +270,10 @@ private slots:
     void flagIsSetOnlyByCapitalY()
     {
         OptionArray o = completeOptions();
-        o[2] = QStringLiteral("y");
-        o[3] = QStringLiteral("yes");
-        o[7] = QString();
-        o[9] = QStringLiteral("Y");
+        o[addonlib::Option::CacheProducts] = QStringLiteral("y");
+        o[addonlib::Option::SearchDescriptions] = QStringLiteral("yes");
+        o[addonlib::Option::CalculateCost] = QString();
+        o[addonlib::Option::UseFreeStock] = QStringLiteral("Y");
         storeOptions(o);
         options::OptionsDialog dialog;
         QVERIFY(!control<QCheckBox>(dialog, "chkCache")->isChecked());
@@ -283,10 +283,10 @@ private slots:
 
         QTest::mouseClick(control<QPushButton>(dialog, "cmdOk"), Qt::LeftButton);
         const OptionArray stored = storedOptions();
-        QCOMPARE(stored[2], QStringLiteral("N"));
-        QCOMPARE(stored[3], QStringLiteral("N"));
-        QCOMPARE(stored[7], QStringLiteral("N"));
-        QCOMPARE(stored[9], QStringLiteral("Y"));
+        QCOMPARE(stored[addonlib::Option::CacheProducts], QStringLiteral("N"));
+        QCOMPARE(stored[addonlib::Option::SearchDescriptions], QStringLiteral("N"));
+        QCOMPARE(stored[addonlib::Option::CalculateCost], QStringLiteral("N"));
+        QCOMPARE(stored[addonlib::Option::UseFreeStock], QStringLiteral("Y"));
     }
 
     void minimumSearchLength_data()
@@ -310,7 +310,7 @@ private slots:
         QFETCH(int, step);
         QFETCH(QString, result);
         OptionArray o = completeOptions();
-        o[4] = stored;
+        o[addonlib::Option::MinimumSearchLength] = stored;
         storeOptions(o);
         options::OptionsDialog dialog;
         auto* txtStk = control<QLineEdit>(dialog, "txtStk");
@@ -323,7 +323,7 @@ private slots:
         QCOMPARE(txtStk->text(), result);
 
         QTest::mouseClick(control<QPushButton>(dialog, "cmdOk"), Qt::LeftButton);
-        QCOMPARE(storedOptions()[4], result);
+        QCOMPARE(storedOptions()[addonlib::Option::MinimumSearchLength], result);
     }
 
     void layoutFollowsTheTwipsTable()
