@@ -1,5 +1,7 @@
 #include "addonlib/file_services.h"
 
+#include "addonlib/process_state.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,8 @@ namespace {
 std::map<int, std::unique_ptr<QFile>>& openFiles()
 {
     static std::map<int, std::unique_ptr<QFile>> files;
+    static const bool registered = (RegisterProcessReset([] { files.clear(); }), true);
+    (void)registered;
     return files;
 }
 

@@ -1,6 +1,6 @@
 #include "addonlib/settings.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -92,7 +92,7 @@ bool HasOptionValues(const QString& dataPath)
     return settings.contains(QStringLiteral("DataPath"));
 }
 
-QString ReadStoredOptionValue(Option option, const QString& fallback, QString* error)
+QString ReadStoredOptionValue(const CompanyContext& company, Option option, const QString& fallback, QString* error)
 {
     if (error)
         error->clear();
@@ -104,21 +104,21 @@ QString ReadStoredOptionValue(Option option, const QString& fallback, QString* e
             *error = statusText(settings.status(), settings.fileName());
         return fallback;
     }
-    settings.beginGroup(optionGroup(Lib().DataPath));
+    settings.beginGroup(optionGroup(company.DataPath));
     if (!settings.contains(QStringLiteral("DataPath")))
         return fallback;
     return settings.value(optionKey(option), fallback).toString();
 }
 
-bool StoreOptionValue(Option option, const QString& value, QString* error)
+bool StoreOptionValue(CompanyContext& company, Option option, const QString& value, QString* error)
 {
     if (error)
         error->clear();
     QSettings settings = openSettings();
     WaitPastModificationTime(settings.fileName());
-    settings.beginGroup(optionGroup(Lib().DataPath));
+    settings.beginGroup(optionGroup(company.DataPath));
     if (!settings.contains(QStringLiteral("DataPath")))
-        settings.setValue(QStringLiteral("DataPath"), Lib().DataPath);
+        settings.setValue(QStringLiteral("DataPath"), company.DataPath);
     settings.setValue(optionKey(option), value);
     settings.endGroup();
     settings.sync();
@@ -127,47 +127,44 @@ bool StoreOptionValue(Option option, const QString& value, QString* error)
             *error = statusText(settings.status(), settings.fileName());
         return false;
     }
-    AddOnState& lib = Lib();
-    if (lib.StoredOptionValuesKnown && lib.StoredOptionValuesPath == lib.DataPath)
-        lib.StoredOptionValues[option] = value;
+    if (company.StoredOptionValuesKnown && company.StoredOptionValuesPath == company.DataPath)
+        company.StoredOptionValues[option] = value;
     return true;
 }
 
-bool LoadOptionValues(const QString&, const QString&)
+bool LoadOptionValues(CompanyContext& company, const QString&, const QString&)
 {
-    OptionArray& options = Lib().OptionValues;
+    OptionArray& options = company.OptionValues;
     options.clear();
     QSettings settings = openSettings();
-    settings.beginGroup(optionGroup(Lib().DataPath));
+    settings.beginGroup(optionGroup(company.DataPath));
     const bool stored = settings.contains(QStringLiteral("DataPath"));
     if (stored) {
         for (Option option : kAllOptions)
             options[option] = settings.value(optionKey(option)).toString();
     }
-    AddOnState& lib = Lib();
-    lib.StoredOptionValues = options;
-    lib.StoredOptionValuesPath = lib.DataPath;
-    lib.StoredOptionValuesKnown = true;
+    company.StoredOptionValues = options;
+    company.StoredOptionValuesPath = company.DataPath;
+    company.StoredOptionValuesKnown = true;
     return stored;
 }
 
-bool SaveOptionValues(const QString&)
+bool SaveOptionValues(CompanyContext& company, const QString&)
 {
-    AddOnState& lib = Lib();
-    const OptionArray& options = lib.OptionValues;
+    const OptionArray& options = company.OptionValues;
     // Values never loaded for this data path are all written, as this program's own.
-    const bool known = lib.StoredOptionValuesKnown && lib.StoredOptionValuesPath == lib.DataPath;
+    const bool known = company.StoredOptionValuesKnown && company.StoredOptionValuesPath == company.DataPath;
     QSettings settings = openSettings();
-    settings.beginGroup(optionGroup(Lib().DataPath));
+    settings.beginGroup(optionGroup(company.DataPath));
     // Kept beside the values so the file stays readable by a person.
     if (!settings.contains(QStringLiteral("DataPath")))
-        settings.setValue(QStringLiteral("DataPath"), Lib().DataPath);
+        settings.setValue(QStringLiteral("DataPath"), company.DataPath);
     for (Option option : kAllOptions) {
         // The split number is stored alone, under its lock, by whoever takes a number; a copy held here since the
         // options were loaded may be long out of date.
         if (option == Option::SplitNumber)
             continue;
-        if (!known || options[option] != lib.StoredOptionValues[option])
+        if (!known || options[option] != company.StoredOptionValues[option])
             settings.setValue(optionKey(option), options[option]);
     }
     settings.endGroup();
@@ -175,13 +172,13 @@ bool SaveOptionValues(const QString&)
     if (settings.status() != QSettings::NoError)
         return false;
     if (!known) {
-        lib.StoredOptionValues = OptionArray{};
-        lib.StoredOptionValuesPath = lib.DataPath;
-        lib.StoredOptionValuesKnown = true;
+        company.StoredOptionValues = OptionArray{};
+        company.StoredOptionValuesPath = company.DataPath;
+        company.StoredOptionValuesKnown = true;
     }
     for (Option option : kAllOptions) {
         if (option != Option::SplitNumber)
-            lib.StoredOptionValues[option] = options[option];
+            company.StoredOptionValues[option] = options[option];
     }
     return true;
 }

@@ -3,7 +3,7 @@
 #include "accounts/dialogs/login_dialog.h"
 #include "accounts/dialogs/path_dialog.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/addon_state.h"
+#include "addonlib/lib.h"
 #include "addonlib/secret_memory.h"
 #include "addonlib/settings.h"
 #include "app/about_window.h"
@@ -134,16 +134,27 @@ MainWindowDialogs DefaultMainWindowDialogs()
 {
     MainWindowDialogs dialogs;
     dialogs.options = [](QWidget* owner) {
-        options::OptionsDialog dialog(owner);
+        addonlib::AddOnState& lib = addonlib::Lib();
+        options::OptionsDialog dialog(lib, lib.ProgramTitle, owner);
         dialog.exec();
     };
     dialogs.path = [](QWidget* owner) {
-        accounts::PathDialog dialog(owner);
-        dialog.exec();
+        addonlib::AddOnState& lib = addonlib::Lib();
+        accounts::PathDialog dialog(lib.DataPath, owner);
+        if (dialog.exec() == QDialog::Accepted)
+            lib.DataPath = dialog.chosenPath();
     };
     dialogs.login = [](QWidget* owner) {
-        accounts::LoginDialog dialog(owner);
+        addonlib::AddOnState& lib = addonlib::Lib();
+        accounts::LoginDialog dialog(lib.UserName, owner);
         dialog.exec();
+        if (dialog.skipped()) {
+            lib.LoginSkipped = true;
+        } else {
+            lib.UserName = dialog.userName();
+            lib.UserPassword = dialog.takePassword();
+            lib.LoginSkipped = false;
+        }
     };
     dialogs.about = [](QWidget* owner) {
         AboutWindow dialog(owner);
@@ -174,7 +185,8 @@ MainWindowDialogs DefaultMainWindowDialogs()
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent)
     , m_dialogs(DefaultMainWindowDialogs())
-    , m_engine(*this)
+    , m_reporter(*this)
+    , m_engine(addonlib::Lib(), m_reporter)
 {
     initMainWindowResources();
     setObjectName(QStringLiteral("frmMain"));
@@ -452,7 +464,7 @@ void MainWindow::reportUnexpected(const QString& text)
     setWaitCursor(false);
     if (addonlib::Lib().Busy)
         SetBusy(false);
-    MessageBox::show(this, QStringLiteral("Stock Split Error"), text, addonlib::MessageIcon::Critical);
+    ui_common::MessageBox::show(this, QStringLiteral("Stock Split Error"), text, addonlib::MessageIcon::Critical);
 }
 
 void MainWindow::watchMouseMoves()
@@ -515,7 +527,7 @@ void MainWindow::placeBulbs()
 QString MainWindow::CaptionText()
 {
     const addonlib::AddOnState& lib = addonlib::Lib();
-    return lib.ProgramTitle + QStringLiteral(" v") + addonlib::VersionText() + QStringLiteral(" - ") +
+    return lib.ProgramTitle + QStringLiteral(" v") + addonlib::VersionText(lib) + QStringLiteral(" - ") +
            addonlib::DataPathTitle(lib.DataPath);
 }
 
@@ -672,18 +684,16 @@ void MainWindow::changeDataPath()
 {
     addonlib::AddOnState& lib = addonlib::Lib();
     const QString before = trimEnd(lib.DataPath);
-    if (lib.Connected)
-        accounts::SdoDisconnect();
     setStatusText(3, QString());
     if (m_dialogs.path)
         m_dialogs.path(this);
 
     if (trimEnd(lib.DataPath) != before) {
         clearLog();
-        if (!addonlib::LoadOptionValues(QString(), QString())) {
+        if (!addonlib::LoadOptionValues(lib, QString(), QString())) {
             if (m_dialogs.options)
                 m_dialogs.options(this);
-            if (!addonlib::LoadOptionValues(QString(), QString())) {
+            if (!addonlib::LoadOptionValues(lib, QString(), QString())) {
                 endProgram();
                 return;
             }
@@ -694,7 +704,7 @@ void MainWindow::changeDataPath()
         m_engine.RecoverInterruptedPairs(split::RecoveryMode::Run);
         LoadProducts();
     }
-    setStatusText(3, lib.Connected ? lib.UserName.toUpper() : QString());
+    setStatusText(3, lib.Connected() ? lib.UserName.toUpper() : QString());
 }
 
 void MainWindow::changeUser()
@@ -702,47 +712,42 @@ void MainWindow::changeUser()
     addonlib::AddOnState& lib = addonlib::Lib();
     lib.UserName.clear();
     addonlib::WipeSecret(lib.UserPassword);
-    if (lib.Connected)
-        accounts::SdoDisconnect();
     setStatusText(3, QString());
     if (m_dialogs.login)
         m_dialogs.login(this);
 
     if (!lib.UserName.isEmpty() && !lib.LoginSkipped) {
-        if (accounts::SdoConnect(true, false, this))
-            accounts::SdoDisconnect();
-        else
+        // A test of the sign-in: the connection closes again at once.
+        const accounts::ConnectResult test = accounts::SdoConnect(lib, true, false);
+        if (!test) {
+            ui_common::MessageBox::show(this, QStringLiteral("Stock Split"), test.reason,
+                                        addonlib::MessageIcon::Critical);
             clearLog();
+        }
     }
     m_panels[2]->setToolTip(lib.UserName);
-    setStatusText(3, lib.Connected ? lib.UserName.toUpper() : QString());
+    setStatusText(3, lib.Connected() ? lib.UserName.toUpper() : QString());
 }
 
 // ----- products
 
 void MainWindow::LoadProducts()
 {
-    catalogue::LoadProducts(m_catalogue, *this);
+    catalogue::LoadProducts(m_catalogue, addonlib::Lib(), m_reporter);
 }
 
 bool MainWindow::LoadProductsFromCache()
 {
-    return catalogue::LoadProductsFromCache(m_catalogue, *this);
+    return catalogue::LoadProductsFromCache(m_catalogue, addonlib::Lib(), m_reporter);
 }
 
-// ----- reporter
+// ----- status bar and busy state
 
 QString MainWindow::statusText(int panel) const
 {
     if (panel < 1 || panel > 3)
         return {};
     return m_panels[static_cast<std::size_t>(panel - 1)]->text();
-}
-
-addonlib::MessageAnswer MainWindow::message(const QString& title, const QString& text, addonlib::MessageIcon icon,
-                                            addonlib::MessageButtons buttons)
-{
-    return MessageBox::show(this, title, text, icon, buttons);
 }
 
 void MainWindow::setStatusText(int panel, const QString& text)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "addonlib/reporter.h"
 #include "app/main_window_layout.h"
+#include "app/window_reporter.h"
 #include "catalogue/product_catalogue.h"
 #include "split/split_engine.h"
 
@@ -50,11 +50,11 @@ MainWindowDialogs DefaultMainWindowDialogs();
 
 // The main window "frmMain": the product box with its match list and result labels, the quantity box and the
 // command buttons, the update bulbs, the split log and the status bar. It owns the product catalogue and the split
-// engine and is the reporter through which both talk to the user.
+// engine, which talk to the user through the window's reporter.
 //
 // Every control carries its name as object name, so tests find it with findChild. The four bold captions are
 // "lblLabel0" to "lblLabel3".
-class MainWindow : public QWidget, public addonlib::Reporter
+class MainWindow : public QWidget
 {
     Q_OBJECT
 
@@ -104,16 +104,18 @@ public:
     // "Torvikss v1.0.0 - " and the title of the data path.
     static QString CaptionText();
 
-    // addonlib::Reporter
-    addonlib::MessageAnswer message(const QString& title, const QString& text, addonlib::MessageIcon icon,
-                                    addonlib::MessageButtons buttons = addonlib::MessageButtons::Ok) override;
-    void setStatusText(int panel, const QString& text) override;
-    void setProgressMaximum(int maximum) override;
-    void setProgressValue(int value) override;
-    void pumpEvents() override;
-    void SetBusy(bool busy) override;
-    void setWaitCursor(bool wait) override;
-    void focusProductBox() override;
+    // The status bar, the progress bar and the busy state, as the window's reporter drives them.
+    void setStatusText(int panel, const QString& text);
+    void setProgressMaximum(int maximum);
+    void setProgressValue(int value);
+    // Lets pending window messages through once.
+    void pumpEvents();
+    // Enters or leaves the busy state: the commands are disabled while it lasts.
+    void SetBusy(bool busy);
+    // The hourglass pointer while the accounts data is open.
+    void setWaitCursor(bool wait);
+    // Where the keyboard focus goes when a load or a run ends.
+    void focusProductBox();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -165,6 +167,7 @@ private:
     QWidget* namedControlOf(QWidget* widget) const;
 
     MainWindowDialogs m_dialogs;
+    WindowReporter m_reporter;
     catalogue::ProductCatalogue m_catalogue;
     split::SplitEngine m_engine;
     MainWindowGeometry m_geometry;

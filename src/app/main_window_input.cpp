@@ -3,7 +3,7 @@
 
 #include "app/main_window.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/lib.h"
 #include "addonlib/number_text.h"
 #include "app/product_match_model.h"
 #include "catalogue/product_search.h"
@@ -241,9 +241,9 @@ void MainWindow::splitButtonClicked()
 
 void MainWindow::runAutoSplit()
 {
-    const addonlib::MessageAnswer answer =
-        message(split::AutoSplitConfirmationTitle(), split::AutoSplitConfirmationText(addonlib::Lib().OptionValues),
-                addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
+    const addonlib::MessageAnswer answer = m_reporter.ask(
+        split::AutoSplitConfirmationTitle(), split::AutoSplitConfirmationText(addonlib::Lib().OptionValues),
+        addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
     if (answer != addonlib::MessageAnswer::Yes)
         return;
     const split::AutoSplitResult result =

@@ -1,13 +1,13 @@
 #include "options/option_defaults.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/settings.h"
 
 namespace options {
 
-bool ApplyFirstUseDefaults()
+bool ApplyFirstUseDefaults(addonlib::CompanyContext& company)
 {
-    addonlib::OptionArray& o = addonlib::Lib().OptionValues;
+    addonlib::OptionArray& o = company.OptionValues;
     bool changed = false;
     if (o[addonlib::Option::SplitInfoField].isEmpty()) {
         o[addonlib::Option::SplitInfoField] = QStringLiteral("CUSTOM_1");
@@ -17,13 +17,13 @@ bool ApplyFirstUseDefaults()
         o[addonlib::Option::CalculateCost] = QStringLiteral("Y");
         o[addonlib::Option::UseFreeStock] = QStringLiteral("N");
         o[addonlib::Option::UseReorderLevel] = QStringLiteral("N");
-        addonlib::SaveOptionValues(QString());
+        addonlib::SaveOptionValues(company, QString());
         changed = true;
     }
     if (o[addonlib::Option::UseFreeStock].isEmpty()) {
         o[addonlib::Option::UseFreeStock] = QStringLiteral("N");
         o[addonlib::Option::UseReorderLevel] = QStringLiteral("N");
-        addonlib::SaveOptionValues(QString());
+        addonlib::SaveOptionValues(company, QString());
         changed = true;
     }
     return changed;

@@ -1,6 +1,6 @@
 #include "split/split_numbers.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/company_lock.h"
 #include "addonlib/number_text.h"
 #include "addonlib/settings.h"
@@ -32,8 +32,9 @@ QString NotStored(const QString& reason)
 class NumberLock
 {
 public:
-    NumberLock()
-        : m_lock(addonlib::Lib().DataPath, addonlib::CompanyLock::Kind::SplitNumber)
+    explicit NumberLock(addonlib::CompanyContext& company)
+        : m_company(company)
+        , m_lock(company, addonlib::CompanyLock::Kind::SplitNumber)
     {}
 
     bool take(QString& problem)
@@ -50,27 +51,28 @@ public:
     {
         QString error;
         const QString stored = addonlib::ReadStoredOptionValue(
-            addonlib::Option::SplitNumber, addonlib::Lib().OptionValues[addonlib::Option::SplitNumber], &error);
+            m_company, addonlib::Option::SplitNumber, m_company.OptionValues[addonlib::Option::SplitNumber], &error);
         if (!error.isEmpty()) {
             problem = NotStored(error);
             return std::nullopt;
         }
-        addonlib::Lib().OptionValues[addonlib::Option::SplitNumber] = stored;
+        m_company.OptionValues[addonlib::Option::SplitNumber] = stored;
         return stored;
     }
 
     bool store(const QString& value, QString& problem)
     {
         QString error;
-        if (!addonlib::StoreOptionValue(addonlib::Option::SplitNumber, value, &error)) {
+        if (!addonlib::StoreOptionValue(m_company, addonlib::Option::SplitNumber, value, &error)) {
             problem = NotStored(error);
             return false;
         }
-        addonlib::Lib().OptionValues[addonlib::Option::SplitNumber] = value;
+        m_company.OptionValues[addonlib::Option::SplitNumber] = value;
         return true;
     }
 
 private:
+    addonlib::CompanyContext& m_company;
     addonlib::CompanyLock m_lock;
 };
 
@@ -95,7 +97,7 @@ qint32 NextSplitNumber(qint64 n)
 std::optional<qint32> SplitNumbers::TakeOne()
 {
     m_problem.clear();
-    NumberLock lock;
+    NumberLock lock(m_company);
     if (!lock.take(m_problem))
         return std::nullopt;
     const std::optional<QString> stored = lock.readStored(m_problem);
@@ -109,7 +111,7 @@ std::optional<qint32> SplitNumbers::TakeOne()
 
 bool SplitNumbers::reserve(int count)
 {
-    NumberLock lock;
+    NumberLock lock(m_company);
     if (!lock.take(m_problem))
         return false;
     const std::optional<QString> stored = lock.readStored(m_problem);
@@ -149,7 +151,7 @@ void SplitNumbers::GiveBack()
     if (m_left == 0)
         return;
     m_left = 0;
-    NumberLock lock;
+    NumberLock lock(m_company);
     QString problem;
     if (!lock.take(problem))
         return;

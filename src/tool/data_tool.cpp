@@ -901,7 +901,7 @@ int RunDataTool(const std::vector<std::string>& arguments, ToolIo& io)
                  "Exit codes: 0 done, 1 refused, 2 bad usage or input, 3 company data missing, locked, read-only or "
                  "damaged.",
                  "stocksplit-data"};
-    app.set_version_flag("--version", "stocksplit-data " + addonlib::VersionText().toStdString());
+    app.set_version_flag("--version", "stocksplit-data " + addonlib::VersionText(addonlib::AddOnState{}).toStdString());
     app.require_subcommand(1);
 
     std::string folder;

@@ -1,21 +1,36 @@
 #include "ui_common/file_dialog.h"
 
+#include "addonlib/process_state.h"
+
 #include <QFileDialog>
 
 namespace ui_common {
 
 namespace {
 
+// The test seam: the answerer and what it was asked, one for the process.
+struct Seam
+{
+    FileDialog::Answerer answerer;
+    std::vector<FileDialog::Asked> asked;
+};
+
+Seam& seam()
+{
+    static Seam s;
+    static const bool registered = (addonlib::RegisterProcessReset([] { s = Seam{}; }), true);
+    (void)registered;
+    return s;
+}
+
 FileDialog::Answerer& answerer()
 {
-    static FileDialog::Answerer a;
-    return a;
+    return seam().answerer;
 }
 
 std::vector<FileDialog::Asked>& askedList()
 {
-    static std::vector<FileDialog::Asked> list;
-    return list;
+    return seam().asked;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/settings.h"
 #include "options/option_defaults.h"
 #include "support/test_environment.h"
@@ -18,6 +18,7 @@ class SettingsTest : public ::testing::Test
 {
 protected:
     testing_support::TestEnvironment env;
+    CompanyContext company;
 };
 
 TEST_F(SettingsTest, NamedSettingReadsItsDefaultUntilWritten)
@@ -40,27 +41,27 @@ TEST_F(SettingsTest, WrittenValueIsOnDiskAtOnce)
 
 TEST_F(SettingsTest, OptionValuesAreKeptPerExactDataPath)
 {
-    Lib().DataPath = u"/data/Acme"_qs;
-    EXPECT_FALSE(LoadOptionValues());
+    company.DataPath = u"/data/Acme"_qs;
+    EXPECT_FALSE(LoadOptionValues(company));
     for (Option option : kAllOptions)
-        Lib().OptionValues[option] = QString::number(OptionNumber(option) * 11);
-    ASSERT_TRUE(SaveOptionValues());
+        company.OptionValues[option] = QString::number(OptionNumber(option) * 11);
+    ASSERT_TRUE(SaveOptionValues(company));
 
-    Lib().OptionValues.clear();
-    ASSERT_TRUE(LoadOptionValues());
+    company.OptionValues.clear();
+    ASSERT_TRUE(LoadOptionValues(company));
     for (Option option : kAllOptions) {
         // The split number is only ever stored alone, by whoever takes a number.
-        EXPECT_EQ(Lib().OptionValues[option],
+        EXPECT_EQ(company.OptionValues[option],
                   option == Option::SplitNumber ? QString() : QString::number(OptionNumber(option) * 11))
             << OptionNumber(option);
     }
 
     // Another company, and the same path in other letters, have none.
-    Lib().DataPath = u"/data/ACME"_qs;
-    EXPECT_FALSE(LoadOptionValues());
-    EXPECT_TRUE(Lib().OptionValues[addonlib::Option::SplitInfoField].isEmpty());
-    Lib().DataPath = u"/data/Other"_qs;
-    EXPECT_FALSE(LoadOptionValues());
+    company.DataPath = u"/data/ACME"_qs;
+    EXPECT_FALSE(LoadOptionValues(company));
+    EXPECT_TRUE(company.OptionValues[addonlib::Option::SplitInfoField].isEmpty());
+    company.DataPath = u"/data/Other"_qs;
+    EXPECT_FALSE(LoadOptionValues(company));
     EXPECT_TRUE(HasOptionValues(u"/data/Acme"_qs));
     EXPECT_FALSE(HasOptionValues(u"/data/ACME"_qs));
 }
@@ -68,9 +69,9 @@ TEST_F(SettingsTest, OptionValuesAreKeptPerExactDataPath)
 TEST_F(SettingsTest, OptionValuesSurviveARestartOfTheProgram)
 {
     // A second process with the same settings folder sees what this one saved.
-    Lib().DataPath = u"/data/Acme"_qs;
-    Lib().OptionValues[addonlib::Option::CachedProductCount] = u"41"_qs;
-    ASSERT_TRUE(SaveOptionValues());
+    company.DataPath = u"/data/Acme"_qs;
+    company.OptionValues[addonlib::Option::CachedProductCount] = u"41"_qs;
+    ASSERT_TRUE(SaveOptionValues(company));
     const QString file =
         QSettings(QSettings::NativeFormat, QSettings::UserScope, u"Brevane"_qs, u"Stock Split"_qs).fileName();
     QProcess grep;
@@ -81,11 +82,11 @@ TEST_F(SettingsTest, OptionValuesSurviveARestartOfTheProgram)
 
 TEST_F(SettingsTest, FirstUseDefaultsAreStoredAtOnce)
 {
-    Lib().DataPath = u"/data/New"_qs;
-    ASSERT_FALSE(LoadOptionValues());
-    EXPECT_TRUE(options::ApplyFirstUseDefaults());
-    ASSERT_TRUE(LoadOptionValues());
-    const OptionArray& o = Lib().OptionValues;
+    company.DataPath = u"/data/New"_qs;
+    ASSERT_FALSE(LoadOptionValues(company));
+    EXPECT_TRUE(options::ApplyFirstUseDefaults(company));
+    ASSERT_TRUE(LoadOptionValues(company));
+    const OptionArray& o = company.OptionValues;
     EXPECT_EQ(o[addonlib::Option::SplitInfoField], u"CUSTOM_1");
     EXPECT_EQ(o[addonlib::Option::CacheProducts], u"Y");
     EXPECT_EQ(o[addonlib::Option::SearchDescriptions], u"Y");
@@ -96,19 +97,19 @@ TEST_F(SettingsTest, FirstUseDefaultsAreStoredAtOnce)
     EXPECT_TRUE(o[addonlib::Option::SignInChecked].isEmpty());
     EXPECT_EQ(o[addonlib::Option::UseFreeStock], u"N");
     EXPECT_EQ(o[addonlib::Option::UseReorderLevel], u"N");
-    EXPECT_FALSE(options::ApplyFirstUseDefaults());
+    EXPECT_FALSE(options::ApplyFirstUseDefaults(company));
 }
 
 TEST_F(SettingsTest, OptionsStoredBeforeAutoSplitGetOnlyTheAutoSplitDefaults)
 {
-    Lib().DataPath = u"/data/Old"_qs;
-    OptionArray& o = Lib().OptionValues;
+    company.DataPath = u"/data/Old"_qs;
+    OptionArray& o = company.OptionValues;
     o[addonlib::Option::SplitInfoField] = u"CUSTOM_3"_qs;
     o[addonlib::Option::CacheProducts] = u"N"_qs;
     o[addonlib::Option::MinimumSearchLength] = u"5"_qs;
-    ASSERT_TRUE(SaveOptionValues());
-    EXPECT_TRUE(options::ApplyFirstUseDefaults());
-    ASSERT_TRUE(LoadOptionValues());
+    ASSERT_TRUE(SaveOptionValues(company));
+    EXPECT_TRUE(options::ApplyFirstUseDefaults(company));
+    ASSERT_TRUE(LoadOptionValues(company));
     EXPECT_EQ(o[addonlib::Option::SplitInfoField], u"CUSTOM_3");
     EXPECT_EQ(o[addonlib::Option::CacheProducts], u"N");
     EXPECT_EQ(o[addonlib::Option::MinimumSearchLength], u"5");
@@ -129,42 +130,42 @@ void StoreElsewhere(const QString& dataPath, Option option, const QString& value
 
 TEST_F(SettingsTest, ASaveWritesOnlyWhatThisProgramChangedAndNeverTheSplitNumber)
 {
-    Lib().DataPath = u"/data/Acme"_qs;
-    OptionArray& o = Lib().OptionValues;
+    company.DataPath = u"/data/Acme"_qs;
+    OptionArray& o = company.OptionValues;
     o[addonlib::Option::SplitInfoField] = u"CUSTOM_1"_qs;
     o[addonlib::Option::CacheProducts] = u"Y"_qs;
     o[addonlib::Option::SearchDescriptions] = u"Y"_qs;
     o[addonlib::Option::SplitNumber] = u"1"_qs;
     o[addonlib::Option::UseReorderLevel] = u"N"_qs;
-    ASSERT_TRUE(SaveOptionValues());
-    ASSERT_TRUE(StoreOptionValue(addonlib::Option::SplitNumber, u"1"_qs));
-    ASSERT_TRUE(LoadOptionValues());
+    ASSERT_TRUE(SaveOptionValues(company));
+    ASSERT_TRUE(StoreOptionValue(company, addonlib::Option::SplitNumber, u"1"_qs));
+    ASSERT_TRUE(LoadOptionValues(company));
 
     // Meanwhile the command line splits twice and changes an option.
-    StoreElsewhere(Lib().DataPath, Option::SplitNumber, u"2"_qs);
-    StoreElsewhere(Lib().DataPath, Option::UseReorderLevel, u"Y"_qs);
+    StoreElsewhere(company.DataPath, Option::SplitNumber, u"2"_qs);
+    StoreElsewhere(company.DataPath, Option::UseReorderLevel, u"Y"_qs);
     // This program changes one option of its own and saves, holding its old copies of the others.
     o[addonlib::Option::SearchDescriptions] = u"N"_qs;
-    ASSERT_TRUE(SaveOptionValues());
+    ASSERT_TRUE(SaveOptionValues(company));
     // Saving again without a change writes nothing either.
-    ASSERT_TRUE(SaveOptionValues());
+    ASSERT_TRUE(SaveOptionValues(company));
 
-    EXPECT_EQ(ReadStoredOptionValue(Option::SearchDescriptions, QString()), u"N");
-    EXPECT_EQ(ReadStoredOptionValue(addonlib::Option::SplitNumber, QString()), u"2");
-    EXPECT_EQ(ReadStoredOptionValue(Option::UseReorderLevel, QString()), u"Y");
-    EXPECT_EQ(ReadStoredOptionValue(Option::CacheProducts, QString()), u"Y");
+    EXPECT_EQ(ReadStoredOptionValue(company, Option::SearchDescriptions, QString()), u"N");
+    EXPECT_EQ(ReadStoredOptionValue(company, addonlib::Option::SplitNumber, QString()), u"2");
+    EXPECT_EQ(ReadStoredOptionValue(company, Option::UseReorderLevel, QString()), u"Y");
+    EXPECT_EQ(ReadStoredOptionValue(company, Option::CacheProducts, QString()), u"Y");
 }
 
 TEST_F(SettingsTest, ASettingsFileThatCannotBeWrittenIsReportedByName)
 {
-    Lib().DataPath = u"/data/Acme"_qs;
+    company.DataPath = u"/data/Acme"_qs;
     const QString file = SettingsFilePath();
     // A folder where the settings file belongs: nobody can write it, the administrator neither.
     ASSERT_TRUE(QDir().mkpath(file));
     QString error;
-    EXPECT_FALSE(StoreOptionValue(addonlib::Option::SplitNumber, u"7"_qs, &error));
+    EXPECT_FALSE(StoreOptionValue(company, addonlib::Option::SplitNumber, u"7"_qs, &error));
     EXPECT_TRUE(error.contains(QDir::toNativeSeparators(file))) << error.toStdString();
-    EXPECT_FALSE(SaveOptionValues());
+    EXPECT_FALSE(SaveOptionValues(company));
 }
 
 TEST(FlagTest, OnlyCapitalYIsSet)

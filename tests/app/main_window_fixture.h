@@ -4,7 +4,7 @@
 
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/addon_state.h"
+#include "addonlib/lib.h"
 #include "addonlib/settings.h"
 #include "app/main_window.h"
 #include "support/company_fixture.h"
@@ -101,9 +101,9 @@ public:
         addonlib::AddOnState& lib = addonlib::Lib();
         lib.DataPath = companyPath;
         lib.OptionValues = options;
-        addonlib::SaveOptionValues();
-        app::MessageBox::answerAllWithDefault();
-        app::MessageBox::clearShown();
+        addonlib::SaveOptionValues(lib);
+        ui_common::MessageBox::answerAllWithDefault();
+        ui_common::MessageBox::clearShown();
         window = std::make_unique<app::MainWindow>();
         window->setDialogs(recordingDialogs());
     }
@@ -111,10 +111,9 @@ public:
     ~WindowUnderTest()
     {
         window.reset();
-        accounts::SdoDisconnect();
         accounts::SetWorkSpaceDecorator({});
-        app::MessageBox::clearAnswerer();
-        app::MessageBox::clearShown();
+        ui_common::MessageBox::clearAnswerer();
+        ui_common::MessageBox::clearShown();
     }
 
     WindowUnderTest(const WindowUnderTest&) = delete;

@@ -48,8 +48,8 @@ void MainWindowLoadTest::loadShowsTheCaptionAndTheDataPath()
 {
     WindowUnderTest t;
     t.load();
-    QCOMPARE(t.window->windowTitle(),
-             QString(QStringLiteral("Torvikss v") + addonlib::VersionText() + QStringLiteral(" - Test Company")));
+    QCOMPARE(t.window->windowTitle(), QString(QStringLiteral("Torvikss v") + addonlib::VersionText(addonlib::Lib()) +
+                                              QStringLiteral(" - Test Company")));
     QVERIFY(t.window->windowTitle().startsWith(QLatin1String("Torvikss v1.")));
     QCOMPARE(t.control("lblLabel0")->toolTip(), t.companyPath);
     QVERIFY(t.window->isVisible());
@@ -88,7 +88,7 @@ void MainWindowLoadTest::productsComeFromTheCacheOrTheAccountsData()
     // A first run reads the accounts data and writes the cache with the three products there are now.
     t.load();
     QCOMPARE(addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount], QStringLiteral("3"));
-    const QString cacheFile = catalogue::CacheFileName();
+    const QString cacheFile = catalogue::CacheFileName(addonlib::Lib());
     QVERIFY(QFile::exists(cacheFile));
     t.window.reset();
 

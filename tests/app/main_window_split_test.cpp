@@ -9,7 +9,6 @@
 using addonlib::MessageAnswer;
 using addonlib::MessageButtons;
 using addonlib::MessageIcon;
-using app::MessageBox;
 using testing_support::QtyInStock;
 using testing_support::RefusalRule;
 using testing_support::RefusingWorkSpace;
@@ -17,6 +16,7 @@ using testing_support::StockRow;
 using testing_support::TestOptions;
 using testing_support::Transactions;
 using testing_support::WindowUnderTest;
+using ui_common::MessageBox;
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "catalogue/product_cache.h"
 #include "catalogue/product_catalogue.h"
 #include "catalogue/product_search.h"
-#include "catalogue_testing.h"
+#include "support/recording_reporter.h"
 
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/settings.h"
 #include "support/company_fixture.h"
 #include "support/test_environment.h"
@@ -18,7 +18,7 @@
 #include <vector>
 
 using namespace catalogue;
-using catalogue_testing::RecordingReporter;
+using testing_support::RecordingReporter;
 using testing_support::StockRow;
 
 namespace {
@@ -161,18 +161,12 @@ protected:
     {
         folder = env.path(u"company"_qs);
         testing_support::CreateCompany(folder, thousandRecords());
-        addonlib::AddOnState& lib = addonlib::Lib();
-        lib.DataPath = folder;
-        lib.OptionValues[addonlib::Option::SplitInfoField] = u"CUSTOM_1"_qs;
-        lib.OptionValues[addonlib::Option::CacheProducts] = u"Y"_qs;
-        lib.OptionValues[addonlib::Option::SearchDescriptions] = u"Y"_qs;
-        lib.OptionValues[addonlib::Option::MinimumSearchLength] = u"3"_qs;
-        lib.OptionValues[addonlib::Option::CachedProductCount] = u"7"_qs;
-    }
-    void TearDown() override
-    {
-        accounts::SetWorkSpaceDecorator({});
-        accounts::SdoDisconnect();
+        company.DataPath = folder;
+        company.OptionValues[addonlib::Option::SplitInfoField] = u"CUSTOM_1"_qs;
+        company.OptionValues[addonlib::Option::CacheProducts] = u"Y"_qs;
+        company.OptionValues[addonlib::Option::SearchDescriptions] = u"Y"_qs;
+        company.OptionValues[addonlib::Option::MinimumSearchLength] = u"3"_qs;
+        company.OptionValues[addonlib::Option::CachedProductCount] = u"7"_qs;
     }
 
     static void injectFaults(int failAtMove, int extraCount)
@@ -184,11 +178,11 @@ protected:
     }
 
     // Option 5 as the next run would find it.
-    static QString storedOption5()
+    QString storedOption5()
     {
-        addonlib::Lib().OptionValues.clear();
-        return addonlib::LoadOptionValues() ? addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount]
-                                            : u"(none stored)"_qs;
+        company.OptionValues.clear();
+        return addonlib::LoadOptionValues(company) ? company.OptionValues[addonlib::Option::CachedProductCount]
+                                                   : u"(none stored)"_qs;
     }
 
     static QByteArray cacheBytesOf(const std::vector<ProductRow>& rows)
@@ -203,10 +197,11 @@ protected:
     void haveAnEarlierLoad(ProductCatalogue& catalogue)
     {
         catalogue.assign(expectedRows(true));
-        writeFile(CacheFileName(), cacheBytesOf(expectedRows(true)));
+        writeFile(CacheFileName(company), cacheBytesOf(expectedRows(true)));
     }
 
     testing_support::TestEnvironment env;
+    addonlib::CompanyContext company;
     QString folder;
     RecordingReporter reporter;
 };
@@ -214,11 +209,11 @@ protected:
 TEST_F(LoadProductsTest, KeepsTheSplittableRecordsAndWritesTheCache)
 {
     testing_support::AddUser(folder, u"alice"_qs, u"secret"_qs);
-    addonlib::Lib().UserName = u"alice"_qs;
-    addonlib::Lib().UserPassword = u"secret"_qs;
+    company.UserName = u"alice"_qs;
+    company.UserPassword = u"secret"_qs;
     ProductCatalogue catalogue;
 
-    EXPECT_TRUE(LoadProducts(catalogue, reporter));
+    EXPECT_TRUE(LoadProducts(catalogue, company, reporter));
 
     ASSERT_TRUE(reporter.messages.empty()) << reporter.messages[0].text.toStdString();
     EXPECT_EQ(catalogue.ProductCount(), 3);
@@ -229,42 +224,45 @@ TEST_F(LoadProductsTest, KeepsTheSplittableRecordsAndWritesTheCache)
     ASSERT_EQ(catalogue.searchIndex().size(), 4);
     EXPECT_EQ(catalogue.searchIndex().entry(2), u"2^PIPE2^PIPE 2'' WIDE");
 
-    EXPECT_EQ(fileBytes(CacheFileName()), cacheBytesOf(expectedRows(true)));
-    EXPECT_EQ(addonlib::Lib().OptionValues[addonlib::Option::SignInChecked], u"Y"); // the sign-in was checked
-    EXPECT_FALSE(addonlib::Lib().Connected);
+    EXPECT_EQ(fileBytes(CacheFileName(company)), cacheBytesOf(expectedRows(true)));
+    EXPECT_EQ(company.OptionValues[addonlib::Option::SignInChecked], u"Y"); // the sign-in was checked
+    EXPECT_FALSE(company.Connected());
 
-    EXPECT_EQ(reporter.panel2, (QStringList{u"Loading Products"_qs, u"There are 3 Splittable Products"_qs}));
-    EXPECT_EQ(reporter.panel3, (QStringList{u"ALICE"_qs, QString()}));
-    EXPECT_EQ(reporter.progressMaximum, 1000);
+    EXPECT_EQ(reporter.statusTexts(2),
+              (std::vector<QString>{u"Loading Products"_qs, u"There are 3 Splittable Products"_qs}));
+    EXPECT_EQ(reporter.statusTexts(3), (std::vector<QString>{u"ALICE"_qs, QString()}));
+    EXPECT_EQ(reporter.progressMaximum.back(), 1000);
     EXPECT_EQ(reporter.progressPeak(), 1000);
-    EXPECT_EQ(reporter.progressValue, 0);
+    EXPECT_EQ(reporter.progress.back(), 0);
     EXPECT_EQ(reporter.pumps, 1);
-    EXPECT_EQ(reporter.events.first(3), (QStringList{u"busy"_qs, u"panel2=Loading Products"_qs, u"pump"_qs}));
-    EXPECT_EQ(reporter.events.mid(3, 3), (QStringList{u"panel3=ALICE"_qs, u"wait"_qs, u"maximum=1000"_qs}));
-    EXPECT_EQ(reporter.events.last(5), (QStringList{u"panel3="_qs, u"panel2=There are 3 Splittable Products"_qs,
-                                                    u"idle"_qs, u"arrow"_qs, u"focus"_qs}));
+    EXPECT_EQ(reporter.events.first(4),
+              (QStringList{u"busy:on"_qs, u"status2:Loading Products"_qs, u"progress:0"_qs, u"pump"_qs}));
+    EXPECT_EQ(reporter.events.mid(4, 3), (QStringList{u"status3:ALICE"_qs, u"wait:on"_qs, u"max:1000"_qs}));
+    EXPECT_EQ(reporter.events.last(6),
+              (QStringList{u"status3:"_qs, u"progress:0"_qs, u"status2:There are 3 Splittable Products"_qs,
+                           u"busy:off"_qs, u"wait:off"_qs, u"focus"_qs}));
     EXPECT_EQ(storedOption5(), u"3");
 }
 
 TEST_F(LoadProductsTest, CacheReadsBackIntoTheSameRows)
 {
     ProductCatalogue loaded;
-    LoadProducts(loaded, reporter);
+    LoadProducts(loaded, company, reporter);
     ASSERT_EQ(loaded.ProductCount(), 3);
-    EXPECT_EQ(addonlib::Lib().OptionValues[addonlib::Option::SignInChecked], u"N"); // company data without users
+    EXPECT_EQ(company.OptionValues[addonlib::Option::SignInChecked], u"N"); // company data without users
 
     ProductCatalogue fromCache;
     RecordingReporter cacheReporter;
-    EXPECT_TRUE(LoadProductsFromCache(fromCache, cacheReporter));
+    EXPECT_TRUE(LoadProductsFromCache(fromCache, company, cacheReporter));
     EXPECT_EQ(rowsOf(fromCache), rowsOf(loaded));
     EXPECT_EQ(fromCache.searchIndex().bytes(), loaded.searchIndex().bytes());
 }
 
 TEST_F(LoadProductsTest, WithoutDescriptionSearchTheKeysHoldOnlyTheCode)
 {
-    addonlib::Lib().OptionValues[addonlib::Option::SearchDescriptions] = u"N"_qs;
+    company.OptionValues[addonlib::Option::SearchDescriptions] = u"N"_qs;
     ProductCatalogue catalogue;
-    LoadProducts(catalogue, reporter);
+    LoadProducts(catalogue, company, reporter);
     EXPECT_EQ(rowsOf(catalogue), expectedRows(false));
     EXPECT_EQ(catalogue.row(3).SearchKey, u"Box6^");
     EXPECT_EQ(catalogue.searchIndex().entry(1), u"1^CASE12^");
@@ -273,12 +271,12 @@ TEST_F(LoadProductsTest, WithoutDescriptionSearchTheKeysHoldOnlyTheCode)
 TEST_F(LoadProductsTest, ReadsTheFieldThatOption1Names)
 {
     testing_support::AddStock(folder, {stock(u"PACK"_qs, u"Pack"_qs, {}, u"1XEACH"_qs)});
-    addonlib::Lib().OptionValues[addonlib::Option::SplitInfoField] = u"CUSTOM_2"_qs;
+    company.OptionValues[addonlib::Option::SplitInfoField] = u"CUSTOM_2"_qs;
     ProductCatalogue catalogue;
-    LoadProducts(catalogue, reporter);
+    LoadProducts(catalogue, company, reporter);
     ASSERT_EQ(catalogue.ProductCount(), 1);
     EXPECT_EQ(catalogue.row(1).FromText, u"PACK - Pack (1 x EACH)");
-    EXPECT_EQ(reporter.panel2.last(), u"There is 1 Splittable Product");
+    EXPECT_EQ(reporter.lastStatus(2), u"There is 1 Splittable Product");
     EXPECT_EQ(storedOption5(), u"1");
 }
 
@@ -288,17 +286,17 @@ TEST_F(LoadProductsTest, NoConnectionLeavesTheCacheAndOption5AsTheyWere)
     haveAnEarlierLoad(catalogue);
     ASSERT_TRUE(QDir(folder).removeRecursively());
 
-    EXPECT_FALSE(LoadProducts(catalogue, reporter));
+    EXPECT_FALSE(LoadProducts(catalogue, company, reporter));
 
     EXPECT_EQ(catalogue.ProductCount(), 0);
     // The cache of the last complete load is replaced whole or not at all.
-    EXPECT_EQ(fileBytes(CacheFileName()), cacheBytesOf(expectedRows(true)));
-    EXPECT_EQ(addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount], u"7");
+    EXPECT_EQ(fileBytes(CacheFileName(company)), cacheBytesOf(expectedRows(true)));
+    EXPECT_EQ(company.OptionValues[addonlib::Option::CachedProductCount], u"7");
     EXPECT_FALSE(addonlib::HasOptionValues(folder));
-    EXPECT_TRUE(reporter.panel3.isEmpty());
-    EXPECT_EQ(reporter.panel2.last(), u"There are 0 Splittable Products");
+    EXPECT_TRUE(reporter.statusTexts(3).empty());
+    EXPECT_EQ(reporter.lastStatus(2), u"There are 0 Splittable Products");
     EXPECT_FALSE(reporter.busy);
-    for (const RecordingReporter::Message& message : reporter.messages)
+    for (const testing_support::ReportedMessage& message : reporter.messages)
         EXPECT_NE(message.title, u"Stock Split Error");
 
     // The earlier rows are still there and can be listed, but none can be selected.
@@ -308,10 +306,10 @@ TEST_F(LoadProductsTest, NoConnectionLeavesTheCacheAndOption5AsTheyWere)
     EXPECT_EQ(ShowResultTexts(catalogue, 1, u"1"_qs), ResultTexts{});
 
     // The next start-up finds the cache of the last complete load.
-    addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount] = u"3"_qs;
+    company.OptionValues[addonlib::Option::CachedProductCount] = u"3"_qs;
     ProductCatalogue next;
     RecordingReporter nextReporter;
-    EXPECT_TRUE(LoadProductsFromCache(next, nextReporter));
+    EXPECT_TRUE(LoadProductsFromCache(next, company, nextReporter));
     EXPECT_EQ(rowsOf(next), expectedRows(true));
 }
 
@@ -321,7 +319,7 @@ TEST_F(LoadProductsTest, AccountsErrorMidwayIsReportedAndKeepsTheRowsBuilt)
     haveAnEarlierLoad(catalogue);
     injectFaults(600, 0);
 
-    EXPECT_FALSE(LoadProducts(catalogue, reporter));
+    EXPECT_FALSE(LoadProducts(catalogue, company, reporter));
 
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_EQ(reporter.messages[0].title, u"Stock Split Error");
@@ -332,18 +330,18 @@ TEST_F(LoadProductsTest, AccountsErrorMidwayIsReportedAndKeepsTheRowsBuilt)
     EXPECT_EQ(catalogue.ProductCount(), 2);
     EXPECT_EQ(catalogue.searchIndex().size(), 3);
     EXPECT_EQ(catalogue.row(2).FromText, u"PIPE2 - Pipe 2'' wide (6 x NOSUCH)");
-    EXPECT_EQ(reporter.panel2.last(), u"There are 2 Splittable Products");
+    EXPECT_EQ(reporter.lastStatus(2), u"There are 2 Splittable Products");
 
     // The part of a load is not kept for the next start-up: the cache and option 5 are the last complete load's.
-    EXPECT_EQ(fileBytes(CacheFileName()), cacheBytesOf(expectedRows(true)));
-    EXPECT_EQ(addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount], u"7");
+    EXPECT_EQ(fileBytes(CacheFileName(company)), cacheBytesOf(expectedRows(true)));
+    EXPECT_EQ(company.OptionValues[addonlib::Option::CachedProductCount], u"7");
     EXPECT_FALSE(addonlib::HasOptionValues(folder));
 
-    EXPECT_FALSE(addonlib::Lib().Connected);
-    EXPECT_EQ(reporter.panel3.last(), QString());
+    EXPECT_FALSE(company.Connected());
+    EXPECT_EQ(reporter.lastStatus(3), QString());
     EXPECT_FALSE(reporter.busy);
     EXPECT_FALSE(reporter.waitCursor);
-    EXPECT_EQ(reporter.events.count(u"busy"_qs), 1);
+    EXPECT_EQ(reporter.events.count(u"busy:on"_qs), 1);
     EXPECT_EQ(reporter.events.last(), u"focus");
 }
 
@@ -351,18 +349,18 @@ TEST_F(LoadProductsTest, UnknownSplitInfoFieldIsReportedBeforeAnyRecordIsRead)
 {
     ProductCatalogue catalogue;
     haveAnEarlierLoad(catalogue);
-    addonlib::Lib().OptionValues[addonlib::Option::SplitInfoField] = u"CUSTOM_9"_qs;
+    company.OptionValues[addonlib::Option::SplitInfoField] = u"CUSTOM_9"_qs;
 
-    EXPECT_FALSE(LoadProducts(catalogue, reporter));
+    EXPECT_FALSE(LoadProducts(catalogue, company, reporter));
 
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_EQ(reporter.messages[0].title, u"Stock Split Error");
     EXPECT_TRUE(reporter.messages[0].text.contains(u"CUSTOM_9"_qs));
     EXPECT_EQ(catalogue.ProductCount(), 0);
     EXPECT_EQ(catalogue.ProductTable().filledRows(), 3); // the table was never replaced
-    EXPECT_EQ(fileBytes(CacheFileName()), cacheBytesOf(expectedRows(true)));
-    EXPECT_EQ(addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount], u"7");
-    EXPECT_FALSE(addonlib::Lib().Connected);
+    EXPECT_EQ(fileBytes(CacheFileName(company)), cacheBytesOf(expectedRows(true)));
+    EXPECT_EQ(company.OptionValues[addonlib::Option::CachedProductCount], u"7");
+    EXPECT_FALSE(company.Connected());
     EXPECT_FALSE(reporter.busy);
 }
 
@@ -371,11 +369,11 @@ TEST_F(LoadProductsTest, RecordsGoneSinceTheCountAreNotReadTwice)
     injectFaults(0, 5);
     ProductCatalogue catalogue;
 
-    LoadProducts(catalogue, reporter);
+    LoadProducts(catalogue, company, reporter);
 
     EXPECT_TRUE(reporter.messages.empty());
     EXPECT_EQ(rowsOf(catalogue), expectedRows(true));
-    EXPECT_EQ(reporter.progressMaximum, 1005);
+    EXPECT_EQ(reporter.progressMaximum.back(), 1005);
     EXPECT_EQ(reporter.progressPeak(), 1000);
     EXPECT_EQ(storedOption5(), u"3");
 }
@@ -383,9 +381,9 @@ TEST_F(LoadProductsTest, RecordsGoneSinceTheCountAreNotReadTwice)
 TEST_F(LoadProductsTest, ACacheThatCannotBeWrittenDoesNotStopTheLoad)
 {
     // A folder where the cache file belongs cannot be opened for writing.
-    ASSERT_TRUE(QDir().mkpath(CacheFileName()));
+    ASSERT_TRUE(QDir().mkpath(CacheFileName(company)));
     ProductCatalogue catalogue;
-    EXPECT_TRUE(LoadProducts(catalogue, reporter));
+    EXPECT_TRUE(LoadProducts(catalogue, company, reporter));
     EXPECT_TRUE(reporter.messages.empty());
     EXPECT_EQ(rowsOf(catalogue), expectedRows(true));
     EXPECT_EQ(storedOption5(), u"3");
@@ -393,10 +391,10 @@ TEST_F(LoadProductsTest, ACacheThatCannotBeWrittenDoesNotStopTheLoad)
 
 TEST_F(LoadProductsTest, AnEarlierCacheIsReplaced)
 {
-    writeFile(CacheFileName(), QByteArray(5000, 'x'));
+    writeFile(CacheFileName(company), QByteArray(5000, 'x'));
     ProductCatalogue catalogue;
-    LoadProducts(catalogue, reporter);
-    EXPECT_EQ(fileBytes(CacheFileName()), cacheBytesOf(expectedRows(true)));
+    LoadProducts(catalogue, company, reporter);
+    EXPECT_EQ(fileBytes(CacheFileName(company)), cacheBytesOf(expectedRows(true)));
 }
 
 class LoadProductsCodesTest : public ::testing::Test
@@ -405,14 +403,13 @@ protected:
     void SetUp() override
     {
         folder = env.path(u"company"_qs);
-        addonlib::AddOnState& lib = addonlib::Lib();
-        lib.DataPath = folder;
-        lib.OptionValues[addonlib::Option::SplitInfoField] = u"CUSTOM_1"_qs;
-        lib.OptionValues[addonlib::Option::SearchDescriptions] = u"Y"_qs;
+        company.DataPath = folder;
+        company.OptionValues[addonlib::Option::SplitInfoField] = u"CUSTOM_1"_qs;
+        company.OptionValues[addonlib::Option::SearchDescriptions] = u"Y"_qs;
     }
-    void TearDown() override { accounts::SdoDisconnect(); }
 
     testing_support::TestEnvironment env;
+    addonlib::CompanyContext company;
     QString folder;
     RecordingReporter reporter;
 };
@@ -424,7 +421,7 @@ TEST_F(LoadProductsCodesTest, RecordsThatSplitIntoThemselvesAreLeftOut)
     testing_support::CreateCompany(
         folder, {stock(u"SELF"_qs, u"Itself"_qs, u"2 x self"_qs), stock(u"PAIR"_qs, u"Pair"_qs, u"2 x SELF"_qs)});
     ProductCatalogue catalogue;
-    ASSERT_TRUE(LoadProducts(catalogue, reporter));
+    ASSERT_TRUE(LoadProducts(catalogue, company, reporter));
     ASSERT_EQ(catalogue.ProductCount(), 1);
     EXPECT_EQ(catalogue.row(1).FromText, u"PAIR - Pair (2 x SELF)"_qs);
 }
@@ -436,7 +433,7 @@ TEST_F(LoadProductsCodesTest, AnAccentedChildCodeFindsItsRecord)
     testing_support::CreateCompany(
         folder, {stock(u"CAFE6"_qs, u"Six coffees"_qs, u"6 x café"_qs), stock(u"café"_qs, u"One coffee"_qs)});
     ProductCatalogue catalogue;
-    ASSERT_TRUE(LoadProducts(catalogue, reporter));
+    ASSERT_TRUE(LoadProducts(catalogue, company, reporter));
     ASSERT_EQ(catalogue.ProductCount(), 1);
     EXPECT_EQ(catalogue.row(1).ToText, u"CAFé - One coffee"_qs);
     EXPECT_EQ(CodesOfRow(catalogue.row(1)), (RowCodes{u"CAFE6"_qs, u"CAFé"_qs}));

@@ -1,6 +1,6 @@
 #include "cli_testing.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/settings.h"
 
 #include <QJsonObject>
@@ -13,11 +13,12 @@ using cli_testing::RunCommand;
 const std::string kDefaults = "field=CUSTOM_1\ncache=Y\ndescriptions=Y\nmin-length=3\ncalculate-cost=Y\n"
                               "free-stock=N\nreorder=N\n";
 
-addonlib::OptionArray StoredOptions(const QString& company)
+addonlib::OptionArray StoredOptions(const QString& dataPath)
 {
-    addonlib::Lib().DataPath = company;
-    EXPECT_TRUE(addonlib::LoadOptionValues());
-    return addonlib::Lib().OptionValues;
+    addonlib::CompanyContext company;
+    company.DataPath = dataPath;
+    EXPECT_TRUE(addonlib::LoadOptionValues(company));
+    return company.OptionValues;
 }
 
 TEST_F(CliTest, OptionsShowsTheFirstUseDefaultsAndSaysSoOnce)
@@ -78,10 +79,11 @@ TEST_F(CliTest, OptionsWithABadValueChangeNothing)
 TEST_F(CliTest, OptionsFillsInTheAutoSplitSettingsOfOlderOptions)
 {
     createCompany();
-    addonlib::Lib().DataPath = companyPath();
-    addonlib::Lib().OptionValues[addonlib::Option::SplitInfoField] = QStringLiteral("CUSTOM_3");
-    addonlib::Lib().OptionValues[addonlib::Option::MinimumSearchLength] = QStringLiteral("5");
-    ASSERT_TRUE(addonlib::SaveOptionValues());
+    addonlib::CompanyContext company;
+    company.DataPath = companyPath();
+    company.OptionValues[addonlib::Option::SplitInfoField] = QStringLiteral("CUSTOM_3");
+    company.OptionValues[addonlib::Option::MinimumSearchLength] = QStringLiteral("5");
+    ASSERT_TRUE(addonlib::SaveOptionValues(company));
 
     const cli_testing::Run run = RunCommand(on({"options"}));
     ASSERT_EQ(run.code, 0) << run.err;

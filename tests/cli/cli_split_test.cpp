@@ -1,6 +1,6 @@
 #include "cli_testing.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/settings.h"
 
 #include <QJsonArray>
@@ -15,11 +15,12 @@ using testing_support::TranRow;
 constexpr int kAdjustmentIn = 1;
 constexpr int kAdjustmentOut = 2;
 
-QString StoredOption(const QString& company, addonlib::Option option)
+QString StoredOption(const QString& dataPath, addonlib::Option option)
 {
-    addonlib::Lib().DataPath = company;
-    addonlib::LoadOptionValues();
-    return addonlib::Lib().OptionValues[option];
+    addonlib::CompanyContext company;
+    company.DataPath = dataPath;
+    addonlib::LoadOptionValues(company);
+    return company.OptionValues[option];
 }
 
 TEST_F(CliTest, SplitPostsThePairAndPrintsTheLogRow)

@@ -1,16 +1,16 @@
 #pragma once
 
-// What the split tests share: a reporter that records everything the engine tells the user, a work space decorator
-// that watches the postings and injects a refused or failing one, company data and product tables.
+// What the split tests share: a work space decorator that watches the postings and injects a refused or failing one,
+// company data and product tables.
 
 #include "support/company_fixture.h"
+#include "support/recording_reporter.h"
 #include "support/test_environment.h"
 
 #include "accounts/company_store.h"
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/addon_state.h"
-#include "addonlib/reporter.h"
+#include "addonlib/company_context.h"
 #include "addonlib/text_services.h"
 #include "catalogue/product_catalogue.h"
 
@@ -29,90 +29,8 @@
 
 namespace split_testing {
 
-struct Message
-{
-    QString title;
-    QString text;
-    addonlib::MessageIcon icon;
-    addonlib::MessageButtons buttons;
-};
-
-// Records every call, and the order of the calls in `events`, so tests can check both what was shown and when.
-class RecordingReporter : public addonlib::Reporter
-{
-public:
-    addonlib::MessageAnswer message(const QString& title, const QString& text, addonlib::MessageIcon icon,
-                                    addonlib::MessageButtons buttons) override
-    {
-        messages.push_back({title, text, icon, buttons});
-        events << QStringLiteral("message:") + title + QStringLiteral(":waitCursor=") +
-                      (waitCursor ? QStringLiteral("on") : QStringLiteral("off"));
-        return buttons == addonlib::MessageButtons::YesNo ? addonlib::MessageAnswer::Yes : addonlib::MessageAnswer::Ok;
-    }
-    void setStatusText(int panel, const QString& text) override
-    {
-        status[panel].push_back(text);
-        events << QStringLiteral("status%1:").arg(panel) + text;
-    }
-    void setProgressMaximum(int maximum) override
-    {
-        progressMaximum.push_back(maximum);
-        events << QStringLiteral("max:%1").arg(maximum);
-    }
-    void setProgressValue(int value) override
-    {
-        progress.push_back(value);
-        events << QStringLiteral("progress:%1").arg(value);
-    }
-    void pumpEvents() override
-    {
-        ++pumps;
-        events << QStringLiteral("pump");
-    }
-    void SetBusy(bool busy) override
-    {
-        busyCalls.push_back(busy);
-        events << (busy ? QStringLiteral("busy:on") : QStringLiteral("busy:off"));
-    }
-    void setWaitCursor(bool wait) override
-    {
-        waitCursor = wait;
-        events << (wait ? QStringLiteral("wait:on") : QStringLiteral("wait:off"));
-    }
-    void focusProductBox() override
-    {
-        ++focusRequests;
-        events << QStringLiteral("focus");
-    }
-
-    // Messages with the engine's own title (the connection reports its failures under another).
-    std::vector<Message> splitErrors() const
-    {
-        std::vector<Message> found;
-        for (const Message& m : messages) {
-            if (m.title == QStringLiteral("Stock Split Error"))
-                found.push_back(m);
-        }
-        return found;
-    }
-    QString lastStatus(int panel) const
-    {
-        const auto it = status.find(panel);
-        return it == status.end() || it->second.empty() ? QString() : it->second.back();
-    }
-    // Busy entered once and left once, in that order.
-    bool busyBalanced() const { return busyCalls == std::vector<bool>{true, false}; }
-
-    std::vector<Message> messages;
-    std::map<int, std::vector<QString>> status;
-    std::vector<int> progressMaximum;
-    std::vector<int> progress;
-    std::vector<bool> busyCalls;
-    int pumps = 0;
-    int focusRequests = 0;
-    bool waitCursor = false;
-    QStringList events;
-};
+using Message = testing_support::ReportedMessage;
+using testing_support::RecordingReporter;
 
 // One field written on a posting: "Header.STOCK_CODE", "Item.QUANTITY" and so on, with the value written.
 struct FieldWrite
@@ -339,14 +257,14 @@ inline testing_support::StockRow Stock(const QString& code, double inStock, doub
     return row;
 }
 
-// A test with its own folder, company data at Lib().DataPath and option values stored for it.
+// A test with its own folder, company data at company.DataPath and option values stored for it.
 class SplitTestBase : public ::testing::Test
 {
 protected:
     void MakeCompany(const std::vector<testing_support::StockRow>& rows)
     {
         testing_support::CreateCompany(companyFolder(), rows);
-        addonlib::Lib().DataPath = companyFolder();
+        company.DataPath = companyFolder();
     }
     QString companyFolder() const { return env.path(QStringLiteral("company")); }
 
@@ -374,6 +292,7 @@ protected:
     }
 
     testing_support::TestEnvironment env;
+    addonlib::CompanyContext company;
 };
 
 } // namespace split_testing

@@ -2,7 +2,6 @@
 
 #include "accounts/company_store.h"
 #include "accounts/demo_company.h"
-#include "addonlib/addon_state.h"
 #include "addonlib/settings.h"
 #include "addonlib/start_addon.h"
 #include "ui_common/file_dialog.h"
@@ -117,7 +116,7 @@ void removeCompanyFiles(const QString& folder)
 
 } // namespace
 
-PathDialog::PathDialog(QWidget* parent)
+PathDialog::PathDialog(const QString& dataPath, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmPath"));
@@ -125,7 +124,7 @@ PathDialog::PathDialog(QWidget* parent)
     setModal(true);
 
     m_messenger = [this](const QString& title, const QString& text) {
-        app::MessageBox::show(this, title, text, addonlib::MessageIcon::Exclamation);
+        ui_common::MessageBox::show(this, title, text, addonlib::MessageIcon::Exclamation);
     };
     m_folderChooser = [](QWidget* owner, const QString& start) {
         return ui_common::FileDialog::existingFolder(owner, dialogTitle(), start);
@@ -239,7 +238,7 @@ PathDialog::PathDialog(QWidget* parent)
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     setQuickAccessList(StoredQuickAccessList());
-    QString start = addonlib::Lib().DataPath;
+    QString start = dataPath;
     if (start.trimmed().isEmpty())
         start = addonlib::ReadSetting(addonlib::LastDataPathSetting(), QString());
     m_txtPath->setText(start);
@@ -440,7 +439,7 @@ void PathDialog::confirm()
         tell(info.problem);
         return;
     }
-    addonlib::Lib().DataPath = path;
+    m_chosenPath = path;
     addonlib::WriteSetting(addonlib::LastDataPathSetting(), path);
     accept();
 }

@@ -1,6 +1,6 @@
 #include "options/dialog/options_dialog.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/number_text.h"
 #include "addonlib/settings.h"
 #include "options/option_defaults.h"
@@ -102,8 +102,9 @@ QString CachedRecordsText(const QString& option5)
            QStringLiteral(" Cached)");
 }
 
-OptionsDialog::OptionsDialog(QWidget* parent)
+OptionsDialog::OptionsDialog(addonlib::CompanyContext& company, const QString& programTitle, QWidget* parent)
     : QDialog(parent)
+    , m_company(company)
 {
     setObjectName(QStringLiteral("frmOptions"));
     // A fixed dialog border: a title bar and a close box, nothing to minimise, maximise or resize.
@@ -112,9 +113,9 @@ OptionsDialog::OptionsDialog(QWidget* parent)
     setModal(true);
     buildLayout();
 
-    setWindowTitle(addonlib::Lib().ProgramTitle + QStringLiteral(" - Options"));
+    setWindowTitle(programTitle + QStringLiteral(" - Options"));
     // The defaults are stored as the dialog opens, so they stay even when the user then presses Cancel.
-    ApplyFirstUseDefaults();
+    ApplyFirstUseDefaults(m_company);
     loadOptions();
 
     connect(m_chkCache, &QCheckBox::toggled, m_lblCache, &QLabel::setVisible);
@@ -238,7 +239,7 @@ void OptionsDialog::buildLayout()
 
 void OptionsDialog::loadOptions()
 {
-    const addonlib::OptionArray& o = addonlib::Lib().OptionValues;
+    const addonlib::OptionArray& o = m_company.OptionValues;
 
     m_cobField->clear();
     m_cobField->addItems(fieldNames());
@@ -264,7 +265,7 @@ void OptionsDialog::loadOptions()
 
 void OptionsDialog::saveAndClose()
 {
-    addonlib::OptionArray& o = addonlib::Lib().OptionValues;
+    addonlib::OptionArray& o = m_company.OptionValues;
     o[addonlib::Option::SplitInfoField] = m_cobField->currentText().trimmed();
     o[addonlib::Option::CacheProducts] = flagText(m_chkCache);
     o[addonlib::Option::SearchDescriptions] = flagText(m_chkDesc);
@@ -273,7 +274,7 @@ void OptionsDialog::saveAndClose()
     o[addonlib::Option::UseReorderLevel] = flagText(m_chkReorder);
     // The up-down control is what keeps this between 2 and 9; a value stored outside that range goes back as it was.
     o[addonlib::Option::MinimumSearchLength] = m_txtStk->text().trimmed();
-    addonlib::SaveOptionValues(QString());
+    addonlib::SaveOptionValues(m_company, QString());
     accept();
 }
 

@@ -1,6 +1,6 @@
 #include "options/dialog/options_dialog.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/settings.h"
 #include "support/test_environment.h"
 
@@ -14,7 +14,6 @@
 
 #include <memory>
 
-using addonlib::Lib;
 using addonlib::OptionArray;
 
 namespace {
@@ -36,14 +35,21 @@ OptionArray completeOptions()
                       QStringLiteral("Y"), QStringLiteral("N")});
 }
 
-// The options as stored for the current data path, read back through the library.
+// The company the dialog works on.
+addonlib::CompanyContext& company()
+{
+    static addonlib::CompanyContext context;
+    return context;
+}
+
+// The options as stored for the company's data path, read back through the library.
 OptionArray storedOptions()
 {
-    const OptionArray inMemory = Lib().OptionValues;
+    const OptionArray inMemory = company().OptionValues;
     OptionArray stored;
-    if (addonlib::LoadOptionValues())
-        stored = Lib().OptionValues;
-    Lib().OptionValues = inMemory;
+    if (addonlib::LoadOptionValues(company()))
+        stored = company().OptionValues;
+    company().OptionValues = inMemory;
     return stored;
 }
 
@@ -55,10 +61,10 @@ QStringList listed(const OptionArray& o)
 
 void storeOptions(const OptionArray& options)
 {
-    Lib().OptionValues = options;
-    addonlib::SaveOptionValues();
+    company().OptionValues = options;
+    addonlib::SaveOptionValues(company());
     // The split number is stored alone, as taking a number stores it.
-    addonlib::StoreOptionValue(addonlib::Option::SplitNumber, options[addonlib::Option::SplitNumber]);
+    addonlib::StoreOptionValue(company(), addonlib::Option::SplitNumber, options[addonlib::Option::SplitNumber]);
 }
 
 template <class T> T* control(QWidget& dialog, const char* name)
@@ -79,13 +85,14 @@ private slots:
     void init()
     {
         m_env = std::make_unique<testing_support::TestEnvironment>();
-        Lib().DataPath = m_env->path(QStringLiteral("company"));
+        company() = {};
+        company().DataPath = m_env->path(QStringLiteral("company"));
     }
     void cleanup() { m_env.reset(); }
 
     void firstUseShowsAndStoresTheDefaultsEvenOnCancel()
     {
-        options::OptionsDialog dialog;
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
         QCOMPARE(dialog.objectName(), QStringLiteral("frmOptions"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Torvikss - Options"));
         QCOMPARE(control<QComboBox>(dialog, "cobField")->currentText(), QStringLiteral("CUSTOM_1"));
@@ -103,7 +110,7 @@ private slots:
             optionsOf({QStringLiteral("CUSTOM_1"), QStringLiteral("Y"), QStringLiteral("Y"), QStringLiteral("3"),
                        QString(), QString(), QStringLiteral("Y"), QString(), QStringLiteral("N"), QStringLiteral("N")});
         QCOMPARE(listed(storedOptions()), listed(expected));
-        QCOMPARE(listed(Lib().OptionValues), listed(expected));
+        QCOMPARE(listed(company().OptionValues), listed(expected));
     }
 
     void optionsWithoutAutoSplitSettingsGetOnlyThoseTwo()
@@ -113,7 +120,7 @@ private slots:
         old[addonlib::Option::UseReorderLevel].clear();
         storeOptions(old);
 
-        options::OptionsDialog dialog;
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
         OptionArray expected = old;
         expected[addonlib::Option::UseFreeStock] = QStringLiteral("N");
         expected[addonlib::Option::UseReorderLevel] = QStringLiteral("N");
@@ -134,7 +141,7 @@ private slots:
     {
         QFETCH(int, way);
         storeOptions(completeOptions());
-        options::OptionsDialog dialog;
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         control<QComboBox>(dialog, "cobField")->setCurrentIndex(2);
@@ -151,7 +158,7 @@ private slots:
 
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(listed(Lib().OptionValues), listed(completeOptions()));
+        QCOMPARE(listed(company().OptionValues), listed(completeOptions()));
         QCOMPARE(listed(storedOptions()), listed(completeOptions()));
     }
 
@@ -165,7 +172,7 @@ private slots:
     {
         QFETCH(bool, byEnter);
         storeOptions(completeOptions());
-        options::OptionsDialog dialog;
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         control<QComboBox>(dialog, "cobField")->setCurrentIndex(2);
@@ -189,7 +196,7 @@ private slots:
             optionsOf({QStringLiteral("CUSTOM_3"), QStringLiteral("Y"), QStringLiteral("N"), QStringLiteral("4"),
                        QStringLiteral("42"), QStringLiteral("17"), QStringLiteral("Y"), QStringLiteral("Y"),
                        QStringLiteral("N"), QStringLiteral("Y")});
-        QCOMPARE(listed(Lib().OptionValues), listed(expected));
+        QCOMPARE(listed(company().OptionValues), listed(expected));
         QCOMPARE(listed(storedOptions()), listed(expected));
     }
 
@@ -211,7 +218,7 @@ private slots:
         OptionArray o = completeOptions();
         o[addonlib::Option::SplitInfoField] = stored;
         storeOptions(o);
-        options::OptionsDialog dialog;
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
         auto* cobField = control<QComboBox>(dialog, "cobField");
         QCOMPARE(cobField->count(), 3);
         QCOMPARE(cobField->itemText(0), QStringLiteral("CUSTOM_1"));
@@ -241,7 +248,7 @@ private slots:
         o[addonlib::Option::CacheProducts] = QStringLiteral("Y");
         o[addonlib::Option::CachedProductCount] = option5;
         storeOptions(o);
-        options::OptionsDialog dialog;
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
         QCOMPARE(control<QLabel>(dialog, "lblCache")->text(), text);
     }
 
@@ -251,7 +258,7 @@ private slots:
         o[addonlib::Option::CacheProducts] = QStringLiteral("N");
         o[addonlib::Option::CachedProductCount] = QStringLiteral("7");
         storeOptions(o);
-        options::OptionsDialog dialog;
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         auto* lblCache = control<QLabel>(dialog, "lblCache");
@@ -275,7 +282,7 @@ private slots:
         o[addonlib::Option::CalculateCost] = QString();
         o[addonlib::Option::UseFreeStock] = QStringLiteral("Y");
         storeOptions(o);
-        options::OptionsDialog dialog;
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
         QVERIFY(!control<QCheckBox>(dialog, "chkCache")->isChecked());
         QVERIFY(!control<QCheckBox>(dialog, "chkDesc")->isChecked());
         QVERIFY(!control<QCheckBox>(dialog, "chkCalc")->isChecked());
@@ -312,7 +319,7 @@ private slots:
         OptionArray o = completeOptions();
         o[addonlib::Option::MinimumSearchLength] = stored;
         storeOptions(o);
-        options::OptionsDialog dialog;
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
         auto* txtStk = control<QLineEdit>(dialog, "txtStk");
         QCOMPARE(txtStk->text(), stored);
         QVERIFY(txtStk->isReadOnly());
@@ -328,7 +335,7 @@ private slots:
 
     void layoutFollowsTheTwipsTable()
     {
-        options::OptionsDialog dialog;
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
         // Exactly the table where the dialog's own font is present; grown as a whole where a wider one stands in.
         QCOMPARE(dialog.layoutGrowth(), options::OptionsDialog::LayoutGrowth(dialog.font(), dialog.logicalDpiX()));
         QVERIFY(dialog.layoutGrowth() >= 1.0);
