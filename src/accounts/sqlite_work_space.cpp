@@ -3,6 +3,7 @@
 #include "accounts/company_store.h"
 #include "accounts/sqlite_stock_tran.h"
 #include "addonlib/number_text.h"
+#include "addonlib/text_services.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -24,8 +25,6 @@ namespace {
 // An Adjustment Out that leaves less than this below zero leaves zero: sums of fractional quantities must not be
 // refused over a rounding remainder.
 constexpr double kStockEpsilon = 1e-9;
-constexpr int kMaxReference = 30;
-constexpr int kMaxDetails = 60;
 
 const std::vector<const char*> kHeaderFieldNames{"STOCK_CODE"};
 const std::vector<const char*> kItemFieldNames{"STOCK_CODE", "DATE",      "TYPE",   "QUANTITY",
@@ -39,12 +38,6 @@ std::string ToUtf8(const QString& text)
 QString Quoted(const QString& text)
 {
     return u'"' + text + u'"';
-}
-
-// Characters as SQLite's length() counts them, so the checks here agree with the table's own.
-qsizetype CharacterCount(const QString& text)
-{
-    return text.toUcs4().size();
 }
 
 // The value as a message shows it: numbers in the program's own number form, anything else as text.
@@ -392,7 +385,7 @@ void SqliteStockRecord::prepareFind(FindStatement& find, std::uint32_t key, bool
             sql += " AND ";
         first = false;
         sql += info.name;
-        if (info.kind == StockFieldKind::Real)
+        if (info.isNumber())
             sql += " = ?";
         else if (partial)
             sql += " LIKE ? ESCAPE '\\'";
@@ -451,7 +444,7 @@ bool SqliteStockRecord::Find(bool partial)
             const StockFieldInfo& info = kStockFields[static_cast<size_t>(conditions[i].index)];
             const int parameter = static_cast<int>(i) + 1;
             int bound = SQLITE_OK;
-            if (info.kind == StockFieldKind::Real) {
+            if (info.isNumber()) {
                 const std::optional<double> number = FiniteNumber(conditions[i].value);
                 if (!number)
                     throw AccountsError(AccountsError::Kind::Usage,
@@ -504,7 +497,7 @@ void SqliteStockRecord::park()
 
 QVariant SqliteStockRecord::columnValue(sqlite3_stmt* statement, int column, int fieldIndex)
 {
-    if (kStockFields[static_cast<size_t>(fieldIndex)].kind == StockFieldKind::Text) {
+    if (!kStockFields[static_cast<size_t>(fieldIndex)].isNumber()) {
         // The text first, then its length: that order leaves the length in UTF-8 bytes.
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
         return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
@@ -709,15 +702,15 @@ bool SqliteStockPost::Update()
                                        Quoted(code)));
 
             const QString reference = item.written("REFERENCE").toString();
-            if (CharacterCount(reference) > kMaxReference)
+            if (addonlib::CharacterCount(reference) > kReferenceLength)
                 return refuse(QStringLiteral("The reference %1 is longer than %2 characters.")
                                   .arg(Quoted(reference))
-                                  .arg(kMaxReference));
+                                  .arg(kReferenceLength));
             const QString details = item.written("DETAILS").toString();
-            if (CharacterCount(details) > kMaxDetails)
+            if (addonlib::CharacterCount(details) > kDetailsLength)
                 return refuse(QStringLiteral("The details %1 are longer than %2 characters.")
                                   .arg(Quoted(details))
-                                  .arg(kMaxDetails));
+                                  .arg(kDetailsLength));
 
             const QVariant costValue = item.written("COST_PRICE");
             std::optional<double> costPrice;

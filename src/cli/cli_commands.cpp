@@ -238,7 +238,7 @@ int AutoSplitCommand(const GlobalOptions& global, bool dryRun, bool yes, Console
                 return static_cast<int>(kExitBadInput);
             }
             console.err << "Run Auto Split now? [y/N] " << std::flush;
-            const std::optional<std::string> answer = ReadLine(console.in);
+            const std::optional<std::string> answer = addonlib::ReadLine(console.in);
             if (!answer || !IsYes(*answer)) {
                 WriteLine(console.err, QStringLiteral("Auto Split was not run."));
                 return static_cast<int>(kExitDone);

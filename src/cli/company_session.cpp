@@ -140,7 +140,8 @@ bool CompanySession::takePassword()
         // Typed at a terminal, the line is read without echo all the same: a password is never shown. The prompt
         // says what the program is waiting for, which a silent wait at a terminal never does.
         const bool atTerminal = m_console.interactive && m_console.readSecret;
-        std::optional<std::string> line = atTerminal ? m_console.readSecret(passwordPrompt()) : ReadLine(m_console.in);
+        std::optional<std::string> line =
+            atTerminal ? m_console.readSecret(passwordPrompt()) : addonlib::ReadLine(m_console.in);
         if (!line) {
             fail(QStringLiteral("--password-stdin was given, but standard input holds no password line."));
             return false;
@@ -167,7 +168,7 @@ bool CompanySession::takePassword()
     }
     if (lib.UserName.isEmpty()) {
         m_console.err << "User name: " << std::flush;
-        const std::optional<std::string> user = ReadLine(m_console.in);
+        const std::optional<std::string> user = addonlib::ReadLine(m_console.in);
         lib.UserName =
             user ? QString::fromUtf8(user->data(), static_cast<qsizetype>(user->size())).trimmed() : QString();
         if (lib.UserName.isEmpty()) {

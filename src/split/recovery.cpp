@@ -10,6 +10,7 @@
 
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
+#include "accounts/stock_schema.h"
 #include "addonlib/company_context.h"
 #include "addonlib/company_lock.h"
 #include "addonlib/number_text.h"
@@ -37,10 +38,10 @@ accounts::JournalRecord PairRecord(qint32 splitNumber, const QString& parentCode
     record.reference = u"SPLIT"_s + addonlib::FormatFixedWidth(splitNumber, 3);
     record.parentCode = parentCode;
     record.parentQty = parentQty;
-    record.outDetails = outDetails.left(texts::kDetailsLength);
+    record.outDetails = addonlib::LeftCharacters(outDetails, accounts::kDetailsLength);
     record.childCode = childCode;
     record.childQty = childQty;
-    record.inDetails = inDetails.left(texts::kDetailsLength);
+    record.inDetails = addonlib::LeftCharacters(inDetails, accounts::kDetailsLength);
     record.deriveCost = deriveCost;
     record.parentPrice = parentPrice;
     // Taken before the record is written, so every posting of the pair is stamped later.

@@ -8,6 +8,7 @@
 
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
+#include "accounts/stock_schema.h"
 #include "addonlib/number_text.h"
 #include "addonlib/reporter.h"
 #include "addonlib/text_services.h"
@@ -67,7 +68,7 @@ bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qin
     item.SetValue(u"REFERENCE"_s, QString(u"SPLIT"_s + addonlib::FormatFixedWidth(m_splitNumber, 3)));
     // The package keeps 60 characters of details; a longer text (long codes and quantities) must not turn a sound
     // split into a refused one, so it keeps what fits.
-    item.SetValue(u"DETAILS"_s, details.left(texts::kDetailsLength));
+    item.SetValue(u"DETAILS"_s, addonlib::LeftCharacters(details, accounts::kDetailsLength));
     if (type == kAdjustmentIn) {
         // The derived cost goes through the package's own price text so it carries the company's price decimals.
         const double costPrice =

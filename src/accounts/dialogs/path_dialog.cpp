@@ -105,15 +105,6 @@ QString normalisedPath(const QString& text)
     return QDir::cleanPath(QDir(path).absolutePath());
 }
 
-void removeCompanyFiles(const QString& folder)
-{
-    const QString db = CompanyStore::DatabasePath(folder);
-    const QString wal = db + QStringLiteral("-wal");
-    const QString shm = db + QStringLiteral("-shm");
-    for (const QString& file : {db, wal, shm})
-        QFile::remove(file);
-}
-
 } // namespace
 
 PathDialog::PathDialog(const QString& dataPath, QWidget* parent)
@@ -366,14 +357,12 @@ bool PathDialog::ensureCompany(const QString& folder, const QString& name, bool 
 {
     if (CompanyStore::Exists(folder))
         return true;
-    bool created = false;
+    // Made whole or not at all, so the Demo or Practice button makes it anew after a failure.
     try {
-        CompanyStore::Create(folder, name);
-        created = true;
-        if (demo) {
-            CompanyStore store(folder);
-            datatool::AddDemoCatalogue(store.db());
-        }
+        if (demo)
+            CreateDemoCompany(folder, name);
+        else
+            CompanyStore::Create(folder, name);
         return true;
     } catch (const AccountsError& error) {
         tell(error.text());
@@ -381,9 +370,6 @@ bool PathDialog::ensureCompany(const QString& folder, const QString& name, bool 
         tell(QStringLiteral("The company could not be made in \"%1\": %2")
                  .arg(shown(folder), QString::fromLocal8Bit(error.what())));
     }
-    // A half-made company would be taken for a real one next time; the Demo or Practice button then makes it anew.
-    if (created)
-        removeCompanyFiles(folder);
     return false;
 }
 
@@ -397,7 +383,7 @@ void PathDialog::usePractice()
 void PathDialog::useDemo()
 {
     const QString folder = addonlib::DemoCompanyPath();
-    if (ensureCompany(folder, QString::fromUtf8(datatool::kDemoCompanyName), true))
+    if (ensureCompany(folder, QString::fromUtf8(kDemoCompanyName), true))
         m_txtPath->setText(folder);
 }
 

@@ -155,7 +155,7 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("withStock");
-        QTest::newRow("Demo") << QStringLiteral("cmdDemo") << QString::fromUtf8(datatool::kDemoCompanyName) << true;
+        QTest::newRow("Demo") << QStringLiteral("cmdDemo") << QString::fromUtf8(accounts::kDemoCompanyName) << true;
         QTest::newRow("Practice") << QStringLiteral("cmdPractice") << QStringLiteral("Practice Company") << false;
     }
     void practiceAndDemoAreMadeOnFirstUse()
