@@ -1,5 +1,7 @@
 #include "accounts/sqlite_stock_tran.h"
 
+#include "accounts/object_model_support.h"
+
 #include "accounts/company_store.h"
 #include "accounts/sqlite_work_space.h"
 
@@ -54,27 +56,6 @@ QString TextColumn(sqlite3_stmt* statement, int column)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
-}
-
-QString EscapedForLike(const QString& text)
-{
-    QString escaped;
-    escaped.reserve(text.size() + 1);
-    for (const QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            escaped += u'\\';
-        escaped += c;
-    }
-    return escaped;
-}
-
-std::optional<double> FiniteNumber(const QVariant& value)
-{
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return std::nullopt;
-    return number;
 }
 
 } // namespace
@@ -191,10 +172,7 @@ int SqliteStockTran::Count()
 {
     try {
         m_session->checkFilePresent();
-        SQLite::Statement query(*m_session->db, "SELECT count(*) FROM stock_tran");
-        query.executeStep();
-        const std::int64_t count = query.getColumn(0).getInt64();
-        return static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max()));
+        return CountRows(*m_session->db, "stock_tran");
     } catch (const std::exception& error) {
         fail(error);
     }
@@ -207,12 +185,7 @@ bool SqliteStockTran::fill(std::int64_t after)
         const std::string sql = "SELECT " + SelectedColumns() +
                                 " FROM stock_tran WHERE TRAN_NUMBER > ? ORDER BY TRAN_NUMBER LIMIT " +
                                 std::to_string(kBatchRows);
-        sqlite3_stmt* statement = nullptr;
-        const int prepared = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
-        if (prepared != SQLITE_OK) {
-            sqlite3_finalize(statement);
-            throw SQLite::Exception(db, prepared);
-        }
+        sqlite3_stmt* statement = PrepareStatement(db, sql);
         m_walk.reset(statement);
     }
     sqlite3_stmt* statement = m_walk.get();
@@ -341,12 +314,7 @@ bool SqliteStockTran::findAfter(std::int64_t after)
         sql += "TRAN_NUMBER > ? ORDER BY TRAN_NUMBER LIMIT 1";
         m_find.reset();
         m_findKey = 0;
-        sqlite3_stmt* statement = nullptr;
-        const int prepared = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
-        if (prepared != SQLITE_OK) {
-            sqlite3_finalize(statement);
-            throw SQLite::Exception(db, prepared);
-        }
+        sqlite3_stmt* statement = PrepareStatement(db, sql);
         m_find.reset(statement);
         m_findKey = key;
     }

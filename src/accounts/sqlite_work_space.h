@@ -142,45 +142,4 @@ private:
     std::size_t m_foundSlot = 0;
 };
 
-// The fields of a posting's header or of one of its items: a fixed set of names, each holding what was written.
-class PostFieldSet final : public FieldSet
-{
-public:
-    // The owner names the set in messages ("stock posting item").
-    PostFieldSet(const char* owner, std::vector<const char*> names);
-    ~PostFieldSet() override;
-
-    Field& Fields(const QString& name) override;
-    // The value written, or an invalid QVariant when none was.
-    QVariant written(const char* name) const;
-
-private:
-    class PostField;
-    QString m_owner;
-    std::vector<std::unique_ptr<PostField>> m_fields;
-};
-
-class SqliteStockPost final : public StockPost
-{
-public:
-    SqliteStockPost(std::shared_ptr<StoreSession> session, const QString& userName);
-    ~SqliteStockPost() override;
-
-    FieldSet& Header() override { return m_header; }
-    PostItems& Items() override;
-    bool Update() override;
-    QString LastError() const override { return m_lastError; }
-
-private:
-    class ItemList;
-    bool refuse(const QString& reason);
-
-    std::shared_ptr<StoreSession> m_session;
-    QString m_userName;
-    PostFieldSet m_header;
-    std::unique_ptr<ItemList> m_items;
-    QString m_lastError;
-    bool m_sent = false;
-};
-
 } // namespace accounts
