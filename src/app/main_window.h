@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/company_switcher.h"
+#include "app/main_window_controls.h"
+#include "app/main_window_dialogs.h"
 #include "app/main_window_layout.h"
 #include "app/window_reporter.h"
 #include "catalogue/product_catalogue.h"
@@ -11,42 +14,14 @@
 #include <functional>
 #include <vector>
 
-class QAction;
-class QLabel;
-class QLineEdit;
-class QListView;
+class QKeyEvent;
+class QMouseEvent;
 class QMenu;
-class QProgressBar;
-class QPushButton;
-class QStatusBar;
-class QTreeWidget;
-
-namespace options {
-class UpDownControl;
-}
 
 namespace app {
 
 class ProductMatchModel;
 class UpdateWindow;
-
-// The windows the main window opens, each modal and owned by it. Tests put their own in place so that no modal loop
-// ever runs; the program uses DefaultMainWindowDialogs().
-struct MainWindowDialogs
-{
-    std::function<void(QWidget* owner)> options; // frmOptions
-    std::function<void(QWidget* owner)> path;    // frmPath: leaves the chosen path in Lib().DataPath
-    std::function<void(QWidget* owner)> login;   // frmLogin: Lib().UserName, UserPassword or LoginSkipped
-    std::function<void(QWidget* owner)> about;   // frmAbout: may set Lib().CloseRequested
-    std::function<void(QWidget* owner)> help;    // frmHelp
-    // frmGetRss shown modally (the yellow bulb). Its check reports through the callback.
-    std::function<void(QWidget* owner, std::function<void(bool found)> exit)> updateModal;
-    // frmGetRss loaded without being shown (the check at load); the check reports through the callback, whenever it
-    // ends. Null when no update window is to be loaded.
-    std::function<void(QWidget* owner, std::function<void(bool found)> exit)> updateHidden;
-};
-
-MainWindowDialogs DefaultMainWindowDialogs();
 
 // The main window "frmMain": the product box with its match list and result labels, the quantity box and the
 // command buttons, the update bulbs, the split log and the status bar. It owns the product catalogue and the split
@@ -96,8 +71,8 @@ public:
     qint32 selectedRow() const { return m_selectedRow; }
     bool suppressSearch() const { return m_suppressSearch; }
     const MainWindowGeometry& layoutGeometry() const { return m_geometry; }
-    const ProductMatchModel& matchModel() const { return *m_matchModel; }
-    QMenu* menu() const { return m_mnuMenu; }
+    const ProductMatchModel& matchModel() const { return *m_ui.matchModel; }
+    QMenu* menu() const { return m_ui.mnuMenu; }
     QString statusText(int panel) const;
     // True once a change of company left the program without options and it was told to end.
     bool programEndRequested() const { return m_programEndRequested; }
@@ -124,10 +99,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void buildControls();
-    void buildMenu();
-    void buildStatusBar();
-    void setTabOrder();
+    CompanySwitcher::Effects switcherEffects();
+    void companyOpened();
     void watchMouseMoves();
     void connectControls();
     void guarded(const std::function<void()>& handler);
@@ -136,7 +109,6 @@ private:
 
     int px(double twips) const;
     int py(double twips) const;
-    QRect twipsRect(double left, double top, double width, double height) const;
     void applyGeometry();
 
     void placeMatchList();
@@ -170,6 +142,7 @@ private:
     WindowReporter m_reporter;
     catalogue::ProductCatalogue m_catalogue;
     split::SplitEngine m_engine;
+    CompanySwitcher m_companySwitcher;
     MainWindowGeometry m_geometry;
     qint32 m_selectedRow = 0;
     bool m_suppressSearch = false;
@@ -182,39 +155,8 @@ private:
     double m_dpiX = 96;
     double m_dpiY = 96;
 
-    std::array<QLabel*, 4> m_lblLabel{};
-    QLineEdit* m_txtProd = nullptr;
-    QLabel* m_lblProd = nullptr;
-    QListView* m_lstProd = nullptr;
-    ProductMatchModel* m_matchModel = nullptr;
-    QLabel* m_lblSize = nullptr;
-    QWidget* m_picButtons = nullptr;
-    QLineEdit* m_txtQty = nullptr;
-    options::UpDownControl* m_updQty = nullptr;
-    QPushButton* m_cmdSplit = nullptr;
-    QPushButton* m_cmdExit = nullptr;
-    QLabel* m_lblQty = nullptr;
-    QLabel* m_picBulbY = nullptr;
-    QLabel* m_picBulbR = nullptr;
-    QPushButton* m_cmdMenu = nullptr;
-    QPushButton* m_cmdHelp = nullptr;
-    QTreeWidget* m_lviMain = nullptr;
-    QStatusBar* m_statusBar = nullptr;
-    std::array<QLabel*, 3> m_panels{};
-    QProgressBar* m_progressBar = nullptr;
-
-    QMenu* m_mnuContext = nullptr;
-    QMenu* m_mnuMenu = nullptr;
-    QAction* m_mnuRefresh = nullptr;
-    QAction* m_mnuAutoSplit = nullptr;
-    QAction* m_mnuOptions = nullptr;
-    QAction* m_mnuPath = nullptr;
-    QAction* m_mnuUser = nullptr;
-    QAction* m_mnuAbout = nullptr;
-    QAction* m_mnuHelp = nullptr;
-
-    // The controls of the window by name, and those whose mouse moves run MouseMoveCommon.
-    std::vector<QWidget*> m_namedControls;
+    MainWindowControls m_ui;
+    // The controls whose mouse moves run MouseMoveCommon.
     std::vector<QWidget*> m_mouseMoveControls;
 };
 

@@ -194,7 +194,7 @@ void OptionsDialog::buildLayout()
     m_txtStk->setReadOnly(true);
     m_txtStk->setFocusPolicy(Qt::NoFocus);
     m_txtStk->setToolTip(stepTip);
-    m_updStk = new UpDownControl(m_fraMain);
+    m_updStk = new ui_common::UpDownControl(m_fraMain);
     m_updStk->setObjectName(QStringLiteral("updStk"));
     m_updStk->setGeometry(t.rect(2040, 1410, 255, 255));
     m_updStk->setBuddy(m_txtStk);

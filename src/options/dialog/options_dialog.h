@@ -14,9 +14,11 @@ namespace addonlib {
 struct CompanyContext;
 }
 
-namespace options {
-
+namespace ui_common {
 class UpDownControl;
+}
+
+namespace options {
 
 // The modal options dialog "frmOptions": edits the seven options a user sets (all but the cache count, the split
 // number and the sign-in flag, which it only ever reads) of the company and applies the first-use defaults when it
@@ -49,7 +51,7 @@ private:
     QLabel* m_lblCache = nullptr;
     QCheckBox* m_chkDesc = nullptr;
     QLineEdit* m_txtStk = nullptr;
-    UpDownControl* m_updStk = nullptr;
+    ui_common::UpDownControl* m_updStk = nullptr;
     QCheckBox* m_chkCalc = nullptr;
     QCheckBox* m_chkFree = nullptr;
     QCheckBox* m_chkReorder = nullptr;
