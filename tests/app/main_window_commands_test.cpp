@@ -1,13 +1,13 @@
 // The busy state, the update bulbs after the load, the popup menu and the simple commands of the main window.
 
 #include "main_window_fixture.h"
+#include "support/work_space_doubles.h"
 
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 
-using testing_support::RefusalRule;
-using testing_support::RefusingWorkSpace;
+using testing_support::ScopedInjection;
 using testing_support::WindowUnderTest;
 
 Q_DECLARE_METATYPE(std::optional<bool>)
@@ -164,12 +164,11 @@ void MainWindowCommandsTest::updateFoundDuringASplitOpensNoAbout()
     WindowUnderTest t;
     t.load();
     t.typeProduct(QStringLiteral("case1"));
-    auto rule = std::make_shared<RefusalRule>();
-    rule->onUpdate = [&t](int type) {
+    ScopedInjection watch;
+    watch->onUpdate = [&t](int type) {
         if (type == 2)
             t.window->GetRssExit(true);
     };
-    RefusingWorkSpace::Install(rule);
 
     QTest::mouseClick(t.cmdSplit(), Qt::LeftButton);
     QCOMPARE(t.lviMain()->topLevelItemCount(), 1);

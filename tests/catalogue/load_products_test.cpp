@@ -9,6 +9,7 @@
 #include "addonlib/settings.h"
 #include "support/company_fixture.h"
 #include "support/test_environment.h"
+#include "support/work_space_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -91,69 +92,6 @@ std::vector<ProductRow> rowsOf(const ProductCatalogue& catalogue)
     return rows;
 }
 
-// Wraps the work space of a connection to make its stock records fail or miscount, as a damaged or changing
-// company data can.
-class FaultyStockRecord : public accounts::StockRecord
-{
-public:
-    FaultyStockRecord(std::unique_ptr<accounts::StockRecord> inner, int failAtMove, int extraCount)
-        : m_inner(std::move(inner))
-        , m_failAtMove(failAtMove)
-        , m_extraCount(extraCount)
-    {}
-    accounts::Field& Fields(const QString& name) override { return m_inner->Fields(name); }
-    int Count() override { return m_inner->Count() + m_extraCount; }
-    bool MoveFirst() override
-    {
-        moved();
-        return m_inner->MoveFirst();
-    }
-    bool MoveNext() override
-    {
-        moved();
-        return m_inner->MoveNext();
-    }
-    bool Find(bool partial) override { return m_inner->Find(partial); }
-
-private:
-    void moved()
-    {
-        if (++m_moves == m_failAtMove)
-            throw accounts::AccountsError(accounts::AccountsError::Kind::Locked,
-                                          u"The company data stayed locked by another program."_qs);
-    }
-    std::unique_ptr<accounts::StockRecord> m_inner;
-    int m_failAtMove;
-    int m_extraCount;
-    int m_moves = 0;
-};
-
-class FaultyWorkSpace : public accounts::WorkSpace
-{
-public:
-    FaultyWorkSpace(std::unique_ptr<accounts::WorkSpace> inner, int failAtMove, int extraCount)
-        : m_inner(std::move(inner))
-        , m_failAtMove(failAtMove)
-        , m_extraCount(extraCount)
-    {}
-    using WorkSpace::CreateObject;
-    std::unique_ptr<accounts::SdoObject> CreateObject(const QString& name) override
-    {
-        std::unique_ptr<accounts::SdoObject> object = m_inner->CreateObject(name);
-        if (auto* record = dynamic_cast<accounts::StockRecord*>(object.get())) {
-            object.release();
-            return std::make_unique<FaultyStockRecord>(std::unique_ptr<accounts::StockRecord>(record), m_failAtMove,
-                                                       m_extraCount);
-        }
-        return object;
-    }
-
-private:
-    std::unique_ptr<accounts::WorkSpace> m_inner;
-    int m_failAtMove;
-    int m_extraCount;
-};
-
 class LoadProductsTest : public ::testing::Test
 {
 protected:
@@ -169,12 +107,12 @@ protected:
         company.OptionValues[addonlib::Option::CachedProductCount] = u"7"_qs;
     }
 
-    static void injectFaults(int failAtMove, int extraCount)
+    // The move that fails (0: none), and records the count gives beyond those there are.
+    void injectFaults(int failAtMove, int extraCount)
     {
-        accounts::SetWorkSpaceDecorator([=](std::unique_ptr<accounts::WorkSpace> inner) {
-            return std::unique_ptr<accounts::WorkSpace>(
-                std::make_unique<FaultyWorkSpace>(std::move(inner), failAtMove, extraCount));
-        });
+        if (failAtMove > 0)
+            injection->throwMoves.insert(failAtMove);
+        injection->extraCount = extraCount;
     }
 
     // Option 5 as the next run would find it.
@@ -204,6 +142,7 @@ protected:
     addonlib::CompanyContext company;
     QString folder;
     RecordingReporter reporter;
+    testing_support::ScopedInjection injection;
 };
 
 TEST_F(LoadProductsTest, KeepsTheSplittableRecordsAndWritesTheCache)
@@ -323,7 +262,7 @@ TEST_F(LoadProductsTest, AccountsErrorMidwayIsReportedAndKeepsTheRowsBuilt)
 
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_EQ(reporter.messages[0].title, u"Stock Split Error");
-    EXPECT_EQ(reporter.messages[0].text, u"The company data stayed locked by another program.");
+    EXPECT_EQ(reporter.messages[0].text, testing_support::InjectedFault());
     EXPECT_EQ(reporter.messages[0].icon, addonlib::MessageIcon::Critical);
 
     // Records 10 and 500 were read before the fault.
