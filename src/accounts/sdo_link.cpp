@@ -24,10 +24,8 @@ constexpr int kSignificantDigits = 15;
 
 WorkSpaceDecorator& Decorator()
 {
-    static WorkSpaceDecorator decorator;
-    static const bool registered = (addonlib::RegisterProcessReset([] { decorator = {}; }), true);
-    (void)registered;
-    return decorator;
+    static addonlib::ProcessWide<WorkSpaceDecorator> decorator;
+    return *decorator;
 }
 
 QString Native(const QString& path)

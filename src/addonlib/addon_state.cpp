@@ -11,10 +11,8 @@ namespace {
 
 std::function<QString(const QString&)>& companyNameReader()
 {
-    static std::function<QString(const QString&)> reader;
-    static const bool registered = (RegisterProcessReset([] { reader = {}; }), true);
-    (void)registered;
-    return reader;
+    static addonlib::ProcessWide<std::function<QString(const QString&)>> reader;
+    return *reader;
 }
 
 } // namespace

@@ -16,10 +16,8 @@ namespace {
 
 std::map<int, std::unique_ptr<QFile>>& openFiles()
 {
-    static std::map<int, std::unique_ptr<QFile>> files;
-    static const bool registered = (RegisterProcessReset([] { files.clear(); }), true);
-    (void)registered;
-    return files;
+    static addonlib::ProcessWide<std::map<int, std::unique_ptr<QFile>>> files;
+    return *files;
 }
 
 bool openAs(const QString& path, int fileNumber, QIODevice::OpenMode mode)

@@ -6,10 +6,8 @@ namespace addonlib {
 
 AddOnState& Lib()
 {
-    static AddOnState state;
-    static const bool registered = (RegisterProcessReset([] { state = AddOnState{}; }), true);
-    (void)registered;
-    return state;
+    static addonlib::ProcessWide<AddOnState> state;
+    return *state;
 }
 
 } // namespace addonlib

@@ -6,22 +6,22 @@ namespace addonlib {
 
 namespace {
 
-std::vector<void (*)()>& resets()
+std::vector<std::function<void()>>& resets()
 {
-    static std::vector<void (*)()> registered;
+    static std::vector<std::function<void()>> registered;
     return registered;
 }
 
 } // namespace
 
-void RegisterProcessReset(void (*reset)())
+void RegisterProcessReset(std::function<void()> reset)
 {
-    resets().push_back(reset);
+    resets().push_back(std::move(reset));
 }
 
 void ResetProcessState()
 {
-    for (void (*reset)() : resets())
+    for (const std::function<void()>& reset : resets())
         reset();
 }
 

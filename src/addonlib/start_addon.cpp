@@ -13,10 +13,8 @@ namespace {
 
 StartHooks& hooks()
 {
-    static StartHooks h;
-    static const bool registered = (RegisterProcessReset([] { h = StartHooks{}; }), true);
-    (void)registered;
-    return h;
+    static addonlib::ProcessWide<StartHooks> h;
+    return *h;
 }
 
 void reportError(const QString& text)

@@ -39,10 +39,8 @@ KillPoint FromEnvironment()
 // Read once per process; a reset reads the environment again and counts the passes anew.
 KillPoint& Configured()
 {
-    static KillPoint point = FromEnvironment();
-    static const bool registered = (addonlib::RegisterProcessReset([] { point = FromEnvironment(); }), true);
-    (void)registered;
-    return point;
+    static addonlib::ProcessWide<KillPoint> point(FromEnvironment);
+    return *point;
 }
 
 } // namespace

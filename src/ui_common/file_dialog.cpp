@@ -17,10 +17,8 @@ struct Seam
 
 Seam& seam()
 {
-    static Seam s;
-    static const bool registered = (addonlib::RegisterProcessReset([] { s = Seam{}; }), true);
-    (void)registered;
-    return s;
+    static addonlib::ProcessWide<Seam> s;
+    return *s;
 }
 
 FileDialog::Answerer& answerer()
