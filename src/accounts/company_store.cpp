@@ -1,5 +1,6 @@
 #include "accounts/company_store.h"
 
+#include "accounts/object_model_support.h"
 #include "accounts/sqlite_work_space.h"
 #include "addonlib/secret_memory.h"
 #include "addonlib/text_services.h"
@@ -27,11 +28,6 @@ constexpr int kMaxCostPriceDecimals = 10;
 QString ToQString(const SQLite::Column& column)
 {
     return QString::fromUtf8(column.getText(), column.getBytes());
-}
-
-std::string ToUtf8(const QString& text)
-{
-    return text.toStdString();
 }
 
 void EnsureSodium()

@@ -54,6 +54,11 @@ QString EscapedForLike(const QString& text)
     return escaped;
 }
 
+void StatementFinalizer::operator()(sqlite3_stmt* statement) const
+{
+    sqlite3_finalize(statement);
+}
+
 sqlite3_stmt* PrepareStatement(sqlite3* db, const std::string& sql)
 {
     sqlite3_stmt* statement = nullptr;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,14 @@ QString ShownValue(const QVariant& value);
 std::optional<double> FiniteNumber(const QVariant& value);
 // The text with the LIKE wildcards (% and _) and the escape character itself escaped by a backslash.
 QString EscapedForLike(const QString& text);
+
+// A statement the object model steps itself (a scan reads a column per record, cheaper without a wrapper per read),
+// finalized when it goes.
+struct StatementFinalizer
+{
+    void operator()(sqlite3_stmt* statement) const;
+};
+using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 // The statement prepared on the connection; throws SQLite::Exception when it cannot be. The caller finalizes it.
 sqlite3_stmt* PrepareStatement(sqlite3* db, const std::string& sql);

@@ -83,11 +83,6 @@ private:
     QVariant m_written;
 };
 
-void SqliteStockTran::StatementFinalizer::operator()(sqlite3_stmt* statement) const
-{
-    sqlite3_finalize(statement);
-}
-
 SqliteStockTran::SqliteStockTran(std::shared_ptr<StoreSession> session)
     : m_session(std::move(session))
 {}

@@ -106,11 +106,6 @@ SqliteStockRecord::~SqliteStockRecord()
     std::erase(m_session->records, this);
 }
 
-void SqliteStockRecord::StatementFinalizer::operator()(sqlite3_stmt* statement) const
-{
-    sqlite3_finalize(statement);
-}
-
 void SqliteStockRecord::fail(const std::exception& error)
 {
     // Whatever the cursor or a look-up held is no longer trustworthy; the next read starts afresh.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/object_model.h"
+#include "accounts/object_model_support.h"
 
 #include <QString>
 #include <QVariant>
@@ -87,12 +88,6 @@ private:
         Ahead,     // the current record has vanished; the cursor's row is the record after it
         OnFoundRow // the current record is the row a look-up statement found; the cursor holds no row
     };
-
-    struct StatementFinalizer
-    {
-        void operator()(sqlite3_stmt* statement) const;
-    };
-    using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
     // A look-up statement: it selects the record number and the fields asked for when it was prepared, so the
     // record it finds is read from its row without a second search.
