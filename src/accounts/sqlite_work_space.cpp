@@ -148,23 +148,29 @@ int SqliteStockRecord::Count()
     }
 }
 
+std::string SqliteStockRecord::selectAskedFields(std::array<int, kStockFields.size()>& columns) const
+{
+    std::string sql = "SELECT RECORD_NUMBER";
+    int column = 1;
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i]) {
+            sql += ", ";
+            sql += kStockFields[i].name;
+            columns[i] = column++;
+        } else {
+            columns[i] = -1;
+        }
+    }
+    return sql;
+}
+
 bool SqliteStockRecord::seek(std::int64_t fromRecordNumber)
 {
     sqlite3* db = m_session->db->getHandle();
     if (!m_cursor || m_preparedFieldCount != m_fieldCount) {
         // Only the fields asked for so far are selected: a scan that reads one field reads one column.
-        std::string sql = "SELECT RECORD_NUMBER";
-        int column = 1;
-        for (size_t i = 0; i < m_fields.size(); ++i) {
-            if (m_fields[i]) {
-                sql += ", ";
-                sql += kStockFields[i].name;
-                m_column[i] = column++;
-            } else {
-                m_column[i] = -1;
-            }
-        }
-        sql += " FROM stock WHERE RECORD_NUMBER >= ? ORDER BY RECORD_NUMBER";
+        const std::string sql =
+            selectAskedFields(m_column) + " FROM stock WHERE RECORD_NUMBER >= ? ORDER BY RECORD_NUMBER";
         m_cursor.reset();
         m_preparedFieldCount = -1;
         sqlite3_stmt* statement = PrepareStatement(db, sql);
@@ -268,17 +274,7 @@ bool SqliteStockRecord::MoveNext()
 void SqliteStockRecord::prepareFind(FindStatement& find, std::uint32_t key, bool partial)
 {
     // The found row carries every field asked for so far, so reading the record found needs no second search.
-    std::string sql = "SELECT RECORD_NUMBER";
-    int column = 1;
-    for (size_t i = 0; i < m_fields.size(); ++i) {
-        if (m_fields[i]) {
-            sql += ", ";
-            sql += kStockFields[i].name;
-            find.column[i] = column++;
-        } else {
-            find.column[i] = -1;
-        }
-    }
+    std::string sql = selectAskedFields(find.column);
     // Column names come from the fixed field table only; every value is a bound parameter.
     sql += " FROM stock WHERE ";
     bool first = true;

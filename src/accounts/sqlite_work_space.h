@@ -2,6 +2,7 @@
 
 #include "accounts/object_model.h"
 #include "accounts/object_model_support.h"
+#include "accounts/stock_schema.h"
 
 #include <QString>
 #include <QVariant>
@@ -97,9 +98,12 @@ private:
         // Which fields are looked for, which are selected and whether texts match partially; 0 before the first.
         std::uint32_t key = 0;
         // The column of each field in the statement's row, or -1 when it does not select it.
-        std::array<int, 11> column{};
+        std::array<int, kStockFields.size()> column{};
     };
 
+    // "SELECT RECORD_NUMBER, ..." of the fields asked for so far; each field's column in the row goes into columns
+    // (-1 for the fields not selected).
+    std::string selectAskedFields(std::array<int, kStockFields.size()>& columns) const;
     QVariant read(int fieldIndex);
     QVariant readSlow(int fieldIndex);
     static QVariant columnValue(sqlite3_stmt* statement, int column, int fieldIndex);
@@ -116,9 +120,9 @@ private:
     [[noreturn]] void fail(const std::exception& error);
 
     std::shared_ptr<StoreSession> m_session;
-    std::array<std::unique_ptr<RecordField>, 11> m_fields;
+    std::array<std::unique_ptr<RecordField>, kStockFields.size()> m_fields;
     // The cursor column of each field, or -1 when the prepared cursor does not select it.
-    std::array<int, 11> m_column;
+    std::array<int, kStockFields.size()> m_column;
     // The scan runs once per record of the company, so it talks to SQLite directly rather than through a wrapper
     // object per column read.
     StatementHandle m_cursor;
