@@ -59,6 +59,8 @@ QJsonObject PlanObject(const split::PlanRow& row)
         {QStringLiteral("parent_qty"), row.parentQty},
         {QStringLiteral("child"), row.child},
         {QStringLiteral("child_qty"), row.childQty},
+        {QStringLiteral("child_level_before"), row.childLevelBefore},
+        {QStringLiteral("child_level_after"), row.childLevelAfter},
     };
 }
 
@@ -128,6 +130,26 @@ QJsonArray RecoveredArray(const std::vector<split::RecoveredPair>& pairs)
     for (const split::RecoveredPair& pair : pairs)
         array.append(RecoveredObject(pair));
     return array;
+}
+
+QJsonObject HistoryObject(const split::HistoryPair& pair)
+{
+    const auto optional = [](const std::optional<double>& value) {
+        return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+    };
+    return QJsonObject{
+        {QStringLiteral("pair"), pair.pair},
+        {QStringLiteral("reference"), pair.reference},
+        {QStringLiteral("date"), pair.date.toString(Qt::ISODate)},
+        {QStringLiteral("parent"), pair.parent},
+        {QStringLiteral("parent_qty"), pair.parentQty},
+        {QStringLiteral("child"), pair.hasChild() ? QJsonValue(pair.child) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("child_qty"), optional(pair.childQty)},
+        {QStringLiteral("cost_price"), pair.hasChild() ? optional(pair.costPrice) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("state"), split::PairStateName(pair.state)},
+        {QStringLiteral("undone_by"),
+         pair.undoneBy ? QJsonValue(static_cast<qint64>(*pair.undoneBy)) : QJsonValue(QJsonValue::Null)},
+    };
 }
 
 QJsonObject SplitResult(const std::vector<ReportedMessage>& messages, const std::vector<split::LogRow>& log,
