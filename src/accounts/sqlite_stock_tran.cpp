@@ -82,7 +82,7 @@ std::optional<double> FiniteNumber(const QVariant& value)
 class SqliteStockTran::TranField final : public Field
 {
 public:
-    TranField(const SqliteStockTran& tran, int index)
+    TranField(SqliteStockTran& tran, int index)
         : m_tran(tran)
         , m_index(index)
         , m_name(QLatin1StringView(kTranFields[static_cast<size_t>(index)].name))
@@ -90,13 +90,17 @@ public:
 
     const QString& Name() const override { return m_name; }
     QVariant Value() const override { return m_tran.read(m_index); }
-    void SetValue(const QVariant& value) override { m_written = value; }
+    void SetValue(const QVariant& value) override
+    {
+        m_written = value;
+        m_tran.m_anyWritten = true;
+    }
 
     const QVariant& written() const { return m_written; }
     void clearWritten() { m_written = QVariant(); }
 
 private:
-    const SqliteStockTran& m_tran;
+    SqliteStockTran& m_tran;
     int m_index;
     QString m_name;
     QVariant m_written;
@@ -246,6 +250,10 @@ bool SqliteStockTran::fill(std::int64_t from, bool backward)
 
 void SqliteStockTran::clearWritten()
 {
+    // A walk moves once per posting and writes nothing: it must not pay for looking at every field each time.
+    if (!m_anyWritten)
+        return;
+    m_anyWritten = false;
     for (const std::unique_ptr<TranField>& field : m_fields) {
         if (field)
             field->clearWritten();
@@ -330,6 +338,7 @@ bool SqliteStockTran::MovePrevious()
 bool SqliteStockTran::Find(bool partial)
 {
     m_lookFor.clear();
+    m_anyWritten = false;
     for (size_t i = 0; i < m_fields.size(); ++i) {
         if (m_fields[i] && m_fields[i]->written().isValid()) {
             m_lookFor.emplace_back(static_cast<int>(i), m_fields[i]->written());

@@ -74,6 +74,7 @@ private:
     std::size_t m_position = 0; // the current posting in the batch, when m_onBatch
     bool m_onBatch = false;
     bool m_backward = false;    // the batch holds the postings newest first
+    bool m_anyWritten = false;  // a field holds a value to look for
     std::optional<Row> m_found; // the current posting when it came from a look-up
     StatementHandle m_walk;
     StatementHandle m_walkBack;

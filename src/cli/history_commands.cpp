@@ -43,7 +43,7 @@ QString TextLine(const split::HistoryPair& pair)
     };
     return QStringList{QString::number(pair.pair),
                        pair.reference,
-                       pair.date.toString(Qt::ISODate),
+                       split::IsoDateText(pair.date),
                        pair.parent,
                        addonlib::NumberText(pair.parentQty),
                        pair.hasChild() ? pair.child : QString(),
@@ -132,7 +132,7 @@ int HistoryCommand(const GlobalOptions& global, const HistoryRequest& request, C
                 continue;
             if (global.json) {
                 out << (count == 0 ? "\n" : ",\n");
-                WriteBytes(out, QJsonDocument(json::HistoryObject(*pair)).toJson(QJsonDocument::Compact));
+                WriteBytes(out, json::HistoryJson(*pair));
             } else if (request.format == HistoryFormat::Csv) {
                 WriteBytes(out, split::HistoryCsvRow(*pair));
             } else if (request.format == HistoryFormat::Import) {

@@ -2,6 +2,10 @@
 
 #include "cli/option_names.h"
 
+#include "addonlib/number_text.h"
+
+#include <cmath>
+#include <cstdio>
 #include <ostream>
 
 namespace cli::json {
@@ -132,24 +136,80 @@ QJsonArray RecoveredArray(const std::vector<split::RecoveredPair>& pairs)
     return array;
 }
 
-QJsonObject HistoryObject(const split::HistoryPair& pair)
+namespace {
+
+// A JSON string: quotes, backslashes and control characters escaped, everything else as UTF-8.
+void AppendString(QByteArray& out, const QString& text)
 {
-    const auto optional = [](const std::optional<double>& value) {
-        return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-    };
-    return QJsonObject{
-        {QStringLiteral("pair"), pair.pair},
-        {QStringLiteral("reference"), pair.reference},
-        {QStringLiteral("date"), pair.date.toString(Qt::ISODate)},
-        {QStringLiteral("parent"), pair.parent},
-        {QStringLiteral("parent_qty"), pair.parentQty},
-        {QStringLiteral("child"), pair.hasChild() ? QJsonValue(pair.child) : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("child_qty"), optional(pair.childQty)},
-        {QStringLiteral("cost_price"), pair.hasChild() ? optional(pair.costPrice) : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("state"), split::PairStateName(pair.state)},
-        {QStringLiteral("undone_by"),
-         pair.undoneBy ? QJsonValue(static_cast<qint64>(*pair.undoneBy)) : QJsonValue(QJsonValue::Null)},
-    };
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// A JSON number in the add-on's plain decimal form; null for what no JSON number can hold.
+void AppendNumber(QByteArray& out, const std::optional<double>& value)
+{
+    if (!value || !std::isfinite(*value))
+        out += "null";
+    else
+        out += addonlib::NumberText(*value).toLatin1();
+}
+
+void AppendKey(QByteArray& out, const char* key)
+{
+    out += out.size() > 1 ? ",\"" : "\"";
+    out += key;
+    out += "\":";
+}
+
+} // namespace
+
+QByteArray HistoryJson(const split::HistoryPair& pair)
+{
+    QByteArray out;
+    out.reserve(256);
+    out += '{';
+    AppendKey(out, "pair");
+    out += QByteArray::number(pair.pair);
+    AppendKey(out, "reference");
+    AppendString(out, pair.reference);
+    AppendKey(out, "date");
+    AppendString(out, split::IsoDateText(pair.date));
+    AppendKey(out, "parent");
+    AppendString(out, pair.parent);
+    AppendKey(out, "parent_qty");
+    AppendNumber(out, pair.parentQty);
+    AppendKey(out, "child");
+    if (pair.hasChild())
+        AppendString(out, pair.child);
+    else
+        out += "null";
+    AppendKey(out, "child_qty");
+    AppendNumber(out, pair.childQty);
+    AppendKey(out, "cost_price");
+    AppendNumber(out, pair.hasChild() ? pair.costPrice : std::nullopt);
+    AppendKey(out, "state");
+    AppendString(out, split::PairStateName(pair.state));
+    AppendKey(out, "undone_by");
+    if (pair.undoneBy)
+        out += QByteArray::number(*pair.undoneBy);
+    else
+        out += "null";
+    out += '}';
+    return out;
 }
 
 QJsonObject SplitResult(const std::vector<ReportedMessage>& messages, const std::vector<split::LogRow>& log,

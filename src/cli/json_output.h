@@ -32,9 +32,10 @@ QJsonArray PlanArray(const std::vector<split::PlanRow>& rows);
 QJsonObject RecoveredObject(const split::RecoveredPair& pair);
 QJsonArray RecoveredArray(const std::vector<split::RecoveredPair>& pairs);
 // {"pair", "reference", "date", "parent", "parent_qty", "child", "child_qty", "cost_price", "state", "undone_by"}:
-// a pair of the split history; child, child_qty and cost_price are null without the child's Adjustment In, undone_by
-// is null for a pair not undone.
-QJsonObject HistoryObject(const split::HistoryPair& pair);
+// a pair of the split history on one line, without its line end; child, child_qty and cost_price are null without
+// the child's Adjustment In, undone_by is null for a pair not undone. Written directly rather than through
+// QJsonDocument: a history of a hundred thousand pairs goes out in a fraction of the time.
+QByteArray HistoryJson(const split::HistoryPair& pair);
 // {"messages", "log", "status"}: the result of split and auto-split.
 QJsonObject SplitResult(const std::vector<ReportedMessage>& messages, const std::vector<split::LogRow>& log,
                         const QString& status);

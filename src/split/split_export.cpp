@@ -83,7 +83,7 @@ QByteArray HistoryCsvHeader()
 
 QByteArray HistoryCsvRow(const HistoryPair& pair)
 {
-    return CsvLine({QString::number(pair.pair), pair.reference, pair.date.toString(Qt::ISODate), pair.parent,
+    return CsvLine({QString::number(pair.pair), pair.reference, IsoDateText(pair.date), pair.parent,
                     addonlib::NumberText(pair.parentQty), pair.hasChild() ? pair.child : QString(),
                     OptionalNumber(pair.childQty), pair.hasChild() ? OptionalNumber(pair.costPrice) : QString(),
                     PairStateName(pair.state), pair.undoneBy ? QString::number(*pair.undoneBy) : QString()});

@@ -26,7 +26,19 @@ const QString& UndoPrefix()
     return prefix;
 }
 
-// The date of a posting's DATE value: a date and time, a date, or their ISO 8601 text.
+int Digits(QStringView text)
+{
+    int number = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    return number;
+}
+
+// The date of a posting's DATE value: a date and time, a date, or their ISO 8601 text ("2026-12-18T14:03:22"), which
+// a long history holds hundreds of thousands of: read by hand, it costs next to nothing.
 QDate DateOf(const QVariant& value)
 {
     switch (value.typeId()) {
@@ -38,6 +50,13 @@ QDate DateOf(const QVariant& value)
         break;
     }
     const QString text = value.toString().trimmed();
+    if (text.size() >= 10 && text[4] == u'-' && text[7] == u'-') {
+        const int year = Digits(QStringView(text).first(4));
+        const int month = Digits(QStringView(text).sliced(5, 2));
+        const int day = Digits(QStringView(text).sliced(8, 2));
+        if (year >= 0 && month >= 0 && day >= 0)
+            return QDate(year, month, day);
+    }
     return QDate::fromString(text.left(10), Qt::ISODate);
 }
 
@@ -50,15 +69,17 @@ std::optional<double> NumberOf(const QVariant& value)
     return ok ? std::optional<double>(number) : std::nullopt;
 }
 
-// Pairs are matched to their undos by reference and date.
-QString TwinKey(const QString& reference, const QDate& date)
+// Pairs are matched to their undos by reference and date: the reference's number and the day.
+qint64 TwinKey(const QString& reference, const QDate& date)
 {
-    return reference.toUpper() + u'|' + date.toString(Qt::ISODate);
+    return date.toJulianDay() * 1000 + Digits(QStringView(reference).sliced(5));
 }
 
 // The reference and date that the details of an undo name: "Undo of SPLIT042 18/12/2026".
 bool ParseUndoDetails(const QString& details, QString& reference, QDate& date)
 {
+    if (!details.startsWith(UndoPrefix()))
+        return false;
     static const QRegularExpression pattern(u"^Undo of (SPLIT\\d{3}) (\\d{2}/\\d{2}/\\d{4})"_s,
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(details);
@@ -102,9 +123,54 @@ QString PairStateName(PairState state)
     return {};
 }
 
+namespace {
+
+// The date's digits written straight into the text: a listing writes one date per pair, and the locale-aware
+// formatting of QDate costs several times the rest of a line.
+QString DateText(const QDate& date, bool dayFirst)
+{
+    if (!date.isValid() || date.year() < 0 || date.year() > 9999)
+        return {};
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    QString text(10, u'0');
+    QChar* at = text.data();
+    const auto two = [](QChar* to, int value) {
+        to[0] = QChar(u'0' + value / 10);
+        to[1] = QChar(u'0' + value % 10);
+    };
+    const auto four = [](QChar* to, int value) {
+        for (int i = 3; i >= 0; --i, value /= 10)
+            to[i] = QChar(u'0' + value % 10);
+    };
+    if (dayFirst) {
+        two(at, day);
+        at[2] = u'/';
+        two(at + 3, month);
+        at[5] = u'/';
+        four(at + 6, year);
+    } else {
+        four(at, year);
+        at[4] = u'-';
+        two(at + 5, month);
+        at[7] = u'-';
+        two(at + 8, day);
+    }
+    return text;
+}
+
+} // namespace
+
 QString AccountsDateText(const QDate& date)
 {
-    return date.toString(u"dd/MM/yyyy"_s);
+    return DateText(date, true);
+}
+
+QString IsoDateText(const QDate& date)
+{
+    return DateText(date, false);
 }
 
 QString UndoDetails(const QString& reference, const QDate& date)
@@ -268,11 +334,11 @@ FoundPair FindPair(SplitHistory& history, qint64 pairNumber)
 {
     FoundPair found;
     // The nearest later done pair of each reference and date read so far.
-    QHash<QString, qint64> laterDone;
+    QHash<qint64, qint64> laterDone;
     while (std::optional<HistoryPair> pair = history.Next()) {
         if (pair->pair < pairNumber)
             break;
-        const QString key = TwinKey(pair->reference, pair->date);
+        const qint64 key = TwinKey(pair->reference, pair->date);
         if (pair->pair == pairNumber) {
             const auto twin = laterDone.constFind(key);
             if (twin != laterDone.cend())

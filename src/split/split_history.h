@@ -77,6 +77,8 @@ struct HistoryPair
 
 // The date as the accounts package writes it: "18/12/2026".
 QString AccountsDateText(const QDate& date);
+// The date as the listings write it: "2026-12-18".
+QString IsoDateText(const QDate& date);
 // The details of both postings of an undo: "Undo of SPLIT042 18/12/2026".
 QString UndoDetails(const QString& reference, const QDate& date);
 // "SPLIT042 of 18/12/2026 (pair 17)": a pair as messages name it.
@@ -119,7 +121,7 @@ private:
     QHash<QString, std::vector<PairPosting>> m_pendingIns;
     // The undo pairs read that have not yet met the pair they take back, newest last, by that pair's reference and
     // date: the next done pair of that reference and date takes the last of them.
-    QHash<QString, std::vector<qint64>> m_pendingUndos;
+    QHash<qint64, std::vector<qint64>> m_pendingUndos;
 };
 
 // Opens the accounts data for reading, as long as it takes to create the postings' record object, and returns the

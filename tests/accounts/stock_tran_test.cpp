@@ -82,7 +82,8 @@ TEST_F(StockTranTest, TheWalkReadsEveryPostingWithItsFieldsInPostingOrder)
     EXPECT_EQ(tran->Value(QStringLiteral("STOCK_CODE")).toString(), QStringLiteral("CASE"));
     EXPECT_EQ(tran->Value(QStringLiteral("TYPE")).toInt(), 2);
     EXPECT_EQ(tran->Value(QStringLiteral("QUANTITY")).toDouble(), 2.0);
-    EXPECT_FALSE(tran->Value(QStringLiteral("COST_PRICE")).isValid()); // an Adjustment Out carries none
+    // An Adjustment Out goes out at the item's last purchase price, as the package values it.
+    EXPECT_EQ(tran->Value(QStringLiteral("COST_PRICE")).toDouble(), 2.0);
     EXPECT_EQ(tran->Value(QStringLiteral("REFERENCE")).toString(), QStringLiteral("SPLIT001"));
     EXPECT_EQ(tran->Value(QStringLiteral("details")).toString(), QStringLiteral("Split to create 24 EACH"));
     EXPECT_EQ(tran->Value(QStringLiteral("USER_NAME")).toString(), QStringLiteral("Tester"));

@@ -51,7 +51,7 @@ expect() {
     fi
 }
 
-expect "stocksplit-cli " "auto-split options products recover split"
+expect "stocksplit-cli " "auto-split history options products recover split undo"
 expect "stocksplit-cli --js" "--json"
 expect "stocksplit-cli --data $work/Co" "$work/Company"
 expect "stocksplit-cli --user MANAGER sp" "split"
@@ -62,6 +62,10 @@ expect "stocksplit-cli options field=CUSTOM_" "CUSTOM_1 CUSTOM_2 CUSTOM_3"
 expect "stocksplit-cli options min" "min-length=2 min-length=3 min-length=4 min-length=5 min-length=6 min-length=7 \
 min-length=8 min-length=9"
 expect "stocksplit-cli split " ""
+expect "stocksplit-cli history --" "--format --help --json --product --reference --since"
+expect "stocksplit-cli history --format " "csv import"
+expect "stocksplit-cli history --product " ""
+expect "stocksplit-cli undo --" "--help --yes"
 expect "stocksplit-data " "check create export generate history import set stock user"
 expect "stocksplit-data --v" "--version"
 expect "stocksplit-data import O" "Other"
