@@ -79,17 +79,19 @@ public:
     bool LoadProductsFromCache();
 
     // The menu entries and buttons; public so the program's tests can run each one as a click would.
-    void refreshProducts();    // mnuRefresh
-    void runAutoSplit();       // mnuAutoSplit
-    void showOptions();        // mnuOptions
-    void changeDataPath();     // mnuPath
-    void changeUser();         // mnuUser
-    void showAbout();          // mnuAbout
-    void showHelp();           // mnuHelp, cmdHelp
-    void menuButtonClicked();  // cmdMenu
-    void exitButtonClicked();  // cmdExit
-    void splitButtonClicked(); // cmdSplit
-    void yellowBulbClicked();  // picBulbY
+    void refreshProducts();      // mnuRefresh
+    void runAutoSplit();         // mnuAutoSplit
+    void showOptions();          // mnuOptions
+    void changeDataPath();       // mnuPath
+    void changeUser();           // mnuUser
+    void showAbout();            // mnuAbout
+    void showHelp();             // mnuHelp, cmdHelp
+    void showHistory();          // mnuHistory: the Split History window
+    void showAutoSplitPreview(); // mnuPreview: the Auto Split Preview window
+    void menuButtonClicked();    // cmdMenu
+    void exitButtonClicked();    // cmdExit
+    void splitButtonClicked();   // cmdSplit
+    void yellowBulbClicked();    // picBulbY
 
     const catalogue::ProductCatalogue& catalogue() const { return m_catalogue; }
     catalogue::ProductCatalogue& catalogue() { return m_catalogue; }
@@ -209,6 +211,8 @@ private:
     QAction* m_mnuUser = nullptr;
     QAction* m_mnuAbout = nullptr;
     QAction* m_mnuHelp = nullptr;
+    QAction* m_mnuHistory = nullptr;
+    QAction* m_mnuPreview = nullptr;
 
     // The controls of the window by name, and those whose mouse moves run MouseMoveCommon.
     std::vector<QWidget*> m_namedControls;
