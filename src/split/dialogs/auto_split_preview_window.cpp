@@ -120,7 +120,7 @@ AutoSplitPreviewWindow::AutoSplitPreviewWindow(const AutoSplitResult& plan, cons
     m_lblCount = new QLabel(AutoSplitDryRunCountText(plan.count), this);
     m_lblCount->setObjectName(u"lblCount"_s);
 
-    m_cmdRun = MakeButton(this, u"cmdRun"_s, u"&Run Auto Split"_s);
+    m_cmdRun = MakeButton(this, u"cmdRun"_s, u"Run Auto Split"_s);
     m_cmdClose = MakeButton(this, u"cmdClose"_s, u"&Close"_s);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(m_lblCount, 1);
