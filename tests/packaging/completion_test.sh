@@ -77,6 +77,8 @@ expect "stocksplit-data user " "add passwd remove"
 expect "stocksplit-data user add Company --" "--help --password-stdin"
 expect "stocksplit-data user remove Company --" "--help"
 expect "stocksplit-data history Company --reference SPLIT --" "--help --json --reference"
+expect "stocksplit-data generate Big --records 20000 --" "--help --pairs --records --splittable-every"
+expect "stocksplit-data generate Big --pairs " ""
 
 # The commands a tool's --help lists, as CLI11 prints them: indented names under "Subcommands:".
 listed() {
