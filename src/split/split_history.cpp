@@ -283,14 +283,15 @@ HistoryPair SplitHistory::makePair(PairPosting out, std::vector<PairPosting> ins
         // Every undo read so far is later than this pair; the nearest of them that names it takes it back.
         const auto undos = m_pendingUndos.find(TwinKey(pair.reference, pair.date));
         if (undos != m_pendingUndos.end() && !undos->empty()) {
-            pair.undoneBy = undos->back();
+            pair.undoneBy = undos->back().first;
+            pair.undoneByReference = undos->back().second;
             undos->pop_back();
             pair.state = PairState::Undone;
         }
     }
     // An undo that was posted whole takes a pair back, whether or not it was itself undone later.
     if (pair.isUndo() && pair.hasChild() && !reversed)
-        m_pendingUndos[TwinKey(pair.undoesReference, pair.undoesDate)].push_back(pair.pair);
+        m_pendingUndos[TwinKey(pair.undoesReference, pair.undoesDate)].emplace_back(pair.pair, pair.reference);
     return pair;
 }
 

@@ -65,6 +65,7 @@ struct HistoryPair
     std::optional<double> costPrice;
     PairState state = PairState::Interrupted;
     std::optional<qint64> undoneBy; // the pair number of the undo that took it back
+    QString undoneByReference;      // and its reference
     // An undo pair names the pair it takes back by its reference and date, as its details say.
     QString undoesReference;
     QDate undoesDate;
@@ -121,7 +122,7 @@ private:
     QHash<QString, std::vector<PairPosting>> m_pendingIns;
     // The undo pairs read that have not yet met the pair they take back, newest last, by that pair's reference and
     // date: the next done pair of that reference and date takes the last of them.
-    QHash<qint64, std::vector<qint64>> m_pendingUndos;
+    QHash<qint64, std::vector<std::pair<qint64, QString>>> m_pendingUndos;
 };
 
 // Opens the accounts data for reading, as long as it takes to create the postings' record object, and returns the

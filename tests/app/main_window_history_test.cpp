@@ -89,7 +89,7 @@ void MainWindowHistoryTest::anUndoInTheHistoryWindowIsPostedAndLogged()
         click(history, "cmdUndo");
         QCOMPARE(rows(history, "lviHistory"),
                  (QStringList{today + QStringLiteral(" SPLIT002 EACH 24 CASE12 2 6 Done"),
-                              today + QStringLiteral(" SPLIT001 CASE12 2 EACH 24 0.5 Undone by 3")}));
+                              today + QStringLiteral(" SPLIT001 CASE12 2 EACH 24 0.5 Undone by SPLIT002")}));
         click(history, "cmdClose");
     });
     trigger(t, "mnuHistory");

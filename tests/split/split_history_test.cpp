@@ -132,6 +132,7 @@ TEST_F(SplitHistoryTest, AnUndoneSplitNamesTheUndoThatTookItBack)
     EXPECT_EQ(pairs[2].reference, u"SPLIT001"_s);
     EXPECT_EQ(pairs[2].state, PairState::Undone);
     EXPECT_EQ(pairs[2].undoneBy, undo.pair);
+    EXPECT_EQ(pairs[2].undoneByReference, u"SPLIT003"_s);
 }
 
 TEST_F(SplitHistoryTest, AReferenceComingRoundAgainStartsAPairOfItsOwn)

@@ -71,7 +71,8 @@ QString SplitHistoryModel::CellText(const HistoryPair& pair, int column)
     case Cost:
         return pair.hasChild() ? Number(pair.costPrice) : QString();
     case State:
-        return pair.undoneBy ? u"%1 by %2"_s.arg(StateText(pair.state)).arg(*pair.undoneBy) : StateText(pair.state);
+        // By reference, as the user knows the undo; the tooltip names it by number as well.
+        return pair.undoneBy ? u"%1 by %2"_s.arg(StateText(pair.state), pair.undoneByReference) : StateText(pair.state);
     default:
         return {};
     }
@@ -90,7 +91,7 @@ QVariant SplitHistoryModel::data(const QModelIndex& index, int role) const
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     case Qt::ToolTipRole:
-        return PairName(pair);
+        return pair.undoneBy ? u"%1, undone by pair %2"_s.arg(PairName(pair)).arg(*pair.undoneBy) : PairName(pair);
     default:
         return {};
     }

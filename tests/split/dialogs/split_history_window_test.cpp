@@ -276,7 +276,7 @@ void SplitHistoryWindowTest::undoAsksAboutThePairAndTakesItBack()
     QCOMPARE(cell(*window, 0, 2), QStringLiteral("EACH"));
     QCOMPARE(cell(*window, 0, 4), QStringLiteral("CASE12"));
     QCOMPARE(cell(*window, 0, 6), QStringLiteral("6"));
-    QCOMPARE(cell(*window, 2, 7), QStringLiteral("Undone by 7"));
+    QCOMPARE(cell(*window, 2, 7), QStringLiteral("Undone by SPLIT004"));
     QCOMPARE(window->statusText(), QStringLiteral("SPLIT002 of 14/03/2026 (pair 3) was undone."));
     select(*window, 2);
     QVERIFY(!button(*window, "cmdUndo")->isEnabled());
