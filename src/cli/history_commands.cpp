@@ -120,8 +120,9 @@ int HistoryCommand(const GlobalOptions& global, const HistoryRequest& request, C
         if (!history)
             return kExitNoCompany;
         // Written as it is read, newest first: a long history costs no more memory than one pair, and a script
-        // reading the output sees the first lines at once. The import layout alone lists the postings oldest first.
-        std::vector<split::HistoryPair> listed;
+        // reading the output sees the first lines at once. The import layout alone lists the postings oldest first,
+        // so its lines are kept (no more than the file itself) and written once every pair has been found to fit.
+        std::vector<QByteArray> importLines;
         std::ostream& out = console.out;
         if (global.json)
             out << '[';
@@ -136,7 +137,13 @@ int HistoryCommand(const GlobalOptions& global, const HistoryRequest& request, C
             } else if (request.format == HistoryFormat::Csv) {
                 WriteBytes(out, split::HistoryCsvRow(*pair));
             } else if (request.format == HistoryFormat::Import) {
-                listed.push_back(std::move(*pair));
+                QString problem;
+                std::optional<QByteArray> lines = split::ImportLines(*pair, problem);
+                if (!lines) {
+                    Problem(reporter, problem);
+                    return kExitRefused;
+                }
+                importLines.push_back(std::move(*lines));
             } else {
                 WriteLine(out, TextLine(*pair));
             }
@@ -144,14 +151,8 @@ int HistoryCommand(const GlobalOptions& global, const HistoryRequest& request, C
         }
         if (global.json)
             out << (count == 0 ? "]\n" : "\n]\n");
-        if (request.format == HistoryFormat::Import) {
-            const split::ExportFile file = split::ExportHistory(listed, split::ExportFormat::Import);
-            if (!file.ok()) {
-                Problem(reporter, file.problem);
-                return kExitRefused;
-            }
-            WriteBytes(out, file.data);
-        }
+        for (auto lines = importLines.rbegin(); lines != importLines.rend(); ++lines)
+            WriteBytes(out, *lines);
         out.flush();
     } catch (const accounts::AccountsError& error) {
         Problem(reporter, u"The split history could not be read. "_s + error.text(), addonlib::MessageIcon::Critical);
