@@ -79,19 +79,20 @@ public:
     bool LoadProductsFromCache();
 
     // The menu entries and buttons; public so the program's tests can run each one as a click would.
-    void refreshProducts();      // mnuRefresh
-    void runAutoSplit();         // mnuAutoSplit
-    void showOptions();          // mnuOptions
-    void changeDataPath();       // mnuPath
-    void changeUser();           // mnuUser
-    void showAbout();            // mnuAbout
-    void showHelp();             // mnuHelp, cmdHelp
-    void showHistory();          // mnuHistory: the Split History window
-    void showAutoSplitPreview(); // mnuPreview: the Auto Split Preview window
-    void menuButtonClicked();    // cmdMenu
-    void exitButtonClicked();    // cmdExit
-    void splitButtonClicked();   // cmdSplit
-    void yellowBulbClicked();    // picBulbY
+    void refreshProducts();    // mnuRefresh
+    void runAutoSplit();       // mnuAutoSplit
+    void showOptions();        // mnuOptions
+    void changeDataPath();     // mnuPath
+    void changeUser();         // mnuUser
+    void showAbout();          // mnuAbout
+    void showHelp();           // mnuHelp, cmdHelp
+    void menuButtonClicked();  // cmdMenu
+    void exitButtonClicked();  // cmdExit
+    void splitButtonClicked(); // cmdSplit
+    void yellowBulbClicked();  // picBulbY
+    // The entries below them: the windows of what was split and of what Auto Split would split.
+    void showHistory();          // mnuHistory
+    void showAutoSplitPreview(); // mnuPreview
 
     const catalogue::ProductCatalogue& catalogue() const { return m_catalogue; }
     catalogue::ProductCatalogue& catalogue() { return m_catalogue; }

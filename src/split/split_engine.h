@@ -179,9 +179,9 @@ public:
     std::optional<LogRow> ManualSplit(const SplitTexts& texts, const catalogue::ProductRow& row, qint32 productCount);
     // How the last ManualSplit or UndoSplit ended.
     SplitOutcome LastOutcome() const { return m_lastOutcome; }
-    // True when the last operation (ManualSplit, AutoSplitRun, AutoSplitDryRun) met a fault of the company data (it
-    // could not be read or written: locked, read-only, damaged) rather than only a refusal; whatever half of a pair
-    // it hit, the command line then tells its caller that the company data is the problem.
+    // True when the last operation (ManualSplit, UndoSplit, AutoSplitRun, AutoSplitDryRun) met a fault of the company
+    // data (it could not be read or written: locked, read-only, damaged) rather than only a refusal; whatever half of
+    // a pair it hit, the command line then tells its caller that the company data is the problem.
     bool LastFaulted() const { return m_lastFaulted; }
 
     // Takes back the done split pair whose Adjustment Out has the transaction number pairNumber, on the company at
