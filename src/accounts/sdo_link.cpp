@@ -27,6 +27,7 @@ struct LinkState
     std::unique_ptr<CompanyStore> store;
     std::unique_ptr<WorkSpace> workSpace;
     int costPriceDecimals = kDefaultCostPriceDecimals;
+    bool allowsNegativeStock = true;
     bool signInChecked = false;
     QString lastError;
     WorkSpaceDecorator decorator;
@@ -166,12 +167,14 @@ bool SdoConnect(bool testSignIn, bool readOnly, addonlib::Reporter* reporter)
                                 .arg(Native(path)));
         }
         const int decimals = store->costPriceDecimals();
+        const bool negativeStock = store->allowsNegativeStock();
         std::unique_ptr<WorkSpace> workSpace = store->createWorkSpace(lib.UserName.trimmed());
         if (link.decorator)
             workSpace = link.decorator(std::move(workSpace));
         link.store = std::move(store);
         link.workSpace = std::move(workSpace);
         link.costPriceDecimals = decimals;
+        link.allowsNegativeStock = negativeStock;
         link.signInChecked = checked;
         lib.Connected = true;
         return true;
@@ -187,6 +190,7 @@ void SdoDisconnect()
     link.workSpace.reset();
     link.store.reset();
     link.costPriceDecimals = kDefaultCostPriceDecimals;
+    link.allowsNegativeStock = true;
     addonlib::Lib().Connected = false;
 }
 
@@ -199,6 +203,11 @@ QString SdoPriceText(double value)
 {
     const LinkState& link = Link();
     return RoundedDecimalText(value, link.store ? link.costPriceDecimals : kDefaultCostPriceDecimals);
+}
+
+bool SdoAllowsNegativeStock()
+{
+    return Link().allowsNegativeStock;
 }
 
 bool SdoFlag()

@@ -35,6 +35,9 @@ QString SdoPriceText(double value);
 // so 1.005 gives "1.01" although its binary form lies just below the half. A value that is not a finite number gives
 // "1E+999" ("-1E+999" below zero), which reads back as an infinity that no posting accepts as a cost price.
 QString RoundedDecimalText(double value, int decimals);
+// True when the open company lets an Adjustment Out take stock below zero (also when not connected, as new company
+// data does): an undo of a split is refused up front where the child's stock would not cover it.
+bool SdoAllowsNegativeStock();
 // True when the last connection was opened through a checked sign-in (the company data has users); false for company
 // data without passwords or before any connection.
 bool SdoFlag();

@@ -765,11 +765,10 @@ bool SqliteStockPost::Update()
                         .arg(addonlib::NumberText(*quantity), Quoted(storedCode), addonlib::NumberText(before)));
             level->second = after;
 
-            // An Adjustment In without a cost price comes in at the item's own last purchase price; an Adjustment
-            // Out carries none (its value is the package's matter).
-            std::optional<double> postedCost;
-            if (!adjustmentOut)
-                postedCost = costPrice ? *costPrice : lastPurchasePrice;
+            // An Adjustment In without a cost price comes in at the item's own last purchase price. An Adjustment
+            // Out goes out at that price whatever the poster sent, as the package values stock taken out itself; an
+            // undo of a split brings the parent back in at the price it went out at.
+            const std::optional<double> postedCost = !adjustmentOut && costPrice ? *costPrice : lastPurchasePrice;
             rows.push_back(
                 {recordNumber, storedCode, adjustmentOut ? 2 : 1, date, *quantity, postedCost, reference, details});
         }

@@ -11,6 +11,8 @@
 #include "app/product_match_model.h"
 #include "app/update_window.h"
 #include "options/dialog/options_dialog.h"
+#include "split/dialogs/auto_split_preview_window.h"
+#include "split/dialogs/split_history_window.h"
 #include "ui_common/message_box.h"
 #include "ui_common/up_down_control.h"
 
@@ -371,6 +373,9 @@ void MainWindow::buildMenu()
     m_mnuUser = add(QStringLiteral("mnuUser"), QStringLiteral("&User Name"), &MainWindow::changeUser);
     m_mnuAbout = add(QStringLiteral("mnuAbout"), QStringLiteral("&About"), &MainWindow::showAbout);
     m_mnuHelp = add(QStringLiteral("mnuHelp"), QStringLiteral("&Help"), &MainWindow::showHelp);
+    m_mnuHistory = add(QStringLiteral("mnuHistory"), QStringLiteral("Split H&istory"), &MainWindow::showHistory);
+    m_mnuPreview =
+        add(QStringLiteral("mnuPreview"), QStringLiteral("Auto Split Pre&view"), &MainWindow::showAutoSplitPreview);
 }
 
 void MainWindow::buildStatusBar()
@@ -647,6 +652,31 @@ void MainWindow::showHelp()
 {
     if (m_dialogs.help)
         m_dialogs.help(this);
+}
+
+void MainWindow::showHistory()
+{
+    split::SplitHistoryWindow::Services services;
+    services.open = [this] { return split::OpenSplitHistory(*this); };
+    services.undo = [this](const split::HistoryPair& pair) {
+        const std::optional<split::LogRow> row = m_engine.UndoSplit(addonlib::Lib().DataPath, pair.pair);
+        // The undo is a pair of the session like any split, so the split log shows it.
+        if (row)
+            insertLogRow(*row);
+        return row.has_value();
+    };
+    split::SplitHistoryWindow window(std::move(services), this);
+    window.exec();
+}
+
+void MainWindow::showAutoSplitPreview()
+{
+    // The plan the run would post now; the run itself reads every level again, so what it posts is this plan
+    // unless another program posted meanwhile.
+    const split::AutoSplitResult plan = m_engine.AutoSplitDryRun(m_catalogue);
+    split::AutoSplitPreviewWindow window(plan, addonlib::Lib().OptionValues, this);
+    if (window.exec() == QDialog::Accepted)
+        runAutoSplit();
 }
 
 void MainWindow::menuButtonClicked()

@@ -90,6 +90,9 @@ public:
     void exitButtonClicked();  // cmdExit
     void splitButtonClicked(); // cmdSplit
     void yellowBulbClicked();  // picBulbY
+    // The entries below them: the windows of what was split and of what Auto Split would split.
+    void showHistory();          // mnuHistory
+    void showAutoSplitPreview(); // mnuPreview
 
     const catalogue::ProductCatalogue& catalogue() const { return m_catalogue; }
     catalogue::ProductCatalogue& catalogue() { return m_catalogue; }
@@ -209,6 +212,8 @@ private:
     QAction* m_mnuUser = nullptr;
     QAction* m_mnuAbout = nullptr;
     QAction* m_mnuHelp = nullptr;
+    QAction* m_mnuHistory = nullptr;
+    QAction* m_mnuPreview = nullptr;
 
     // The controls of the window by name, and those whose mouse moves run MouseMoveCommon.
     std::vector<QWidget*> m_namedControls;

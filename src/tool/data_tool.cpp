@@ -811,7 +811,7 @@ int UserCommand(UserAction action, const QString& folder, const QString& userNam
     });
 }
 
-int GenerateCommand(const QString& folder, qint64 records, qint64 splittableEvery, ToolIo& io)
+int GenerateCommand(const QString& folder, qint64 records, qint64 splittableEvery, ToolIo& io, qint64 pairs)
 {
     if (records < 0 || records > std::numeric_limits<qint32>::max()) {
         Fail(io, QStringLiteral("--records must be from 0 to %1.").arg(std::numeric_limits<qint32>::max()));
@@ -819,6 +819,15 @@ int GenerateCommand(const QString& folder, qint64 records, qint64 splittableEver
     }
     if (splittableEvery < 0) {
         Fail(io, QStringLiteral("--splittable-every must be 0 (none) or more."));
+        return kExitBadInput;
+    }
+    if (pairs < 0 || pairs > std::numeric_limits<qint32>::max()) {
+        Fail(io, QStringLiteral("--pairs must be from 0 to %1.").arg(std::numeric_limits<qint32>::max()));
+        return kExitBadInput;
+    }
+    if (pairs > 0 && (splittableEvery == 0 || splittableEvery > records)) {
+        Fail(io, QStringLiteral("--pairs needs splittable records to split: give --splittable-every from 1 to the "
+                                "number of records."));
         return kExitBadInput;
     }
     if (RefuseExisting(folder, io))
@@ -846,9 +855,11 @@ int GenerateCommand(const QString& folder, qint64 records, qint64 splittableEver
         GenerateStock(store.db(), records, splittableEvery, io.showProgress ? GenerateProgress(progress) : nullptr);
         if (io.showProgress && shownPercent >= 0)
             io.err << '\n';
+        GeneratePairs(store.db(), records, splittableEvery, pairs);
         const qint64 splittable = splittableEvery > 0 ? records / splittableEvery : 0;
-        Say(io.out, QStringLiteral("Generated %1 stock records (%2 splittable) in \"%3\" in %4 s.")
-                        .arg(QString::number(records), QString::number(splittable), Shown(folder),
+        const QString withPairs = pairs > 0 ? QStringLiteral(" and %1 split pairs").arg(pairs) : QString();
+        Say(io.out, QStringLiteral("Generated %1 stock records (%2 splittable)%3 in \"%4\" in %5 s.")
+                        .arg(QString::number(records), QString::number(splittable), withPairs, Shown(folder),
                              QString::number(static_cast<double>(timer.elapsed()) / 1000.0, 'f', 1)));
         return int(kExitDone);
     });
@@ -917,6 +928,7 @@ int RunDataTool(const std::vector<std::string>& arguments, ToolIo& io)
     bool noPasswordFlag = false;
     long long records = 0;
     long long splittableEvery = 10;
+    long long pairs = 0;
 
     CLI::App* create = app.add_subcommand("create", "Create new company data in DIR (never over existing data).");
     create->add_option("DIR", folder, "Folder for the company data (made when missing).")->required();
@@ -986,6 +998,9 @@ int RunDataTool(const std::vector<std::string>& arguments, ToolIo& io)
     generate->add_option("--splittable-every", splittableEvery, "Every K-th record is splittable (0: none).")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
+    generate->add_option("--pairs", pairs, "Also post this many split pairs over the splittable records.")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
 
     std::vector<const char*> argv{"stocksplit-data"};
     for (const std::string& argument : arguments)
@@ -1021,7 +1036,7 @@ int RunDataTool(const std::vector<std::string>& arguments, ToolIo& io)
             return UserCommand(sub.action, dir, QString::fromLocal8Bit(userName), io);
     }
     if (generate->parsed())
-        return GenerateCommand(dir, records, splittableEvery, io);
+        return GenerateCommand(dir, records, splittableEvery, io, pairs);
     if (checkCommand->parsed())
         return CheckCommand(dir, io);
     Fail(io, QStringLiteral("No command was given; see stocksplit-data --help."));

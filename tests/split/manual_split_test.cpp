@@ -77,7 +77,7 @@ TEST_F(ManualSplitTest, SplitPostsThePairAndReturnsTheLogRow)
     EXPECT_EQ(rows[0].stockCode, u"CASE12"_s);
     EXPECT_EQ(rows[0].type, 2);
     EXPECT_EQ(rows[0].quantity, 2.0);
-    EXPECT_FALSE(rows[0].costPrice.has_value());
+    EXPECT_EQ(rows[0].costPrice, 6.00); // the package values stock taken out at its last purchase price
     EXPECT_EQ(rows[0].reference, u"SPLIT001"_s);
     EXPECT_EQ(rows[0].details, u"Split to create 24 EACH"_s);
     EXPECT_EQ(rows[1].stockCode, u"EACH"_s);
