@@ -29,7 +29,8 @@ struct StoreSession;
 //   company(KEY text primary key, VALUE text): NAME, CREATED, COST_PRICE_DP ("2"), ALLOW_NEGATIVE_STOCK ("Y")
 //   stock(the fields of kStockFields, with their limits and choices); the rowid is the record number
 //   stock_tran(TRAN_NUMBER integer primary key, STOCK_CODE, TYPE (1 AI, 2 AO), DATE (ISO 8601 date and time),
-//              QUANTITY, COST_PRICE (null for an AO), REFERENCE <= 30, DETAILS <= 60, USER_NAME, POSTED_AT)
+//              QUANTITY, COST_PRICE (for an AO the item's last purchase price; null in AOs of older versions),
+//              REFERENCE <= 30, DETAILS <= 60, USER_NAME, POSTED_AT)
 //   users(USER_NAME case-insensitive, PASSWORD_HASH: libsodium argon2id string)
 // Version 2 adds the index of the postings by reference. Data of version 1 is brought up to date when it is opened
 // for writing, and is read as it is when opened for reading only.

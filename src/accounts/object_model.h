@@ -87,9 +87,10 @@ public:
 
 // The stock postings of the company, read-only: every Adjustment In and Out, walked in transaction-number order (the
 // order in which they were posted). Fields: TRAN_NUMBER, STOCK_CODE, TYPE (1 Adjustment In, 2 Adjustment Out), DATE,
-// QUANTITY, COST_PRICE (empty for an Adjustment Out), REFERENCE, DETAILS, USER_NAME, POSTED_AT (when the package
-// recorded it: ISO 8601, UTC, with milliseconds). Writing a field only gives a value to look for; nothing is ever
-// changed through this object. Before the first move or find, reading a field gives an empty value.
+// QUANTITY, COST_PRICE (for an Adjustment Out the item's last purchase price when it went out, which the package
+// records itself; empty in Adjustment Outs posted before it did), REFERENCE, DETAILS, USER_NAME, POSTED_AT (when the
+// package recorded it: ISO 8601, UTC, with milliseconds). Writing a field only gives a value to look for; nothing is
+// ever changed through this object. Before the first move or find, reading a field gives an empty value.
 class StockTran : public SdoObject, public FieldSet
 {
 public:
@@ -98,6 +99,10 @@ public:
     // Moves to the first / next posting; false when there is none.
     virtual bool MoveFirst() = 0;
     virtual bool MoveNext() = 0;
+    // Moves to the last / previous posting, so a reader can start from the newest; false when there is none (before
+    // the first posting the first stays the current one).
+    virtual bool MoveLast() = 0;
+    virtual bool MovePrevious() = 0;
     // Finds the first posting (in transaction-number order) whose fields match the values written since the last
     // move or find, as StockRecord::Find does: texts without regard to letter case, numbers exactly, and with partial
     // true a written text matches any value that starts with it. The written values are cleared either way, and

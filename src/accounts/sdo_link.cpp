@@ -116,11 +116,13 @@ QString RoundedDecimalText(double value, int decimals)
 }
 
 Connection::Connection(addonlib::CompanyContext& company, std::unique_ptr<CompanyStore> store,
-                       std::unique_ptr<WorkSpace> workSpace, int costPriceDecimals, bool signInChecked)
+                       std::unique_ptr<WorkSpace> workSpace, int costPriceDecimals, bool allowsNegativeStock,
+                       bool signInChecked)
     : m_company(company)
     , m_store(std::move(store))
     , m_workSpace(std::move(workSpace))
     , m_costPriceDecimals(costPriceDecimals)
+    , m_allowsNegativeStock(allowsNegativeStock)
     , m_signInChecked(signInChecked)
 {
     ++m_company.OpenConnections;
@@ -168,11 +170,12 @@ ConnectResult SdoConnect(addonlib::CompanyContext& company, bool testSignIn, boo
                                 .arg(Native(path)));
         }
         const int decimals = store->costPriceDecimals();
+        const bool negativeStock = store->allowsNegativeStock();
         std::unique_ptr<WorkSpace> workSpace = store->createWorkSpace(company.UserName.trimmed());
         if (Decorator())
             workSpace = Decorator()(std::move(workSpace));
-        return ConnectResult{std::unique_ptr<Connection>(
-                                 new Connection(company, std::move(store), std::move(workSpace), decimals, checked)),
+        return ConnectResult{std::unique_ptr<Connection>(new Connection(company, std::move(store), std::move(workSpace),
+                                                                        decimals, negativeStock, checked)),
                              {}};
     } catch (const AccountsError& error) {
         return fail(QStringLiteral("The company data could not be opened. ") + error.text());

@@ -32,16 +32,21 @@ public:
     // True when the connection was opened through a checked sign-in (the company data has users); false for company
     // data without passwords.
     bool SdoFlag() const { return m_signInChecked; }
+    // True when the company lets an Adjustment Out take stock below zero: an undo of a split is refused up front
+    // where the child's stock would not cover it.
+    bool SdoAllowsNegativeStock() const { return m_allowsNegativeStock; }
 
 private:
     friend struct ConnectResult SdoConnect(addonlib::CompanyContext& company, bool testSignIn, bool readOnly);
     Connection(addonlib::CompanyContext& company, std::unique_ptr<CompanyStore> store,
-               std::unique_ptr<WorkSpace> workSpace, int costPriceDecimals, bool signInChecked);
+               std::unique_ptr<WorkSpace> workSpace, int costPriceDecimals, bool allowsNegativeStock,
+               bool signInChecked);
 
     addonlib::CompanyContext& m_company;
     std::unique_ptr<CompanyStore> m_store;
     std::unique_ptr<WorkSpace> m_workSpace;
     int m_costPriceDecimals;
+    bool m_allowsNegativeStock;
     bool m_signInChecked;
 };
 

@@ -13,7 +13,8 @@ namespace accounts {
 
 namespace {
 
-constexpr int kJournalVersion = 1;
+// Version 2 adds the Adjustment In's own cost price.
+constexpr int kJournalVersion = 2;
 constexpr int kBusyTimeoutMs = 5000;
 
 constexpr const char* kCreateJournal = R"sql(
@@ -34,7 +35,8 @@ CREATE TABLE IF NOT EXISTS open_pair(
     USER_NAME TEXT NOT NULL DEFAULT '',
     PID INTEGER NOT NULL DEFAULT 0,
     HOST TEXT NOT NULL DEFAULT '',
-    IN_REFUSED INTEGER NOT NULL DEFAULT 0);
+    IN_REFUSED INTEGER NOT NULL DEFAULT 0,
+    IN_COST_PRICE REAL);
 )sql";
 
 std::string Utf8(const QString& text)
@@ -54,10 +56,11 @@ QString SplitJournal::FilePath(const QString& dataPath)
     return addonlib::CompanyFilesFolder() + u'/' + addonlib::DataCodeFor(dataPath) + QStringLiteral(".db");
 }
 
-SplitJournal::SplitJournal(QString file, std::unique_ptr<SQLite::Database> db, bool readOnly)
+SplitJournal::SplitJournal(QString file, std::unique_ptr<SQLite::Database> db, bool readOnly, int version)
     : m_file(std::move(file))
     , m_db(std::move(db))
     , m_readOnly(readOnly)
+    , m_version(version)
 {}
 
 SplitJournal::~SplitJournal()
@@ -88,24 +91,29 @@ std::unique_ptr<SplitJournal> SplitJournal::Open(const QString& dataPath, Mode m
         const int flags = readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
         auto db = std::make_unique<SQLite::Database>(Utf8(file), flags, kBusyTimeoutMs);
         db->exec("PRAGMA trusted_schema = OFF");
+        int version = db->execAndGet("PRAGMA user_version").getInt();
         if (!readOnly) {
             if (db->execAndGet("PRAGMA journal_mode").getString() != "wal")
                 db->exec("PRAGMA journal_mode = WAL");
             // Made once; opening a journal that is there writes nothing, so a split pays for no extra commit.
-            if (db->execAndGet("PRAGMA user_version").getInt() != kJournalVersion) {
+            if (version != kJournalVersion) {
                 SQLite::Transaction transaction(*db, SQLite::TransactionBehavior::IMMEDIATE);
-                const int version = db->execAndGet("PRAGMA user_version").getInt();
+                version = db->execAndGet("PRAGMA user_version").getInt();
                 if (version > kJournalVersion)
                     throw AccountsError(AccountsError::Kind::Damaged,
                                         QStringLiteral("The split journal \"%1\" was written by a newer version of "
                                                        "Stock Split. Use that version with this company.")
                                             .arg(QDir::toNativeSeparators(file)));
+                // A journal of version 1 may hold open records of an older program: they keep their rows.
+                if (version == 1)
+                    db->exec("ALTER TABLE open_pair ADD COLUMN IN_COST_PRICE REAL");
                 db->exec(kCreateJournal);
                 db->exec(("PRAGMA user_version = " + std::to_string(kJournalVersion)).c_str());
                 transaction.commit();
+                version = kJournalVersion;
             }
         }
-        return std::unique_ptr<SplitJournal>(new SplitJournal(file, std::move(db), readOnly));
+        return std::unique_ptr<SplitJournal>(new SplitJournal(file, std::move(db), readOnly, version));
     } catch (const AccountsError&) {
         throw;
     } catch (const std::exception& error) {
@@ -137,7 +145,8 @@ qint64 SplitJournal::Add(const JournalRecord& record)
             m_insert = std::make_unique<SQLite::Statement>(
                 *m_db, "INSERT INTO open_pair(SPLIT_NUMBER, REFERENCE, PARENT_CODE, PARENT_QTY, OUT_DETAILS, "
                        "CHILD_CODE, CHILD_QTY, IN_DETAILS, DERIVE_COST, PARENT_PRICE, OPENED_AT, PROGRAM, USER_NAME, "
-                       "PID, HOST, IN_REFUSED) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                       "PID, HOST, IN_REFUSED, IN_COST_PRICE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                       "?)");
         }
         SQLite::Statement& insert = *m_insert;
         insert.reset();
@@ -160,6 +169,10 @@ qint64 SplitJournal::Add(const JournalRecord& record)
         insert.bind(14, static_cast<int64_t>(record.pid));
         insert.bind(15, Utf8(record.host));
         insert.bind(16, record.inRefused ? 1 : 0);
+        if (record.inCostPrice)
+            insert.bind(17, *record.inCostPrice);
+        else
+            insert.bind(17);
         insert.exec();
         insert.reset();
         return m_db->getLastInsertRowid();
@@ -204,9 +217,13 @@ std::vector<JournalRecord> SplitJournal::OpenRecords()
 {
     std::vector<JournalRecord> records;
     try {
-        SQLite::Statement query(*m_db, "SELECT ID, SPLIT_NUMBER, REFERENCE, PARENT_CODE, PARENT_QTY, OUT_DETAILS, "
-                                       "CHILD_CODE, CHILD_QTY, IN_DETAILS, DERIVE_COST, PARENT_PRICE, OPENED_AT, "
-                                       "PROGRAM, USER_NAME, PID, HOST, IN_REFUSED FROM open_pair ORDER BY ID");
+        // A journal of version 1 opened for reading has no column for the Adjustment In's own cost price.
+        const bool hasInCost = m_version >= 2;
+        SQLite::Statement query(*m_db, std::string("SELECT ID, SPLIT_NUMBER, REFERENCE, PARENT_CODE, PARENT_QTY, "
+                                                   "OUT_DETAILS, CHILD_CODE, CHILD_QTY, IN_DETAILS, DERIVE_COST, "
+                                                   "PARENT_PRICE, OPENED_AT, PROGRAM, USER_NAME, PID, HOST, "
+                                                   "IN_REFUSED, ") +
+                                           (hasInCost ? "IN_COST_PRICE" : "NULL") + " FROM open_pair ORDER BY ID");
         while (query.executeStep()) {
             JournalRecord record;
             record.id = query.getColumn(0).getInt64();
@@ -227,6 +244,8 @@ std::vector<JournalRecord> SplitJournal::OpenRecords()
             record.pid = query.getColumn(14).getInt64();
             record.host = Text(query.getColumn(15));
             record.inRefused = query.getColumn(16).getInt() != 0;
+            if (!query.isColumnNull(17))
+                record.inCostPrice = query.getColumn(17).getDouble();
             records.push_back(record);
         }
     } catch (const std::exception& error) {

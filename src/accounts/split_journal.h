@@ -29,7 +29,10 @@ struct JournalRecord
     QString inDetails;                 // the Adjustment In's details as posted
     bool deriveCost = false;           // the cost rule: the child's cost price derived from the parent's (option 7)
     std::optional<double> parentPrice; // the parent's last purchase price when the pair was recorded, when known
-    QDateTime openedAt;                // UTC, taken before the record was written
+    // The Adjustment In's own cost price, when the pair posts one rather than deriving it (an undo of a split brings
+    // the parent back in at the price it went out at).
+    std::optional<double> inCostPrice;
+    QDateTime openedAt; // UTC, taken before the record was written
     QString program;
     QString userName;
     qint64 pid = 0;
@@ -73,7 +76,7 @@ public:
     std::vector<JournalRecord> OpenRecords();
 
 private:
-    SplitJournal(QString file, std::unique_ptr<SQLite::Database> db, bool readOnly);
+    SplitJournal(QString file, std::unique_ptr<SQLite::Database> db, bool readOnly, int version);
     void setDurable(bool durable);
     [[noreturn]] void fail(const std::exception& error) const;
 
@@ -82,6 +85,7 @@ private:
     std::unique_ptr<SQLite::Statement> m_insert;
     std::unique_ptr<SQLite::Statement> m_delete;
     bool m_readOnly;
+    int m_version;      // of the file as it was opened: a journal opened for reading is read as it is
     int m_durable = -1; // the synchronous setting in force: -1 unknown, 0 off, 1 full
 };
 

@@ -286,11 +286,11 @@ std::optional<SqliteStockPost::PostingRow> SqliteStockPost::project(SQLite::Stat
                            .arg(addonlib::NumberText(item.quantity), Quoted(storedCode), addonlib::NumberText(before)));
     level->second = after;
 
-    // An Adjustment In without a cost price comes in at the item's own last purchase price; an Adjustment Out
-    // carries none (its value is the package's matter).
-    std::optional<double> postedCost;
-    if (!item.adjustmentOut)
-        postedCost = item.costPrice ? *item.costPrice : lastPurchasePrice;
+    // An Adjustment In without a cost price comes in at the item's own last purchase price. An Adjustment Out goes
+    // out at that price whatever the poster sent, as the package values stock taken out itself; an undo of a split
+    // brings the parent back in at the price it went out at.
+    const std::optional<double> postedCost =
+        !item.adjustmentOut && item.costPrice ? *item.costPrice : lastPurchasePrice;
     return PostingRow{recordNumber,   storedCode,  item.adjustmentOut ? 2 : 1, item.date, item.quantity, postedCost,
                       item.reference, item.details};
 }

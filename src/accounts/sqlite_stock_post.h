@@ -71,7 +71,7 @@ private:
         int type = 0;
         QString date;
         double quantity = 0;
-        std::optional<double> costPrice; // none for an Adjustment Out
+        std::optional<double> costPrice;
         QString reference;
         QString details;
     };

@@ -63,7 +63,7 @@ QString TextColumn(sqlite3_stmt* statement, int column)
 class SqliteStockTran::TranField final : public Field
 {
 public:
-    TranField(const SqliteStockTran& tran, int index)
+    TranField(SqliteStockTran& tran, int index)
         : m_tran(tran)
         , m_index(index)
         , m_name(QLatin1StringView(kTranFields[static_cast<size_t>(index)].name))
@@ -71,13 +71,17 @@ public:
 
     const QString& Name() const override { return m_name; }
     QVariant Value() const override { return m_tran.read(m_index); }
-    void SetValue(const QVariant& value) override { m_written = value; }
+    void SetValue(const QVariant& value) override
+    {
+        m_written = value;
+        m_tran.m_anyWritten = true;
+    }
 
     const QVariant& written() const { return m_written; }
     void clearWritten() { m_written = QVariant(); }
 
 private:
-    const SqliteStockTran& m_tran;
+    SqliteStockTran& m_tran;
     int m_index;
     QString m_name;
     QVariant m_written;
@@ -93,6 +97,8 @@ void SqliteStockTran::fail(const std::exception& error)
 {
     if (m_walk)
         sqlite3_reset(m_walk.get());
+    if (m_walkBack)
+        sqlite3_reset(m_walkBack.get());
     if (m_find)
         sqlite3_reset(m_find.get());
     ThrowStoreError(m_session->folder, error);
@@ -173,18 +179,18 @@ int SqliteStockTran::Count()
     }
 }
 
-bool SqliteStockTran::fill(std::int64_t after)
+bool SqliteStockTran::fill(std::int64_t from, bool backward)
 {
     sqlite3* db = m_session->db->getHandle();
-    if (!m_walk) {
-        const std::string sql = "SELECT " + SelectedColumns() +
-                                " FROM stock_tran WHERE TRAN_NUMBER > ? ORDER BY TRAN_NUMBER LIMIT " +
+    StatementHandle& handle = backward ? m_walkBack : m_walk;
+    if (!handle) {
+        const std::string sql = "SELECT " + SelectedColumns() + " FROM stock_tran WHERE TRAN_NUMBER " +
+                                (backward ? "< ? ORDER BY TRAN_NUMBER DESC" : "> ? ORDER BY TRAN_NUMBER") + " LIMIT " +
                                 std::to_string(kBatchRows);
-        sqlite3_stmt* statement = PrepareStatement(db, sql);
-        m_walk.reset(statement);
+        handle.reset(PrepareStatement(db, sql));
     }
-    sqlite3_stmt* statement = m_walk.get();
-    sqlite3_bind_int64(statement, 1, after);
+    sqlite3_stmt* statement = handle.get();
+    sqlite3_bind_int64(statement, 1, from);
     std::vector<Row> rows;
     rows.reserve(kBatchRows);
     for (;;) {
@@ -204,19 +210,44 @@ bool SqliteStockTran::fill(std::int64_t after)
     m_batch = std::move(rows);
     m_position = 0;
     m_onBatch = true;
+    m_backward = backward;
     m_found.reset();
     return true;
+}
+
+void SqliteStockTran::clearWritten()
+{
+    // A walk moves once per posting and writes nothing: it must not pay for looking at every field each time.
+    if (!m_anyWritten)
+        return;
+    m_anyWritten = false;
+    for (const std::unique_ptr<TranField>& field : m_fields) {
+        if (field)
+            field->clearWritten();
+    }
 }
 
 bool SqliteStockTran::MoveFirst()
 {
     try {
-        for (const std::unique_ptr<TranField>& field : m_fields) {
-            if (field)
-                field->clearWritten();
-        }
+        clearWritten();
         m_session->checkFilePresent();
-        if (fill(std::numeric_limits<std::int64_t>::min()))
+        if (fill(std::numeric_limits<std::int64_t>::min(), false))
+            return true;
+        m_onBatch = false;
+        m_found.reset();
+        return false;
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+}
+
+bool SqliteStockTran::MoveLast()
+{
+    try {
+        clearWritten();
+        m_session->checkFilePresent();
+        if (fill(std::numeric_limits<std::int64_t>::max(), true))
             return true;
         m_onBatch = false;
         m_found.reset();
@@ -229,20 +260,43 @@ bool SqliteStockTran::MoveFirst()
 bool SqliteStockTran::MoveNext()
 {
     try {
-        for (const std::unique_ptr<TranField>& field : m_fields) {
-            if (field)
-                field->clearWritten();
-        }
+        clearWritten();
         if (m_found)
-            return fill(m_found->tranNumber);
+            return fill(m_found->tranNumber, false);
         if (!m_onBatch)
             return MoveFirst();
-        if (m_position + 1 < m_batch.size()) {
+        if (!m_backward && m_position + 1 < m_batch.size()) {
             ++m_position;
             return true;
         }
+        if (m_backward && m_position > 0) {
+            --m_position;
+            return true;
+        }
         // Past the end the last posting stays the current one, and a posting added later is found by the next move.
-        return fill(m_batch[m_position].tranNumber);
+        return fill(m_batch[m_position].tranNumber, false);
+    } catch (const std::exception& error) {
+        fail(error);
+    }
+}
+
+bool SqliteStockTran::MovePrevious()
+{
+    try {
+        clearWritten();
+        if (m_found)
+            return fill(m_found->tranNumber, true);
+        if (!m_onBatch)
+            return MoveLast();
+        if (m_backward && m_position + 1 < m_batch.size()) {
+            ++m_position;
+            return true;
+        }
+        if (!m_backward && m_position > 0) {
+            --m_position;
+            return true;
+        }
+        return fill(m_batch[m_position].tranNumber, true);
     } catch (const std::exception& error) {
         fail(error);
     }
@@ -251,6 +305,7 @@ bool SqliteStockTran::MoveNext()
 bool SqliteStockTran::Find(bool partial)
 {
     m_lookFor.clear();
+    m_anyWritten = false;
     for (size_t i = 0; i < m_fields.size(); ++i) {
         if (m_fields[i] && m_fields[i]->written().isValid()) {
             m_lookFor.emplace_back(static_cast<int>(i), m_fields[i]->written());

@@ -31,6 +31,8 @@ public:
     int Count() override;
     bool MoveFirst() override;
     bool MoveNext() override;
+    bool MoveLast() override;
+    bool MovePrevious() override;
     bool Find(bool partial) override;
     bool FindNext() override;
 
@@ -53,8 +55,10 @@ private:
 
     QVariant read(int fieldIndex) const;
     static Row rowOf(sqlite3_stmt* statement);
-    // Reads the batch of postings after the transaction number; false when there are none.
-    bool fill(std::int64_t after);
+    // Reads the batch of postings after the transaction number (before it, newest first, when backward); false when
+    // there are none.
+    bool fill(std::int64_t from, bool backward);
+    void clearWritten();
     bool findAfter(std::int64_t after);
     [[noreturn]] void fail(const std::exception& error);
 
@@ -64,8 +68,11 @@ private:
     std::vector<Row> m_batch;
     std::size_t m_position = 0; // the current posting in the batch, when m_onBatch
     bool m_onBatch = false;
+    bool m_backward = false;    // the batch holds the postings newest first
+    bool m_anyWritten = false;  // a field holds a value to look for
     std::optional<Row> m_found; // the current posting when it came from a look-up
     StatementHandle m_walk;
+    StatementHandle m_walkBack;
 
     // What the last Find looked for, kept for FindNext: the field, its value.
     std::vector<std::pair<int, QVariant>> m_lookFor;

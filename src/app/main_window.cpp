@@ -3,6 +3,8 @@
 #include "addonlib/lib.h"
 #include "addonlib/settings.h"
 #include "app/product_match_model.h"
+#include "split/dialogs/auto_split_preview_window.h"
+#include "split/dialogs/split_history_window.h"
 #include "ui_common/message_box.h"
 #include "ui_common/up_down_control.h"
 
@@ -114,7 +116,9 @@ void MainWindow::connectControls()
          {std::pair{m_ui.mnuRefresh, &MainWindow::refreshProducts},
           std::pair{m_ui.mnuAutoSplit, &MainWindow::runAutoSplit}, std::pair{m_ui.mnuOptions, &MainWindow::showOptions},
           std::pair{m_ui.mnuPath, &MainWindow::changeDataPath}, std::pair{m_ui.mnuUser, &MainWindow::changeUser},
-          std::pair{m_ui.mnuAbout, &MainWindow::showAbout}, std::pair{m_ui.mnuHelp, &MainWindow::showHelp}}) {
+          std::pair{m_ui.mnuAbout, &MainWindow::showAbout}, std::pair{m_ui.mnuHelp, &MainWindow::showHelp},
+          std::pair{m_ui.mnuHistory, &MainWindow::showHistory},
+          std::pair{m_ui.mnuPreview, &MainWindow::showAutoSplitPreview}}) {
         connect(action, &QAction::triggered, this, [this, method = handler] { guarded(method); });
     }
     m_ui.lstProd->installEventFilter(this);
@@ -354,6 +358,31 @@ void MainWindow::showHelp()
 {
     if (m_dialogs.help)
         m_dialogs.help(this);
+}
+
+void MainWindow::showHistory()
+{
+    split::SplitHistoryWindow::Services services;
+    services.open = [this] { return split::OpenSplitHistory(addonlib::Lib(), m_reporter); };
+    services.undo = [this](const split::HistoryPair& pair) {
+        const std::optional<split::LogRow> row = m_engine.UndoSplit(pair.pair);
+        // The undo is a pair of the session like any split, so the split log shows it.
+        if (row)
+            insertLogRow(*row);
+        return row.has_value();
+    };
+    split::SplitHistoryWindow window(std::move(services), this);
+    window.exec();
+}
+
+void MainWindow::showAutoSplitPreview()
+{
+    // The plan the run would post now; the run itself reads every level again, so what it posts is this plan
+    // unless another program posted meanwhile.
+    const split::AutoSplitResult plan = m_engine.AutoSplitDryRun(m_catalogue);
+    split::AutoSplitPreviewWindow window(plan, addonlib::Lib().OptionValues, this);
+    if (window.exec() == QDialog::Accepted)
+        runAutoSplit();
 }
 
 void MainWindow::menuButtonClicked()

@@ -65,6 +65,9 @@ public:
     void exitButtonClicked();  // cmdExit
     void splitButtonClicked(); // cmdSplit
     void yellowBulbClicked();  // picBulbY
+    // The entries below them: the windows of what was split and of what Auto Split would split.
+    void showHistory();          // mnuHistory
+    void showAutoSplitPreview(); // mnuPreview
 
     const catalogue::ProductCatalogue& catalogue() const { return m_catalogue; }
     catalogue::ProductCatalogue& catalogue() { return m_catalogue; }

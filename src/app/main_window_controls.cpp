@@ -208,6 +208,8 @@ void BuildMenu(MainWindowControls& c, QWidget& window)
     c.mnuUser = add(QStringLiteral("mnuUser"), QStringLiteral("&User Name"));
     c.mnuAbout = add(QStringLiteral("mnuAbout"), QStringLiteral("&About"));
     c.mnuHelp = add(QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
+    c.mnuHistory = add(QStringLiteral("mnuHistory"), QStringLiteral("Split H&istory"));
+    c.mnuPreview = add(QStringLiteral("mnuPreview"), QStringLiteral("Auto Split Pre&view"));
 }
 
 void BuildStatusBar(MainWindowControls& c, QWidget& window, const TwipsScale& scale)

@@ -85,6 +85,8 @@ struct MainWindowControls
     QAction* mnuUser = nullptr;
     QAction* mnuAbout = nullptr;
     QAction* mnuHelp = nullptr;
+    QAction* mnuHistory = nullptr;
+    QAction* mnuPreview = nullptr;
 
     // Every control by name, for the window's mouse moves.
     std::vector<QWidget*> namedControls;

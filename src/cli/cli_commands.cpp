@@ -16,6 +16,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <map>
 #include <ostream>
 
 namespace cli {
@@ -42,6 +43,7 @@ int ExitCodeFor(split::SplitOutcome outcome)
     case split::SplitOutcome::StaleProduct:
     case split::SplitOutcome::Locked:
     case split::SplitOutcome::AlreadyRunning:
+    case split::SplitOutcome::NotUndoable:
         return kExitRefused;
     case split::SplitOutcome::ConnectFailed:
     case split::SplitOutcome::Error:
@@ -370,8 +372,8 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
     lib.AddOnArea = QStringLiteral("PRODUCT");
 
     CLI::App app{"Splits stock in the company data of Stock Split: lists the splittable products, splits one, runs "
-                 "Auto Split, and shows or sets the options. It uses the same options, settings, product cache and "
-                 "split numbers as the program.",
+                 "Auto Split, lists and undoes what was split, and shows or sets the options. It uses the same "
+                 "options, settings, product cache and split numbers as the program.",
                  "stocksplit-cli"};
     app.set_version_flag("--version", "stocksplit-cli " + addonlib::VersionText(lib).toStdString());
     // At most one command; a missing one is told below in the command line's own words, and an unknown word is
@@ -414,6 +416,32 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
     bool recoverDryRun = false;
     recover->add_flag("--dry-run", recoverDryRun, "List what would be done and post nothing");
 
+    CLI::App* history = app.add_subcommand("history", "List the split pairs, newest first");
+    std::string historyReference;
+    std::string historyProduct;
+    std::string historySince;
+    HistoryFormat historyFormat = HistoryFormat::Text;
+    history->add_option("--reference", historyReference, "Only the pairs with this reference")->type_name("REF");
+    history->add_option("--product", historyProduct, "Only the pairs that split from or into this stock code")
+        ->type_name("CODE");
+    history->add_option("--since", historySince, "Only the pairs of this day or later")->type_name("YYYY-MM-DD");
+    history->add_flag("--json", global.json, "Print the pairs as a JSON array");
+    history
+        ->add_option("--format", historyFormat,
+                     "csv: a CSV file with a header row; import: the pairs' postings in the accounts package's "
+                     "stock-transaction import layout")
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, HistoryFormat>{{"csv", HistoryFormat::Csv}, {"import", HistoryFormat::Import}},
+            CLI::ignore_case))
+        ->type_name("csv|import");
+
+    CLI::App* undo = app.add_subcommand("undo", "Take back a split pair by posting its opposite");
+    std::string undoPair;
+    bool undoYes = false;
+    undo->add_option("PAIR", undoPair, "The pair number history lists, or a reference only one done pair carries")
+        ->required();
+    undo->add_flag("--yes", undoYes, "Undo without asking for confirmation");
+
     try {
         // CLI11 takes the arguments last first.
         std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
@@ -424,7 +452,8 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
     }
 
     if (app.get_subcommands().empty()) {
-        console.err << "stocksplit-cli: a command is needed: products, split, auto-split, options or recover.\n"
+        console.err << "stocksplit-cli: a command is needed: products, split, auto-split, history, undo, options or "
+                       "recover.\n"
                     << "Run with --help for more information.\n";
         return kExitBadInput;
     }
@@ -444,6 +473,13 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
         return AutoSplitCommand(global, dryRun, yes, console);
     if (recover->parsed())
         return RecoverCommand(global, recoverDryRun, console);
+    if (history->parsed()) {
+        return HistoryCommand(
+            global, {FromUtf8(historyReference), FromUtf8(historyProduct), FromUtf8(historySince), historyFormat},
+            console);
+    }
+    if (undo->parsed())
+        return UndoCommand(global, FromUtf8(undoPair), undoYes, console);
     QStringList keyValues;
     for (const std::string& assignment : assignments)
         keyValues << FromUtf8(assignment);

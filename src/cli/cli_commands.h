@@ -30,4 +30,23 @@ int OptionsCommand(const GlobalOptions& global, const QStringList& assignments, 
 // recover [--dry-run]: finishes the split pairs a stopped program left half posted, or says what it would do.
 int RecoverCommand(const GlobalOptions& global, bool dryRun, Console& console);
 
+// How history writes the pairs when --json is not given.
+enum class HistoryFormat {
+    Text,  // one pair a line, its fields separated by tabs
+    Csv,   // RFC 4180 with a header row
+    Import // the pairs' postings in the accounts package's stock-transaction import layout
+};
+struct HistoryRequest
+{
+    QString reference;
+    QString product;
+    QString since; // YYYY-MM-DD
+    HistoryFormat format = HistoryFormat::Text;
+};
+// history [--reference REF] [--product CODE] [--since YYYY-MM-DD] [--json | --format csv|import]: the split pairs,
+// newest first.
+int HistoryCommand(const GlobalOptions& global, const HistoryRequest& request, Console& console);
+// undo PAIR [--yes]: takes back a done split pair, named by its pair number or by a reference only it carries.
+int UndoCommand(const GlobalOptions& global, const QString& pair, bool yes, Console& console);
+
 } // namespace cli

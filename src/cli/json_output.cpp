@@ -2,6 +2,10 @@
 
 #include "cli/option_names.h"
 
+#include "addonlib/number_text.h"
+
+#include <cmath>
+#include <cstdio>
 #include <ostream>
 
 namespace cli::json {
@@ -59,6 +63,8 @@ QJsonObject PlanObject(const split::PlanRow& row)
         {QStringLiteral("parent_qty"), row.parentQty},
         {QStringLiteral("child"), row.child},
         {QStringLiteral("child_qty"), row.childQty},
+        {QStringLiteral("child_level_before"), row.childLevelBefore},
+        {QStringLiteral("child_level_after"), row.childLevelAfter},
     };
 }
 
@@ -128,6 +134,82 @@ QJsonArray RecoveredArray(const std::vector<split::RecoveredPair>& pairs)
     for (const split::RecoveredPair& pair : pairs)
         array.append(RecoveredObject(pair));
     return array;
+}
+
+namespace {
+
+// A JSON string: quotes, backslashes and control characters escaped, everything else as UTF-8.
+void AppendString(QByteArray& out, const QString& text)
+{
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// A JSON number in the add-on's plain decimal form; null for what no JSON number can hold.
+void AppendNumber(QByteArray& out, const std::optional<double>& value)
+{
+    if (!value || !std::isfinite(*value))
+        out += "null";
+    else
+        out += addonlib::NumberText(*value).toLatin1();
+}
+
+void AppendKey(QByteArray& out, const char* key)
+{
+    out += out.size() > 1 ? ",\"" : "\"";
+    out += key;
+    out += "\":";
+}
+
+} // namespace
+
+QByteArray HistoryJson(const split::HistoryPair& pair)
+{
+    QByteArray out;
+    out.reserve(256);
+    out += '{';
+    AppendKey(out, "pair");
+    out += QByteArray::number(pair.pair);
+    AppendKey(out, "reference");
+    AppendString(out, pair.reference);
+    AppendKey(out, "date");
+    AppendString(out, split::IsoDateText(pair.date));
+    AppendKey(out, "parent");
+    AppendString(out, pair.parent);
+    AppendKey(out, "parent_qty");
+    AppendNumber(out, pair.parentQty);
+    AppendKey(out, "child");
+    if (pair.hasChild())
+        AppendString(out, pair.child);
+    else
+        out += "null";
+    AppendKey(out, "child_qty");
+    AppendNumber(out, pair.childQty);
+    AppendKey(out, "cost_price");
+    AppendNumber(out, pair.hasChild() ? pair.costPrice : std::nullopt);
+    AppendKey(out, "state");
+    AppendString(out, split::PairStateName(pair.state));
+    AppendKey(out, "undone_by");
+    if (pair.undoneBy)
+        out += QByteArray::number(*pair.undoneBy);
+    else
+        out += "null";
+    out += '}';
+    return out;
 }
 
 QJsonObject SplitResult(const std::vector<ReportedMessage>& messages, const std::vector<split::LogRow>& log,

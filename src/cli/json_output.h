@@ -4,6 +4,7 @@
 #include "catalogue/product_catalogue.h"
 #include "cli/cli_reporter.h"
 #include "split/split_engine.h"
+#include "split/split_history.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,13 +24,18 @@ QJsonArray MessagesArray(const std::vector<ReportedMessage>& messages);
 // {"qty", "from_product", "child_qty", "to_product"}: the split log's texts.
 QJsonObject LogObject(const split::LogRow& row);
 QJsonArray LogArray(const std::vector<split::LogRow>& rows);
-// {"parent", "parent_qty", "child", "child_qty"}
+// {"parent", "parent_qty", "child", "child_qty", "child_level_before", "child_level_after"}
 QJsonObject PlanObject(const split::PlanRow& row);
 QJsonArray PlanArray(const std::vector<split::PlanRow>& rows);
 // {"reference", "parent", "parent_qty", "child", "child_qty", "found", "action", "closed", "reason", "text"}: an
 // interrupted split pair, what the recovery found of it and what it did.
 QJsonObject RecoveredObject(const split::RecoveredPair& pair);
 QJsonArray RecoveredArray(const std::vector<split::RecoveredPair>& pairs);
+// {"pair", "reference", "date", "parent", "parent_qty", "child", "child_qty", "cost_price", "state", "undone_by"}:
+// a pair of the split history on one line, without its line end; child, child_qty and cost_price are null without
+// the child's Adjustment In, undone_by is null for a pair not undone. Written directly rather than through
+// QJsonDocument: a history of a hundred thousand pairs goes out in a fraction of the time.
+QByteArray HistoryJson(const split::HistoryPair& pair);
 // {"messages", "log", "status"}: the result of split and auto-split.
 QJsonObject SplitResult(const std::vector<ReportedMessage>& messages, const std::vector<split::LogRow>& log,
                         const QString& status);

@@ -199,6 +199,7 @@ RowDecision DecideRow(const catalogue::ProductRow& row, LevelSource& levels, boo
     const QString& parentCode = codes->parent;
 
     qint64 childLevel = 0;
+    qint64 childStock = 0; // what the user sees of the level: the re-order level is a mark, not stock
     if (const std::optional<StockLevels> child = levels.Read(childCode)) {
         // Each figure is rounded on its own before the subtraction, as a whole quantity.
         const std::optional<qint32> inStock = addonlib::RoundToInt32(child->inStock);
@@ -206,7 +207,8 @@ RowDecision DecideRow(const catalogue::ProductRow& row, LevelSource& levels, boo
         const std::optional<qint32> reorderLevel = addonlib::RoundToInt32(useReorderLevel ? child->reorderLevel : 0.0);
         if (!inStock || !allocated || !reorderLevel)
             return Overflow(LevelTooLarge(childCode));
-        childLevel = static_cast<qint64>(*inStock) - *allocated - *reorderLevel;
+        childStock = static_cast<qint64>(*inStock) - *allocated;
+        childLevel = childStock - *reorderLevel;
         if (!FitsQuantity(childLevel))
             return Overflow(LevelTooLarge(childCode));
     }
@@ -241,16 +243,17 @@ RowDecision DecideRow(const catalogue::ProductRow& row, LevelSource& levels, boo
                             addonlib::NumberText(parentQty), parentCode, addonlib::NumberText(childQty), childCode));
     }
     return {RowDecision::Verdict::Split,
-            {parentCode, static_cast<qint32>(parentQty), childCode, static_cast<qint32>(childQty)},
+            {parentCode, static_cast<qint32>(parentQty), childCode, static_cast<qint32>(childQty), childStock,
+             childStock + childQty},
             {}};
 }
 
-QString DryRunCountText(qint64 count)
+} // namespace
+
+QString AutoSplitDryRunCountText(qint64 count)
 {
     return addonlib::NumberText(count) + (count == 1 ? u" Product would be split"_s : u" Products would be split"_s);
 }
-
-} // namespace
 
 QString AutoSplitConfirmationTitle()
 {
@@ -460,7 +463,7 @@ AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, 
     std::reverse(result.log.begin(), result.log.end());
 
     m_reporter.setProgressValue(0);
-    m_reporter.showStatus(dryRun ? DryRunCountText(result.count) : AutoSplitCountText(result.count));
+    m_reporter.showStatus(dryRun ? AutoSplitDryRunCountText(result.count) : AutoSplitCountText(result.count));
     m_reporter.SetBusy(false);
     m_reporter.setWaiting(false);
     m_reporter.readyForNextProduct();

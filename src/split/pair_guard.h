@@ -20,7 +20,7 @@ inline constexpr std::chrono::milliseconds kPostingLockWait{30000};
 accounts::JournalRecord PairRecord(qint32 splitNumber, const QString& parentCode, qint32 parentQty,
                                    const QString& outDetails, const QString& childCode, qint32 childQty,
                                    const QString& inDetails, bool deriveCost, std::optional<double> parentPrice,
-                                   const QString& userName);
+                                   const QString& userName, std::optional<double> inCostPrice = std::nullopt);
 
 // The text a message about a posting lock that could not be taken gives as its reason.
 QString PostingLockedText(const QString& holder);

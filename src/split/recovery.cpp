@@ -31,7 +31,7 @@ namespace split {
 accounts::JournalRecord PairRecord(qint32 splitNumber, const QString& parentCode, qint32 parentQty,
                                    const QString& outDetails, const QString& childCode, qint32 childQty,
                                    const QString& inDetails, bool deriveCost, std::optional<double> parentPrice,
-                                   const QString& userName)
+                                   const QString& userName, std::optional<double> inCostPrice)
 {
     accounts::JournalRecord record;
     record.splitNumber = splitNumber;
@@ -44,6 +44,7 @@ accounts::JournalRecord PairRecord(qint32 splitNumber, const QString& parentCode
     record.inDetails = addonlib::LeftCharacters(inDetails, accounts::kDetailsLength);
     record.deriveCost = deriveCost;
     record.parentPrice = parentPrice;
+    record.inCostPrice = inCostPrice;
     // Taken before the record is written, so every posting of the pair is stamped later.
     record.openedAt = QDateTime::currentDateTimeUtc();
     // Who wrote it is the same for every pair of the process; asking the system each time would cost more than the
@@ -200,9 +201,9 @@ std::optional<RecoveredPair> SplitEngine::recoverPair(const accounts::JournalRec
     }
 
     const auto post = [this](quint8 type, const QString& code, qint32 quantity, const QString& details, bool deriveCost,
-                             QString& fault) {
+                             QString& fault, std::optional<double> costPrice = std::nullopt) {
         try {
-            if (PostStockAdjustment(type, code, quantity, details, deriveCost))
+            if (PostStockAdjustment(type, code, quantity, details, deriveCost, costPrice))
                 return true;
             fault = m_lastRefusal;
         } catch (...) {
@@ -227,7 +228,8 @@ std::optional<RecoveredPair> SplitEngine::recoverPair(const accounts::JournalRec
         }
         m_splitValue = parentPrice * record.parentQty;
         QString fault;
-        if (post(kAdjustmentIn, record.childCode, record.childQty, record.inDetails, record.deriveCost, fault)) {
+        if (post(kAdjustmentIn, record.childCode, record.childQty, record.inDetails, record.deriveCost, fault,
+                 record.inCostPrice)) {
             FaultPoint("after-ai");
             pair.action = RecoveredPair::Action::PostedIn;
             close();

@@ -45,6 +45,10 @@ struct PlanRow
     qint32 parentQty = 0;
     QString child;
     qint32 childQty = 0;
+    // The child's stock as the run judges it at this row's turn (in stock, less allocated when option 9 is "Y";
+    // the re-order level is the mark it aims for, not part of it), and after the split's Adjustment In.
+    qint64 childLevelBefore = 0;
+    qint64 childLevelAfter = 0;
 
     friend bool operator==(const PlanRow&, const PlanRow&) = default;
 };
@@ -66,7 +70,8 @@ enum class SplitOutcome {
     StaleProduct,        // the parent's split information changed since the product list was read; nothing posted
     NumberNotStored,     // the next split number could not be taken or stored; nothing posted
     Locked,              // another program kept the company's postings locked too long; nothing (more) posted
-    AlreadyRunning       // Auto Split: another run on the same company is going on; nothing posted
+    AlreadyRunning,      // Auto Split: another run on the same company is going on; nothing posted
+    NotUndoable          // the undo's pair is not done, was undone already, or its products are gone; nothing posted
 };
 
 // The four texts the main window shows for a manual split.
@@ -132,6 +137,8 @@ QString AutoSplitConfirmationTitle(); // "Auto Split"
 QString AutoSplitConfirmationText(const addonlib::OptionArray& options);
 // "0 Products were split", "1 Product was split".
 QString AutoSplitCountText(qint64 count);
+// What a dry run says: "0 Products would be split", "1 Product would be split".
+QString AutoSplitDryRunCountText(qint64 count);
 
 // The engine works on one company, given as its context: its data path, its sign-in and its option values (the split
 // number is taken from them and stored back). Each operation opens its own connection to the company data.
@@ -151,9 +158,10 @@ public:
     // kAdjustmentOut. True when the accounts
     // package accepted it; false when the product was not found or the posting was refused (and for a type other than
     // 1 or 2, or a derived cost that has no value because the quantity is 0). Throws accounts::AccountsError for a
-    // fault of the accounts objects, or when no connection is open.
+    // fault of the accounts objects, or when no connection is open. An Adjustment In given a cost price posts that
+    // one, whatever deriveCost says.
     bool PostStockAdjustment(quint8 type, const QString& stockCode, qint32 quantity, const QString& details,
-                             bool deriveCost);
+                             bool deriveCost, std::optional<double> costPrice = std::nullopt);
 
     // Takes the next split sequence number of the company (Option::SplitNumber, wrapping from 999 to 1) as it is
     // stored now, and stores it alone at once, inside the company's number lock. Returns the new SplitNumber, or 0 when
@@ -165,11 +173,13 @@ public:
     // the reversal of the Adjustment Out when the Adjustment In fails (refused or thrown). Before the Adjustment Out
     // the pair is recorded in the company's split journal, and the record is closed when the pair has ended, so a
     // pair cut short by a crash is finished by RecoverInterruptedPairs. Shows the protocol's messages itself.
-    // onOutPosted runs between an accepted Adjustment Out and the Adjustment In. Callers hold the company's posting
-    // lock around the number and the pair. Never throws.
+    // onOutPosted runs between an accepted Adjustment Out and the Adjustment In. With inCostPrice the Adjustment In
+    // posts that cost price (an undo); otherwise option 7 decides. Callers hold the company's posting lock around the
+    // number and the pair. Never throws.
     SplitOutcome PostSplitPair(const QString& parentCode, qint32 parentQty, const QString& outDetails,
                                const QString& childCode, qint32 childQty, const QString& inDetails,
-                               const std::function<void()>& onOutPosted = {});
+                               const std::function<void()>& onOutPosted = {},
+                               std::optional<double> inCostPrice = std::nullopt);
 
     // The Split button: busy state, connection, quantity checks, stock check, sequence number, posting pair,
     // messages and closing status text (productCount feeds "There are N Splittable Products"). The postings go to
@@ -177,12 +187,20 @@ public:
     // the log. Returns the row the window inserts at the top of its split log when the pair was posted. The window
     // resets its quantity and product boxes afterwards. Never throws.
     std::optional<LogRow> ManualSplit(const SplitTexts& texts, const catalogue::ProductRow& row, qint32 productCount);
-    // How the last ManualSplit ended.
+    // How the last ManualSplit or UndoSplit ended.
     SplitOutcome LastOutcome() const { return m_lastOutcome; }
-    // True when the last operation (ManualSplit, AutoSplitRun, AutoSplitDryRun) met a fault of the company data (it
-    // could not be read or written: locked, read-only, damaged) rather than only a refusal; whatever half of a pair
-    // it hit, the command line then tells its caller that the company data is the problem.
+    // True when the last operation (ManualSplit, UndoSplit, AutoSplitRun, AutoSplitDryRun) met a fault of the company
+    // data (it could not be read or written: locked, read-only, damaged) rather than only a refusal; whatever half of
+    // a pair it hit, the command line then tells its caller that the company data is the problem.
     bool LastFaulted() const { return m_lastFaulted; }
+
+    // Takes back the done split pair whose Adjustment Out has the transaction number pairNumber, on the engine's
+    // company: an Adjustment Out of the child's quantity, then an Adjustment In of the parent's quantity at the
+    // price the parent went out at, under the next split number, both with the details "Undo of SPLITnnn" and the
+    // pair's date; a refused Adjustment In reverses the Adjustment Out as in any pair. The pair is read and judged
+    // again inside the posting lock. Busy state, connection, journal and messages as for ManualSplit. Returns the
+    // split-log row of the undo when it was posted (codes, as Auto Split logs them). Never throws.
+    std::optional<LogRow> UndoSplit(qint64 pairNumber);
 
     // Called with every split-log row of an Auto Split run as soon as its pair is posted, so the window can insert it
     // at the top of its log at once.

@@ -41,6 +41,10 @@ inline QString InvalidQuantity()
 {
     return QStringLiteral("ERROR - Invalid Quantity");
 }
+inline QString UndoRefused()
+{
+    return QStringLiteral("ERROR - Undo Refused");
+}
 inline QString AutoSplitStopped()
 {
     return QStringLiteral("ERROR - Auto Split Stopped");

@@ -23,11 +23,13 @@ using namespace Qt::StringLiterals;
 namespace split {
 
 bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qint32 quantity, const QString& details,
-                                      bool deriveCost)
+                                      bool deriveCost, std::optional<double> costPrice)
 {
     m_lastRefusal.clear();
     if (type != kAdjustmentIn && type != kAdjustmentOut)
         return false;
+    if (costPrice)
+        deriveCost = false;
     // A unit cost shared out over no units has no value; posting it would put an infinity into the child's cost.
     if (type == kAdjustmentIn && deriveCost && quantity == 0)
         return false;
@@ -71,10 +73,11 @@ bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qin
     item.SetValue(u"DETAILS"_s, addonlib::LeftCharacters(details, accounts::kDetailsLength));
     if (type == kAdjustmentIn) {
         // The derived cost goes through the package's own price text so it carries the company's price decimals.
-        const double costPrice =
-            deriveCost ? addonlib::Val(m_connection->SdoPriceText(m_splitValue / static_cast<double>(quantity)))
-                       : lastPurchasePrice;
-        item.SetValue(u"COST_PRICE"_s, costPrice);
+        const double posted =
+            costPrice    ? *costPrice
+            : deriveCost ? addonlib::Val(m_connection->SdoPriceText(m_splitValue / static_cast<double>(quantity)))
+                         : lastPurchasePrice;
+        item.SetValue(u"COST_PRICE"_s, posted);
     }
     const bool accepted = post->Update();
     if (!accepted)
@@ -84,14 +87,14 @@ bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qin
 
 SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parentQty, const QString& outDetails,
                                         const QString& childCode, qint32 childQty, const QString& inDetails,
-                                        const std::function<void()>& onOutPosted)
+                                        const std::function<void()>& onOutPosted, std::optional<double> inCostPrice)
 {
     // A fault of the accounts objects counts as a failed posting; its reason is added to the message, so the user
     // learns both which half failed and why.
     const auto post = [this](quint8 type, const QString& code, qint32 quantity, const QString& details, bool deriveCost,
-                             QString& fault) {
+                             QString& fault, std::optional<double> costPrice = std::nullopt) {
         try {
-            const bool accepted = PostStockAdjustment(type, code, quantity, details, deriveCost);
+            const bool accepted = PostStockAdjustment(type, code, quantity, details, deriveCost, costPrice);
             // A refusal carries the package's reason, which tells the user what to put right.
             if (!accepted)
                 fault = m_lastRefusal;
@@ -103,7 +106,7 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
         }
     };
 
-    const bool deriveCost = addonlib::IsSet(m_company.OptionValues[addonlib::Option::CalculateCost]);
+    const bool deriveCost = !inCostPrice && addonlib::IsSet(m_company.OptionValues[addonlib::Option::CalculateCost]);
 
     // The record goes to the disk before the Adjustment Out can: whatever stops the program from here on, the next
     // start finds the pair and finishes it.
@@ -113,7 +116,7 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
             const std::optional<double> parentPrice =
                 m_checkedParent.compare(parentCode, Qt::CaseInsensitive) == 0 ? m_checkedParentPrice : std::nullopt;
             recordId = journal().Add(PairRecord(m_splitNumber, parentCode, parentQty, outDetails, childCode, childQty,
-                                                inDetails, deriveCost, parentPrice, m_company.UserName));
+                                                inDetails, deriveCost, parentPrice, m_company.UserName, inCostPrice));
         } catch (...) {
             reportFailure(
                 texts::WithReason(texts::StockSplitFailed(),
@@ -160,7 +163,7 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
         onOutPosted();
 
     QString inFault;
-    if (post(kAdjustmentIn, childCode, childQty, inDetails, deriveCost, inFault)) {
+    if (post(kAdjustmentIn, childCode, childQty, inDetails, deriveCost, inFault, inCostPrice)) {
         FaultPoint("after-ai");
         closeRecord();
         return SplitOutcome::Done;

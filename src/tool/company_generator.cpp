@@ -4,6 +4,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <QDateTime>
+
 #include <cstdio>
 
 namespace datatool {
@@ -104,6 +106,61 @@ void GenerateStock(SQLite::Database& db, qint64 records, qint64 splittableEvery,
         insert.reset();
         if (progress && (number % kProgressStep == 0 || number == records))
             progress(number);
+    }
+    transaction.commit();
+}
+
+void GeneratePairs(SQLite::Database& db, qint64 records, qint64 splittableEvery, qint64 pairs,
+                   const GenerateProgress& progress)
+{
+    const qint64 parents = splittableEvery > 0 ? records / splittableEvery : 0;
+    if (pairs <= 0 || parents <= 0)
+        return;
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    SQLite::Statement insert(db, "INSERT INTO stock_tran (STOCK_CODE, TYPE, DATE, QUANTITY, COST_PRICE, REFERENCE, "
+                                 "DETAILS, USER_NAME, POSTED_AT) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'GENERATOR', ?8)");
+    const auto post = [&](const char* code, int type, const QByteArray& date, double quantity, double cost,
+                          const char* reference, const char* details, const QByteArray& postedAt) {
+        insert.bindNoCopy(1, code);
+        insert.bind(2, type);
+        insert.bindNoCopy(3, date.constData());
+        insert.bind(4, quantity);
+        insert.bind(5, cost);
+        insert.bindNoCopy(6, reference);
+        insert.bindNoCopy(7, details);
+        insert.bindNoCopy(8, postedAt.constData());
+        insert.exec();
+        insert.reset();
+    };
+    const int digits = CodeDigits(records);
+    const QDateTime first(QDate(2026, 1, 5), QTime(8, 0), Qt::UTC);
+    constexpr qint64 kProgressStep = 10000;
+    char parentCode[kCodeBufferSize];
+    char childCode[kCodeBufferSize];
+    char reference[16];
+    char outDetails[96];
+    char inDetails[96];
+    for (qint64 i = 0; i < pairs; ++i) {
+        const qint64 parent = (i % parents + 1) * splittableEvery;
+        const long long factor = Factor(parent, splittableEvery);
+        FormatCode(parentCode, parent, digits);
+        FormatCode(childCode, ChildNumber(parent, records), digits);
+        std::snprintf(reference, sizeof reference, "SPLIT%03lld", static_cast<long long>(i % 999 + 1));
+        std::snprintf(outDetails, sizeof outDetails, "Split to create %lld %s", factor, childCode);
+        const QDateTime when = first.addSecs(60 * i);
+        const QByteArray date = when.toString(Qt::ISODate).left(19).toLatin1();
+        const QByteArray postedAt = when.toString(Qt::ISODateWithMs).toLatin1();
+        const double parentPrice = 0.5 + static_cast<double>(parent % 1000) / 100.0;
+        post(parentCode, 2, date, 1, parentPrice, reference, outDetails, postedAt);
+        if (i % 97 == 96) {
+            post(parentCode, 1, date, 1, parentPrice, reference, "Reverse previous AO due to AI failing", postedAt);
+        } else {
+            std::snprintf(inDetails, sizeof inDetails, "Created by Splitting 1 %s", parentCode);
+            post(childCode, 1, date, static_cast<double>(factor), parentPrice / static_cast<double>(factor), reference,
+                 inDetails, postedAt);
+        }
+        if (progress && ((i + 1) % kProgressStep == 0 || i + 1 == pairs))
+            progress(i + 1);
     }
     transaction.commit();
 }

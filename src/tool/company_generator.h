@@ -27,4 +27,12 @@ QString GeneratedSplitText(qint64 number, qint64 records, qint64 splittableEvery
 // Adds the records to the company's (empty) stock table in one transaction with one prepared statement.
 void GenerateStock(SQLite::Database& db, qint64 records, qint64 splittableEvery, const GenerateProgress& progress = {});
 
+// Adds `pairs` split pairs to the postings, as the add-on posts them, over the splittable records in turn: an
+// Adjustment Out of one parent and an Adjustment In of its factor of the child under "SPLIT001", "SPLIT002"... (round
+// again after 999), one a minute from 2026-01-05 08:00; every 97th pair's Adjustment In was refused and its Adjustment
+// Out reversed instead. The stock levels are left as they are: the history, not the stock, is what is wanted. Needs
+// splittable records (splittableEvery from 1 to records).
+void GeneratePairs(SQLite::Database& db, qint64 records, qint64 splittableEvery, qint64 pairs,
+                   const GenerateProgress& progress = {});
+
 } // namespace datatool

@@ -82,7 +82,7 @@ int CreateCommand(const CreateRequest& request, ToolIo& io)
     return code;
 }
 
-int GenerateCommand(const QString& folder, qint64 records, qint64 splittableEvery, ToolIo& io)
+int GenerateCommand(const QString& folder, qint64 records, qint64 splittableEvery, ToolIo& io, qint64 pairs)
 {
     if (records < 0 || records > std::numeric_limits<qint32>::max()) {
         Fail(io, QStringLiteral("--records must be from 0 to %1.").arg(std::numeric_limits<qint32>::max()));
@@ -90,6 +90,15 @@ int GenerateCommand(const QString& folder, qint64 records, qint64 splittableEver
     }
     if (splittableEvery < 0) {
         Fail(io, QStringLiteral("--splittable-every must be 0 (none) or more."));
+        return kExitBadInput;
+    }
+    if (pairs < 0 || pairs > std::numeric_limits<qint32>::max()) {
+        Fail(io, QStringLiteral("--pairs must be from 0 to %1.").arg(std::numeric_limits<qint32>::max()));
+        return kExitBadInput;
+    }
+    if (pairs > 0 && (splittableEvery == 0 || splittableEvery > records)) {
+        Fail(io, QStringLiteral("--pairs needs splittable records to split: give --splittable-every from 1 to the "
+                                "number of records."));
         return kExitBadInput;
     }
     if (RefuseExisting(folder, io))
@@ -117,12 +126,14 @@ int GenerateCommand(const QString& folder, qint64 records, qint64 splittableEver
                                  created = true;
                                  GenerateStock(store.db(), records, splittableEvery,
                                                io.showProgress ? GenerateProgress(progress) : nullptr);
+                                 if (io.showProgress && shownPercent >= 0)
+                                     io.err << '\n';
+                                 GeneratePairs(store.db(), records, splittableEvery, pairs);
                              });
-        if (io.showProgress && shownPercent >= 0)
-            io.err << '\n';
         const qint64 splittable = splittableEvery > 0 ? records / splittableEvery : 0;
-        Say(io.out, QStringLiteral("Generated %1 stock records (%2 splittable) in \"%3\" in %4 s.")
-                        .arg(QString::number(records), QString::number(splittable), Shown(folder),
+        const QString withPairs = pairs > 0 ? QStringLiteral(" and %1 split pairs").arg(pairs) : QString();
+        Say(io.out, QStringLiteral("Generated %1 stock records (%2 splittable)%3 in \"%4\" in %5 s.")
+                        .arg(QString::number(records), QString::number(splittable), withPairs, Shown(folder),
                              QString::number(static_cast<double>(timer.elapsed()) / 1000.0, 'f', 1)));
         return int(kExitDone);
     });

@@ -28,6 +28,7 @@ struct Given
     bool noPassword = false;
     long long records = 0;
     long long splittableEvery = 10;
+    long long pairs = 0;
 
     QString dir() const { return QString::fromLocal8Bit(folder); }
     QStringList texts() const
@@ -145,9 +146,12 @@ std::vector<Command> AddDataCommands(CLI::App& app, Given& given, ToolIo& io)
     generate->add_option("--splittable-every", given.splittableEvery, "Every K-th record is splittable (0: none).")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
+    generate->add_option("--pairs", given.pairs, "Also post this many split pairs over the splittable records.")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
 
     return {
-        {generate, [&] { return GenerateCommand(given.dir(), given.records, given.splittableEvery, io); }},
+        {generate, [&] { return GenerateCommand(given.dir(), given.records, given.splittableEvery, io, given.pairs); }},
         {check, [&] { return CheckCommand(given.dir(), io); }},
     };
 }

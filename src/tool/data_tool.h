@@ -56,7 +56,8 @@ int SetCommand(const QString& folder, const QString& code, const QStringList& as
 enum class UserAction { Add, Remove, ChangePassword };
 int UserCommand(UserAction action, const QString& folder, const QString& userName, ToolIo& io);
 
-int GenerateCommand(const QString& folder, qint64 records, qint64 splittableEvery, ToolIo& io);
+// With pairs above 0, the postings of that many split pairs as well (GeneratePairs).
+int GenerateCommand(const QString& folder, qint64 records, qint64 splittableEvery, ToolIo& io, qint64 pairs = 0);
 
 // The database's full integrity check: kExitDone when it finds nothing wrong, kExitDataFault (with what it found)
 // when the data is damaged.

@@ -3,6 +3,7 @@
 #include "addonlib/process_state.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 
 namespace ui_common {
 
@@ -26,6 +27,12 @@ FileDialog::Answerer& answerer()
     return seam().answerer;
 }
 
+FileDialog::SaveAnswerer& saveAnswerer()
+{
+    static FileDialog::SaveAnswerer a;
+    return a;
+}
+
 std::vector<FileDialog::Asked>& askedList()
 {
     return seam().asked;
@@ -43,14 +50,45 @@ QString FileDialog::existingFolder(QWidget* parent, const QString& title, const 
     return QFileDialog::getExistingDirectory(parent, title, start);
 }
 
+FileDialog::SaveAs FileDialog::saveFile(QWidget* parent, const QString& title, const QString& start,
+                                        const QStringList& filters)
+{
+    if (saveAnswerer()) {
+        Asked asked{title, start, filters};
+        askedList().push_back(asked);
+        return saveAnswerer()(asked);
+    }
+    QFileDialog dialog(parent, title, start);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    // "CSV file (*.csv)" gives "csv".
+    const auto suffixOf = [](const QString& filter) {
+        static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+        return pattern.match(filter).captured(1);
+    };
+    dialog.setDefaultSuffix(suffixOf(filters.value(0)));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return {dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
+}
+
 void FileDialog::setAnswerer(Answerer a)
 {
     answerer() = std::move(a);
 }
 
+void FileDialog::setSaveAnswerer(SaveAnswerer a)
+{
+    saveAnswerer() = std::move(a);
+}
+
 void FileDialog::clearAnswerer()
 {
     answerer() = nullptr;
+    saveAnswerer() = nullptr;
 }
 
 const std::vector<FileDialog::Asked>& FileDialog::asked()

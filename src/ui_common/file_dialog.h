@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -17,7 +18,8 @@ public:
     struct Asked
     {
         QString title;
-        QString start; // the folder the dialog opens on
+        QString start;         // the folder (or, to save, the file) the dialog opens on
+        QStringList filters{}; // to save: the file types offered, as "CSV file (*.csv)"
     };
 
     // The folder to answer with; empty for a cancelled dialog.
@@ -26,8 +28,22 @@ public:
     // The folder the user chose, starting at `start`; empty when the dialog was cancelled.
     static QString existingFolder(QWidget* parent, const QString& title, const QString& start);
 
+    // A file to write and the filter it was chosen with; an empty path when the dialog was cancelled.
+    struct SaveAs
+    {
+        QString path;
+        QString filter;
+    };
+    using SaveAnswerer = std::function<SaveAs(const Asked&)>;
+
+    // Asks where to write a file, offering the filters (the first chosen at first); a name typed without an
+    // extension gets the chosen filter's. The dialog asks before a file is replaced.
+    static SaveAs saveFile(QWidget* parent, const QString& title, const QString& start, const QStringList& filters);
+
     // Tests: while an answerer is set, no dialog is shown; each request is recorded and answered by it.
     static void setAnswerer(Answerer answerer);
+    static void setSaveAnswerer(SaveAnswerer answerer);
+    // Takes both answerers away.
     static void clearAnswerer();
     static const std::vector<Asked>& asked();
     static void clearAsked();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
 using accounts::JournalRecord;
@@ -82,6 +83,57 @@ TEST_F(SplitJournalTest, ARecordStaysUntilItsPairIsClosedAcrossRestarts)
     EXPECT_THROW(reader->Add(Record(9)), accounts::AccountsError);
     // Each company has its own.
     EXPECT_EQ(SplitJournal::Open(env.path(QStringLiteral("other")), SplitJournal::Mode::ExistingOnly), nullptr);
+}
+
+TEST_F(SplitJournalTest, TheAdjustmentInsOwnCostPriceIsKept)
+{
+    JournalRecord undo = Record(9);
+    undo.deriveCost = false;
+    undo.parentPrice.reset();
+    undo.inCostPrice = 6.25;
+    const qint64 id = SplitJournal::Open(company, SplitJournal::Mode::Create)->Add(undo);
+    undo.id = id;
+    const std::vector<JournalRecord> open = SplitJournal::Open(company, SplitJournal::Mode::ReadOnly)->OpenRecords();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0], undo);
+}
+
+// A journal of the first version: records of an older program may still be open in it.
+void MakeVersionOne(const QString& file)
+{
+    SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("PRAGMA journal_mode = WAL");
+    db.exec(R"sql(CREATE TABLE open_pair(ID INTEGER PRIMARY KEY, SPLIT_NUMBER INTEGER NOT NULL, REFERENCE TEXT NOT NULL,
+        PARENT_CODE TEXT NOT NULL, PARENT_QTY INTEGER NOT NULL, OUT_DETAILS TEXT NOT NULL, CHILD_CODE TEXT NOT NULL,
+        CHILD_QTY INTEGER NOT NULL, IN_DETAILS TEXT NOT NULL, DERIVE_COST INTEGER NOT NULL, PARENT_PRICE REAL,
+        OPENED_AT TEXT NOT NULL, PROGRAM TEXT NOT NULL DEFAULT '', USER_NAME TEXT NOT NULL DEFAULT '',
+        PID INTEGER NOT NULL DEFAULT 0, HOST TEXT NOT NULL DEFAULT '', IN_REFUSED INTEGER NOT NULL DEFAULT 0))sql");
+    db.exec("INSERT INTO open_pair(SPLIT_NUMBER, REFERENCE, PARENT_CODE, PARENT_QTY, OUT_DETAILS, CHILD_CODE, "
+            "CHILD_QTY, IN_DETAILS, DERIVE_COST, PARENT_PRICE, OPENED_AT) VALUES (7, 'SPLIT007', 'CASE12', 2, "
+            "'Split to create 24 EACH', 'EACH', 24, 'Created by Splitting 2 CASE12', 1, 6.25, "
+            "'2024-02-29T14:30:05.123Z')");
+    db.exec("PRAGMA user_version = 1");
+}
+
+TEST_F(SplitJournalTest, AJournalOfTheFirstVersionIsReadAsItIsAndKeepsItsRecordsWhenBroughtUpToDate)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(SplitJournal::FilePath(company)).absolutePath()));
+    MakeVersionOne(SplitJournal::FilePath(company));
+
+    const std::vector<JournalRecord> read = SplitJournal::Open(company, SplitJournal::Mode::ReadOnly)->OpenRecords();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].reference, QStringLiteral("SPLIT007"));
+    EXPECT_FALSE(read[0].inCostPrice.has_value());
+
+    std::unique_ptr<SplitJournal> journal = SplitJournal::Open(company, SplitJournal::Mode::ExistingOnly);
+    JournalRecord undo = Record(8);
+    undo.inCostPrice = 1.5;
+    journal->Add(undo);
+    const std::vector<JournalRecord> open = journal->OpenRecords();
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_EQ(open[0].reference, QStringLiteral("SPLIT007"));
+    EXPECT_EQ(open[0].parentPrice, 6.25);
+    EXPECT_EQ(open[1].inCostPrice, 1.5);
 }
 
 TEST_F(SplitJournalTest, AJournalThatCannotBeWrittenIsReportedByName)

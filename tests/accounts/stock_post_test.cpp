@@ -138,7 +138,7 @@ TEST_F(StockPostTest, AnAdjustmentOutTakesStockAndRecordsTheTransaction)
     EXPECT_EQ(trans[0].type, 2);
     EXPECT_EQ(trans[0].date, QStringLiteral("2024-02-29T14:30:05"));
     EXPECT_EQ(trans[0].quantity, 4.0);
-    EXPECT_FALSE(trans[0].costPrice.has_value());
+    EXPECT_EQ(trans[0].costPrice, 12.5); // the item's last purchase price, as the package values stock taken out
     EXPECT_EQ(trans[0].reference, QStringLiteral("SPLIT001"));
     EXPECT_EQ(trans[0].details, QStringLiteral("Split to create 48 x EACH"));
     EXPECT_EQ(trans[0].userName, QStringLiteral("Manager"));
@@ -205,28 +205,28 @@ const AcceptedCase kAccepted[] = {
          a.costPrice = 0.0;
      },
      "EACH", 4, 0.0, nullptr},
-    {"AdjustmentOutCarriesNoCostPrice", [](Adjustment& a) { a.costPrice = 9.99; }, "PARENT", 6, std::nullopt, nullptr},
+    // The package values stock taken out itself, whatever the poster sent.
+    {"AdjustmentOutGoesOutAtTheLastPurchasePrice", [](Adjustment& a) { a.costPrice = 9.99; }, "PARENT", 6, 12.5,
+     nullptr},
     {"CodeInAnotherCasePostsTheStoredCode",
      [](Adjustment& a) {
          a.headerCode = QStringLiteral("parent");
          a.itemCode = QStringLiteral("Parent");
      },
-     "PARENT", 6, std::nullopt, nullptr},
-    {"AllTheStockOut", [](Adjustment& a) { a.quantity = 10.0; }, "PARENT", 0, std::nullopt, nullptr},
-    {"BelowZeroWhereNegativeStockIsAllowed", [](Adjustment& a) { a.quantity = 11.0; }, "PARENT", -1, std::nullopt,
-     nullptr},
-    {"QuantityAsAWholeNumber", [](Adjustment& a) { a.quantity = 3; }, "PARENT", 7, std::nullopt, nullptr},
+     "PARENT", 6, 12.5, nullptr},
+    {"AllTheStockOut", [](Adjustment& a) { a.quantity = 10.0; }, "PARENT", 0, 12.5, nullptr},
+    {"BelowZeroWhereNegativeStockIsAllowed", [](Adjustment& a) { a.quantity = 11.0; }, "PARENT", -1, 12.5, nullptr},
+    {"QuantityAsAWholeNumber", [](Adjustment& a) { a.quantity = 3; }, "PARENT", 7, 12.5, nullptr},
     {"ReferenceAndDetailsAtTheirLimits",
      [](Adjustment& a) {
          a.reference = QString(30, u'R');
          a.details = QString(60, u'd');
      },
-     "PARENT", 6, std::nullopt, nullptr},
-    {"DateWithoutTime", [](Adjustment& a) { a.date = QDate(2023, 12, 31); }, "PARENT", 6, std::nullopt,
-     "2023-12-31T00:00:00"},
+     "PARENT", 6, 12.5, nullptr},
+    {"DateWithoutTime", [](Adjustment& a) { a.date = QDate(2023, 12, 31); }, "PARENT", 6, 12.5, "2023-12-31T00:00:00"},
     {"DateInUtc", [](Adjustment& a) { a.date = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC); }, "PARENT", 6,
-     std::nullopt, "2024-01-02T03:04:05Z"},
-    {"ItemWithoutHeaderCode", [](Adjustment& a) { a.headerCode.clear(); }, "PARENT", 6, std::nullopt, nullptr},
+     12.5, "2024-01-02T03:04:05Z"},
+    {"ItemWithoutHeaderCode", [](Adjustment& a) { a.headerCode.clear(); }, "PARENT", 6, 12.5, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AcceptedPostingTest, ::testing::ValuesIn(kAccepted),

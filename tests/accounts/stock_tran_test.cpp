@@ -82,7 +82,8 @@ TEST_F(StockTranTest, TheWalkReadsEveryPostingWithItsFieldsInPostingOrder)
     EXPECT_EQ(tran->Value(QStringLiteral("STOCK_CODE")).toString(), QStringLiteral("CASE"));
     EXPECT_EQ(tran->Value(QStringLiteral("TYPE")).toInt(), 2);
     EXPECT_EQ(tran->Value(QStringLiteral("QUANTITY")).toDouble(), 2.0);
-    EXPECT_FALSE(tran->Value(QStringLiteral("COST_PRICE")).isValid()); // an Adjustment Out carries none
+    // An Adjustment Out goes out at the item's last purchase price, as the package values it.
+    EXPECT_EQ(tran->Value(QStringLiteral("COST_PRICE")).toDouble(), 2.0);
     EXPECT_EQ(tran->Value(QStringLiteral("REFERENCE")).toString(), QStringLiteral("SPLIT001"));
     EXPECT_EQ(tran->Value(QStringLiteral("details")).toString(), QStringLiteral("Split to create 24 EACH"));
     EXPECT_EQ(tran->Value(QStringLiteral("USER_NAME")).toString(), QStringLiteral("Tester"));
@@ -119,6 +120,49 @@ TEST_F(StockTranTest, ALongHistoryIsWalkedWholeWhilePostingsGoOn)
     ASSERT_EQ(numbers.size(), 1201u);
     for (size_t i = 0; i < numbers.size(); ++i)
         EXPECT_EQ(numbers[i], static_cast<qint64>(i) + 1);
+}
+
+TEST_F(StockTranTest, TheWalkBackReadsNewestFirstAndTurnsAnywhere)
+{
+    auto tran = workSpace->CreateStockTran();
+    EXPECT_FALSE(tran->MoveLast());
+    EXPECT_FALSE(tran->MovePrevious());
+    // More postings than one step of the walk reads, so the walk back crosses its batches.
+    for (int i = 1; i <= 1100; ++i)
+        Post(QStringLiteral("CASE"), 1, 1, QStringLiteral("R%1").arg(i), QString());
+    const auto current = [&] { return tran->Value(QStringLiteral("TRAN_NUMBER")).toLongLong(); };
+
+    std::vector<qint64> numbers;
+    for (bool more = tran->MoveLast(); more; more = tran->MovePrevious())
+        numbers.push_back(current());
+    ASSERT_EQ(numbers.size(), 1100u);
+    for (size_t i = 0; i < numbers.size(); ++i)
+        ASSERT_EQ(numbers[i], 1100 - static_cast<qint64>(i));
+    // Before the first the first stays the current one; from there the walk turns forward.
+    EXPECT_EQ(current(), 1);
+    ASSERT_TRUE(tran->MoveNext());
+    EXPECT_EQ(current(), 2);
+
+    // Turning at the edge of a batch, either way, and back from a found posting.
+    ASSERT_TRUE(tran->MoveLast());
+    for (int i = 0; i < 511; ++i)
+        ASSERT_TRUE(tran->MovePrevious());
+    EXPECT_EQ(current(), 589);
+    ASSERT_TRUE(tran->MovePrevious());
+    EXPECT_EQ(current(), 588);
+    ASSERT_TRUE(tran->MoveNext());
+    EXPECT_EQ(current(), 589);
+    ASSERT_TRUE(tran->MoveNext());
+    EXPECT_EQ(current(), 590);
+    tran->SetValue(QStringLiteral("REFERENCE"), QStringLiteral("R300"));
+    ASSERT_TRUE(tran->Find(false));
+    ASSERT_TRUE(tran->MovePrevious());
+    EXPECT_EQ(current(), 299);
+    EXPECT_EQ(tran->Value(QStringLiteral("REFERENCE")).toString(), QStringLiteral("R299"));
+    // A posting made while walking back is met by the next walk from the end.
+    Post(QStringLiteral("CASE"), 1, 1, QStringLiteral("LATE"), QString());
+    ASSERT_TRUE(tran->MoveLast());
+    EXPECT_EQ(current(), 1101);
 }
 
 TEST_F(StockTranTest, FindAndFindNextGoThroughTheMatchesInPostingOrder)

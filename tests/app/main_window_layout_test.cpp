@@ -42,7 +42,7 @@ private slots:
     void controlsCarryTheirNamesAndCaptions_data();
     void controlsCarryTheirNamesAndCaptions();
     void tabOrderRunsFromTheProductBoxToHelp();
-    void menuHoldsTheSevenEntriesInOrder();
+    void menuHoldsItsEntriesInOrder();
     void statusBarHasThreePanelsAndTheProgressBarLiesOverTheFirst();
     void loadPlacesTheListUnderTheBoxAndTheBulbsOnOneSpot();
 };
@@ -252,7 +252,7 @@ void MainWindowLayoutTest::tabOrderRunsFromTheProductBoxToHelp()
     QVERIFY(!(t.lviMain()->focusPolicy() & Qt::TabFocus));
 }
 
-void MainWindowLayoutTest::menuHoldsTheSevenEntriesInOrder()
+void MainWindowLayoutTest::menuHoldsItsEntriesInOrder()
 {
     WindowUnderTest t;
     QMenu* context = t.window->findChild<QMenu*>(QStringLiteral("mnuContext"));
@@ -269,7 +269,8 @@ void MainWindowLayoutTest::menuHoldsTheSevenEntriesInOrder()
     QCOMPARE(entries, (QStringList{QStringLiteral("mnuRefresh=&Refresh"), QStringLiteral("mnuAutoSplit=Auto &Split"),
                                    QStringLiteral("mnuOptions=&Options"), QStringLiteral("mnuPath=&Data Path"),
                                    QStringLiteral("mnuUser=&User Name"), QStringLiteral("mnuAbout=&About"),
-                                   QStringLiteral("mnuHelp=&Help")}));
+                                   QStringLiteral("mnuHelp=&Help"), QStringLiteral("mnuHistory=Split H&istory"),
+                                   QStringLiteral("mnuPreview=Auto Split Pre&view")}));
 }
 
 void MainWindowLayoutTest::statusBarHasThreePanelsAndTheProgressBarLiesOverTheFirst()

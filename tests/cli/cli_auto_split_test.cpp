@@ -19,12 +19,26 @@ StockRow Row(const char* code, const char* splitInfo, double inStock)
                               QString::fromLatin1(splitInfo), inStock, 1);
 }
 
-QJsonObject Planned(const char* parent, int parentQty, const char* child, int childQty)
+// A row of the plan, with the child's level before and after its split.
+QJsonObject Planned(const char* parent, int parentQty, const char* child, int childQty, int before, int after)
 {
-    return QJsonObject{{QStringLiteral("parent"), QString::fromLatin1(parent)},
-                       {QStringLiteral("parent_qty"), parentQty},
-                       {QStringLiteral("child"), QString::fromLatin1(child)},
-                       {QStringLiteral("child_qty"), childQty}};
+    return QJsonObject{
+        {QStringLiteral("parent"), QString::fromLatin1(parent)}, {QStringLiteral("parent_qty"), parentQty},
+        {QStringLiteral("child"), QString::fromLatin1(child)},   {QStringLiteral("child_qty"), childQty},
+        {QStringLiteral("child_level_before"), before},          {QStringLiteral("child_level_after"), after}};
+}
+
+// The plan as postings can show it: without the levels.
+QJsonArray WithoutLevels(const QJsonArray& plan)
+{
+    QJsonArray rows;
+    for (const QJsonValue& row : plan) {
+        QJsonObject object = row.toObject();
+        object.remove(QStringLiteral("child_level_before"));
+        object.remove(QStringLiteral("child_level_after"));
+        rows.append(object);
+    }
+    return rows;
 }
 
 // What the postings of a run did, pair by pair, in the plan's shape.
@@ -72,7 +86,7 @@ TEST_P(AutoSplitPlanTest, DryRunPlanIsWhatTheRunPosts)
     const QJsonObject done = run.json().object();
     EXPECT_FALSE(done.contains(QStringLiteral("plan")));
     EXPECT_EQ(done.value(QStringLiteral("count")).toInt(), GetParam().plan.size());
-    EXPECT_EQ(PostedPairs(testing_support::Transactions(companyPath())), GetParam().plan);
+    EXPECT_EQ(PostedPairs(testing_support::Transactions(companyPath())), WithoutLevels(GetParam().plan));
 
     // The log, in posting order, names the same pairs by code.
     const QJsonArray log = done.value(QStringLiteral("log")).toArray();
@@ -95,11 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
         // 200 short: the first parent gives all it has (10 x 12), the second tops up the 80 still short.
         PlanCase{"TwoParentsOfOneChild",
                  {Row("CASE12", "12 x EACH", 10), Row("CASE24", "24 x EACH", 5), Row("EACH", "", -200)},
-                 {Planned("CASE12", 10, "EACH", 120), Planned("CASE24", 4, "EACH", 96)}},
+                 {Planned("CASE12", 10, "EACH", 120, -200, -80), Planned("CASE24", 4, "EACH", 96, -80, 16)}},
         // The pallet's split first brings the case into stock; only then can the case be split.
         PlanCase{"Chain",
                  {Row("PALLET", "4 x CASE", 1), Row("CASE", "12 x EACH", -2), Row("EACH", "", -30)},
-                 {Planned("PALLET", 1, "CASE", 4), Planned("CASE", 2, "EACH", 24)}},
+                 {Planned("PALLET", 1, "CASE", 4, -2, 2), Planned("CASE", 2, "EACH", 24, -30, -6)}},
         PlanCase{"NothingShort", {Row("CASE12", "12 x EACH", 10), Row("EACH", "", 0)}, {}}),
     [](const ::testing::TestParamInfo<PlanCase>& param) { return std::string(param.param.name); });
 

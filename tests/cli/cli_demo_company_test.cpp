@@ -43,7 +43,7 @@ TEST_F(DemoCompanyTest, SplitPostsTheAdjustmentOutAndInUnderOneReference)
     EXPECT_EQ(out.stockCode, QStringLiteral("CASE-COLA"));
     EXPECT_EQ(out.type, 2);
     EXPECT_EQ(out.quantity, 2.0);
-    EXPECT_FALSE(out.costPrice.has_value());
+    EXPECT_EQ(out.costPrice, 9.60); // the package values stock taken out at its last purchase price
     EXPECT_EQ(out.reference, QStringLiteral("SPLIT001"));
     EXPECT_EQ(out.details, QStringLiteral("Split to create 48 COLA-330"));
 

@@ -114,6 +114,7 @@ std::vector<ReadOnlyCase> Cases()
         add("DataUserAdd", "stocksplit-data", {"user", "add", "DIR", "bob", "--password-stdin"}, 3, kNotChanged);
         add("CliProducts", "stocksplit-cli", {"--data", "DIR", "products"}, 0, "");
         add("CliDryRun", "stocksplit-cli", {"--data", "DIR", "auto-split", "--dry-run"}, 0, "");
+        add("CliHistory", "stocksplit-cli", {"--data", "DIR", "history"}, 0, "");
         add("CliSplit", "stocksplit-cli", {"--data", "DIR", "split", "CASE12", "1"}, 3, kNotChanged);
         add("CliAutoSplit", "stocksplit-cli", {"--data", "DIR", "auto-split", "--yes"}, 3, kNotChanged);
     }

@@ -37,7 +37,7 @@ TEST_F(CliTest, SplitPostsThePairAndPrintsTheLogRow)
     EXPECT_EQ(posted[0].stockCode, QStringLiteral("CASE12"));
     EXPECT_EQ(posted[0].type, kAdjustmentOut);
     EXPECT_EQ(posted[0].quantity, 2);
-    EXPECT_FALSE(posted[0].costPrice.has_value());
+    EXPECT_EQ(posted[0].costPrice, 6); // the package values stock taken out at its last purchase price
     EXPECT_EQ(posted[0].reference, QStringLiteral("SPLIT001"));
     EXPECT_EQ(posted[0].details, QStringLiteral("Split to create 24 EACH"));
     EXPECT_EQ(posted[1].stockCode, QStringLiteral("EACH"));

@@ -51,7 +51,7 @@ expect() {
     fi
 }
 
-expect "stocksplit-cli " "auto-split options products recover split"
+expect "stocksplit-cli " "auto-split history options products recover split undo"
 expect "stocksplit-cli --js" "--json"
 expect "stocksplit-cli --data $work/Co" "$work/Company"
 expect "stocksplit-cli --user MANAGER sp" "split"
@@ -62,6 +62,10 @@ expect "stocksplit-cli options field=CUSTOM_" "CUSTOM_1 CUSTOM_2 CUSTOM_3"
 expect "stocksplit-cli options min" "min-length=2 min-length=3 min-length=4 min-length=5 min-length=6 min-length=7 \
 min-length=8 min-length=9"
 expect "stocksplit-cli split " ""
+expect "stocksplit-cli history --" "--format --help --json --product --reference --since"
+expect "stocksplit-cli history --format " "csv import"
+expect "stocksplit-cli history --product " ""
+expect "stocksplit-cli undo --" "--help --yes"
 expect "stocksplit-data " "check create export generate history import set stock user"
 expect "stocksplit-data --v" "--version"
 expect "stocksplit-data import O" "Other"
@@ -73,6 +77,8 @@ expect "stocksplit-data user " "add passwd remove"
 expect "stocksplit-data user add Company --" "--help --password-stdin"
 expect "stocksplit-data user remove Company --" "--help"
 expect "stocksplit-data history Company --reference SPLIT --" "--help --json --reference"
+expect "stocksplit-data generate Big --records 20000 --" "--help --pairs --records --splittable-every"
+expect "stocksplit-data generate Big --pairs " ""
 
 # The commands a tool's --help lists, as CLI11 prints them: indented names under "Subcommands:".
 listed() {

@@ -216,7 +216,8 @@ TEST_F(AutoSplitTest, SecondParentOfOneChildSeesTheFirstOnesSplit)
     const split::AutoSplitResult plan = engine.AutoSplitDryRun(table, 2);
     const split::AutoSplitResult result = Run(table);
 
-    const std::vector<PlanRow> expected{{u"SMALL"_s, 1, u"EACH"_s, 12}, {u"BIG"_s, 2, u"EACH"_s, 24}};
+    // The child's level before and after each split, as the run meets it.
+    const std::vector<PlanRow> expected{{u"SMALL"_s, 1, u"EACH"_s, 12, -30, -18}, {u"BIG"_s, 2, u"EACH"_s, 24, -18, 6}};
     EXPECT_EQ(result.plan, expected);
     EXPECT_EQ(plan.plan, expected);
     EXPECT_EQ(result.count, 2);
@@ -249,7 +250,7 @@ TEST_F(AutoSplitTest, ChainsSeeEarlierRowsPostings)
     // MID is filled by the first row in time for the second; UP has no stock when its row comes and is topped up
     // only afterwards, and a run passes each row once.
     const std::vector<PlanRow> expected{
-        {u"TOP"_s, 1, u"MID"_s, 10}, {u"MID"_s, 3, u"LEAF"_s, 6}, {u"ROOT"_s, 1, u"UP"_s, 1}};
+        {u"TOP"_s, 1, u"MID"_s, 10, -5, 5}, {u"MID"_s, 3, u"LEAF"_s, 6, -6, 0}, {u"ROOT"_s, 1, u"UP"_s, 1, -1, 0}};
     EXPECT_EQ(plan.plan, expected);
     EXPECT_EQ(result.plan, expected);
     EXPECT_EQ(plan.count, 3);
@@ -270,7 +271,7 @@ TEST_F(AutoSplitTest, DryRunPlanMatchesTheRunAndTakesNothing)
     const auto table = Table({TableRow(u"CASE"_s, u"12"_s, u"each"_s), TableRow(u"PACK"_s, u"6"_s, u"EACH"_s),
                               TableRow(u"SELF"_s, u"3"_s, u"SELF"_s), TableRow(u"EACH"_s, u"1"_s, u"PACK"_s),
                               TableRow(u"GONE"_s, u"2"_s, u"EACH"_s), TableRow(u"CASE"_s, u"2"_s, u"GONE"_s)});
-    const std::vector<PlanRow> expected{{u"CASE"_s, 2, u"each"_s, 24}, {u"EACH"_s, 3, u"PACK"_s, 3}};
+    const std::vector<PlanRow> expected{{u"CASE"_s, 2, u"each"_s, 24, -20, 4}, {u"EACH"_s, 3, u"PACK"_s, 3, -3, 0}};
 
     {
         ScopedInjection watch;
@@ -448,7 +449,7 @@ TEST_F(AutoSplitTest, FactorBelowOneNeverQualifiesAndAFractionalFactorRoundsToEv
     MakeCompany({Stock(u"HALF"_s, 10), Stock(u"TWOHALF"_s, 10), Stock(u"EACH"_s, -5)});
     const split::AutoSplitResult result =
         Run(Table({TableRow(u"HALF"_s, u"0.5"_s, u"EACH"_s), TableRow(u"TWOHALF"_s, u"2.5"_s, u"EACH"_s)}));
-    EXPECT_EQ(result.plan, (std::vector<PlanRow>{{u"TWOHALF"_s, 3, u"EACH"_s, 6}}));
+    EXPECT_EQ(result.plan, (std::vector<PlanRow>{{u"TWOHALF"_s, 3, u"EACH"_s, 6, -5, 1}}));
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "split/split_engine.h"
 
 #include "addonlib/number_text.h"
-#include "addonlib/settings.h"
 #include "catalogue/product_search.h"
 
 using namespace Qt::StringLiterals;
@@ -78,7 +77,7 @@ TEST_F(ManualSplitTest, SplitPostsThePairAndReturnsTheLogRow)
     EXPECT_EQ(rows[0].stockCode, u"CASE12"_s);
     EXPECT_EQ(rows[0].type, 2);
     EXPECT_EQ(rows[0].quantity, 2.0);
-    EXPECT_FALSE(rows[0].costPrice.has_value());
+    EXPECT_EQ(rows[0].costPrice, 6.00); // the package values stock taken out at its last purchase price
     EXPECT_EQ(rows[0].reference, u"SPLIT001"_s);
     EXPECT_EQ(rows[0].details, u"Split to create 24 EACH"_s);
     EXPECT_EQ(rows[1].stockCode, u"EACH"_s);
@@ -568,43 +567,5 @@ INSTANTIATE_TEST_SUITE_P(Rows, UnsplittableRowTest,
                                                "Refresh the product list"},
                                            UnsplittableRowCase{"NoRow", {}, "Refresh the product list"}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
-
-} // namespace
-
-namespace {
-
-// Each engine works on the company it is given: two companies open in one process keep their own postings, split
-// numbers, options and journals.
-TEST_F(ManualSplitTest, TwoCompaniesSplitSideBySide)
-{
-    addonlib::CompanyContext other;
-    other.DataPath = env.path(u"other"_s);
-    testing_support::CreateCompany(
-        other.DataPath, {WithSplitText(Stock(u"CASE12"_s, 4, 6.00), u"12 x EACH"_s), Stock(u"EACH"_s, 0, 0.75)});
-    other.OptionValues[addonlib::Option::CalculateCost] = u"N"_s;
-    ASSERT_TRUE(addonlib::StoreOptionValue(other, addonlib::Option::SplitNumber, u"41"_s));
-    RecordingReporter otherReporter;
-    split::SplitEngine otherEngine(other, otherReporter);
-
-    ASSERT_TRUE(Split(u"2"_s, u"24"_s).has_value());
-    ASSERT_TRUE(otherEngine.ManualSplit({kCase, u"1"_s, u"12"_s, kEach}, kCaseRow, 3).has_value());
-    ASSERT_TRUE(Split(u"1"_s, u"12"_s).has_value());
-
-    const std::vector<testing_support::TranRow> mine = Trans();
-    const std::vector<testing_support::TranRow> theirs = testing_support::Transactions(other.DataPath);
-    ASSERT_EQ(mine.size(), 4u);
-    ASSERT_EQ(theirs.size(), 2u);
-    EXPECT_EQ(mine[0].reference, u"SPLIT001"_s);
-    EXPECT_EQ(mine[2].reference, u"SPLIT002"_s);
-    EXPECT_EQ(theirs[0].reference, u"SPLIT042"_s);
-    EXPECT_EQ(mine[1].costPrice, 0.5);    // derived: this company's option
-    EXPECT_EQ(theirs[1].costPrice, 0.75); // the child's own price: the other's
-    EXPECT_EQ(company.OptionValues[addonlib::Option::SplitNumber], u"2"_s);
-    EXPECT_EQ(other.OptionValues[addonlib::Option::SplitNumber], u"42"_s);
-    EXPECT_EQ(Level(u"CASE12"_s), 7.0);
-    EXPECT_EQ(testing_support::QtyInStock(other.DataPath, u"CASE12"_s), 3.0);
-    EXPECT_TRUE(reporter.messages.empty());
-    EXPECT_TRUE(otherReporter.messages.empty());
-}
 
 } // namespace

@@ -70,7 +70,7 @@ TEST_F(StockPostingTest, AdjustmentOutWritesItsFieldsInOrderAndSetsTheSplitValue
     EXPECT_EQ(rows[0].stockCode, u"CASE12"_s);
     EXPECT_EQ(rows[0].type, 2);
     EXPECT_EQ(rows[0].quantity, 2.0);
-    EXPECT_FALSE(rows[0].costPrice.has_value());
+    EXPECT_EQ(rows[0].costPrice, 6.00); // the package values stock taken out at its last purchase price
     EXPECT_EQ(rows[0].reference, u"SPLIT000"_s);
     EXPECT_EQ(rows[0].details, u"Split to create 24 EACH"_s);
     EXPECT_EQ(Level(u"CASE12"_s), 8.0);

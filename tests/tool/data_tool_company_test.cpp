@@ -114,6 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"GenerateWithoutRecords", {"generate", "NOWHERE"}, kExitBadInput},
         UsageCase{"GenerateNegativeRecords", {"generate", "NOWHERE", "--records", "-1"}, kExitBadInput},
         UsageCase{"GenerateTooManyRecords", {"generate", "NOWHERE", "--records", "3000000000"}, kExitBadInput},
+        UsageCase{"GeneratePairsWithoutSplittableRecords",
+                  {"generate", "NOWHERE", "--records", "10", "--splittable-every", "0", "--pairs", "5"},
+                  kExitBadInput},
         UsageCase{"StockOfMissingCompany", {"stock", "NOWHERE"}, kExitDataFault},
         UsageCase{"HistoryOfMissingCompany", {"history", "NOWHERE"}, kExitDataFault},
         UsageCase{"ExportOfMissingCompany", {"export", "NOWHERE"}, kExitDataFault},
@@ -341,6 +344,41 @@ TEST_F(DataToolTest, GenerateEveryRecordSplittableStillNamesExistingChildren)
         }
     }
     EXPECT_TRUE(datatool::GeneratedSplitText(5, 10, 0).isEmpty());
+}
+
+TEST_F(DataToolTest, GeneratePostsSplitPairsWhoseReferencesComeRoundAgain)
+{
+    const RunResult result = run({"generate", dir(), "--records", "40", "--splittable-every", "4", "--pairs", "1000"});
+    ASSERT_EQ(result.code, kExitDone) << result.err;
+    EXPECT_NE(result.out.find("40 stock records (10 splittable) and 1000 split pairs"), std::string::npos)
+        << result.out;
+
+    const RunResult history = run({"history", dir(), "--json"});
+    ASSERT_EQ(history.code, kExitDone) << history.err;
+    const QJsonArray postings = QJsonDocument::fromJson(QByteArray::fromStdString(history.out)).array();
+    ASSERT_EQ(postings.size(), 2000);
+    QSet<QString> codes;
+    for (const QJsonValue& value : stockJson())
+        codes.insert(value.toObject().value(QStringLiteral("STOCK_CODE")).toString());
+    for (int i = 0; i < 1000; ++i) {
+        const QJsonObject out = postings[2 * i].toObject();
+        const QJsonObject in = postings[2 * i + 1].toObject();
+        const QString reference = QStringLiteral("SPLIT%1").arg(i % 999 + 1, 3, 10, QLatin1Char('0'));
+        ASSERT_EQ(out.value(QStringLiteral("TYPE")).toInt(), 2) << i;
+        ASSERT_EQ(in.value(QStringLiteral("TYPE")).toInt(), 1) << i;
+        ASSERT_EQ(out.value(QStringLiteral("REFERENCE")).toString(), reference) << i;
+        ASSERT_EQ(in.value(QStringLiteral("REFERENCE")).toString(), reference) << i;
+        ASSERT_TRUE(out.value(QStringLiteral("DETAILS")).toString().startsWith(QStringLiteral("Split to create ")));
+        ASSERT_TRUE(codes.contains(out.value(QStringLiteral("STOCK_CODE")).toString())) << i;
+        ASSERT_TRUE(codes.contains(in.value(QStringLiteral("STOCK_CODE")).toString())) << i;
+        // Every 97th pair's Adjustment In was refused: the parent came back in under the same reference.
+        const bool reversed = i % 97 == 96;
+        ASSERT_EQ(in.value(QStringLiteral("DETAILS")).toString() ==
+                      QStringLiteral("Reverse previous AO due to AI failing"),
+                  reversed)
+            << i;
+        ASSERT_EQ(in.value(QStringLiteral("STOCK_CODE")) == out.value(QStringLiteral("STOCK_CODE")), reversed) << i;
+    }
 }
 
 TEST_F(DataToolTest, GenerateShowsProgressOnlyOnATerminal)

@@ -264,7 +264,9 @@ TEST_F(DataToolHistoryTest, ShowsEveryPostingWithItsFields)
     EXPECT_EQ(out.keys().size(), 10);
     EXPECT_EQ(out.value(QStringLiteral("STOCK_CODE")).toString(), QStringLiteral("CASE12"));
     EXPECT_EQ(out.value(QStringLiteral("TYPE")).toInt(), 2);
-    EXPECT_TRUE(out.value(QStringLiteral("COST_PRICE")).isNull()); // an Adjustment Out has no cost price
+    // An Adjustment Out goes out at the item's last purchase price (none given here).
+    EXPECT_TRUE(out.value(QStringLiteral("COST_PRICE")).isDouble());
+    EXPECT_EQ(out.value(QStringLiteral("COST_PRICE")).toDouble(), 0.0);
     EXPECT_EQ(out.value(QStringLiteral("USER_NAME")).toString(), QStringLiteral("MANAGER"));
     const QJsonObject in = postings[1].toObject();
     EXPECT_EQ(in.value(QStringLiteral("QUANTITY")).toDouble(), 12);

@@ -90,6 +90,42 @@ private slots:
         QVERIFY(FileDialog::asked().empty());
     }
 
+    void aSaveAnswererIsAskedWithTheFilters()
+    {
+        const QStringList filters{QStringLiteral("Spreadsheet (*.csv)"), QStringLiteral("Import (*.csv)")};
+        FileDialog::setSaveAnswerer([&](const FileDialog::Asked& asked) {
+            return FileDialog::SaveAs{asked.start + QStringLiteral(".out"), asked.filters.value(1)};
+        });
+        const FileDialog::SaveAs answer =
+            FileDialog::saveFile(nullptr, QStringLiteral("Export"), QStringLiteral("/x"), filters);
+        QCOMPARE(answer.path, QStringLiteral("/x.out"));
+        QCOMPARE(answer.filter, filters[1]);
+        QCOMPARE(FileDialog::asked().size(), size_t{1});
+        QCOMPARE(FileDialog::asked().front().filters, filters);
+        FileDialog::clearAnswerer();
+        FileDialog::clearAsked();
+    }
+
+    // A name typed without an extension gets the chosen filter's, and the filter comes back with the path.
+    void theSaveDialogGivesThePathWithTheFiltersExtension()
+    {
+        const QString folder = m_env->path(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList filters{QStringLiteral("Spreadsheet (*.csv)"), QStringLiteral("Text (*.txt)")};
+        QObject context;
+        onFileDialog(&context, [&](QFileDialog* dialog) {
+            dialog->selectNameFilter(filters[1]);
+            emit dialog->filterSelected(filters[1]);
+            dialog->selectFile(QDir(folder).filePath(QStringLiteral("history")));
+            // The file dialog's own accept, which gives a typed name its extension.
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        const FileDialog::SaveAs answer = FileDialog::saveFile(nullptr, QStringLiteral("Export"),
+                                                               QDir(folder).filePath(QStringLiteral("x.csv")), filters);
+        QCOMPARE(QDir::cleanPath(answer.path), QDir::cleanPath(QDir(folder).filePath(QStringLiteral("history.txt"))));
+        QCOMPARE(answer.filter, filters[1]);
+    }
+
 private:
     std::unique_ptr<testing_support::TestEnvironment> m_env;
 };

@@ -1,0 +1,215 @@
+// The split history of a company with 100,000 split pairs (200,000 postings, made in a few seconds by the data
+// tool's generator): stocksplit-cli history as a whole process in each of its forms, and the Split History window
+// opening. Each is shown beside a baseline measured in the same run: a plain SQLite scan of every posting newest
+// first, the same program answering a command that reads no postings, and the window opening on a company without
+// pairs.
+
+#include "accounts/company_store.h"
+#include "accounts/sdo_link.h"
+#include "addonlib/company_context.h"
+#include "addonlib/reporter.h"
+#include "addonlib/settings.h"
+#include "split/dialogs/split_history_window.h"
+#include "split/split_history.h"
+#include "tool/company_generator.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kPairs = 100000;
+constexpr qint64 kRecords = 20000;
+
+class Fixture
+{
+public:
+    static Fixture& Get()
+    {
+        static Fixture fixture;
+        return fixture;
+    }
+
+    QString company;
+    QString emptyCompany;
+
+private:
+    Fixture()
+    {
+        // Settings, cache and journal go to the temporary folder, for this process and the programs it starts.
+        const QString config = m_dir.filePath(u"config"_s);
+        ::setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
+        ::setenv("XDG_CACHE_HOME", m_dir.filePath(u"cache"_s).toLocal8Bit().constData(), 1);
+        ::setenv("XDG_DATA_HOME", m_dir.filePath(u"data"_s).toLocal8Bit().constData(), 1);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+        company = m_dir.filePath(u"pairs"_s);
+        accounts::CompanyStore::Create(company, u"Bench Company"_s);
+        {
+            accounts::CompanyStore store(company);
+            datatool::GenerateStock(store.db(), kRecords, 10);
+            datatool::GeneratePairs(store.db(), kRecords, 10, kPairs);
+        }
+        emptyCompany = m_dir.filePath(u"empty"_s);
+        accounts::CompanyStore::Create(emptyCompany, u"Empty Company"_s);
+        {
+            accounts::CompanyStore store(emptyCompany);
+            datatool::GenerateStock(store.db(), kRecords, 10);
+        }
+        // The first command on a company stores its first-use options; that is not what is measured.
+        for (const QString& folder : {company, emptyCompany})
+            RunCli({u"--data"_s, folder, u"options"_s});
+    }
+
+public:
+    static void RunCli(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(QCoreApplication::applicationDirPath() + u"/stocksplit-cli"_s, arguments);
+        if (!process.waitForFinished(120000) || process.exitCode() != 0)
+            std::abort();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// stocksplit-cli --data DIR history [form], started, run to its end and its output thrown away.
+void BM_CliHistory(benchmark::State& state, QStringList form)
+{
+    Fixture& fixture = Fixture::Get();
+    QStringList arguments{u"--data"_s, fixture.company, u"history"_s};
+    arguments << form;
+    for (auto _ : state)
+        Fixture::RunCli(arguments);
+    state.counters["pairs"] = benchmark::Counter(static_cast<double>(kPairs));
+}
+BENCHMARK_CAPTURE(BM_CliHistory, text, QStringList{})->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CliHistory, json, QStringList{u"--json"_s})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_CliHistory, csv, QStringList({u"--format"_s, u"csv"_s}))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_CliHistory, import, QStringList({u"--format"_s, u"import"_s}))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+
+// The same program, signing in and loading the options, with nothing to read: what any command costs.
+void BM_CliBaseline_OptionsCommand(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::Get();
+    for (auto _ : state)
+        Fixture::RunCli({u"--data"_s, fixture.company, u"options"_s});
+}
+BENCHMARK(BM_CliBaseline_OptionsCommand)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// Every posting's fields read with a plain prepared statement, newest first: the floor of any reader.
+void BM_HistoryBaseline_SqliteScan(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::Get();
+    accounts::CompanyStore store(fixture.company, accounts::CompanyStore::Mode::ReadOnly);
+    for (auto _ : state) {
+        SQLite::Statement scan(store.db(), "SELECT TRAN_NUMBER, STOCK_CODE, TYPE, DATE, QUANTITY, COST_PRICE, "
+                                           "REFERENCE, DETAILS FROM stock_tran ORDER BY TRAN_NUMBER DESC");
+        qint64 bytes = 0;
+        while (scan.executeStep()) {
+            bytes += scan.getColumn(1).getBytes() + scan.getColumn(3).getBytes() + scan.getColumn(6).getBytes() +
+                     scan.getColumn(7).getBytes();
+            benchmark::DoNotOptimize(scan.getColumn(0).getInt64() + scan.getColumn(2).getInt());
+            benchmark::DoNotOptimize(scan.getColumn(4).getDouble() + scan.getColumn(5).getDouble());
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_HistoryBaseline_SqliteScan)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The whole history read in this process through the postings' record object.
+void BM_HistoryReadAll(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::Get();
+    accounts::CompanyStore store(fixture.company, accounts::CompanyStore::Mode::ReadOnly);
+    for (auto _ : state) {
+        split::SplitHistory history(store.createWorkSpace(QString())->CreateStockTran());
+        qint64 pairs = 0;
+        while (history.Next())
+            ++pairs;
+        if (pairs != kPairs)
+            std::abort();
+    }
+}
+BENCHMARK(BM_HistoryReadAll)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The window made, shown and painted with its first page, as the menu entry opens it.
+void OpenWindow(benchmark::State& state, const QString& folder)
+{
+    addonlib::CompanyContext company;
+    company.DataPath = folder;
+    addonlib::NullReporter reporter;
+    for (auto _ : state) {
+        split::SplitHistoryWindow::Services services;
+        services.open = [&company, &reporter] { return split::OpenSplitHistory(company, reporter); };
+        split::SplitHistoryWindow window(std::move(services));
+        window.show();
+        window.repaint();
+        QCoreApplication::processEvents();
+        state.counters["rows"] = window.findChild<QTableView*>(u"lviHistory"_s)->model()->rowCount();
+    }
+}
+
+void BM_HistoryWindowOpens(benchmark::State& state)
+{
+    OpenWindow(state, Fixture::Get().company);
+}
+BENCHMARK(BM_HistoryWindowOpens)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+void BM_HistoryWindowBaseline_NoPairs(benchmark::State& state)
+{
+    OpenWindow(state, Fixture::Get().emptyCompany);
+}
+BENCHMARK(BM_HistoryWindowBaseline_NoPairs)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+QtMessageHandler g_standardHandler = nullptr;
+
+// The offscreen platform says on every window shown that it cannot pass size hints on; that is no news here.
+void QuietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(u"propagateSizeHints"_s))
+        return;
+    if (g_standardHandler)
+        g_standardHandler(type, context, message);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    g_standardHandler = qInstallMessageHandler(QuietOffscreen);
+    // The window is measured without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(u"Brevane"_s);
+    QCoreApplication::setApplicationName(u"Stock Split"_s);
+    accounts::RegisterWithLibrary();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

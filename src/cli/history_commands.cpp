@@ -1,0 +1,276 @@
+// The split history and the undo of a split, from the command line.
+
+#include "cli/cli_commands.h"
+
+#include "cli/cli_reporter.h"
+#include "cli/console.h"
+#include "cli/exit_codes.h"
+#include "cli/json_output.h"
+
+#include "accounts/accounts_error.h"
+#include "addonlib/lib.h"
+#include "addonlib/number_text.h"
+#include "split/split_engine.h"
+#include "split/split_export.h"
+#include "split/split_history.h"
+
+#include <QJsonDocument>
+
+#include <ostream>
+
+using namespace Qt::StringLiterals;
+
+namespace cli {
+
+namespace {
+
+void Problem(CliReporter& reporter, const QString& text,
+             addonlib::MessageIcon icon = addonlib::MessageIcon::Exclamation)
+{
+    reporter.tell(CliMessageTitle(), text, icon);
+}
+
+void WriteBytes(std::ostream& out, const QByteArray& bytes)
+{
+    out.write(bytes.constData(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// One pair on one line, its fields separated by tabs in the order of the JSON object; empty where the JSON has null.
+QString TextLine(const split::HistoryPair& pair)
+{
+    const auto number = [](const std::optional<double>& value) {
+        return value ? addonlib::NumberText(*value) : QString();
+    };
+    return QStringList{QString::number(pair.pair),
+                       pair.reference,
+                       split::IsoDateText(pair.date),
+                       pair.parent,
+                       addonlib::NumberText(pair.parentQty),
+                       pair.hasChild() ? pair.child : QString(),
+                       number(pair.childQty),
+                       pair.hasChild() ? number(pair.costPrice) : QString(),
+                       split::PairStateName(pair.state),
+                       pair.undoneBy ? QString::number(*pair.undoneBy) : QString()}
+        .join(u'\t');
+}
+
+QString PairsText(qint64 count)
+{
+    return count == 1 ? u"1 split pair"_s : u"%1 split pairs"_s.arg(count);
+}
+
+// The history of the company the session opened, or null when the data could not be opened (already told).
+std::unique_ptr<split::SplitHistory> OpenHistory(CliReporter& reporter)
+{
+    return split::OpenSplitHistory(addonlib::Lib(), reporter);
+}
+
+bool IsYes(const std::string& answer)
+{
+    const QString text = QString::fromUtf8(answer.data(), static_cast<qsizetype>(answer.size())).trimmed();
+    return text.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0 ||
+           text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+}
+
+int ExitCodeForUndo(split::SplitOutcome outcome)
+{
+    switch (outcome) {
+    case split::SplitOutcome::Done:
+        return kExitDone;
+    case split::SplitOutcome::InvalidQuantity:
+        return kExitBadInput;
+    case split::SplitOutcome::ConnectFailed:
+    case split::SplitOutcome::Error:
+    case split::SplitOutcome::NumberNotStored:
+        return kExitNoCompany;
+    default:
+        return kExitRefused;
+    }
+}
+
+} // namespace
+
+int HistoryCommand(const GlobalOptions& global, const HistoryRequest& request, Console& console)
+{
+    CliReporter reporter(console.err);
+    if (global.json && request.format != HistoryFormat::Text) {
+        Problem(reporter, u"--json and --format are two ways of writing the history; give one of them."_s);
+        return kExitBadInput;
+    }
+    split::HistoryFilter filter;
+    filter.reference = request.reference;
+    filter.product = request.product;
+    if (!request.since.isEmpty()) {
+        filter.since = QDate::fromString(request.since.trimmed(), Qt::ISODate);
+        if (!filter.since.isValid() || request.since.trimmed().size() != 10) {
+            Problem(reporter,
+                    u"--since wants a day as YYYY-MM-DD (for example 2026-12-01), not \"%1\"."_s.arg(request.since));
+            return kExitBadInput;
+        }
+    }
+
+    CompanySession session(global, console, reporter);
+    // Nothing here needs the product list, and loading it would rewrite the product cache.
+    if (const int opened = session.open(false); opened != kExitDone)
+        return opened;
+
+    qint64 count = 0;
+    try {
+        const std::unique_ptr<split::SplitHistory> history = OpenHistory(reporter);
+        if (!history)
+            return kExitNoCompany;
+        // Written as it is read, newest first: a long history costs no more memory than one pair, and a script
+        // reading the output sees the first lines at once. The import layout alone lists the postings oldest first,
+        // so its lines are kept (no more than the file itself) and written once every pair has been found to fit.
+        std::vector<QByteArray> importLines;
+        std::ostream& out = console.out;
+        if (global.json)
+            out << '[';
+        else if (request.format == HistoryFormat::Csv)
+            WriteBytes(out, split::HistoryCsvHeader());
+        while (std::optional<split::HistoryPair> pair = history->Next()) {
+            if (!filter.Matches(*pair))
+                continue;
+            if (global.json) {
+                out << (count == 0 ? "\n" : ",\n");
+                WriteBytes(out, json::HistoryJson(*pair));
+            } else if (request.format == HistoryFormat::Csv) {
+                WriteBytes(out, split::HistoryCsvRow(*pair));
+            } else if (request.format == HistoryFormat::Import) {
+                QString problem;
+                std::optional<QByteArray> lines = split::ImportLines(*pair, problem);
+                if (!lines) {
+                    Problem(reporter, problem);
+                    return kExitRefused;
+                }
+                importLines.push_back(std::move(*lines));
+            } else {
+                WriteLine(out, TextLine(*pair));
+            }
+            ++count;
+        }
+        if (global.json)
+            out << (count == 0 ? "]\n" : "\n]\n");
+        for (auto lines = importLines.rbegin(); lines != importLines.rend(); ++lines)
+            WriteBytes(out, *lines);
+        out.flush();
+    } catch (const accounts::AccountsError& error) {
+        Problem(reporter, u"The split history could not be read. "_s + error.text(), addonlib::MessageIcon::Critical);
+        return kExitNoCompany;
+    }
+    WriteLine(console.err, PairsText(count));
+    return kExitDone;
+}
+
+int UndoCommand(const GlobalOptions& global, const QString& pairText, bool yes, Console& console)
+{
+    CliReporter reporter(console.err);
+    std::vector<split::LogRow> log;
+    const int code = [&] {
+        const QString given = pairText.trimmed();
+        bool isNumber = !given.isEmpty();
+        for (const QChar c : given)
+            isNumber = isNumber && c >= u'0' && c <= u'9';
+        if (!isNumber && !split::IsSplitReference(given)) {
+            Problem(reporter, u"\"%1\" names no split pair: give the pair number that stocksplit-cli history lists, "
+                              u"or a reference such as SPLIT042. Nothing was posted."_s.arg(pairText));
+            return static_cast<int>(kExitBadInput);
+        }
+
+        CompanySession session(global, console, reporter);
+        if (const int opened = session.open(false); opened != kExitDone)
+            return opened;
+        // Pairs left half posted are finished first: one of them may be the pair to undo.
+        {
+            split::SplitEngine recovery(addonlib::Lib(), reporter);
+            recovery.RecoverInterruptedPairs(split::RecoveryMode::Run);
+        }
+
+        std::optional<split::HistoryPair> pair;
+        try {
+            std::unique_ptr<split::SplitHistory> history = OpenHistory(reporter);
+            if (!history)
+                return static_cast<int>(kExitNoCompany);
+            if (isNumber) {
+                bool ok = false;
+                const qint64 number = given.toLongLong(&ok);
+                if (ok)
+                    pair = split::FindPair(*history, number).pair;
+                if (!pair) {
+                    Problem(reporter,
+                            u"There is no split pair %1 in the company data. Nothing was posted."_s.arg(given));
+                    return static_cast<int>(kExitBadInput);
+                }
+            } else {
+                const std::vector<split::HistoryPair> named = split::PairsWithReference(*history, given);
+                std::vector<const split::HistoryPair*> done;
+                for (const split::HistoryPair& candidate : named) {
+                    if (candidate.state == split::PairState::Done)
+                        done.push_back(&candidate);
+                }
+                if (named.empty()) {
+                    Problem(reporter,
+                            u"No split pair has the reference %1. Nothing was posted."_s.arg(given.toUpper()));
+                    return static_cast<int>(kExitBadInput);
+                }
+                if (done.size() > 1) {
+                    QStringList lines{u"%1 names %2 split pairs that could be undone (references come round again "
+                                      u"after 999 splits); give the pair number of the one to undo. Nothing was "
+                                      u"posted."_s.arg(given.toUpper())
+                                          .arg(static_cast<qint64>(done.size()))};
+                    for (const split::HistoryPair* candidate : done)
+                        lines << u"  "_s + TextLine(*candidate);
+                    Problem(reporter, lines.join(u"\r\n"_s));
+                    return static_cast<int>(kExitBadInput);
+                }
+                // None done: the newest of them says why it cannot be undone.
+                pair = done.empty() ? named.front() : *done.front();
+            }
+        } catch (const accounts::AccountsError& error) {
+            Problem(reporter, u"The split history could not be read. "_s + error.text(),
+                    addonlib::MessageIcon::Critical);
+            return static_cast<int>(kExitNoCompany);
+        }
+
+        // Only a pair that can be undone is worth a question; the undo itself says why another cannot.
+        if (pair->state == split::PairState::Done) {
+            // Asked as the window asks it; nobody answers through the reporter, the user does at the terminal.
+            reporter.ask(split::UndoConfirmationTitle(), split::UndoConfirmationText(*pair),
+                         addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
+            if (!yes) {
+                if (!console.interactive) {
+                    Problem(reporter, u"The split was not undone: the undo needs a confirmation, and there is no "
+                                      u"terminal to ask at. Give --yes to undo it without asking."_s);
+                    return static_cast<int>(kExitBadInput);
+                }
+                console.err << "Undo it now? [y/N] " << std::flush;
+                const std::optional<std::string> answer = addonlib::ReadLine(console.in);
+                if (!answer || !IsYes(*answer)) {
+                    WriteLine(console.err, u"The split was not undone."_s);
+                    return static_cast<int>(kExitDone);
+                }
+            }
+        }
+
+        split::SplitEngine engine(addonlib::Lib(), reporter);
+        const std::optional<split::LogRow> row = engine.UndoSplit(pair->pair);
+        if (engine.LastFaulted())
+            return static_cast<int>(kExitNoCompany);
+        if (!row) {
+            return ExitCodeForUndo(engine.LastOutcome() == split::SplitOutcome::Done ? split::SplitOutcome::Error
+                                                                                     : engine.LastOutcome());
+        }
+        log.push_back(*row);
+        if (!global.json)
+            WriteLine(console.out,
+                      row->qty + u'\t' + row->fromProduct + u'\t' + row->childQty + u'\t' + row->toProduct);
+        WriteLine(console.err, reporter.statusText());
+        return static_cast<int>(kExitDone);
+    }();
+
+    if (global.json)
+        json::Print(console.out, json::SplitResult(reporter.messages(), log, reporter.statusText()));
+    return code;
+}
+
+} // namespace cli

@@ -1,0 +1,139 @@
+#include "split/dialogs/auto_split_preview_window.h"
+
+#include "addonlib/number_text.h"
+
+#include <QAbstractTableModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace split {
+
+namespace {
+
+// The plan as a table; a plan can hold a row for every splittable product, so no item is made per cell.
+class PlanModel : public QAbstractTableModel
+{
+public:
+    PlanModel(std::vector<PlanRow> rows, QObject* parent)
+        : QAbstractTableModel(parent)
+        , m_rows(std::move(rows))
+    {}
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 6; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        if (role == Qt::TextAlignmentRole) {
+            const bool text = index.column() == 0 || index.column() == 2;
+            return QVariant::fromValue(Qt::Alignment((text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter));
+        }
+        if (role != Qt::DisplayRole)
+            return {};
+        const PlanRow& row = m_rows[static_cast<std::size_t>(index.row())];
+        switch (index.column()) {
+        case 0:
+            return row.parent;
+        case 1:
+            return addonlib::NumberText(row.parentQty);
+        case 2:
+            return row.child;
+        case 3:
+            return addonlib::NumberText(row.childQty);
+        case 4:
+            return addonlib::NumberText(row.childLevelBefore);
+        case 5:
+            return addonlib::NumberText(row.childLevelAfter);
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        static const QStringList headers{u"Parent"_s, u"Qty"_s,          u"Child"_s,
+                                         u"Qty"_s,    u"Level Before"_s, u"Level After"_s};
+        return headers.value(section);
+    }
+
+private:
+    std::vector<PlanRow> m_rows;
+};
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+QString AutoSplitPreviewWindow::RuleText(const addonlib::OptionArray& options)
+{
+    const QStringList lines = AutoSplitConfirmationText(options).split(u"\r\n"_s);
+    return lines.mid(2).join(u' ').simplified();
+}
+
+AutoSplitPreviewWindow::AutoSplitPreviewWindow(const AutoSplitResult& plan, const addonlib::OptionArray& options,
+                                               QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(u"frmPreview"_s);
+    setWindowTitle(u"Auto Split Preview"_s);
+
+    m_lblRule = new QLabel(RuleText(options), this);
+    m_lblRule->setObjectName(u"lblRule"_s);
+    m_lblRule->setWordWrap(true);
+    m_lblRule->setTextFormat(Qt::PlainText);
+
+    m_lviPlan = new QTableView(this);
+    m_lviPlan->setObjectName(u"lviPlan"_s);
+    m_lviPlan->setModel(new PlanModel(plan.plan, m_lviPlan));
+    m_lviPlan->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_lviPlan->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_lviPlan->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_lviPlan->setWordWrap(false);
+    m_lviPlan->verticalHeader()->hide();
+    m_lviPlan->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_lviPlan->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_lviPlan->horizontalHeader()->setStretchLastSection(true);
+    const int code = fontMetrics().horizontalAdvance(u"W"_s) * 14;
+    const int number = fontMetrics().horizontalAdvance(u"Level Before"_s) + 16;
+    for (int column = 0; column < 6; ++column)
+        m_lviPlan->setColumnWidth(column, column == 0 || column == 2 ? code : number);
+
+    m_lblCount = new QLabel(AutoSplitDryRunCountText(plan.count), this);
+    m_lblCount->setObjectName(u"lblCount"_s);
+
+    m_cmdRun = MakeButton(this, u"cmdRun"_s, u"Run Auto Split"_s);
+    m_cmdClose = MakeButton(this, u"cmdClose"_s, u"&Close"_s);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(m_lblCount, 1);
+    buttonRow->addWidget(m_cmdRun);
+    buttonRow->addWidget(m_cmdClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_lblRule);
+    layout->addWidget(m_lviPlan, 1);
+    layout->addLayout(buttonRow);
+    resize(2 * code + 4 * number + 60, 420);
+
+    connect(m_cmdRun, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+} // namespace split

@@ -1,0 +1,218 @@
+#include "split/dialogs/split_history_window.h"
+
+#include "split/split_export.h"
+#include "ui_common/file_dialog.h"
+#include "ui_common/message_box.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <array>
+#include <numeric>
+
+using namespace Qt::StringLiterals;
+
+namespace split {
+
+namespace {
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    // Enter in the filter box must never press Undo.
+    button->setAutoDefault(false);
+    return button;
+}
+
+QString ErrorTitle()
+{
+    return u"Stock Split Error"_s;
+}
+
+} // namespace
+
+QString SplitHistoryWindow::CsvFilter()
+{
+    return u"Split history for a spreadsheet (*.csv)"_s;
+}
+
+QString SplitHistoryWindow::ImportFilter()
+{
+    return u"Stock transactions for the accounts package's import (*.csv)"_s;
+}
+
+SplitHistoryWindow::SplitHistoryWindow(Services services, QWidget* parent)
+    : QDialog(parent)
+    , m_services(std::move(services))
+{
+    setObjectName(u"frmHistory"_s);
+    setWindowTitle(u"Split History"_s);
+
+    m_lblFilter = new QLabel(u"&Product or reference:"_s, this);
+    m_lblFilter->setObjectName(u"lblFilter"_s);
+    m_txtFilter = new QLineEdit(this);
+    m_txtFilter->setObjectName(u"txtFilter"_s);
+    m_txtFilter->setClearButtonEnabled(true);
+    m_lblFilter->setBuddy(m_txtFilter);
+
+    m_lviHistory = new QTableView(this);
+    m_lviHistory->setObjectName(u"lviHistory"_s);
+    m_lviHistory->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_lviHistory->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_lviHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_lviHistory->setWordWrap(false);
+    m_lviHistory->setAlternatingRowColors(true);
+    m_lviHistory->verticalHeader()->hide();
+    // Rows of one height, never measured one by one: the table holds as many rows as have been scrolled to.
+    m_lviHistory->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_lviHistory->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_lviHistory->horizontalHeader()->setStretchLastSection(true);
+
+    m_lblStatus = new QLabel(this);
+    m_lblStatus->setObjectName(u"lblStatus"_s);
+    m_lblStatus->setTextFormat(Qt::PlainText);
+
+    m_cmdUndo = MakeButton(this, u"cmdUndo"_s, u"&Undo"_s);
+    m_cmdExport = MakeButton(this, u"cmdExport"_s, u"&Export"_s);
+    m_cmdClose = MakeButton(this, u"cmdClose"_s, u"&Close"_s);
+
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(m_lblFilter);
+    filterRow->addWidget(m_txtFilter, 1);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(m_cmdUndo);
+    buttonRow->addWidget(m_cmdExport);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(m_cmdClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(filterRow);
+    layout->addWidget(m_lviHistory, 1);
+    layout->addWidget(m_lblStatus);
+    layout->addLayout(buttonRow);
+
+    m_model = new SplitHistoryModel(
+        m_services.open, [this](const QString& text) { showFault(text); }, this);
+    m_lviHistory->setModel(m_model);
+    const QFontMetrics metrics = fontMetrics();
+    const std::array<int, SplitHistoryModel::ColumnCount> widths{
+        metrics.horizontalAdvance(u"00/00/00000"_s), metrics.horizontalAdvance(u"SPLIT0000"_s),
+        metrics.horizontalAdvance(u"W"_s) * 14,      metrics.horizontalAdvance(u"0000000"_s),
+        metrics.horizontalAdvance(u"W"_s) * 14,      metrics.horizontalAdvance(u"0000000"_s),
+        metrics.horizontalAdvance(u"000000.00"_s),   metrics.horizontalAdvance(u"Undone by 000000"_s)};
+    for (int column = 0; column < SplitHistoryModel::ColumnCount; ++column)
+        m_lviHistory->setColumnWidth(column, widths[static_cast<std::size_t>(column)] + 16);
+    resize(std::accumulate(widths.begin(), widths.end(), 0) + 200, 480);
+
+    connect(m_txtFilter, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_model->setFilterText(text);
+        updateButtons();
+    });
+    connect(m_lviHistory->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateButtons(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateButtons(); });
+    connect(m_cmdUndo, &QPushButton::clicked, this, &SplitHistoryWindow::undoSelected);
+    connect(m_cmdExport, &QPushButton::clicked, this, &SplitHistoryWindow::exportShown);
+    connect(m_cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    m_txtFilter->setFocus();
+    updateButtons();
+}
+
+QString SplitHistoryWindow::statusText() const
+{
+    return m_lblStatus->text();
+}
+
+const HistoryPair* SplitHistoryWindow::selectedPair() const
+{
+    const QModelIndexList rows = m_lviHistory->selectionModel()->selectedRows();
+    if (rows.isEmpty() || rows.constFirst().row() >= m_model->rowCount())
+        return nullptr;
+    return &m_model->pairAt(rows.constFirst().row());
+}
+
+void SplitHistoryWindow::updateButtons()
+{
+    const HistoryPair* pair = selectedPair();
+    m_cmdUndo->setEnabled(pair != nullptr && pair->state == PairState::Done && m_services.undo != nullptr);
+}
+
+void SplitHistoryWindow::showFault(const QString& text)
+{
+    // Told once the model has finished what it was doing: a fault can come up while the view lays itself out.
+    QPointer<SplitHistoryWindow> guard(this);
+    QTimer::singleShot(0, this, [guard, text] {
+        if (guard) {
+            ui_common::MessageBox::show(guard, ErrorTitle(), u"The split history could not be read further. "_s + text,
+                                        addonlib::MessageIcon::Critical);
+        }
+    });
+}
+
+void SplitHistoryWindow::undoSelected()
+{
+    const HistoryPair* selected = selectedPair();
+    if (selected == nullptr || selected->state != PairState::Done || !m_services.undo)
+        return;
+    const HistoryPair pair = *selected;
+    const addonlib::MessageAnswer answer =
+        ui_common::MessageBox::show(this, UndoConfirmationTitle(), UndoConfirmationText(pair),
+                                    addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
+    if (answer != addonlib::MessageAnswer::Yes)
+        return;
+    const bool undone = m_services.undo(pair);
+    m_lblStatus->setText(undone ? u"%1 was undone."_s.arg(PairName(pair))
+                                : u"%1 was not undone."_s.arg(PairName(pair)));
+    // Whatever became of it, the table shows the postings as they are now.
+    m_model->reload();
+    updateButtons();
+}
+
+void SplitHistoryWindow::exportShown()
+{
+    const QString start =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(u"split-history.csv"_s);
+    const ui_common::FileDialog::SaveAs where =
+        ui_common::FileDialog::saveFile(this, u"Export Split History"_s, start, {CsvFilter(), ImportFilter()});
+    if (where.path.isEmpty())
+        return;
+    const ExportFormat format = where.filter == ImportFilter() ? ExportFormat::Import : ExportFormat::Csv;
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::vector<HistoryPair> pairs = m_model->allShown();
+    const ExportFile file = ExportHistory(pairs, format);
+    QString failure;
+    if (!file.ok()) {
+        failure = file.problem;
+    } else {
+        // Written whole or not at all: a file left half written would be imported as if it were complete.
+        QSaveFile out(where.path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(file.data) != file.data.size() || !out.commit()) {
+            failure = u"The file \"%1\" could not be written (%2). Nothing was written; check the folder and the free "
+                      u"space, then export again."_s.arg(QDir::toNativeSeparators(where.path), out.errorString());
+        }
+    }
+    QApplication::restoreOverrideCursor();
+    if (!failure.isEmpty()) {
+        m_lblStatus->setText(u"Nothing was exported."_s);
+        ui_common::MessageBox::show(this, ErrorTitle(), failure, addonlib::MessageIcon::Critical);
+        return;
+    }
+    const qsizetype count = static_cast<qsizetype>(pairs.size());
+    m_lblStatus->setText(u"%1 exported to %2."_s.arg(count == 1 ? u"1 split pair"_s : u"%1 split pairs"_s.arg(count),
+                                                     QDir::toNativeSeparators(where.path)));
+}
+
+} // namespace split

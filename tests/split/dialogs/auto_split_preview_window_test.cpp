@@ -1,0 +1,115 @@
+// The Auto Split Preview window: the plan in table order with the child's levels, the rule and the count, and its
+// two buttons.
+
+#include "split/dialogs/auto_split_preview_window.h"
+
+#include "split/split_engine.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using split::AutoSplitPreviewWindow;
+
+class AutoSplitPreviewWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showsThePlanInTableOrderWithTheLevels();
+    void statesTheRuleOfTheOptions_data();
+    void statesTheRuleOfTheOptions();
+    void runAutoSplitAcceptsAndCloseRejects_data();
+    void runAutoSplitAcceptsAndCloseRejects();
+
+private:
+    static split::AutoSplitResult Plan()
+    {
+        split::AutoSplitResult plan;
+        plan.plan = {{QStringLiteral("CASE12"), 10, QStringLiteral("EACH"), 120, -200, -80},
+                     {QStringLiteral("CASE24"), 4, QStringLiteral("EACH"), 96, -80, 16}};
+        plan.count = 2;
+        return plan;
+    }
+};
+
+void AutoSplitPreviewWindowTest::showsThePlanInTableOrderWithTheLevels()
+{
+    AutoSplitPreviewWindow window(Plan(), addonlib::OptionArray{});
+    window.show();
+    QCOMPARE(window.objectName(), QStringLiteral("frmPreview"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Auto Split Preview"));
+    const QAbstractItemModel* model = window.findChild<QTableView*>(QStringLiteral("lviPlan"))->model();
+    QStringList headers;
+    for (int column = 0; column < model->columnCount(); ++column)
+        headers << model->headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(headers,
+             (QStringList{QStringLiteral("Parent"), QStringLiteral("Qty"), QStringLiteral("Child"),
+                          QStringLiteral("Qty"), QStringLiteral("Level Before"), QStringLiteral("Level After")}));
+    QCOMPARE(model->rowCount(), 2);
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->index(row, column).data().toString();
+        rows << cells.join(u' ');
+    }
+    QCOMPARE(rows,
+             (QStringList{QStringLiteral("CASE12 10 EACH 120 -200 -80"), QStringLiteral("CASE24 4 EACH 96 -80 16")}));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblCount"))->text(),
+             QStringLiteral("2 Products would be split"));
+}
+
+void AutoSplitPreviewWindowTest::statesTheRuleOfTheOptions_data()
+{
+    QTest::addColumn<QString>("freeStock");
+    QTest::addColumn<QString>("reorder");
+    QTest::addColumn<QString>("rule");
+    QTest::newRow("stock below zero")
+        << QString() << QString()
+        << QStringLiteral("This routine will find all products that have a negative stock level and attempt to split "
+                          "enough parent stock to bring their stock levels back up to zero or a positive amount.");
+    QTest::newRow("free stock below the reorder level")
+        << QStringLiteral("Y") << QStringLiteral("Y")
+        << QStringLiteral("This routine will find all products that have a free stock level less than their reorder "
+                          "level and attempt to split enough parent stock to bring their free stock levels back up to "
+                          "their reorder level or higher.");
+}
+
+void AutoSplitPreviewWindowTest::statesTheRuleOfTheOptions()
+{
+    QFETCH(QString, freeStock);
+    QFETCH(QString, reorder);
+    QFETCH(QString, rule);
+    addonlib::OptionArray options;
+    options[addonlib::Option::UseFreeStock] = freeStock;
+    options[addonlib::Option::UseReorderLevel] = reorder;
+    AutoSplitPreviewWindow window(split::AutoSplitResult{}, options);
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblRule"))->text(), rule);
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblCount"))->text(),
+             QStringLiteral("0 Products would be split"));
+}
+
+void AutoSplitPreviewWindowTest::runAutoSplitAcceptsAndCloseRejects_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Run Auto Split") << QStringLiteral("cmdRun") << int(QDialog::Accepted);
+    QTest::newRow("Close") << QStringLiteral("cmdClose") << int(QDialog::Rejected);
+}
+
+void AutoSplitPreviewWindowTest::runAutoSplitAcceptsAndCloseRejects()
+{
+    QFETCH(QString, button);
+    QFETCH(int, result);
+    AutoSplitPreviewWindow window(Plan(), addonlib::OptionArray{});
+    window.show();
+    QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->text(), QStringLiteral("Run Auto Split"));
+    QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
+    QCOMPARE(window.result(), result);
+    QVERIFY(!window.isVisible());
+}
+
+QTEST_MAIN(AutoSplitPreviewWindowTest)
+#include "auto_split_preview_window_test.moc"
