@@ -8,7 +8,7 @@
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
 #include "accounts/split_journal.h"
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/reporter.h"
 #include "addonlib/settings.h"
 #include "catalogue/product_catalogue.h"
@@ -110,11 +110,19 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The company the benchmarks work on.
+addonlib::CompanyContext& Company()
+{
+    static addonlib::CompanyContext company;
+    return company;
+}
+
 void UseCompany(const QString& folder)
 {
-    addonlib::Lib().DataPath = folder;
-    addonlib::Lib().OptionValues[7] = u"Y"_s;
-    addonlib::SaveOptionValues();
+    Company() = {};
+    Company().DataPath = folder;
+    Company().OptionValues[addonlib::Option::CalculateCost] = u"Y"_s;
+    addonlib::SaveOptionValues(Company());
 }
 
 void BM_AutoSplitScanNoneShort(benchmark::State& state)
@@ -122,7 +130,7 @@ void BM_AutoSplitScanNoneShort(benchmark::State& state)
     Fixture& fixture = Fixture::Get();
     UseCompany(fixture.scanCompany);
     addonlib::NullReporter reporter;
-    split::SplitEngine engine(reporter);
+    split::SplitEngine engine(Company(), reporter);
     for (auto _ : state) {
         const split::AutoSplitResult result = engine.AutoSplitRun(fixture.scanTable, kScanRows);
         if (result.count != 0 || result.outcome != split::SplitOutcome::Done)
@@ -167,12 +175,13 @@ void BM_ObjectModelLookups(benchmark::State& state)
     for (int i = 1; i <= kScanRows; ++i)
         codes.push_back(Code('C', i));
     for (auto _ : state) {
-        if (!accounts::SdoConnect(false, true, nullptr)) {
+        accounts::ConnectResult opened = accounts::SdoConnect(Company(), false, true);
+        if (!opened) {
             state.SkipWithError("cannot open the company data");
             break;
         }
         {
-            std::unique_ptr<accounts::StockRecord> record = accounts::CurrentWorkSpace()->CreateStockRecord();
+            std::unique_ptr<accounts::StockRecord> record = opened.connection->workSpace().CreateStockRecord();
             accounts::Field& code = record->Fields(u"STOCK_CODE"_s);
             accounts::Field& inStock = record->Fields(u"QTY_IN_STOCK"_s);
             accounts::Field& allocated = record->Fields(u"QTY_ALLOCATED"_s);
@@ -186,7 +195,7 @@ void BM_ObjectModelLookups(benchmark::State& state)
             }
             benchmark::DoNotOptimize(total);
         }
-        accounts::SdoDisconnect();
+        accounts::SdoDisconnect(opened.connection);
     }
     state.SetItemsProcessed(state.iterations() * kScanRows);
 }
@@ -203,7 +212,7 @@ void PostShortRows(benchmark::State& state, bool journal)
     Fixture& fixture = Fixture::Get();
     UseCompany(fixture.shortCompany);
     addonlib::NullReporter reporter;
-    split::SplitEngine engine(reporter);
+    split::SplitEngine engine(Company(), reporter);
     engine.SetJournalEnabled(journal);
     for (auto _ : state) {
         state.PauseTiming();

@@ -6,7 +6,7 @@
 
 #include "accounts/company_store.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/reporter.h"
 #include "catalogue/product_cache.h"
 #include "catalogue/product_catalogue.h"
@@ -67,6 +67,7 @@ struct Company
 {
     QTemporaryDir dir;
     QString folder;
+    addonlib::CompanyContext context;
 };
 
 Company& company()
@@ -92,12 +93,12 @@ Company& company()
         }
         transaction.commit();
 
-        addonlib::AddOnState& lib = addonlib::Lib();
+        addonlib::CompanyContext& lib = c->context;
         lib.DataPath = c->folder;
-        lib.OptionValues[1] = QStringLiteral("CUSTOM_1");
-        lib.OptionValues[2] = QStringLiteral("Y");
-        lib.OptionValues[3] = QStringLiteral("Y");
-        lib.OptionValues[4] = QStringLiteral("3");
+        lib.OptionValues[addonlib::Option::SplitInfoField] = QStringLiteral("CUSTOM_1");
+        lib.OptionValues[addonlib::Option::CacheProducts] = QStringLiteral("Y");
+        lib.OptionValues[addonlib::Option::SearchDescriptions] = QStringLiteral("Y");
+        lib.OptionValues[addonlib::Option::MinimumSearchLength] = QStringLiteral("3");
         return c;
     }();
     return *made;
@@ -119,7 +120,7 @@ void BM_LoadProducts(benchmark::State& state)
     qint32 count = 0;
     for (auto _ : state) {
         catalogue::ProductCatalogue products;
-        catalogue::LoadProducts(products, reporter);
+        catalogue::LoadProducts(products, company().context, reporter);
         count = products.ProductCount();
         benchmark::DoNotOptimize(count);
     }
@@ -154,7 +155,7 @@ void ensureCache()
         company();
         addonlib::NullReporter reporter;
         catalogue::ProductCatalogue products;
-        catalogue::LoadProducts(products, reporter);
+        catalogue::LoadProducts(products, company().context, reporter);
         return products.ProductCount() == kRecords / kSplittableEvery;
     }();
     if (!written)
@@ -168,7 +169,7 @@ void BM_LoadProductsFromCache(benchmark::State& state)
     // The heap the table and the index take, counted once outside the timed loop (counting walks the heap).
     const std::size_t before = heapInUse();
     auto measured = std::make_unique<catalogue::ProductCatalogue>();
-    catalogue::LoadProductsFromCache(*measured, reporter);
+    catalogue::LoadProductsFromCache(*measured, company().context, reporter);
     const double tableBytes = static_cast<double>(heapInUse() - before);
     measured.reset();
 
@@ -176,7 +177,7 @@ void BM_LoadProductsFromCache(benchmark::State& state)
     for (auto _ : state) {
         // Start-up reads into an empty catalogue; freeing the one read before is not part of it.
         auto products = std::make_unique<catalogue::ProductCatalogue>();
-        catalogue::LoadProductsFromCache(*products, reporter);
+        catalogue::LoadProductsFromCache(*products, company().context, reporter);
         count = products->ProductCount();
         benchmark::DoNotOptimize(count);
         state.PauseTiming();
@@ -185,14 +186,15 @@ void BM_LoadProductsFromCache(benchmark::State& state)
     }
     state.counters["products"] = count;
     state.counters["table_MB"] = tableBytes / (1024.0 * 1024.0);
-    state.counters["file_MB"] = static_cast<double>(QFile(catalogue::CacheFileName()).size()) / (1024.0 * 1024.0);
+    state.counters["file_MB"] =
+        static_cast<double>(QFile(catalogue::CacheFileName(company().context)).size()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_LoadProductsFromCache)->Unit(benchmark::kMillisecond);
 
 void BM_LoadProductsFromCache_Baseline_ReadLines(benchmark::State& state)
 {
     ensureCache();
-    const QString name = catalogue::CacheFileName();
+    const QString name = catalogue::CacheFileName(company().context);
     for (auto _ : state) {
         QFile file(name);
         if (!file.open(QIODevice::ReadOnly))

@@ -6,7 +6,7 @@
 
 #include "accounts/company_store.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/reporter.h"
 #include "addonlib/settings.h"
 #include "split/dialogs/split_history_window.h"
@@ -157,11 +157,12 @@ BENCHMARK(BM_HistoryReadAll)->Unit(benchmark::kMillisecond)->Iterations(5)->UseR
 // The window made, shown and painted with its first page, as the menu entry opens it.
 void OpenWindow(benchmark::State& state, const QString& folder)
 {
-    addonlib::Lib().DataPath = folder;
+    addonlib::CompanyContext company;
+    company.DataPath = folder;
     addonlib::NullReporter reporter;
     for (auto _ : state) {
         split::SplitHistoryWindow::Services services;
-        services.open = [&reporter] { return split::OpenSplitHistory(reporter); };
+        services.open = [&company, &reporter] { return split::OpenSplitHistory(company, reporter); };
         split::SplitHistoryWindow window(std::move(services));
         window.show();
         window.repaint();

@@ -45,28 +45,28 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
                 "a record written reads back as it was", QString::fromUtf8(line));
 
         for (const QString& cell : record.fields) {
-            for (const datatool::StockField& field : datatool::StockFields()) {
-                const datatool::FieldValue value = datatool::ParseFieldValue(field, cell);
+            for (const accounts::StockFieldInfo& field : accounts::kStockFields) {
+                const accounts::FieldValue value = accounts::ParseFieldValue(field, cell);
                 if (!value.ok())
                     continue;
                 const QString detail = field.name + QStringLiteral(": \"") + cell + u'"';
-                if (field.kind == datatool::FieldKind::Code || field.kind == datatool::FieldKind::Text) {
+                if (field.kind == accounts::StockFieldKind::Code || field.kind == accounts::StockFieldKind::Text) {
                     const QString stored = value.value.toString();
                     Require(!HasControlCharacter(stored), "an accepted text holds no control character", detail);
                     Require(!stored.contains(QChar(0xFEFF)), "an accepted text holds no byte order mark", detail);
                     Require(stored.toUcs4().size() <= field.maxLength, "an accepted text fits its field", detail);
                 }
-                if (field.kind == datatool::FieldKind::Code) {
+                if (field.kind == accounts::StockFieldKind::Code) {
                     const QString stored = value.value.toString();
                     Require(!stored.isEmpty(), "an accepted code is not empty", detail);
                     for (const QChar c : stored)
                         Require(!c.isSpace(), "an accepted code holds no blank", detail);
                 }
-                if (field.kind == datatool::FieldKind::Number)
+                if (field.isNumber())
                     Require(std::isfinite(value.value.toDouble()), "an accepted number is finite", detail);
                 // What the tool writes back reads as the same value.
-                const datatool::FieldValue back =
-                    datatool::ParseFieldValue(field, datatool::FieldText(field, value.value));
+                const accounts::FieldValue back =
+                    accounts::ParseFieldValue(field, accounts::FieldText(field, value.value));
                 Require(back.ok() && back.value == value.value, "an accepted value reads back from its text", detail);
             }
         }

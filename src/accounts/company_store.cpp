@@ -1,6 +1,9 @@
 #include "accounts/company_store.h"
 
+#include "accounts/object_model_support.h"
 #include "accounts/sqlite_work_space.h"
+#include "addonlib/secret_memory.h"
+#include "addonlib/text_services.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -20,52 +23,11 @@ namespace accounts {
 
 namespace {
 
-// The layout of the current version; older data is brought up to it by the steps of kMigrations.
-constexpr const char* kCreateSchema = R"sql(
-CREATE TABLE company(
-    KEY TEXT PRIMARY KEY NOT NULL,
-    VALUE TEXT);
-CREATE TABLE stock(
-    RECORD_NUMBER INTEGER PRIMARY KEY,
-    STOCK_CODE TEXT NOT NULL COLLATE NOCASE UNIQUE CHECK(length(STOCK_CODE) BETWEEN 1 AND 30),
-    DESCRIPTION TEXT NOT NULL DEFAULT '' CHECK(length(DESCRIPTION) <= 60),
-    CUSTOM_1 TEXT NOT NULL DEFAULT '' CHECK(length(CUSTOM_1) <= 60),
-    CUSTOM_2 TEXT NOT NULL DEFAULT '' CHECK(length(CUSTOM_2) <= 60),
-    CUSTOM_3 TEXT NOT NULL DEFAULT '' CHECK(length(CUSTOM_3) <= 60),
-    QTY_IN_STOCK REAL NOT NULL DEFAULT 0,
-    QTY_ALLOCATED REAL NOT NULL DEFAULT 0,
-    QTY_REORDER_LEVEL REAL NOT NULL DEFAULT 0,
-    LAST_PURCHASE_PRICE REAL NOT NULL DEFAULT 0,
-    ITEM_TYPE TEXT NOT NULL DEFAULT 'STOCK' CHECK(ITEM_TYPE IN ('STOCK', 'NON-STOCK', 'SERVICE')),
-    INACTIVE TEXT NOT NULL DEFAULT 'N' CHECK(INACTIVE IN ('Y', 'N')));
-CREATE TABLE stock_tran(
-    TRAN_NUMBER INTEGER PRIMARY KEY,
-    STOCK_CODE TEXT NOT NULL COLLATE NOCASE CHECK(length(STOCK_CODE) BETWEEN 1 AND 30),
-    TYPE INTEGER NOT NULL CHECK(TYPE IN (1, 2)),
-    DATE TEXT NOT NULL,
-    QUANTITY REAL NOT NULL CHECK(QUANTITY > 0),
-    COST_PRICE REAL CHECK(COST_PRICE IS NULL OR COST_PRICE >= 0),
-    REFERENCE TEXT NOT NULL DEFAULT '' CHECK(length(REFERENCE) <= 30),
-    DETAILS TEXT NOT NULL DEFAULT '' CHECK(length(DETAILS) <= 60),
-    USER_NAME TEXT NOT NULL DEFAULT '',
-    POSTED_AT TEXT NOT NULL);
-CREATE INDEX stock_tran_stock_code ON stock_tran(STOCK_CODE);
-CREATE INDEX stock_tran_reference ON stock_tran(REFERENCE COLLATE NOCASE);
-CREATE TABLE users(
-    USER_NAME TEXT PRIMARY KEY NOT NULL COLLATE NOCASE CHECK(length(USER_NAME) BETWEEN 1 AND 30),
-    PASSWORD_HASH TEXT NOT NULL);
-)sql";
-
 constexpr int kMaxCostPriceDecimals = 10;
 
 QString ToQString(const SQLite::Column& column)
 {
     return QString::fromUtf8(column.getText(), column.getBytes());
-}
-
-std::string ToUtf8(const QString& text)
-{
-    return text.toStdString();
 }
 
 void EnsureSodium()
@@ -107,13 +69,19 @@ struct TableColumns
     std::vector<const char*> columns;
 };
 
+std::vector<const char*> StockColumns()
+{
+    std::vector<const char*> columns{"RECORD_NUMBER"};
+    for (const StockFieldInfo& field : kStockFields)
+        columns.push_back(field.name);
+    return columns;
+}
+
 const std::vector<TableColumns>& RequiredColumns()
 {
     static const std::vector<TableColumns> required{
         {"company", {"KEY", "VALUE"}},
-        {"stock",
-         {"RECORD_NUMBER", "STOCK_CODE", "DESCRIPTION", "CUSTOM_1", "CUSTOM_2", "CUSTOM_3", "QTY_IN_STOCK",
-          "QTY_ALLOCATED", "QTY_REORDER_LEVEL", "LAST_PURCHASE_PRICE", "ITEM_TYPE", "INACTIVE"}},
+        {"stock", StockColumns()},
         {"stock_tran",
          {"TRAN_NUMBER", "STOCK_CODE", "TYPE", "DATE", "QUANTITY", "COST_PRICE", "REFERENCE", "DETAILS", "USER_NAME",
           "POSTED_AT"}},
@@ -197,7 +165,7 @@ QString ReadOnlyText(const QString& file)
 }
 
 // One step per data version: what brings data of the version before up to this one. A new version adds its step
-// here and raises CompanyStore::kSchemaVersion; kCreateSchema holds the result of every step.
+// here and raises CompanyStore::kSchemaVersion; CreateSchemaSql() makes the result of every step.
 struct MigrationStep
 {
     int toVersion;
@@ -227,15 +195,6 @@ void Migrate(SQLite::Database& db, const QString& file, int fromVersion)
 }
 
 } // namespace
-
-std::optional<int> StockFieldIndex(QStringView name)
-{
-    for (int i = 0; i < static_cast<int>(kStockFields.size()); ++i) {
-        if (name.compare(QLatin1StringView(kStockFields[static_cast<size_t>(i)].name), Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return std::nullopt;
-}
 
 [[noreturn]] void ThrowStoreError(const QString& folder, const std::exception& error)
 {
@@ -296,7 +255,16 @@ bool CompanyStore::Exists(const QString& folder)
     return QFileInfo(DatabasePath(folder)).isFile();
 }
 
-void CompanyStore::Create(const QString& folder, const QString& companyName)
+void CompanyStore::RemoveFiles(const QString& folder)
+{
+    const QString file = DatabasePath(folder);
+    for (const QString& suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        QFile::remove(file + suffix);
+}
+
+void CompanyStore::Create(const QString& folder, const QString& companyName,
+                          const std::function<void(CompanyStore& store)>& fill)
 {
     const QString file = DatabasePath(folder);
     if (QFileInfo::exists(file))
@@ -316,7 +284,7 @@ void CompanyStore::Create(const QString& folder, const QString& companyName)
         db.exec("PRAGMA journal_mode = WAL");
         ApplyConnectionSettings(db);
         SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-        db.exec(kCreateSchema);
+        db.exec(CreateSchemaSql());
         SQLite::Statement insert(db, "INSERT INTO company(KEY, VALUE) VALUES (?, ?)");
         const std::pair<const char*, QString> values[] = {
             {"NAME", companyName.trimmed()},
@@ -334,12 +302,18 @@ void CompanyStore::Create(const QString& folder, const QString& companyName)
         transaction.commit();
     } catch (const std::exception& error) {
         // Half-made company data would later read as damaged; leave the folder as it was instead.
-        if (created) {
-            QFile::remove(file);
-            QFile::remove(file + QStringLiteral("-wal"));
-            QFile::remove(file + QStringLiteral("-shm"));
-        }
+        if (created)
+            RemoveFiles(folder);
         ThrowStoreError(folder, error);
+    }
+    if (!fill)
+        return;
+    try {
+        CompanyStore store(folder);
+        fill(store);
+    } catch (...) {
+        RemoveFiles(folder);
+        throw;
     }
 }
 
@@ -494,22 +468,23 @@ bool CompanyStore::checkUser(const QString& userName, const QString& password)
     QByteArray secret = password.toUtf8();
     const bool matches =
         crypto_pwhash_str_verify(hash.c_str(), secret.constData(), static_cast<unsigned long long>(secret.size())) == 0;
-    sodium_memzero(secret.data(), static_cast<size_t>(secret.size()));
+    addonlib::WipeSecret(secret);
     return matches;
 }
 
 void CompanyStore::setUser(const QString& userName, const QString& password)
 {
     const QString name = userName.trimmed();
-    if (name.isEmpty() || name.size() > 30)
-        throw AccountsError(AccountsError::Kind::Usage,
-                            QStringLiteral("A user name must have 1 to 30 characters; the name was not stored."));
+    if (name.isEmpty() || addonlib::CharacterCount(name) > kUserNameLength)
+        throw AccountsError(
+            AccountsError::Kind::Usage,
+            QStringLiteral("A user name must have 1 to %1 characters; the name was not stored.").arg(kUserNameLength));
     EnsureSodium();
     QByteArray secret = password.toUtf8();
     char hash[crypto_pwhash_STRBYTES];
     const int hashed = crypto_pwhash_str(hash, secret.constData(), static_cast<unsigned long long>(secret.size()),
                                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
-    sodium_memzero(secret.data(), static_cast<size_t>(secret.size()));
+    addonlib::WipeSecret(secret);
     if (hashed != 0)
         throw AccountsError(AccountsError::Kind::Other,
                             QStringLiteral("There was not enough memory to protect the password of user \"%1\"; the "

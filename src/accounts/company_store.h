@@ -1,11 +1,13 @@
 #pragma once
 
 #include "accounts/accounts_error.h"
+#include "accounts/stock_schema.h"
 
 #include <QString>
 #include <QStringView>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,31 +20,6 @@ namespace accounts {
 class WorkSpace;
 struct StoreSession;
 
-// The fields of a stock record, in table order. They are the only names that ever reach the text of an SQL
-// statement: a name from outside is looked up here first, so a value can never become part of a statement.
-enum class StockFieldKind { Text, Real };
-struct StockFieldInfo
-{
-    const char* name;
-    StockFieldKind kind;
-    int maxLength; // characters, text fields only; 0 = no limit
-};
-inline constexpr std::array<StockFieldInfo, 11> kStockFields{{
-    {"STOCK_CODE", StockFieldKind::Text, 30},
-    {"DESCRIPTION", StockFieldKind::Text, 60},
-    {"CUSTOM_1", StockFieldKind::Text, 60},
-    {"CUSTOM_2", StockFieldKind::Text, 60},
-    {"CUSTOM_3", StockFieldKind::Text, 60},
-    {"QTY_IN_STOCK", StockFieldKind::Real, 0},
-    {"QTY_ALLOCATED", StockFieldKind::Real, 0},
-    {"QTY_REORDER_LEVEL", StockFieldKind::Real, 0},
-    {"LAST_PURCHASE_PRICE", StockFieldKind::Real, 0},
-    {"ITEM_TYPE", StockFieldKind::Text, 9},
-    {"INACTIVE", StockFieldKind::Text, 1},
-}};
-// The index in kStockFields of the name (letter case ignored), or empty for a name the stock record does not have.
-std::optional<int> StockFieldIndex(QStringView name);
-
 // Company data on disk: a folder holding company.db, a SQLite database in WAL mode with durable commits and a schema
 // version. Other processes may use the same data at once; a busy database is waited for up to the timeout.
 // A store, and everything made from it, is used by one thread at a time (its connection is opened without SQLite's
@@ -50,9 +27,7 @@ std::optional<int> StockFieldIndex(QStringView name);
 //
 // Tables (field names as the accounts package spells them):
 //   company(KEY text primary key, VALUE text): NAME, CREATED, COST_PRICE_DP ("2"), ALLOW_NEGATIVE_STOCK ("Y")
-//   stock(STOCK_CODE unique case-insensitive <= 30, DESCRIPTION <= 60, CUSTOM_1..3 <= 60, QTY_IN_STOCK,
-//         QTY_ALLOCATED, QTY_REORDER_LEVEL, LAST_PURCHASE_PRICE (reals), ITEM_TYPE ("STOCK", "NON-STOCK",
-//         "SERVICE"), INACTIVE ("Y"/"N")); the rowid is the record number
+//   stock(the fields of kStockFields, with their limits and choices); the rowid is the record number
 //   stock_tran(TRAN_NUMBER integer primary key, STOCK_CODE, TYPE (1 AI, 2 AO), DATE (ISO 8601 date and time),
 //              QUANTITY, COST_PRICE (for an AO the item's last purchase price; null in AOs of older versions),
 //              REFERENCE <= 30, DETAILS <= 60, USER_NAME, POSTED_AT)
@@ -73,9 +48,16 @@ public:
     static QString DatabasePath(const QString& folder);
     // True when the folder holds company data (company.db exists).
     static bool Exists(const QString& folder);
-    // Creates new, empty company data in the folder (created when missing). Throws AccountsError when company data
-    // is already there or the folder cannot be written.
-    static void Create(const QString& folder, const QString& companyName);
+    // Creates new, empty company data in the folder (created when missing), then lets `fill` add to it (records, a
+    // user) on the open store before anyone may use it. Whatever fails half-way, the company data files are taken
+    // away again: half-made company data would later read as damaged, and a second attempt would refuse to
+    // overwrite it. Throws AccountsError when company data is already there or the folder cannot be written, and
+    // passes on what `fill` throws.
+    static void Create(const QString& folder, const QString& companyName,
+                       const std::function<void(CompanyStore& store)>& fill = {});
+    // Removes the company data files of the folder: the database and the files SQLite keeps beside it. The folder
+    // and anything else in it stay.
+    static void RemoveFiles(const QString& folder);
 
     // Opens existing company data; throws AccountsError (Missing, Locked, Damaged). The busy timeout is how long a
     // statement waits for another connection's lock before it gives up with a Locked error.

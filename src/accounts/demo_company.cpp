@@ -1,12 +1,12 @@
 #include "accounts/demo_company.h"
 
-#include "accounts/stock_fields.h"
+#include "accounts/company_store.h"
 #include "accounts/stock_table.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 
-namespace datatool {
+namespace accounts {
 
 const std::vector<DemoStockRecord>& DemoCatalogue()
 {
@@ -104,4 +104,13 @@ void AddDemoCatalogue(SQLite::Database& db)
     transaction.commit();
 }
 
-} // namespace datatool
+void CreateDemoCompany(const QString& folder, const QString& name, const std::function<void(CompanyStore& store)>& more)
+{
+    CompanyStore::Create(folder, name, [&more](CompanyStore& store) {
+        AddDemoCatalogue(store.db());
+        if (more)
+            more(store);
+    });
+}
+
+} // namespace accounts

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace SQLite {
@@ -11,7 +12,9 @@ class Database;
 // The demo company: a small wholesale catalogue of pallets, cases, packs and single items, with split texts in
 // CUSTOM_1 that show every way the add-on meets them (valid and invalid texts, chains, a child short of stock, a
 // child that does not exist).
-namespace datatool {
+namespace accounts {
+
+class CompanyStore;
 
 struct DemoStockRecord
 {
@@ -36,4 +39,9 @@ const std::vector<DemoStockRecord>& DemoCatalogue();
 // Adds the catalogue to the company's stock table, in one transaction.
 void AddDemoCatalogue(SQLite::Database& db);
 
-} // namespace datatool
+// Makes the demo company in the folder: new company data with the demo catalogue, and whatever `more` adds (a user),
+// made whole or not at all (see CompanyStore::Create).
+void CreateDemoCompany(const QString& folder, const QString& name = QString::fromUtf8(kDemoCompanyName),
+                       const std::function<void(CompanyStore& store)>& more = {});
+
+} // namespace accounts

@@ -2,8 +2,8 @@
 
 #include "accounts/company_store.h"
 #include "accounts/object_model.h"
-#include "addonlib/addon_state.h"
-#include "addonlib/reporter.h"
+#include "addonlib/company_context.h"
+#include "addonlib/process_state.h"
 #include "addonlib/start_addon.h"
 
 #include <QDir>
@@ -22,21 +22,10 @@ constexpr int kDefaultCostPriceDecimals = 2;
 // A double holds 15 significant decimal digits faithfully; the rounding looks at no more than these.
 constexpr int kSignificantDigits = 15;
 
-struct LinkState
+WorkSpaceDecorator& Decorator()
 {
-    std::unique_ptr<CompanyStore> store;
-    std::unique_ptr<WorkSpace> workSpace;
-    int costPriceDecimals = kDefaultCostPriceDecimals;
-    bool allowsNegativeStock = true;
-    bool signInChecked = false;
-    QString lastError;
-    WorkSpaceDecorator decorator;
-};
-
-LinkState& Link()
-{
-    static LinkState state;
-    return state;
+    static addonlib::ProcessWide<WorkSpaceDecorator> decorator;
+    return *decorator;
 }
 
 QString Native(const QString& path)
@@ -126,23 +115,37 @@ QString RoundedDecimalText(double value, int decimals)
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-bool SdoConnect(bool testSignIn, bool readOnly, addonlib::Reporter* reporter)
+Connection::Connection(addonlib::CompanyContext& company, std::unique_ptr<CompanyStore> store,
+                       std::unique_ptr<WorkSpace> workSpace, int costPriceDecimals, bool allowsNegativeStock,
+                       bool signInChecked)
+    : m_company(company)
+    , m_store(std::move(store))
+    , m_workSpace(std::move(workSpace))
+    , m_costPriceDecimals(costPriceDecimals)
+    , m_allowsNegativeStock(allowsNegativeStock)
+    , m_signInChecked(signInChecked)
 {
-    SdoDisconnect();
-    LinkState& link = Link();
-    link.lastError.clear();
-    link.signInChecked = false;
-    addonlib::AddOnState& lib = addonlib::Lib();
+    ++m_company.OpenConnections;
+}
 
-    auto fail = [&](const QString& text) {
-        link.lastError = text;
-        lib.Connected = false;
-        if (reporter)
-            reporter->message(QStringLiteral("Stock Split"), text, addonlib::MessageIcon::Critical);
-        return false;
-    };
+Connection::~Connection()
+{
+    // The work space first: it and its objects lean on the store's connection.
+    m_workSpace.reset();
+    m_store.reset();
+    --m_company.OpenConnections;
+}
 
-    const QString path = lib.DataPath;
+QString Connection::SdoPriceText(double value) const
+{
+    return RoundedDecimalText(value, m_costPriceDecimals);
+}
+
+ConnectResult SdoConnect(addonlib::CompanyContext& company, bool testSignIn, bool readOnly)
+{
+    auto fail = [](const QString& text) { return ConnectResult{nullptr, text}; };
+
+    const QString path = company.DataPath;
     if (path.trimmed().isEmpty())
         return fail(QStringLiteral("No company data has been chosen. Choose the company data path first."));
     if (!CompanyStore::Exists(path))
@@ -156,11 +159,11 @@ bool SdoConnect(bool testSignIn, bool readOnly, addonlib::Reporter* reporter)
                                                                        : CompanyStore::Mode::ReadWrite);
         const bool checked = store->hasUsers();
         if (checked) {
-            if (lib.UserName.trimmed().isEmpty())
+            if (company.UserName.trimmed().isEmpty())
                 return fail(QStringLiteral("The company data at \"%1\" needs a sign-in, and no user name was given. "
                                            "Sign in with your user name and password.")
                                 .arg(Native(path)));
-            if (!store->checkUser(lib.UserName, lib.UserPassword))
+            if (!store->checkUser(company.UserName, company.UserPassword))
                 return fail(QStringLiteral("The user name or the password is not right for the company data at "
                                            "\"%1\". Check both (letter case counts in the password) and sign in "
                                            "again.")
@@ -168,61 +171,30 @@ bool SdoConnect(bool testSignIn, bool readOnly, addonlib::Reporter* reporter)
         }
         const int decimals = store->costPriceDecimals();
         const bool negativeStock = store->allowsNegativeStock();
-        std::unique_ptr<WorkSpace> workSpace = store->createWorkSpace(lib.UserName.trimmed());
-        if (link.decorator)
-            workSpace = link.decorator(std::move(workSpace));
-        link.store = std::move(store);
-        link.workSpace = std::move(workSpace);
-        link.costPriceDecimals = decimals;
-        link.allowsNegativeStock = negativeStock;
-        link.signInChecked = checked;
-        lib.Connected = true;
-        return true;
+        std::unique_ptr<WorkSpace> workSpace = store->createWorkSpace(company.UserName.trimmed());
+        if (Decorator())
+            workSpace = Decorator()(std::move(workSpace));
+        return ConnectResult{std::unique_ptr<Connection>(new Connection(company, std::move(store), std::move(workSpace),
+                                                                        decimals, negativeStock, checked)),
+                             {}};
     } catch (const AccountsError& error) {
         return fail(QStringLiteral("The company data could not be opened. ") + error.text());
     }
 }
 
-void SdoDisconnect()
+void SdoDisconnect(std::unique_ptr<Connection>& connection)
 {
-    LinkState& link = Link();
-    // The work space first: it and its objects lean on the store's connection.
-    link.workSpace.reset();
-    link.store.reset();
-    link.costPriceDecimals = kDefaultCostPriceDecimals;
-    link.allowsNegativeStock = true;
-    addonlib::Lib().Connected = false;
+    connection.reset();
 }
 
-WorkSpace* CurrentWorkSpace()
+QString SdoPriceText(const Connection* connection, double value)
 {
-    return Link().workSpace.get();
-}
-
-QString SdoPriceText(double value)
-{
-    const LinkState& link = Link();
-    return RoundedDecimalText(value, link.store ? link.costPriceDecimals : kDefaultCostPriceDecimals);
-}
-
-bool SdoAllowsNegativeStock()
-{
-    return Link().allowsNegativeStock;
-}
-
-bool SdoFlag()
-{
-    return Link().signInChecked;
-}
-
-QString LastConnectError()
-{
-    return Link().lastError;
+    return connection ? connection->SdoPriceText(value) : RoundedDecimalText(value, kDefaultCostPriceDecimals);
 }
 
 void SetWorkSpaceDecorator(WorkSpaceDecorator decorator)
 {
-    Link().decorator = std::move(decorator);
+    Decorator() = std::move(decorator);
 }
 
 QString CompanyNameAt(const QString& folder)

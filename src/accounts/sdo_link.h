@@ -6,45 +6,77 @@
 #include <memory>
 
 namespace addonlib {
-class Reporter;
+struct CompanyContext;
 }
 
-// The connection to the current company's accounts data. It is opened for the length of one operation (a load, a
-// split, an Auto Split run) and closed at its end.
+// The connection to a company's accounts data. It is opened for the length of one operation (a load, a split, an
+// Auto Split run) and closed at its end, when the connection object goes.
 namespace accounts {
 
+class CompanyStore;
 class WorkSpace;
 
-// Opens the company data at Lib().DataPath as Lib().UserName with Lib().UserPassword. True when open: WorkSpace()
-// then creates the record and posting objects, Lib().Connected is true.
-//   testSignIn: the caller only tests the sign-in (the user change); a success is not reported, a failure is. The
-//               data is opened for reading only, as a test never writes.
+// One open connection to company data. While it lives the company counts it as open and its work space creates
+// the record and posting objects; it closes when it goes. Used by one thread at a time.
+class Connection
+{
+public:
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    WorkSpace& workSpace() { return *m_workSpace; }
+    // The value rounded (halves away from zero) to the company's cost price decimals, as a text with a full stop:
+    // "0.50".
+    QString SdoPriceText(double value) const;
+    // True when the connection was opened through a checked sign-in (the company data has users); false for company
+    // data without passwords.
+    bool SdoFlag() const { return m_signInChecked; }
+    // True when the company lets an Adjustment Out take stock below zero: an undo of a split is refused up front
+    // where the child's stock would not cover it.
+    bool SdoAllowsNegativeStock() const { return m_allowsNegativeStock; }
+
+private:
+    friend struct ConnectResult SdoConnect(addonlib::CompanyContext& company, bool testSignIn, bool readOnly);
+    Connection(addonlib::CompanyContext& company, std::unique_ptr<CompanyStore> store,
+               std::unique_ptr<WorkSpace> workSpace, int costPriceDecimals, bool allowsNegativeStock,
+               bool signInChecked);
+
+    addonlib::CompanyContext& m_company;
+    std::unique_ptr<CompanyStore> m_store;
+    std::unique_ptr<WorkSpace> m_workSpace;
+    int m_costPriceDecimals;
+    bool m_allowsNegativeStock;
+    bool m_signInChecked;
+};
+
+// The connection SdoConnect opened, or the reason it could not: what is wrong and what to do (no company data, wrong
+// user name or password, data locked or damaged), never with the password in the text. The caller tells the user.
+struct ConnectResult
+{
+    std::unique_ptr<Connection> connection;
+    QString reason;
+
+    explicit operator bool() const { return connection != nullptr; }
+};
+
+// Opens the company data at the company's DataPath as its UserName with its UserPassword.
+//   testSignIn: the caller only tests the sign-in (the user change). The data is opened for reading only, as a test
+//               never writes.
 //   readOnly:   the connection will only read; postings through it are refused.
 // A company without users has no sign-in: any user name (also none) opens it, and that name goes on its postings.
-// A failure is told to the user through the reporter (no company data, wrong user name or password, data locked or
-// damaged), never with the password in the text; with no reporter it is only returned.
-bool SdoConnect(bool testSignIn, bool readOnly, addonlib::Reporter* reporter = nullptr);
-// Closes the connection (if any) and clears Lib().Connected.
-void SdoDisconnect();
-// The open connection's work space, or null when not connected.
-accounts::WorkSpace* CurrentWorkSpace();
-// The value rounded (halves away from zero) to the company's cost price decimals (2 when not connected), as a text
-// with a full stop: "0.50".
-QString SdoPriceText(double value);
+ConnectResult SdoConnect(addonlib::CompanyContext& company, bool testSignIn, bool readOnly);
+// Closes the connection (if any).
+void SdoDisconnect(std::unique_ptr<Connection>& connection);
+// The price text of the connection, or with two decimals without one.
+QString SdoPriceText(const Connection* connection, double value);
 // The rounding of SdoPriceText for the given decimals. The half is judged on the value's first 15 significant digits,
 // so 1.005 gives "1.01" although its binary form lies just below the half. A value that is not a finite number gives
 // "1E+999" ("-1E+999" below zero), which reads back as an infinity that no posting accepts as a cost price.
 QString RoundedDecimalText(double value, int decimals);
-// True when the open company lets an Adjustment Out take stock below zero (also when not connected, as new company
-// data does): an undo of a split is refused up front where the child's stock would not cover it.
-bool SdoAllowsNegativeStock();
-// True when the last connection was opened through a checked sign-in (the company data has users); false for company
-// data without passwords or before any connection.
-bool SdoFlag();
-// The reason the last SdoConnect failed (empty after a success).
-QString LastConnectError();
 
-// Tests wrap the opened work space to inject refused or failing postings.
+// Tests wrap the opened work space to inject refused or failing postings. It holds for every connection opened
+// while it is set, in the whole process.
 using WorkSpaceDecorator = std::function<std::unique_ptr<WorkSpace>(std::unique_ptr<WorkSpace>)>;
 void SetWorkSpaceDecorator(WorkSpaceDecorator decorator);
 

@@ -1,5 +1,7 @@
 #include "accounts/sqlite_stock_tran.h"
 
+#include "accounts/object_model_support.h"
+
 #include "accounts/company_store.h"
 #include "accounts/sqlite_work_space.h"
 
@@ -56,27 +58,6 @@ QString TextColumn(sqlite3_stmt* statement, int column)
     return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
 }
 
-QString EscapedForLike(const QString& text)
-{
-    QString escaped;
-    escaped.reserve(text.size() + 1);
-    for (const QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            escaped += u'\\';
-        escaped += c;
-    }
-    return escaped;
-}
-
-std::optional<double> FiniteNumber(const QVariant& value)
-{
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        return std::nullopt;
-    return number;
-}
-
 } // namespace
 
 class SqliteStockTran::TranField final : public Field
@@ -105,11 +86,6 @@ private:
     QString m_name;
     QVariant m_written;
 };
-
-void SqliteStockTran::StatementFinalizer::operator()(sqlite3_stmt* statement) const
-{
-    sqlite3_finalize(statement);
-}
 
 SqliteStockTran::SqliteStockTran(std::shared_ptr<StoreSession> session)
     : m_session(std::move(session))
@@ -197,10 +173,7 @@ int SqliteStockTran::Count()
 {
     try {
         m_session->checkFilePresent();
-        SQLite::Statement query(*m_session->db, "SELECT count(*) FROM stock_tran");
-        query.executeStep();
-        const std::int64_t count = query.getColumn(0).getInt64();
-        return static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max()));
+        return CountRows(*m_session->db, "stock_tran");
     } catch (const std::exception& error) {
         fail(error);
     }
@@ -214,13 +187,7 @@ bool SqliteStockTran::fill(std::int64_t from, bool backward)
         const std::string sql = "SELECT " + SelectedColumns() + " FROM stock_tran WHERE TRAN_NUMBER " +
                                 (backward ? "< ? ORDER BY TRAN_NUMBER DESC" : "> ? ORDER BY TRAN_NUMBER") + " LIMIT " +
                                 std::to_string(kBatchRows);
-        sqlite3_stmt* statement = nullptr;
-        const int prepared = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
-        if (prepared != SQLITE_OK) {
-            sqlite3_finalize(statement);
-            throw SQLite::Exception(db, prepared);
-        }
-        handle.reset(statement);
+        handle.reset(PrepareStatement(db, sql));
     }
     sqlite3_stmt* statement = handle.get();
     sqlite3_bind_int64(statement, 1, from);
@@ -397,12 +364,7 @@ bool SqliteStockTran::findAfter(std::int64_t after)
         sql += "TRAN_NUMBER > ? ORDER BY TRAN_NUMBER LIMIT 1";
         m_find.reset();
         m_findKey = 0;
-        sqlite3_stmt* statement = nullptr;
-        const int prepared = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
-        if (prepared != SQLITE_OK) {
-            sqlite3_finalize(statement);
-            throw SQLite::Exception(db, prepared);
-        }
+        sqlite3_stmt* statement = PrepareStatement(db, sql);
         m_find.reset(statement);
         m_findKey = key;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/object_model.h"
+#include "accounts/object_model_support.h"
 
 #include <QString>
 #include <QVariant>
@@ -51,12 +52,6 @@ private:
         QString userName;
         QString postedAt;
     };
-
-    struct StatementFinalizer
-    {
-        void operator()(sqlite3_stmt* statement) const;
-    };
-    using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
     QVariant read(int fieldIndex) const;
     static Row rowOf(sqlite3_stmt* statement);

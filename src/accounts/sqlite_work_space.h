@@ -1,6 +1,8 @@
 #pragma once
 
 #include "accounts/object_model.h"
+#include "accounts/object_model_support.h"
+#include "accounts/stock_schema.h"
 
 #include <QString>
 #include <QVariant>
@@ -88,12 +90,6 @@ private:
         OnFoundRow // the current record is the row a look-up statement found; the cursor holds no row
     };
 
-    struct StatementFinalizer
-    {
-        void operator()(sqlite3_stmt* statement) const;
-    };
-    using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
     // A look-up statement: it selects the record number and the fields asked for when it was prepared, so the
     // record it finds is read from its row without a second search.
     struct FindStatement
@@ -102,9 +98,12 @@ private:
         // Which fields are looked for, which are selected and whether texts match partially; 0 before the first.
         std::uint32_t key = 0;
         // The column of each field in the statement's row, or -1 when it does not select it.
-        std::array<int, 11> column{};
+        std::array<int, kStockFields.size()> column{};
     };
 
+    // "SELECT RECORD_NUMBER, ..." of the fields asked for so far; each field's column in the row goes into columns
+    // (-1 for the fields not selected).
+    std::string selectAskedFields(std::array<int, kStockFields.size()>& columns) const;
     QVariant read(int fieldIndex);
     QVariant readSlow(int fieldIndex);
     static QVariant columnValue(sqlite3_stmt* statement, int column, int fieldIndex);
@@ -121,9 +120,9 @@ private:
     [[noreturn]] void fail(const std::exception& error);
 
     std::shared_ptr<StoreSession> m_session;
-    std::array<std::unique_ptr<RecordField>, 11> m_fields;
+    std::array<std::unique_ptr<RecordField>, kStockFields.size()> m_fields;
     // The cursor column of each field, or -1 when the prepared cursor does not select it.
-    std::array<int, 11> m_column;
+    std::array<int, kStockFields.size()> m_column;
     // The scan runs once per record of the company, so it talks to SQLite directly rather than through a wrapper
     // object per column read.
     StatementHandle m_cursor;
@@ -140,47 +139,6 @@ private:
     std::array<FindStatement, 2> m_find;
     // The statement holding the found row while the state is OnFoundRow.
     std::size_t m_foundSlot = 0;
-};
-
-// The fields of a posting's header or of one of its items: a fixed set of names, each holding what was written.
-class PostFieldSet final : public FieldSet
-{
-public:
-    // The owner names the set in messages ("stock posting item").
-    PostFieldSet(const char* owner, std::vector<const char*> names);
-    ~PostFieldSet() override;
-
-    Field& Fields(const QString& name) override;
-    // The value written, or an invalid QVariant when none was.
-    QVariant written(const char* name) const;
-
-private:
-    class PostField;
-    QString m_owner;
-    std::vector<std::unique_ptr<PostField>> m_fields;
-};
-
-class SqliteStockPost final : public StockPost
-{
-public:
-    SqliteStockPost(std::shared_ptr<StoreSession> session, const QString& userName);
-    ~SqliteStockPost() override;
-
-    FieldSet& Header() override { return m_header; }
-    PostItems& Items() override;
-    bool Update() override;
-    QString LastError() const override { return m_lastError; }
-
-private:
-    class ItemList;
-    bool refuse(const QString& reason);
-
-    std::shared_ptr<StoreSession> m_session;
-    QString m_userName;
-    PostFieldSet m_header;
-    std::unique_ptr<ItemList> m_items;
-    QString m_lastError;
-    bool m_sent = false;
 };
 
 } // namespace accounts

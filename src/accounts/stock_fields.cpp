@@ -1,6 +1,7 @@
 #include "accounts/stock_fields.h"
 
 #include "addonlib/number_text.h"
+#include "addonlib/text_services.h"
 
 #include <QStringList>
 
@@ -8,32 +9,9 @@
 #include <charconv>
 #include <cmath>
 
-namespace datatool {
+namespace accounts {
 
 namespace {
-
-// Lengths are counted in characters as a user sees them, so a non-Latin description is not cut short by UTF-16
-// surrogate pairs.
-qsizetype CharacterCount(const QString& text)
-{
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!(text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate()))
-            ++count;
-    }
-    return count;
-}
-
-// Stock fields are single-line boxes in the accounts package; a line break would also split a line of the product
-// cache file, which is one product per line.
-bool HasControlCharacter(const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return true;
-    }
-    return false;
-}
 
 // A byte order mark is invisible wherever it stands; anywhere but the very start of a file it is part of the text,
 // and a code "\uFEFFEACH" would look like EACH in every list while naming another record.
@@ -49,7 +27,8 @@ QString TextError(const QString& text, int maxLength)
     if (HasByteOrderMark(text))
         return QStringLiteral("contains an invisible byte order mark (U+FEFF), which only the very start of a file "
                               "may hold; remove it");
-    const qsizetype length = CharacterCount(text);
+    // Counted as the company data counts it, so a non-Latin description is not cut short by UTF-16 surrogate pairs.
+    const qsizetype length = addonlib::CharacterCount(text);
     if (length > maxLength)
         return QStringLiteral("is %1 characters long; at most %2 are allowed").arg(length).arg(maxLength);
     return {};
@@ -57,40 +36,21 @@ QString TextError(const QString& text, int maxLength)
 
 } // namespace
 
-const std::vector<StockField>& StockFields()
+bool HasControlCharacter(QStringView text)
 {
-    static const std::vector<StockField> fields{
-        {QStringLiteral("STOCK_CODE"), FieldKind::Code, 30},
-        {QStringLiteral("DESCRIPTION"), FieldKind::Text, 60},
-        {QStringLiteral("CUSTOM_1"), FieldKind::Text, 60},
-        {QStringLiteral("CUSTOM_2"), FieldKind::Text, 60},
-        {QStringLiteral("CUSTOM_3"), FieldKind::Text, 60},
-        {QStringLiteral("QTY_IN_STOCK"), FieldKind::Number, 0},
-        {QStringLiteral("QTY_ALLOCATED"), FieldKind::Number, 0},
-        {QStringLiteral("QTY_REORDER_LEVEL"), FieldKind::Number, 0},
-        {QStringLiteral("LAST_PURCHASE_PRICE"), FieldKind::Number, 0},
-        {QStringLiteral("ITEM_TYPE"), FieldKind::ItemType, 0},
-        {QStringLiteral("INACTIVE"), FieldKind::Flag, 0},
-    };
-    return fields;
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
-int StockFieldIndex(QStringView name)
+std::optional<int> StockFieldNamed(QStringView given)
 {
-    const QStringView trimmed = name.trimmed();
-    const std::vector<StockField>& fields = StockFields();
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (trimmed.compare(fields[i].name, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
-    }
-    return -1;
+    return StockFieldIndex(given.trimmed());
 }
 
 QString StockFieldNames()
 {
     QStringList names;
-    for (const StockField& field : StockFields())
-        names << field.name;
+    for (const StockFieldInfo& field : kStockFields)
+        names << QString::fromLatin1(field.name);
     return names.join(QStringLiteral(", "));
 }
 
@@ -110,10 +70,10 @@ std::optional<double> ParseNumber(QStringView text)
     return value;
 }
 
-FieldValue ParseFieldValue(const StockField& field, const QString& text)
+FieldValue ParseFieldValue(const StockFieldInfo& field, const QString& text)
 {
     switch (field.kind) {
-    case FieldKind::Code: {
+    case StockFieldKind::Code: {
         const QString code = text.trimmed();
         if (code.isEmpty())
             return {{}, QStringLiteral("is empty; every stock record needs a stock code")};
@@ -127,11 +87,11 @@ FieldValue ParseFieldValue(const StockField& field, const QString& text)
                 QStringLiteral("\"%1\" contains a blank; stock codes have no blanks (use - or _ instead)").arg(code)};
         return {code, {}};
     }
-    case FieldKind::Text:
+    case StockFieldKind::Text:
         if (QString error = TextError(text, field.maxLength); !error.isEmpty())
             return {{}, error};
         return {text, {}};
-    case FieldKind::Number: {
+    case StockFieldKind::Number: {
         if (text.trimmed().isEmpty())
             return {{}, QStringLiteral("is empty; give a number (0 for none)")};
         const std::optional<double> number = ParseNumber(text);
@@ -140,43 +100,32 @@ FieldValue ParseFieldValue(const StockField& field, const QString& text)
                     QStringLiteral("\"%1\" is not a finite number (write it with a full stop, e.g. 12.5)").arg(text)};
         return {*number, {}};
     }
-    case FieldKind::ItemType: {
-        const QString type = text.trimmed().toUpper();
-        if (type != u"STOCK" && type != u"NON-STOCK" && type != u"SERVICE")
-            return {{}, QStringLiteral("\"%1\" is not an item type; use STOCK, NON-STOCK or SERVICE").arg(text)};
-        return {type, {}};
-    }
-    case FieldKind::Flag: {
-        const QString flag = text.trimmed().toUpper();
-        if (flag != u"Y" && flag != u"N")
-            return {{}, QStringLiteral("\"%1\" is not a flag; use Y or N").arg(text)};
-        return {flag, {}};
+    case StockFieldKind::Choice: {
+        const QString choice = text.trimmed().toUpper();
+        for (const char* allowed : field.choices) {
+            if (allowed != nullptr && choice == QLatin1StringView(allowed))
+                return {choice, {}};
+        }
+        return {{},
+                QStringLiteral("\"%1\" is not %2; use %3")
+                    .arg(text, QLatin1StringView(field.choiceNoun), ChoiceList(field))};
     }
     }
     return {{}, QStringLiteral("has a kind the tool does not know")};
 }
 
-QVariant DefaultFieldValue(const StockField& field)
+QVariant DefaultFieldValue(const StockFieldInfo& field)
 {
-    switch (field.kind) {
-    case FieldKind::Number:
+    if (field.isNumber())
         return 0.0;
-    case FieldKind::ItemType:
-        return QStringLiteral("STOCK");
-    case FieldKind::Flag:
-        return QStringLiteral("N");
-    case FieldKind::Code:
-    case FieldKind::Text:
-        break;
-    }
-    return QString();
+    return QString::fromLatin1(field.defaultValue);
 }
 
-QString FieldText(const StockField& field, const QVariant& stored)
+QString FieldText(const StockFieldInfo& field, const QVariant& stored)
 {
-    if (field.kind == FieldKind::Number)
+    if (field.isNumber())
         return addonlib::ExactNumberText(stored.isNull() ? 0.0 : stored.toDouble());
     return stored.toString();
 }
 
-} // namespace datatool
+} // namespace accounts

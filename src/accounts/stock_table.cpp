@@ -7,7 +7,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-namespace datatool {
+namespace accounts {
 
 namespace {
 
@@ -16,10 +16,10 @@ std::string Utf8(const QString& text)
     return text.toUtf8().toStdString();
 }
 
-void BindValue(SQLite::Statement& statement, int index, const StockField& field, const QVariant& given)
+void BindValue(SQLite::Statement& statement, int index, const StockFieldInfo& field, const QVariant& given)
 {
     const QVariant value = given.isValid() ? given : DefaultFieldValue(field);
-    if (field.kind == FieldKind::Number)
+    if (field.isNumber())
         statement.bind(index, value.toDouble());
     else
         statement.bind(index, Utf8(value.toString()));
@@ -35,20 +35,17 @@ StockTable::~StockTable() = default;
 
 QString StockTable::SelectSql()
 {
-    QStringList names;
-    for (const StockField& field : StockFields())
-        names << field.name;
-    return QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM stock");
+    return QStringLiteral("SELECT ") + StockFieldNames() + QStringLiteral(" FROM stock");
 }
 
 StockValues StockTable::ReadRow(SQLite::Statement& row)
 {
-    const std::vector<StockField>& fields = StockFields();
+    const auto& fields = kStockFields;
     StockValues values;
     values.reserve(fields.size());
     for (size_t i = 0; i < fields.size(); ++i) {
         const SQLite::Column column = row.getColumn(static_cast<int>(i));
-        if (fields[i].kind == FieldKind::Number)
+        if (fields[i].isNumber())
             values.emplace_back(column.isNull() ? 0.0 : column.getDouble());
         else
             values.emplace_back(QString::fromUtf8(column.getText()));
@@ -70,16 +67,13 @@ qint64 StockTable::findCode(const QString& code)
 
 void StockTable::insert(const StockValues& values)
 {
-    const std::vector<StockField>& fields = StockFields();
+    const auto& fields = kStockFields;
     if (!m_insert) {
-        QStringList names;
         QStringList places;
-        for (size_t i = 0; i < fields.size(); ++i) {
-            names << fields[i].name;
+        for (size_t i = 0; i < fields.size(); ++i)
             places << QStringLiteral("?%1").arg(i + 1);
-        }
-        const QString sql = QStringLiteral("INSERT INTO stock (") + names.join(QStringLiteral(", ")) +
-                            QStringLiteral(") VALUES (") + places.join(QStringLiteral(", ")) + u')';
+        const QString sql = QStringLiteral("INSERT INTO stock (") + StockFieldNames() + QStringLiteral(") VALUES (") +
+                            places.join(QStringLiteral(", ")) + u')';
         m_insert = std::make_unique<SQLite::Statement>(m_db, Utf8(sql));
     }
     m_insert->reset();
@@ -92,12 +86,13 @@ void StockTable::update(qint64 recordNumber, const std::vector<int>& fieldIndexe
 {
     if (fieldIndexes.empty())
         return;
-    const std::vector<StockField>& fields = StockFields();
+    const auto& fields = kStockFields;
     std::unique_ptr<SQLite::Statement>& statement = m_updates[fieldIndexes];
     if (!statement) {
         QStringList assignments;
         for (size_t i = 0; i < fieldIndexes.size(); ++i)
-            assignments << fields[static_cast<size_t>(fieldIndexes[i])].name + QStringLiteral(" = ?%1").arg(i + 1);
+            assignments << QLatin1StringView(fields[static_cast<size_t>(fieldIndexes[i])].name) +
+                               QStringLiteral(" = ?%1").arg(i + 1);
         const QString sql = QStringLiteral("UPDATE stock SET ") + assignments.join(QStringLiteral(", ")) +
                             QStringLiteral(" WHERE rowid = ?%1").arg(fieldIndexes.size() + 1);
         statement = std::make_unique<SQLite::Statement>(m_db, Utf8(sql));
@@ -120,4 +115,4 @@ std::optional<StockValues> StockTable::read(qint64 recordNumber)
     return ReadRow(row);
 }
 
-} // namespace datatool
+} // namespace accounts

@@ -13,11 +13,11 @@ class Database;
 class Statement;
 } // namespace SQLite
 
-// Reads and writes the company's stock table for the tool. Every value is a bound parameter; the only names in the
-// statements are the tool's own field names.
-namespace datatool {
+// Reads and writes the company's stock table for the tool and the demo company. Every value is a bound parameter; the
+// only names in the statements are those of kStockFields.
+namespace accounts {
 
-// One value per field of StockFields(), in that order.
+// One value per field of kStockFields, in that order.
 using StockValues = std::vector<QVariant>;
 
 class StockTable
@@ -33,12 +33,12 @@ public:
     qint64 findCode(const QString& code);
     // Adds a record; an empty value takes the field's default.
     void insert(const StockValues& values);
-    // Changes the named fields (indexes into StockFields()) of one record.
+    // Changes the named fields (indexes into kStockFields) of one record.
     void update(qint64 recordNumber, const std::vector<int>& fields, const StockValues& values);
     // The record's values, or empty when there is no such record.
     std::optional<StockValues> read(qint64 recordNumber);
 
-    // SELECT of every field, in StockFields() order, for the caller's own walk; "rowid" is the record number.
+    // SELECT of every field, in kStockFields order, for the caller's own walk; "rowid" is the record number.
     static QString SelectSql();
     static StockValues ReadRow(SQLite::Statement& row);
 
@@ -49,4 +49,4 @@ private:
     std::map<std::vector<int>, std::unique_ptr<SQLite::Statement>> m_updates;
 };
 
-} // namespace datatool
+} // namespace accounts

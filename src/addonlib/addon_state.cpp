@@ -1,6 +1,7 @@
 #include "addonlib/addon_state.h"
 
-#include <QCryptographicHash>
+#include "addonlib/process_state.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -8,45 +9,17 @@ namespace addonlib {
 
 namespace {
 
-AddOnState& state()
-{
-    static AddOnState s;
-    return s;
-}
-
 std::function<QString(const QString&)>& companyNameReader()
 {
-    static std::function<QString(const QString&)> reader;
-    return reader;
+    static addonlib::ProcessWide<std::function<QString(const QString&)>> reader;
+    return *reader;
 }
 
 } // namespace
 
-AddOnState& Lib()
+QString VersionText(const AddOnState& state)
 {
-    return state();
-}
-
-void ResetLib()
-{
-    state() = AddOnState{};
-}
-
-QString VersionText()
-{
-    const AddOnState& s = Lib();
-    return QStringLiteral("%1.%2.%3").arg(s.VersionMajor).arg(s.VersionMinor).arg(s.VersionRevision);
-}
-
-QString DataCodeFor(const QString& dataPath)
-{
-    const QByteArray hash = QCryptographicHash::hash(dataPath.toUtf8(), QCryptographicHash::Sha256);
-    return QString::fromLatin1(hash.left(4).toHex().toUpper());
-}
-
-QString DataCode()
-{
-    return DataCodeFor(Lib().DataPath);
+    return QStringLiteral("%1.%2.%3").arg(state.VersionMajor).arg(state.VersionMinor).arg(state.VersionRevision);
 }
 
 QString DataPathTitle(const QString& dataPath)

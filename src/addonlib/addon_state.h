@@ -1,27 +1,18 @@
 #pragma once
 
+#include "addonlib/company_context.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <functional>
 
 namespace addonlib {
 
-class Reporter;
-
-// Option values, indices 1 to 10 (index 0 is unused so the indices read as everywhere else).
-using OptionArray = std::array<QString, 11>;
-
-// True only for the exact text "Y".
-inline bool IsSet(const QString& flag)
-{
-    return flag == QLatin1String("Y");
-}
-
-// The library's shared state: the add-on's identity, the option values and connection values of the current
-// company, and the flags the main window and the library's windows share. One instance lives for the program.
-struct AddOnState
+// The library's shared state: the add-on's identity, the current company (its context: data path, sign-in, option
+// values) and the flags the main window and the library's windows share. The program keeps one, reached through
+// Lib() by the front ends only; everything below them is handed the company context it works on.
+struct AddOnState : CompanyContext
 {
     // Identity handed over by the entry point.
     QString AddOnTitle;
@@ -33,18 +24,6 @@ struct AddOnState
     int VersionMinor = STOCKSPLIT_VERSION_MINOR;
     int VersionRevision = STOCKSPLIT_VERSION_PATCH;
 
-    OptionArray OptionValues;
-    // The option values as this program last loaded or stored them, for the data path named here: a save writes only
-    // what differs from them, so what another program stored in between is not overwritten with an older copy.
-    OptionArray StoredOptionValues;
-    QString StoredOptionValuesPath;
-    bool StoredOptionValuesKnown = false;
-
-    // Connection values. The password lives only here, in memory.
-    QString DataPath;
-    QString UserName;
-    QString UserPassword;
-    bool Connected = false;
     bool LoginSkipped = false;
 
     QString NewVersionText;
@@ -60,18 +39,8 @@ struct AddOnState
     QStringList StartArguments;
 };
 
-AddOnState& Lib();
-
-// Resets the shared state to a fresh start; tests use it between cases.
-void ResetLib();
-
 // "1.0.0": major, minor and revision as plain whole numbers.
-QString VersionText();
-
-// The short code in the product cache file name of the current data path: 8 upper-case hex digits of a hash of
-// the exact path text, so each company has its own cache file.
-QString DataCode();
-QString DataCodeFor(const QString& dataPath);
+QString VersionText(const AddOnState& state);
 
 // The text shown after " - " in the main window caption: the company name kept in the company data when it can be
 // read, otherwise the folder name.

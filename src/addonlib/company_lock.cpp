@@ -1,6 +1,6 @@
 #include "addonlib/company_lock.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,8 +83,13 @@ QString CompanyFilesFolder()
     return folder;
 }
 
-CompanyLock::CompanyLock(const QString& dataPath, Kind kind)
+CompanyLock::CompanyLock(const CompanyContext& company, Kind kind)
+    : CompanyLock(company.DataPath, kind, company.UserName)
+{}
+
+CompanyLock::CompanyLock(const QString& dataPath, Kind kind, const QString& userName)
     : m_kind(kind)
+    , m_user(HolderUser(userName))
 {
     const QString stem = CompanyFilesFolder() + u'/' + DataCodeFor(dataPath) + u'.' + QLatin1StringView(KindName(kind));
     m_path = stem + QStringLiteral(".lock");
@@ -97,9 +102,9 @@ CompanyLock::~CompanyLock()
     unlock();
 }
 
-QString CompanyLock::CurrentUser()
+QString CompanyLock::HolderUser(const QString& userName)
 {
-    const QString user = Lib().UserName.trimmed();
+    const QString user = userName.trimmed();
     if (!user.isEmpty())
         return user;
     QString system = qEnvironmentVariable("USER");
@@ -204,7 +209,7 @@ void CompanyLock::writeHolder()
 {
     const QStringList lines{
         QStringLiteral("program=") + ProgramName(),
-        QStringLiteral("user=") + CurrentUser(),
+        QStringLiteral("user=") + m_user,
         QStringLiteral("pid=") + QString::number(QCoreApplication::applicationPid()),
         QStringLiteral("host=") + QSysInfo::machineHostName(),
         QStringLiteral("since=") + QDateTime::currentDateTimeUtc().toString(Qt::ISODate),

@@ -8,6 +8,8 @@
 
 namespace addonlib {
 
+struct CompanyContext;
+
 // The folder of the add-on's own files kept per company beside the settings: the split journal and the locks that
 // every program working on the company (the program, stocksplit-cli, a test) honours. Created when missing.
 QString CompanyFilesFolder();
@@ -38,7 +40,10 @@ public:
         QDateTime since;
     };
 
-    CompanyLock(const QString& dataPath, Kind kind);
+    // The company's lock of the kind, held as the company's user.
+    CompanyLock(const CompanyContext& company, Kind kind);
+    // The lock of the data path, held as the user named (or, without one, the operating system's user).
+    CompanyLock(const QString& dataPath, Kind kind, const QString& userName = {});
     ~CompanyLock();
     CompanyLock(const CompanyLock&) = delete;
     CompanyLock& operator=(const CompanyLock&) = delete;
@@ -61,8 +66,8 @@ public:
     const QString& errorText() const { return m_error; }
     const QString& filePath() const { return m_path; }
 
-    // The user a lock records: the accounts user name of the program, or the operating system's user without one.
-    static QString CurrentUser();
+    // The user a lock records: the accounts user name given, or the operating system's user without one.
+    static QString HolderUser(const QString& userName);
 
 private:
     bool tryOnce();
@@ -71,6 +76,7 @@ private:
     QString m_path;
     QString m_queuePath;
     Kind m_kind;
+    QString m_user;
     int m_fd = -1;
     QString m_error;
 };

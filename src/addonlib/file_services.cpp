@@ -1,5 +1,7 @@
 #include "addonlib/file_services.h"
 
+#include "addonlib/process_state.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,8 +16,8 @@ namespace {
 
 std::map<int, std::unique_ptr<QFile>>& openFiles()
 {
-    static std::map<int, std::unique_ptr<QFile>> files;
-    return files;
+    static addonlib::ProcessWide<std::map<int, std::unique_ptr<QFile>>> files;
+    return *files;
 }
 
 bool openAs(const QString& path, int fileNumber, QIODevice::OpenMode mode)

@@ -1,6 +1,6 @@
 #include "addonlib/settings.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,8 +12,6 @@
 namespace addonlib {
 
 namespace {
-
-constexpr int kSplitNumberOption = 6;
 
 QSettings openSettings()
 {
@@ -28,9 +26,9 @@ QString optionGroup(const QString& dataPath)
     return QStringLiteral("OptionValues/") + QString::fromLatin1(dataPath.toUtf8().toHex());
 }
 
-QString optionKey(int index)
+QString optionKey(Option option)
 {
-    return QStringLiteral("Option%1").arg(index);
+    return QStringLiteral("Option%1").arg(OptionNumber(option));
 }
 
 QString statusText(QSettings::Status status, const QString& file)
@@ -94,7 +92,7 @@ bool HasOptionValues(const QString& dataPath)
     return settings.contains(QStringLiteral("DataPath"));
 }
 
-QString ReadStoredOptionValue(int index, const QString& fallback, QString* error)
+QString ReadStoredOptionValue(const CompanyContext& company, Option option, const QString& fallback, QString* error)
 {
     if (error)
         error->clear();
@@ -106,22 +104,22 @@ QString ReadStoredOptionValue(int index, const QString& fallback, QString* error
             *error = statusText(settings.status(), settings.fileName());
         return fallback;
     }
-    settings.beginGroup(optionGroup(Lib().DataPath));
+    settings.beginGroup(optionGroup(company.DataPath));
     if (!settings.contains(QStringLiteral("DataPath")))
         return fallback;
-    return settings.value(optionKey(index), fallback).toString();
+    return settings.value(optionKey(option), fallback).toString();
 }
 
-bool StoreOptionValue(int index, const QString& value, QString* error)
+bool StoreOptionValue(CompanyContext& company, Option option, const QString& value, QString* error)
 {
     if (error)
         error->clear();
     QSettings settings = openSettings();
     WaitPastModificationTime(settings.fileName());
-    settings.beginGroup(optionGroup(Lib().DataPath));
+    settings.beginGroup(optionGroup(company.DataPath));
     if (!settings.contains(QStringLiteral("DataPath")))
-        settings.setValue(QStringLiteral("DataPath"), Lib().DataPath);
-    settings.setValue(optionKey(index), value);
+        settings.setValue(QStringLiteral("DataPath"), company.DataPath);
+    settings.setValue(optionKey(option), value);
     settings.endGroup();
     settings.sync();
     if (settings.status() != QSettings::NoError) {
@@ -129,62 +127,58 @@ bool StoreOptionValue(int index, const QString& value, QString* error)
             *error = statusText(settings.status(), settings.fileName());
         return false;
     }
-    AddOnState& lib = Lib();
-    if (lib.StoredOptionValuesKnown && lib.StoredOptionValuesPath == lib.DataPath && index >= 1 && index <= 10)
-        lib.StoredOptionValues[static_cast<size_t>(index)] = value;
+    if (company.StoredOptionValuesKnown && company.StoredOptionValuesPath == company.DataPath)
+        company.StoredOptionValues[option] = value;
     return true;
 }
 
-bool LoadOptionValues(const QString&, const QString&)
+bool LoadOptionValues(CompanyContext& company, const QString&, const QString&)
 {
-    OptionArray& options = Lib().OptionValues;
-    options.fill(QString());
+    OptionArray& options = company.OptionValues;
+    options.clear();
     QSettings settings = openSettings();
-    settings.beginGroup(optionGroup(Lib().DataPath));
+    settings.beginGroup(optionGroup(company.DataPath));
     const bool stored = settings.contains(QStringLiteral("DataPath"));
     if (stored) {
-        for (int i = 1; i <= 10; ++i)
-            options[static_cast<size_t>(i)] = settings.value(optionKey(i)).toString();
+        for (Option option : kAllOptions)
+            options[option] = settings.value(optionKey(option)).toString();
     }
-    AddOnState& lib = Lib();
-    lib.StoredOptionValues = options;
-    lib.StoredOptionValuesPath = lib.DataPath;
-    lib.StoredOptionValuesKnown = true;
+    company.StoredOptionValues = options;
+    company.StoredOptionValuesPath = company.DataPath;
+    company.StoredOptionValuesKnown = true;
     return stored;
 }
 
-bool SaveOptionValues(const QString&)
+bool SaveOptionValues(CompanyContext& company, const QString&)
 {
-    AddOnState& lib = Lib();
-    const OptionArray& options = lib.OptionValues;
+    const OptionArray& options = company.OptionValues;
     // Values never loaded for this data path are all written, as this program's own.
-    const bool known = lib.StoredOptionValuesKnown && lib.StoredOptionValuesPath == lib.DataPath;
+    const bool known = company.StoredOptionValuesKnown && company.StoredOptionValuesPath == company.DataPath;
     QSettings settings = openSettings();
-    settings.beginGroup(optionGroup(Lib().DataPath));
+    settings.beginGroup(optionGroup(company.DataPath));
     // Kept beside the values so the file stays readable by a person.
     if (!settings.contains(QStringLiteral("DataPath")))
-        settings.setValue(QStringLiteral("DataPath"), Lib().DataPath);
-    for (int i = 1; i <= 10; ++i) {
+        settings.setValue(QStringLiteral("DataPath"), company.DataPath);
+    for (Option option : kAllOptions) {
         // The split number is stored alone, under its lock, by whoever takes a number; a copy held here since the
         // options were loaded may be long out of date.
-        if (i == kSplitNumberOption)
+        if (option == Option::SplitNumber)
             continue;
-        const size_t index = static_cast<size_t>(i);
-        if (!known || options[index] != lib.StoredOptionValues[index])
-            settings.setValue(optionKey(i), options[index]);
+        if (!known || options[option] != company.StoredOptionValues[option])
+            settings.setValue(optionKey(option), options[option]);
     }
     settings.endGroup();
     settings.sync();
     if (settings.status() != QSettings::NoError)
         return false;
     if (!known) {
-        lib.StoredOptionValues = OptionArray{};
-        lib.StoredOptionValuesPath = lib.DataPath;
-        lib.StoredOptionValuesKnown = true;
+        company.StoredOptionValues = OptionArray{};
+        company.StoredOptionValuesPath = company.DataPath;
+        company.StoredOptionValuesKnown = true;
     }
-    for (int i = 1; i <= 10; ++i) {
-        if (i != kSplitNumberOption)
-            lib.StoredOptionValues[static_cast<size_t>(i)] = options[static_cast<size_t>(i)];
+    for (Option option : kAllOptions) {
+        if (option != Option::SplitNumber)
+            company.StoredOptionValues[option] = options[option];
     }
     return true;
 }

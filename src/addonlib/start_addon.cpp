@@ -1,6 +1,6 @@
 #include "addonlib/start_addon.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/process_state.h"
 #include "addonlib/secret_memory.h"
 #include "addonlib/settings.h"
 
@@ -13,8 +13,8 @@ namespace {
 
 StartHooks& hooks()
 {
-    static StartHooks h;
-    return h;
+    static addonlib::ProcessWide<StartHooks> h;
+    return *h;
 }
 
 void reportError(const QString& text)
@@ -68,52 +68,51 @@ QString ArgumentValue(const QStringList& arguments, const QString& name)
     return {};
 }
 
-bool StartAddOn()
+bool StartAddOn(AddOnState& state)
 {
-    AddOnState& lib = Lib();
 
     // The data path: given on the command line, else the last one used, else the demo company.
-    QString path = ArgumentValue(lib.StartArguments, QStringLiteral("--data"));
+    QString path = ArgumentValue(state.StartArguments, QStringLiteral("--data"));
     if (path.isEmpty())
         path = ReadSetting(LastDataPathSetting(), QString());
     if (path.isEmpty() && holdsCompanyData(DemoCompanyPath()))
         path = DemoCompanyPath();
-    lib.DataPath = path;
-    if (!holdsCompanyData(lib.DataPath)) {
+    state.DataPath = path;
+    if (!holdsCompanyData(state.DataPath)) {
         if (!hooks().choosePath) {
-            reportError(lib.DataPath.isEmpty()
+            reportError(state.DataPath.isEmpty()
                             ? QStringLiteral("No company data has been chosen. Start the program with --data and "
                                              "the folder of the company data.")
                             : QStringLiteral("There is no company data in \"%1\". Check the folder, or choose "
                                              "another one.")
-                                  .arg(QDir::toNativeSeparators(lib.DataPath)));
+                                  .arg(QDir::toNativeSeparators(state.DataPath)));
             return false;
         }
         do {
-            if (!hooks().choosePath())
+            if (!hooks().choosePath(state))
                 return false;
-        } while (!holdsCompanyData(lib.DataPath));
+        } while (!holdsCompanyData(state.DataPath));
     }
-    WriteSetting(LastDataPathSetting(), lib.DataPath);
+    WriteSetting(LastDataPathSetting(), state.DataPath);
 
     // The user name: given, else the last one used. The password is asked for only where the company needs one.
-    const QString user = ArgumentValue(lib.StartArguments, QStringLiteral("--user"));
-    lib.UserName = user.isEmpty() ? ReadSetting(LastUserNameSetting(), QString()) : user;
-    WipeSecret(lib.UserPassword);
-    lib.LoginSkipped = false;
-    if (hooks().needsSignIn && hooks().needsSignIn(lib.DataPath) && hooks().signIn) {
-        if (!hooks().signIn())
+    const QString user = ArgumentValue(state.StartArguments, QStringLiteral("--user"));
+    state.UserName = user.isEmpty() ? ReadSetting(LastUserNameSetting(), QString()) : user;
+    WipeSecret(state.UserPassword);
+    state.LoginSkipped = false;
+    if (hooks().needsSignIn && hooks().needsSignIn(state.DataPath) && hooks().signIn) {
+        if (!hooks().signIn(state))
             return false;
     }
-    if (!lib.UserName.isEmpty())
-        WriteSetting(LastUserNameSetting(), lib.UserName);
+    if (!state.UserName.isEmpty())
+        WriteSetting(LastUserNameSetting(), state.UserName);
 
-    if (!LoadOptionValues(QString(), QString())) {
+    if (!LoadOptionValues(state, QString(), QString())) {
         if (hooks().firstUseOptions)
-            hooks().firstUseOptions();
+            hooks().firstUseOptions(state);
     }
 
-    lib.NewVersionText = ReadSetting(QStringLiteral("NewVersionText"), QString());
+    state.NewVersionText = ReadSetting(QStringLiteral("NewVersionText"), QString());
 
     if (hooks().openMainWindow)
         hooks().openMainWindow();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "addonlib/addon_state.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,12 +17,13 @@ struct StartHooks
     std::function<bool(const QString& dataPath)> holdsCompanyData;
     // True when the company data asks for a sign-in.
     std::function<bool(const QString& dataPath)> needsSignIn;
-    // Lets the user choose the data path (sets Lib().DataPath); false when cancelled.
-    std::function<bool()> choosePath;
-    // Takes the user name and password (sets Lib().UserName, UserPassword, LoginSkipped); false when cancelled.
-    std::function<bool()> signIn;
+    // Lets the user choose the data path (sets the state's DataPath); false when cancelled.
+    std::function<bool(AddOnState& state)> choosePath;
+    // Takes the user name and password (sets the state's UserName, UserPassword, LoginSkipped); false when
+    // cancelled.
+    std::function<bool(AddOnState& state)> signIn;
     // Called when no options are stored for the data path; the options dialog applies its first-use defaults.
-    std::function<void()> firstUseOptions;
+    std::function<void(AddOnState& state)> firstUseOptions;
     // Loads and shows the main window.
     std::function<void()> openMainWindow;
     // Tells the user why the program cannot start.
@@ -48,8 +51,8 @@ QString PracticeCompanyPath();
 // The value given as "--name VALUE" or "--name=VALUE" in the arguments, or empty.
 QString ArgumentValue(const QStringList& arguments, const QString& name);
 
-// Settles the data path, the sign-in, the option values and the newer-version text, then opens the main window.
+// Settles the state's data path, sign-in, option values and newer-version text, then opens the main window.
 // False when the program cannot start (no company data, the sign-in cancelled); the reason has been reported.
-bool StartAddOn();
+bool StartAddOn(AddOnState& state);
 
 } // namespace addonlib

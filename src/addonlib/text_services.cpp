@@ -23,6 +23,29 @@ bool IsSameStockCode(QStringView a, QStringView b)
     return a.size() == b.size() && UpperCaseAscii(a) == UpperCaseAscii(b);
 }
 
+qsizetype CharacterCount(QStringView text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!(text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate()))
+            ++count;
+    }
+    return count;
+}
+
+QString LeftCharacters(const QString& text, qsizetype count)
+{
+    if (count <= 0)
+        return {};
+    qsizetype taken = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool continues = text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate();
+        if (!continues && taken++ == count)
+            return text.left(i);
+    }
+    return text;
+}
+
 QString FormatFixedWidth(qint64 number, int width)
 {
     if (width <= 0)

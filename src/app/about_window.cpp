@@ -1,6 +1,6 @@
 #include "app/about_window.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/lib.h"
 #include "app/help_window.h"
 #include "app/update_window.h"
 
@@ -33,7 +33,7 @@ AboutWindow::AboutWindow(QWidget* parent)
     lblAddOn->setObjectName(QStringLiteral("lblAddOn"));
     layout->addWidget(lblAddOn);
 
-    auto* lblVersion = new QLabel(QStringLiteral("Version ") + addonlib::VersionText(), this);
+    auto* lblVersion = new QLabel(QStringLiteral("Version ") + addonlib::VersionText(addonlib::Lib()), this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     layout->addWidget(lblVersion);
 

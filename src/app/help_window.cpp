@@ -1,6 +1,6 @@
 #include "app/help_window.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/lib.h"
 
 #include <QHBoxLayout>
 #include <QPrintDialog>

@@ -1,5 +1,5 @@
 #include "accounts/sdo_link.h"
-#include "addonlib/addon_state.h"
+#include "addonlib/lib.h"
 #include "addonlib/secret_memory.h"
 #include "addonlib/start_addon.h"
 #include "app/main_window.h"
@@ -78,11 +78,11 @@ int main(int argc, char* argv[])
         mainWindow->Load();
     };
     hooks.reportError = [](const QString& text) {
-        app::MessageBox::show(nullptr, addonlib::Lib().AddOnTitle, text, addonlib::MessageIcon::Critical);
+        ui_common::MessageBox::show(nullptr, addonlib::Lib().AddOnTitle, text, addonlib::MessageIcon::Critical);
     };
     addonlib::SetStartHooks(std::move(hooks));
 
-    if (!addonlib::StartAddOn())
+    if (!addonlib::StartAddOn(lib))
         return 1;
     // The window may already have been closed while its products loaded; then there is nothing left to run.
     const int code = lib.MainWindowLoaded ? QApplication::exec() : 0;

@@ -1,7 +1,10 @@
 #pragma once
 
-#include "addonlib/reporter.h"
+#include "app/company_switcher.h"
+#include "app/main_window_controls.h"
+#include "app/main_window_dialogs.h"
 #include "app/main_window_layout.h"
+#include "app/window_reporter.h"
 #include "catalogue/product_catalogue.h"
 #include "split/split_engine.h"
 
@@ -11,50 +14,22 @@
 #include <functional>
 #include <vector>
 
-class QAction;
-class QLabel;
-class QLineEdit;
-class QListView;
+class QKeyEvent;
+class QMouseEvent;
 class QMenu;
-class QProgressBar;
-class QPushButton;
-class QStatusBar;
-class QTreeWidget;
-
-namespace options {
-class UpDownControl;
-}
 
 namespace app {
 
 class ProductMatchModel;
 class UpdateWindow;
 
-// The windows the main window opens, each modal and owned by it. Tests put their own in place so that no modal loop
-// ever runs; the program uses DefaultMainWindowDialogs().
-struct MainWindowDialogs
-{
-    std::function<void(QWidget* owner)> options; // frmOptions
-    std::function<void(QWidget* owner)> path;    // frmPath: leaves the chosen path in Lib().DataPath
-    std::function<void(QWidget* owner)> login;   // frmLogin: Lib().UserName, UserPassword or LoginSkipped
-    std::function<void(QWidget* owner)> about;   // frmAbout: may set Lib().CloseRequested
-    std::function<void(QWidget* owner)> help;    // frmHelp
-    // frmGetRss shown modally (the yellow bulb). Its check reports through the callback.
-    std::function<void(QWidget* owner, std::function<void(bool found)> exit)> updateModal;
-    // frmGetRss loaded without being shown (the check at load); the check reports through the callback, whenever it
-    // ends. Null when no update window is to be loaded.
-    std::function<void(QWidget* owner, std::function<void(bool found)> exit)> updateHidden;
-};
-
-MainWindowDialogs DefaultMainWindowDialogs();
-
 // The main window "frmMain": the product box with its match list and result labels, the quantity box and the
 // command buttons, the update bulbs, the split log and the status bar. It owns the product catalogue and the split
-// engine and is the reporter through which both talk to the user.
+// engine, which talk to the user through the window's reporter.
 //
 // Every control carries its name as object name, so tests find it with findChild. The four bold captions are
 // "lblLabel0" to "lblLabel3".
-class MainWindow : public QWidget, public addonlib::Reporter
+class MainWindow : public QWidget
 {
     Q_OBJECT
 
@@ -99,24 +74,26 @@ public:
     qint32 selectedRow() const { return m_selectedRow; }
     bool suppressSearch() const { return m_suppressSearch; }
     const MainWindowGeometry& layoutGeometry() const { return m_geometry; }
-    const ProductMatchModel& matchModel() const { return *m_matchModel; }
-    QMenu* menu() const { return m_mnuMenu; }
+    const ProductMatchModel& matchModel() const { return *m_ui.matchModel; }
+    QMenu* menu() const { return m_ui.mnuMenu; }
     QString statusText(int panel) const;
     // True once a change of company left the program without options and it was told to end.
     bool programEndRequested() const { return m_programEndRequested; }
     // "Torvikss v1.0.0 - " and the title of the data path.
     static QString CaptionText();
 
-    // addonlib::Reporter
-    addonlib::MessageAnswer message(const QString& title, const QString& text, addonlib::MessageIcon icon,
-                                    addonlib::MessageButtons buttons = addonlib::MessageButtons::Ok) override;
-    void setStatusText(int panel, const QString& text) override;
-    void setProgressMaximum(int maximum) override;
-    void setProgressValue(int value) override;
-    void pumpEvents() override;
-    void SetBusy(bool busy) override;
-    void setWaitCursor(bool wait) override;
-    void focusProductBox() override;
+    // The status bar, the progress bar and the busy state, as the window's reporter drives them.
+    void setStatusText(int panel, const QString& text);
+    void setProgressMaximum(int maximum);
+    void setProgressValue(int value);
+    // Lets pending window messages through once.
+    void pumpEvents();
+    // Enters or leaves the busy state: the commands are disabled while it lasts.
+    void SetBusy(bool busy);
+    // The hourglass pointer while the accounts data is open.
+    void setWaitCursor(bool wait);
+    // Where the keyboard focus goes when a load or a run ends.
+    void focusProductBox();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -125,10 +102,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void buildControls();
-    void buildMenu();
-    void buildStatusBar();
-    void setTabOrder();
+    CompanySwitcher::Effects switcherEffects();
+    void companyOpened();
     void watchMouseMoves();
     void connectControls();
     void guarded(const std::function<void()>& handler);
@@ -137,7 +112,6 @@ private:
 
     int px(double twips) const;
     int py(double twips) const;
-    QRect twipsRect(double left, double top, double width, double height) const;
     void applyGeometry();
 
     void placeMatchList();
@@ -168,8 +142,10 @@ private:
     QWidget* namedControlOf(QWidget* widget) const;
 
     MainWindowDialogs m_dialogs;
+    WindowReporter m_reporter;
     catalogue::ProductCatalogue m_catalogue;
     split::SplitEngine m_engine;
+    CompanySwitcher m_companySwitcher;
     MainWindowGeometry m_geometry;
     qint32 m_selectedRow = 0;
     bool m_suppressSearch = false;
@@ -182,41 +158,8 @@ private:
     double m_dpiX = 96;
     double m_dpiY = 96;
 
-    std::array<QLabel*, 4> m_lblLabel{};
-    QLineEdit* m_txtProd = nullptr;
-    QLabel* m_lblProd = nullptr;
-    QListView* m_lstProd = nullptr;
-    ProductMatchModel* m_matchModel = nullptr;
-    QLabel* m_lblSize = nullptr;
-    QWidget* m_picButtons = nullptr;
-    QLineEdit* m_txtQty = nullptr;
-    options::UpDownControl* m_updQty = nullptr;
-    QPushButton* m_cmdSplit = nullptr;
-    QPushButton* m_cmdExit = nullptr;
-    QLabel* m_lblQty = nullptr;
-    QLabel* m_picBulbY = nullptr;
-    QLabel* m_picBulbR = nullptr;
-    QPushButton* m_cmdMenu = nullptr;
-    QPushButton* m_cmdHelp = nullptr;
-    QTreeWidget* m_lviMain = nullptr;
-    QStatusBar* m_statusBar = nullptr;
-    std::array<QLabel*, 3> m_panels{};
-    QProgressBar* m_progressBar = nullptr;
-
-    QMenu* m_mnuContext = nullptr;
-    QMenu* m_mnuMenu = nullptr;
-    QAction* m_mnuRefresh = nullptr;
-    QAction* m_mnuAutoSplit = nullptr;
-    QAction* m_mnuOptions = nullptr;
-    QAction* m_mnuPath = nullptr;
-    QAction* m_mnuUser = nullptr;
-    QAction* m_mnuAbout = nullptr;
-    QAction* m_mnuHelp = nullptr;
-    QAction* m_mnuHistory = nullptr;
-    QAction* m_mnuPreview = nullptr;
-
-    // The controls of the window by name, and those whose mouse moves run MouseMoveCommon.
-    std::vector<QWidget*> m_namedControls;
+    MainWindowControls m_ui;
+    // The controls whose mouse moves run MouseMoveCommon.
     std::vector<QWidget*> m_mouseMoveControls;
 };
 

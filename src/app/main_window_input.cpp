@@ -3,7 +3,7 @@
 
 #include "app/main_window.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/lib.h"
 #include "addonlib/number_text.h"
 #include "app/product_match_model.h"
 #include "catalogue/product_search.h"
@@ -45,7 +45,7 @@ void MainWindow::productKeyPressed(QKeyEvent* event, bool& discard)
     if (code >= u'a' && code <= u'z') {
         QKeyEvent upper(event->type(), event->key(), event->modifiers(), text.toUpper(), event->isAutoRepeat(),
                         static_cast<quint16>(event->count()));
-        QCoreApplication::sendEvent(m_txtProd, &upper);
+        QCoreApplication::sendEvent(m_ui.txtProd, &upper);
         event->setAccepted(upper.isAccepted());
         discard = true;
     }
@@ -61,7 +61,9 @@ void MainWindow::productTextChanged()
     }
 
     const addonlib::OptionArray& options = addonlib::Lib().OptionValues;
-    catalogue::SearchResult result = catalogue::SearchProducts(m_catalogue, m_txtProd->text(), options[3], options[4]);
+    catalogue::SearchResult result =
+        catalogue::SearchProducts(m_catalogue, m_ui.txtProd->text(), options[addonlib::Option::SearchDescriptions],
+                                  options[addonlib::Option::MinimumSearchLength]);
     if (result.outcome != catalogue::SearchResult::Outcome::Matches || result.rows.empty()) {
         hideMatchList();
         m_selectedRow = 0;
@@ -72,7 +74,7 @@ void MainWindow::productTextChanged()
         hideMatchList();
         m_selectedRow = result.rows.front();
         ShowResult();
-        m_searchText = m_txtProd->text();
+        m_searchText = m_ui.txtProd->text();
         writeDisplayText(m_catalogue.row(m_selectedRow).FromText);
         return;
     }
@@ -85,8 +87,8 @@ int MainWindow::matchListLines(qsizetype matches) const
     // within 270 twips of the bottom of the client area. A line of the label is a line of the list, so the count
     // follows directly from the list's own row height instead of growing the label line by line; the label itself
     // stays at one line behind the split log, where a taller one would show below it.
-    const int lineHeight = std::max(1, m_lstProd->sizeHintForRow(0));
-    const int oneLine = lineHeight + 2 * m_lstProd->frameWidth();
+    const int lineHeight = std::max(1, m_ui.lstProd->sizeHintForRow(0));
+    const int oneLine = lineHeight + 2 * m_ui.lstProd->frameWidth();
     const int room = height() - py(960) - oneLine - py(270);
     const qsizetype extraLines = room > 0 ? (room + lineHeight - 1) / lineHeight : 0;
     return static_cast<int>(1 + std::min<qsizetype>(matches - 1, extraLines));
@@ -95,19 +97,19 @@ int MainWindow::matchListLines(qsizetype matches) const
 void MainWindow::showMatches(std::vector<qint32> rows)
 {
     const qsizetype matches = static_cast<qsizetype>(rows.size());
-    m_matchModel->setRows(std::move(rows));
+    m_ui.matchModel->setRows(std::move(rows));
     const int lines = matchListLines(matches);
-    const int lineHeight = std::max(1, m_lstProd->sizeHintForRow(0));
-    m_lstProd->resize(m_lstProd->width(), lines * lineHeight + 2 * m_lstProd->frameWidth());
-    m_lstProd->scrollToTop();
-    m_lstProd->show();
-    m_lstProd->raise();
+    const int lineHeight = std::max(1, m_ui.lstProd->sizeHintForRow(0));
+    m_ui.lstProd->resize(m_ui.lstProd->width(), lines * lineHeight + 2 * m_ui.lstProd->frameWidth());
+    m_ui.lstProd->scrollToTop();
+    m_ui.lstProd->show();
+    m_ui.lstProd->raise();
 }
 
 void MainWindow::hideMatchList()
 {
-    if (m_lstProd->isVisible())
-        m_lstProd->hide();
+    if (m_ui.lstProd->isVisible())
+        m_ui.lstProd->hide();
 }
 
 bool MainWindow::listKeyChoosesCurrent(const QKeyEvent* event)
@@ -124,42 +126,42 @@ bool MainWindow::listKeyChoosesCurrent(const QKeyEvent* event)
     default:
         return false;
     }
-    if (m_matchModel->rowCount() == 0 || m_lstProd->selectionModel()->hasSelection())
+    if (m_ui.matchModel->rowCount() == 0 || m_ui.lstProd->selectionModel()->hasSelection())
         return false;
-    const QModelIndex current = m_lstProd->currentIndex();
-    m_lstProd->setCurrentIndex(current.isValid() ? current : m_matchModel->index(0, 0));
+    const QModelIndex current = m_ui.lstProd->currentIndex();
+    m_ui.lstProd->setCurrentIndex(current.isValid() ? current : m_ui.matchModel->index(0, 0));
     return true;
 }
 
 void MainWindow::matchChosen(int position)
 {
-    m_selectedRow = m_matchModel->rowAt(position);
+    m_selectedRow = m_ui.matchModel->rowAt(position);
     ShowResult();
     hideMatchList();
-    m_searchText = m_txtProd->text();
+    m_searchText = m_ui.txtProd->text();
     writeDisplayText(m_catalogue.row(m_selectedRow).FromText);
 }
 
 void MainWindow::writeDisplayText(const QString& text)
 {
-    if (m_txtProd->text() == text) {
+    if (m_ui.txtProd->text() == text) {
         // The same text raises no change notification, so the flag would stay set and swallow the next key: do
         // here what the notification would have done.
         focusSplitAfterSearch();
         return;
     }
     m_suppressSearch = true;
-    m_txtProd->setText(text);
+    m_ui.txtProd->setText(text);
     // The box is narrower than most display texts: show where the code is, not where the text ends.
-    m_txtProd->setCursorPosition(0);
+    m_ui.txtProd->setCursorPosition(0);
 }
 
 void MainWindow::focusSplitAfterSearch()
 {
-    if (!m_cmdSplit->isEnabled())
+    if (!m_ui.cmdSplit->isEnabled())
         return;
-    m_cmdSplit->setFocus();
-    m_splitFocusedBySearch = focusWidget() == m_cmdSplit;
+    m_ui.cmdSplit->setFocus();
+    m_splitFocusedBySearch = focusWidget() == m_ui.cmdSplit;
 }
 
 bool MainWindow::typesIntoProductBox(const QKeyEvent* event) const
@@ -182,23 +184,23 @@ void MainWindow::typeOnInProductBox(const QKeyEvent* event)
     // from its end. Putting the text back is not a search of its own; the key that follows makes one.
     m_splitFocusedBySearch = false;
     {
-        const QSignalBlocker quiet(m_txtProd);
-        m_txtProd->setText(m_searchText);
+        const QSignalBlocker quiet(m_ui.txtProd);
+        m_ui.txtProd->setText(m_searchText);
     }
-    m_txtProd->setFocus(Qt::OtherFocusReason);
-    m_txtProd->deselect();
-    m_txtProd->end(false);
+    m_ui.txtProd->setFocus(Qt::OtherFocusReason);
+    m_ui.txtProd->deselect();
+    m_ui.txtProd->end(false);
     QKeyEvent key(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
                   static_cast<quint16>(event->count()));
-    QCoreApplication::sendEvent(m_txtProd, &key);
+    QCoreApplication::sendEvent(m_ui.txtProd, &key);
 }
 
 void MainWindow::ShowResult()
 {
-    const catalogue::ResultTexts texts = catalogue::ShowResultTexts(m_catalogue, m_selectedRow, m_txtQty->text());
-    m_lblQty->setText(texts.lblQty);
-    m_lblProd->setText(texts.lblProd);
-    m_cmdSplit->setEnabled(texts.splitEnabled && !addonlib::Lib().Busy);
+    const catalogue::ResultTexts texts = catalogue::ShowResultTexts(m_catalogue, m_selectedRow, m_ui.txtQty->text());
+    m_ui.lblQty->setText(texts.lblQty);
+    m_ui.lblProd->setText(texts.lblProd);
+    m_ui.cmdSplit->setEnabled(texts.splitEnabled && !addonlib::Lib().Busy);
 }
 
 // ----- the quantity box and the split
@@ -207,14 +209,14 @@ void MainWindow::quantityKeyPressed(const QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Up && event->key() != Qt::Key_Down)
         return;
-    const std::optional<qint32> n = addonlib::TextToInt32(m_txtQty->text());
+    const std::optional<qint32> n = addonlib::TextToInt32(m_ui.txtQty->text());
     if (!n)
         return;
     if (event->key() == Qt::Key_Up) {
         if (*n < std::numeric_limits<qint32>::max())
-            m_txtQty->setText(addonlib::NumberText(*n + 1));
+            m_ui.txtQty->setText(addonlib::NumberText(*n + 1));
     } else if (*n > 1) {
-        m_txtQty->setText(addonlib::NumberText(*n - 1));
+        m_ui.txtQty->setText(addonlib::NumberText(*n - 1));
     }
 }
 
@@ -222,7 +224,7 @@ void MainWindow::splitButtonClicked()
 {
     if (addonlib::Lib().Busy)
         return;
-    const split::SplitTexts texts{m_txtProd->text(), m_txtQty->text(), m_lblQty->text(), m_lblProd->text()};
+    const split::SplitTexts texts{m_ui.txtProd->text(), m_ui.txtQty->text(), m_ui.lblQty->text(), m_ui.lblProd->text()};
     // The row itself goes with the texts: its codes are what the split posts against.
     const catalogue::ProductRow selected =
         m_catalogue.IsSelectable(m_selectedRow) ? m_catalogue.row(m_selectedRow) : catalogue::ProductRow{};
@@ -232,16 +234,16 @@ void MainWindow::splitButtonClicked()
     if (m_engine.LastOutcome() == split::SplitOutcome::StaleProduct)
         LoadProducts();
     // Ready for the next product, whatever became of this one.
-    m_txtQty->setText(QStringLiteral("1"));
-    m_txtProd->clear();
-    m_txtProd->setFocus();
+    m_ui.txtQty->setText(QStringLiteral("1"));
+    m_ui.txtProd->clear();
+    m_ui.txtProd->setFocus();
 }
 
 void MainWindow::runAutoSplit()
 {
-    const addonlib::MessageAnswer answer =
-        message(split::AutoSplitConfirmationTitle(), split::AutoSplitConfirmationText(addonlib::Lib().OptionValues),
-                addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
+    const addonlib::MessageAnswer answer = m_reporter.ask(
+        split::AutoSplitConfirmationTitle(), split::AutoSplitConfirmationText(addonlib::Lib().OptionValues),
+        addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
     if (answer != addonlib::MessageAnswer::Yes)
         return;
     const split::AutoSplitResult result =
@@ -253,14 +255,14 @@ void MainWindow::runAutoSplit()
 void MainWindow::insertLogRow(const split::LogRow& row)
 {
     auto* item = new QTreeWidgetItem({row.qty, row.fromProduct, row.childQty, row.toProduct});
-    m_lviMain->insertTopLevelItem(0, item);
+    m_ui.lviMain->insertTopLevelItem(0, item);
 }
 
 void MainWindow::clearLog()
 {
-    m_lviMain->hide();
-    m_lviMain->clear();
-    m_lviMain->show();
+    m_ui.lviMain->hide();
+    m_ui.lviMain->clear();
+    m_ui.lviMain->show();
 }
 
 // ----- events
@@ -268,7 +270,8 @@ void MainWindow::clearLog()
 QWidget* MainWindow::namedControlOf(QWidget* widget) const
 {
     for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
-        if (w == this || std::find(m_namedControls.cbegin(), m_namedControls.cend(), w) != m_namedControls.cend())
+        if (w == this ||
+            std::find(m_ui.namedControls.cbegin(), m_ui.namedControls.cend(), w) != m_ui.namedControls.cend())
             return w;
     }
     return nullptr;
@@ -307,16 +310,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             return handleMouseMove(watched, static_cast<QMouseEvent*>(event));
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (watched == m_txtProd) {
+            if (watched == m_ui.txtProd) {
                 bool discard = false;
                 productKeyPressed(key, discard);
                 return discard;
             }
-            if (watched == m_txtQty)
+            if (watched == m_ui.txtQty)
                 quantityKeyPressed(key);
-            if (watched == m_lstProd && listKeyChoosesCurrent(key))
+            if (watched == m_ui.lstProd && listKeyChoosesCurrent(key))
                 return true;
-            if (watched == m_cmdSplit) {
+            if (watched == m_ui.cmdSplit) {
                 // A search moved the focus here while the user was typing: a space must not press Split, nor
                 // Backspace leave the product box, and letters belong to the search.
                 if (m_splitFocusedBySearch && typesIntoProductBox(key)) {
@@ -324,21 +327,21 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
                     return true;
                 }
                 if (key->key() == Qt::Key_Backspace) {
-                    m_txtQty->setFocus();
+                    m_ui.txtQty->setFocus();
                     return true;
                 }
             }
             break;
         }
         case QEvent::KeyRelease:
-            if (watched == m_txtQty) {
+            if (watched == m_ui.txtQty) {
                 const int key = static_cast<QKeyEvent*>(event)->key();
                 if (key == Qt::Key_Up || key == Qt::Key_Down)
-                    m_txtQty->selectAll();
+                    m_ui.txtQty->selectAll();
             }
             break;
         case QEvent::FocusIn:
-            if (watched == m_txtProd || watched == m_txtQty) {
+            if (watched == m_ui.txtProd || watched == m_ui.txtQty) {
                 auto* box = static_cast<QLineEdit*>(watched);
                 box->selectAll();
                 // A click places the caret after the focus arrives; select again once it has.
@@ -352,20 +355,20 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             }
             break;
         case QEvent::FocusOut:
-            if (watched == m_txtProd)
+            if (watched == m_ui.txtProd)
                 m_suppressSearch = false;
             // Once the user moves the focus on, Split is theirs to press; the window losing the focus to a message
             // or a menu for a while changes nothing.
-            if (watched == m_cmdSplit) {
+            if (watched == m_ui.cmdSplit) {
                 const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
                 if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
                     m_splitFocusedBySearch = false;
             }
             break;
         case QEvent::MouseButtonRelease:
-            if (watched == m_picBulbY) {
+            if (watched == m_ui.picBulbY) {
                 const auto* mouse = static_cast<QMouseEvent*>(event);
-                if (mouse->button() == Qt::LeftButton && m_picBulbY->rect().contains(mouse->position().toPoint()))
+                if (mouse->button() == Qt::LeftButton && m_ui.picBulbY->rect().contains(mouse->position().toPoint()))
                     yellowBulbClicked();
                 return true;
             }
@@ -394,15 +397,15 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
             button->click();
             return;
         }
-        if (m_cmdSplit->isEnabled() && m_cmdSplit->isVisible()) {
-            m_cmdSplit->click();
+        if (m_ui.cmdSplit->isEnabled() && m_ui.cmdSplit->isVisible()) {
+            m_ui.cmdSplit->click();
             return;
         }
         break;
     case Qt::Key_Escape:
         // Exit is the cancel button.
-        if (m_cmdExit->isEnabled()) {
-            m_cmdExit->click();
+        if (m_ui.cmdExit->isEnabled()) {
+            m_ui.cmdExit->click();
             return;
         }
         break;

@@ -1,6 +1,6 @@
 #include "app/program_arguments.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/lib.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -44,7 +44,7 @@ ProgramArguments ParseProgramArguments(const QStringList& arguments)
     }
     if (parser.isSet(version)) {
         result.action = ProgramArguments::Action::ShowVersion;
-        result.text = QStringLiteral("stocksplit ") + addonlib::VersionText() + u'\n';
+        result.text = QStringLiteral("stocksplit ") + addonlib::VersionText(addonlib::Lib()) + u'\n';
         return result;
     }
     if (!parsed) {

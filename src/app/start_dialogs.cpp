@@ -4,8 +4,7 @@
 #include "accounts/dialogs/login_dialog.h"
 #include "accounts/dialogs/path_dialog.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/addon_state.h"
-#include "addonlib/reporter.h"
+#include "addonlib/lib.h"
 #include "addonlib/secret_memory.h"
 #include "addonlib/start_addon.h"
 #include "options/dialog/options_dialog.h"
@@ -18,77 +17,48 @@ namespace app {
 
 namespace {
 
-// Before the main window exists, the connection's messages (a wrong password, data locked) go to message boxes.
-class StartReporter : public addonlib::Reporter
+bool choosePath(addonlib::AddOnState& state)
 {
-public:
-    ~StartReporter() override
-    {
-        while (m_waitCursors > 0) {
-            QApplication::restoreOverrideCursor();
-            --m_waitCursors;
-        }
-    }
-
-    addonlib::MessageAnswer message(const QString& title, const QString& text, addonlib::MessageIcon icon,
-                                    addonlib::MessageButtons buttons) override
-    {
-        return MessageBox::show(QApplication::activeModalWidget(), title, text, icon, buttons);
-    }
-    void setStatusText(int, const QString&) override {}
-    void setProgressMaximum(int) override {}
-    void setProgressValue(int) override {}
-    void pumpEvents() override {}
-    void SetBusy(bool) override {}
-    void setWaitCursor(bool wait) override
-    {
-        if (wait) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            ++m_waitCursors;
-        } else if (m_waitCursors > 0) {
-            QApplication::restoreOverrideCursor();
-            --m_waitCursors;
-        }
-    }
-
-private:
-    int m_waitCursors = 0;
-};
-
-bool choosePath()
-{
-    accounts::PathDialog dialog;
-    const QString path = addonlib::Lib().DataPath.trimmed();
+    accounts::PathDialog dialog(state.DataPath);
+    const QString path = state.DataPath.trimmed();
     if (path.isEmpty())
         dialog.setNote(QStringLiteral("Choose the company data to work on. To try the program first, press Demo, "
                                       "then OK."));
     else
         dialog.setNote(QStringLiteral("There is no company data in \"%1\" now. Choose the company data to work on.")
                            .arg(QDir::toNativeSeparators(path)));
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    state.DataPath = dialog.chosenPath();
+    return true;
 }
 
-bool signIn()
+bool signIn(addonlib::AddOnState& state)
 {
-    addonlib::AddOnState& lib = addonlib::Lib();
-    StartReporter reporter;
     for (;;) {
-        accounts::LoginDialog dialog;
-        if (dialog.exec() != QDialog::Accepted)
+        accounts::LoginDialog dialog(state.UserName);
+        if (dialog.exec() != QDialog::Accepted) {
+            state.LoginSkipped = true;
             return false;
-        // A test connection: a wrong name or password is told by the connection, then the dialog asks again with
-        // the name kept.
-        if (accounts::SdoConnect(true, false, &reporter)) {
-            accounts::SdoDisconnect();
-            return true;
         }
-        addonlib::WipeSecret(lib.UserPassword);
+        state.UserName = dialog.userName();
+        state.UserPassword = dialog.takePassword();
+        state.LoginSkipped = false;
+        // A test connection: a wrong name or password is told, then the dialog asks again with the name kept.
+        const accounts::ConnectResult test = accounts::SdoConnect(state, true, false);
+        if (test)
+            return true;
+        // Before the main window exists, the connection's reasons (a wrong password, data locked) go to a message
+        // box over whatever dialog is open.
+        ui_common::MessageBox::show(QApplication::activeModalWidget(), QStringLiteral("Stock Split"), test.reason,
+                                    addonlib::MessageIcon::Critical);
+        addonlib::WipeSecret(state.UserPassword);
     }
 }
 
-void firstUseOptions()
+void firstUseOptions(addonlib::AddOnState& state)
 {
-    options::OptionsDialog dialog;
+    options::OptionsDialog dialog(state, state.ProgramTitle);
     dialog.exec();
 }
 
@@ -107,7 +77,7 @@ void InstallStartDialogs()
         hooks.reportError = [](const QString& text) {
             const QString title =
                 addonlib::Lib().AddOnTitle.isEmpty() ? QStringLiteral("Stock Split") : addonlib::Lib().AddOnTitle;
-            MessageBox::show(nullptr, title, text, addonlib::MessageIcon::Critical);
+            ui_common::MessageBox::show(nullptr, title, text, addonlib::MessageIcon::Critical);
         };
     }
     hooks.choosePath = choosePath;

@@ -1,6 +1,6 @@
 #include "app/update_window.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/lib.h"
 #include "addonlib/settings.h"
 
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "catalogue/product_cache.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/file_services.h"
 
 #include <QIODevice>
@@ -38,10 +38,9 @@ void appendLine(QByteArray& out, const ProductRow& row)
 
 } // namespace
 
-QString CacheFileName()
+QString CacheFileName(const addonlib::CompanyContext& company)
 {
-    const addonlib::AddOnState& lib = addonlib::Lib();
-    return addonlib::CacheFolder(lib.DataPath) + QStringLiteral("TVK") + addonlib::DataCode() +
+    return addonlib::CacheFolder(company.DataPath) + QStringLiteral("TVK") + addonlib::DataCodeFor(company.DataPath) +
            QStringLiteral("Cac.dta");
 }
 

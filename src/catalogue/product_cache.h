@@ -15,10 +15,14 @@
 
 class QIODevice;
 
+namespace addonlib {
+struct CompanyContext;
+}
+
 namespace catalogue {
 
-// The cache file of the current data path: CacheFolder(DataPath), "TVK", DataCode(), "Cac.dta".
-QString CacheFileName();
+// The cache file of the company: CacheFolder(DataPath), "TVK", the data code of DataPath, "Cac.dta".
+QString CacheFileName(const addonlib::CompanyContext& company);
 
 // The line of a row, CR LF included.
 QByteArray CacheLine(const ProductRow& row);

@@ -14,8 +14,9 @@
 #include <vector>
 
 namespace addonlib {
+struct CompanyContext;
 class Reporter;
-}
+} // namespace addonlib
 
 namespace catalogue {
 
@@ -147,8 +148,10 @@ public:
     void assign(std::vector<ProductRow> rows);
 
 private:
-    friend bool LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter);
-    friend bool LoadProductsFromCache(ProductCatalogue& catalogue, addonlib::Reporter& reporter);
+    friend bool LoadProducts(ProductCatalogue& catalogue, addonlib::CompanyContext& company,
+                             addonlib::Reporter& reporter);
+    friend bool LoadProductsFromCache(ProductCatalogue& catalogue, const addonlib::CompanyContext& company,
+                                      addonlib::Reporter& reporter);
 
     // Installs a table whose rows 1 to count are filled, with the index of those rows.
     void replace(ProductRowTable table, SearchIndex index, qint32 count);
@@ -159,15 +162,17 @@ private:
     qint32 m_count = 0;
 };
 
-// Reads every stock record of the open company, keeps the splittable ones and writes them to the product cache file;
-// option 5 (the cache's count) and option 8 are stored after a load that reached the accounts data. Drives status
+// Reads every stock record of the company, keeps the splittable ones and writes them to the product cache file; the
+// cache's count (Option::CachedProductCount) and Option::SignInChecked are stored after a load that reached the
+// accounts data. Drives status
 // panels 2 and 3, the progress bar, the busy state and the wait cursor through the reporter, and ends with the focus
 // in the product box. An error of the accounts data is reported as "Stock Split Error" and ends the load with the rows
 // read so far. True when the accounts data was reached and every record was read.
-bool LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter);
+bool LoadProducts(ProductCatalogue& catalogue, addonlib::CompanyContext& company, addonlib::Reporter& reporter);
 
-// Fills the catalogue from the product cache file without opening the accounts data; option 5 is the number of
-// lines to read. True when at least one row was read.
-bool LoadProductsFromCache(ProductCatalogue& catalogue, addonlib::Reporter& reporter);
+// Fills the catalogue from the company's product cache file without opening the accounts data; the cache's count is
+// the number of lines to read. True when at least one row was read.
+bool LoadProductsFromCache(ProductCatalogue& catalogue, const addonlib::CompanyContext& company,
+                           addonlib::Reporter& reporter);
 
 } // namespace catalogue

@@ -4,7 +4,7 @@
 #include "accounts/accounts_error.h"
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/company_lock.h"
 #include "addonlib/file_services.h"
 #include "addonlib/number_text.h"
@@ -23,21 +23,12 @@ namespace catalogue {
 
 namespace {
 
-// Option indices.
-constexpr std::size_t kSplitInfoField = 1;
-constexpr std::size_t kSearchDescriptions = 3;
-constexpr std::size_t kCacheCount = 5;
-constexpr std::size_t kConnectionFlag = 8;
-
 // The shortest line a cache file can hold: four empty quoted fields, three commas and CR LF.
 constexpr qint64 kShortestCacheLine = 13;
 // Another program replacing the same cache holds its lock for one rename and two small settings writes.
 constexpr std::chrono::milliseconds kCacheLockWait{10000};
 
-QString& option(std::size_t index)
-{
-    return addonlib::Lib().OptionValues[index];
-}
+using addonlib::Option;
 
 // The part of LoadProducts that talks to the accounts data, between opening and closing the connection.
 struct ScanOutcome
@@ -48,27 +39,24 @@ struct ScanOutcome
     QString error; // the text of an error of the accounts data, when one ended the scan
 };
 
-ScanOutcome scanStockRecords(QIODevice* cacheFile, addonlib::Reporter& reporter)
+ScanOutcome scanStockRecords(accounts::WorkSpace& workSpace, const addonlib::OptionArray& options, QIODevice* cacheFile,
+                             addonlib::Reporter& reporter)
 {
     ScanOutcome outcome;
     std::optional<CacheWriter> writer;
     try {
-        accounts::WorkSpace* workSpace = accounts::CurrentWorkSpace();
-        if (workSpace == nullptr)
-            throw accounts::AccountsError(accounts::AccountsError::Kind::Usage,
-                                          QStringLiteral("The accounts data is not open."));
         // The scan record walks every record; the look-up record finds children without moving it.
-        const std::unique_ptr<accounts::StockRecord> scan = workSpace->CreateStockRecord();
-        const std::unique_ptr<accounts::StockRecord> lookUp = workSpace->CreateStockRecord();
+        const std::unique_ptr<accounts::StockRecord> scan = workSpace.CreateStockRecord();
+        const std::unique_ptr<accounts::StockRecord> lookUp = workSpace.CreateStockRecord();
 
         // Every field read is a call into the accounts package: take each field once, read the split information
         // of every record and the rest only for the records that split.
-        accounts::Field& splitInfo = scan->Fields(option(kSplitInfoField));
+        accounts::Field& splitInfo = scan->Fields(options[Option::SplitInfoField]);
         accounts::Field& code = scan->Fields(QStringLiteral("STOCK_CODE"));
         accounts::Field& description = scan->Fields(QStringLiteral("DESCRIPTION"));
         accounts::Field& childCode = lookUp->Fields(QStringLiteral("STOCK_CODE"));
         accounts::Field& childDescription = lookUp->Fields(QStringLiteral("DESCRIPTION"));
-        const bool searchDescriptions = addonlib::IsSet(option(kSearchDescriptions));
+        const bool searchDescriptions = addonlib::IsSet(options[Option::SearchDescriptions]);
 
         const qint32 records = std::max(scan->Count(), 0);
         outcome.table.emplace(records);
@@ -117,24 +105,24 @@ ScanOutcome scanStockRecords(QIODevice* cacheFile, addonlib::Reporter& reporter)
 // cache with the count of another: a changed count is first stored empty (a start-up then reads the accounts data),
 // and set only once the file is in place. Another program loading the same company waits meanwhile. False when the
 // new file could not be put in place; the old one is then removed, as its count is no longer stored.
-bool ReplaceCache(QSaveFile& cache, qint32 count)
+bool ReplaceCache(addonlib::CompanyContext& company, QSaveFile& cache, qint32 count)
 {
     const QString countText = addonlib::NumberText(static_cast<qint64>(count));
-    addonlib::CompanyLock lock(addonlib::Lib().DataPath, addonlib::CompanyLock::Kind::Cache);
+    addonlib::CompanyLock lock(company, addonlib::CompanyLock::Kind::Cache);
     const bool locked = lock.lock(kCacheLockWait);
     bool placed = false;
-    const bool sameCount = addonlib::ReadStoredOptionValue(static_cast<int>(kCacheCount), QString()) == countText;
-    if (sameCount || addonlib::StoreOptionValue(static_cast<int>(kCacheCount), QString()))
+    const bool sameCount = addonlib::ReadStoredOptionValue(company, Option::CachedProductCount, QString()) == countText;
+    if (sameCount || addonlib::StoreOptionValue(company, Option::CachedProductCount, QString()))
         placed = cache.commit();
     else
         cache.cancelWriting();
     if (!placed)
-        QFile::remove(CacheFileName());
+        QFile::remove(CacheFileName(company));
     // A failed store leaves an empty or old count with the next start-up, which then reads the accounts data or at
     // most the lines that are there; nothing is lost, so the load carries on.
     if (!sameCount)
-        addonlib::StoreOptionValue(static_cast<int>(kCacheCount), countText);
-    option(kCacheCount) = countText;
+        addonlib::StoreOptionValue(company, Option::CachedProductCount, countText);
+    company.OptionValues[Option::CachedProductCount] = countText;
     if (locked)
         lock.unlock();
     return placed;
@@ -142,37 +130,40 @@ bool ReplaceCache(QSaveFile& cache, qint32 count)
 
 } // namespace
 
-bool LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter)
+bool LoadProducts(ProductCatalogue& catalogue, addonlib::CompanyContext& company, addonlib::Reporter& reporter)
 {
-    addonlib::AddOnState& lib = addonlib::Lib();
     reporter.SetBusy(true);
-    reporter.setStatusText(2, QStringLiteral("Loading Products"));
+    reporter.showStatus(QStringLiteral("Loading Products"));
     catalogue.setProductCount(0);
     reporter.setProgressValue(0);
-    reporter.pumpEvents();
+    reporter.refreshDisplay();
 
     // The rows go to a new file beside the cache, which takes the cache's place only once the load is complete: a
     // load that is stopped, by a fault or by the end of the program, leaves the cache of the last complete load.
-    const QString cacheName = CacheFileName();
+    const QString cacheName = CacheFileName(company);
     QSaveFile cache(cacheName);
     const bool cacheOpen = cache.open(QIODevice::WriteOnly);
 
     QString error;
-    bool connected = false;
+    accounts::ConnectResult opened;
     bool completed = false;
     try {
         // Loading only reads, so company data that may be read but not changed still lists its products.
-        connected = accounts::SdoConnect(false, true, &reporter);
+        opened = accounts::SdoConnect(company, false, true);
+        if (!opened)
+            reporter.tell(QStringLiteral("Stock Split"), opened.reason, addonlib::MessageIcon::Critical);
     } catch (const std::exception& connectError) {
         error = QString::fromLocal8Bit(connectError.what());
-        accounts::SdoDisconnect(); // whatever the failed attempt left open
     }
+    const bool connected = static_cast<bool>(opened);
     if (connected) {
-        reporter.setStatusText(3, lib.Connected ? lib.UserName.toUpper() : QString());
-        option(kConnectionFlag) = accounts::SdoFlag() ? QStringLiteral("Y") : QStringLiteral("N");
-        reporter.setWaitCursor(true);
+        reporter.showSignedInUser(company.UserName.toUpper());
+        company.OptionValues[Option::SignInChecked] =
+            opened.connection->SdoFlag() ? QStringLiteral("Y") : QStringLiteral("N");
+        reporter.setWaiting(true);
 
-        ScanOutcome outcome = scanStockRecords(cacheOpen ? &cache : nullptr, reporter);
+        ScanOutcome outcome = scanStockRecords(opened.connection->workSpace(), company.OptionValues,
+                                               cacheOpen ? &cache : nullptr, reporter);
         if (outcome.table) {
             const qint32 count = outcome.table->filledRows();
             SearchIndex index = BuildSearchIndex(*outcome.table, count);
@@ -181,61 +172,64 @@ bool LoadProducts(ProductCatalogue& catalogue, addonlib::Reporter& reporter)
         completed = outcome.completed;
         if (outcome.completed) {
             if (cacheOpen && !outcome.cacheWriteFailed) {
-                ReplaceCache(cache, catalogue.ProductCount());
+                ReplaceCache(company, cache, catalogue.ProductCount());
             } else {
                 // No new cache could be written, and the old one does not hold this load's rows.
                 if (cacheOpen)
                     cache.cancelWriting();
                 QFile::remove(cacheName);
-                option(kCacheCount) = addonlib::NumberText(static_cast<qint64>(catalogue.ProductCount()));
+                company.OptionValues[Option::CachedProductCount] =
+                    addonlib::NumberText(static_cast<qint64>(catalogue.ProductCount()));
             }
-            // Option 5 is stored with the cache; this stores option 8, and whatever else this program changed.
-            addonlib::SaveOptionValues(QString());
+            // The cache's count is stored with the cache; this stores the sign-in flag, and whatever else this program
+            // changed.
+            addonlib::SaveOptionValues(company, QString());
         } else {
             // Option 5 keeps the count of the last complete load, which the cache still holds.
             error = outcome.error;
         }
         try {
-            accounts::SdoDisconnect();
+            accounts::SdoDisconnect(opened.connection);
         } catch (const std::exception& disconnectError) {
             if (error.isEmpty())
                 error = QString::fromLocal8Bit(disconnectError.what());
         }
-        reporter.setStatusText(3, QString());
+        reporter.showSignedInUser(QString());
     }
     if (cacheOpen && !completed)
         cache.cancelWriting();
 
     if (!error.isEmpty()) {
-        reporter.setWaitCursor(false);
-        reporter.message(QStringLiteral("Stock Split Error"), error, addonlib::MessageIcon::Critical);
+        reporter.setWaiting(false);
+        reporter.tell(QStringLiteral("Stock Split Error"), error, addonlib::MessageIcon::Critical);
     }
 
     reporter.setProgressValue(0);
-    reporter.setStatusText(2, CountText(catalogue.ProductCount()));
+    reporter.showStatus(CountText(catalogue.ProductCount()));
     reporter.SetBusy(false);
-    reporter.setWaitCursor(false);
-    reporter.focusProductBox();
+    reporter.setWaiting(false);
+    reporter.readyForNextProduct();
     return connected && completed && error.isEmpty();
 }
 
-bool LoadProductsFromCache(ProductCatalogue& catalogue, addonlib::Reporter& reporter)
+bool LoadProductsFromCache(ProductCatalogue& catalogue, const addonlib::CompanyContext& company,
+                           addonlib::Reporter& reporter)
 {
-    reporter.setWaitCursor(true);
+    reporter.setWaiting(true);
     reporter.SetBusy(true);
-    reporter.setStatusText(2, QStringLiteral("Loading Products from Cache"));
+    reporter.showStatus(QStringLiteral("Loading Products from Cache"));
     catalogue.setProductCount(0);
     reporter.setProgressValue(0);
-    reporter.pumpEvents();
+    reporter.refreshDisplay();
 
-    const QString cacheName = CacheFileName();
+    const QString cacheName = CacheFileName(company);
     const int fileNumber = addonlib::FreeFile();
     if (addonlib::FileExists(cacheName) && addonlib::OpenForInput(cacheName, fileNumber)) {
         QFile* file = addonlib::OpenFile(fileNumber);
         const qint64 fileSize = file->size();
         qint32 count = 0;
         if (fileSize > 0)
-            count = std::max(addonlib::TextToInt32(option(kCacheCount)).value_or(0), 0);
+            count = std::max(addonlib::TextToInt32(company.OptionValues[Option::CachedProductCount]).value_or(0), 0);
         if (count > 0)
             reporter.setProgressMaximum(count);
 
@@ -271,10 +265,10 @@ bool LoadProductsFromCache(ProductCatalogue& catalogue, addonlib::Reporter& repo
     const bool loaded = catalogue.ProductCount() > 0;
 
     reporter.setProgressValue(0);
-    reporter.setStatusText(2, CountText(catalogue.ProductCount()));
+    reporter.showStatus(CountText(catalogue.ProductCount()));
     reporter.SetBusy(false);
-    reporter.setWaitCursor(false);
-    reporter.focusProductBox();
+    reporter.setWaiting(false);
+    reporter.readyForNextProduct();
     return loaded;
 }
 

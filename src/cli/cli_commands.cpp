@@ -6,7 +6,7 @@
 #include "cli/json_output.h"
 #include "cli/option_names.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/lib.h"
 #include "addonlib/number_text.h"
 #include "addonlib/settings.h"
 #include "catalogue/product_search.h"
@@ -55,7 +55,7 @@ int ExitCodeFor(split::SplitOutcome outcome)
 
 void Problem(CliReporter& reporter, const QString& text)
 {
-    reporter.message(CliMessageTitle(), text, addonlib::MessageIcon::Exclamation);
+    reporter.tell(CliMessageTitle(), text, addonlib::MessageIcon::Exclamation);
 }
 
 // The split log's four texts on one line, separated by tabs, as a script splits them.
@@ -66,7 +66,7 @@ QString LogLine(const split::LogRow& row)
 
 QString MinimumLengthText()
 {
-    return addonlib::NumberText(addonlib::Val(addonlib::Lib().OptionValues[4]));
+    return addonlib::NumberText(addonlib::Val(addonlib::Lib().OptionValues[addonlib::Option::MinimumSearchLength]));
 }
 
 bool IsYes(const std::string& answer)
@@ -81,7 +81,7 @@ bool IsYes(const std::string& answer)
 // stream and the JSON messages; the command goes on whatever the recovery could do.
 void RecoverBeforePosting(CliReporter& reporter)
 {
-    split::SplitEngine engine(reporter);
+    split::SplitEngine engine(addonlib::Lib(), reporter);
     engine.RecoverInterruptedPairs(split::RecoveryMode::Run);
 }
 
@@ -93,7 +93,7 @@ void PrintOptions(std::ostream& out, bool asJson)
         return;
     }
     for (const OptionName& option : OptionNames())
-        WriteLine(out, option.name + u'=' + options[static_cast<std::size_t>(option.index)]);
+        WriteLine(out, option.name + u'=' + options[option.option]);
 }
 
 } // namespace
@@ -113,7 +113,9 @@ int ProductsCommand(const GlobalOptions& global, const std::optional<QString>& s
         WriteLine(console.err, reporter.statusText());
     } else {
         const addonlib::OptionArray& options = addonlib::Lib().OptionValues;
-        const catalogue::SearchResult found = catalogue::SearchProducts(products, *search, options[3], options[4]);
+        const catalogue::SearchResult found =
+            catalogue::SearchProducts(products, *search, options[addonlib::Option::SearchDescriptions],
+                                      options[addonlib::Option::MinimumSearchLength]);
         if (found.outcome == catalogue::SearchResult::Outcome::TooShort) {
             Problem(reporter, QStringLiteral("The search text \"%1\" is shorter than the minimum search length of %2 "
                                              "characters (option min-length).")
@@ -155,7 +157,9 @@ int SplitCommand(const GlobalOptions& global, const QString& product, const QStr
         const addonlib::OptionArray& options = addonlib::Lib().OptionValues;
 
         // The product box's rule: a split needs exactly one match, and a search that lists several selects none.
-        const catalogue::SearchResult found = catalogue::SearchProducts(products, product, options[3], options[4]);
+        const catalogue::SearchResult found =
+            catalogue::SearchProducts(products, product, options[addonlib::Option::SearchDescriptions],
+                                      options[addonlib::Option::MinimumSearchLength]);
         switch (found.outcome) {
         case catalogue::SearchResult::Outcome::TooShort:
             Problem(reporter, QStringLiteral("The product text \"%1\" is shorter than the minimum search length of %2 "
@@ -191,7 +195,7 @@ int SplitCommand(const GlobalOptions& global, const QString& product, const QStr
         // The texts the window would show once the product is selected and the quantity typed.
         const split::SplitTexts texts{products.row(selected).FromText, quantity, shown.lblQty, shown.lblProd};
 
-        split::SplitEngine engine(reporter);
+        split::SplitEngine engine(addonlib::Lib(), reporter);
         const std::optional<split::LogRow> row =
             engine.ManualSplit(texts, products.row(selected), products.ProductCount());
         // Company data that could not be read or written is the caller's problem to put right, whichever half of
@@ -224,10 +228,11 @@ int AutoSplitCommand(const GlobalOptions& global, bool dryRun, bool yes, Console
             RecoverBeforePosting(reporter);
         const catalogue::ProductCatalogue& products = session.catalogue();
 
-        // The confirmation the menu command shows, as a message: the reporter gives it no answer, the user does.
-        reporter.message(split::AutoSplitConfirmationTitle(),
-                         split::AutoSplitConfirmationText(addonlib::Lib().OptionValues),
-                         addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
+        // The question the menu command asks, printed: nobody answers it through the reporter (it answers No); the
+        // user answers at the terminal, or gives --yes.
+        reporter.ask(split::AutoSplitConfirmationTitle(),
+                     split::AutoSplitConfirmationText(addonlib::Lib().OptionValues), addonlib::MessageIcon::Question,
+                     addonlib::MessageButtons::YesNo);
         if (!dryRun && !yes) {
             if (!console.interactive) {
                 Problem(reporter, QStringLiteral("Auto Split was not run: it needs a confirmation, and there is no "
@@ -235,14 +240,14 @@ int AutoSplitCommand(const GlobalOptions& global, bool dryRun, bool yes, Console
                 return static_cast<int>(kExitBadInput);
             }
             console.err << "Run Auto Split now? [y/N] " << std::flush;
-            const std::optional<std::string> answer = ReadLine(console.in);
+            const std::optional<std::string> answer = addonlib::ReadLine(console.in);
             if (!answer || !IsYes(*answer)) {
                 WriteLine(console.err, QStringLiteral("Auto Split was not run."));
                 return static_cast<int>(kExitDone);
             }
         }
 
-        split::SplitEngine engine(reporter);
+        split::SplitEngine engine(addonlib::Lib(), reporter);
         if (dryRun) {
             result = engine.AutoSplitDryRun(products);
             if (!global.json) {
@@ -285,7 +290,8 @@ int OptionsCommand(const GlobalOptions& global, const QStringList& assignments, 
 {
     CliReporter reporter(console.err);
     QString error;
-    const std::optional<std::vector<std::pair<int, QString>>> changes = ParseOptionAssignments(assignments, error);
+    const std::optional<std::vector<std::pair<addonlib::Option, QString>>> changes =
+        ParseOptionAssignments(assignments, error);
     if (!changes) {
         Problem(reporter, error + QStringLiteral(" No option was changed."));
         return kExitBadInput;
@@ -296,18 +302,18 @@ int OptionsCommand(const GlobalOptions& global, const QStringList& assignments, 
         return opened;
 
     // As the options dialog does when it opens: options stored before the Auto Split settings existed get theirs.
-    if (options::ApplyFirstUseDefaults()) {
+    if (options::ApplyFirstUseDefaults(addonlib::Lib())) {
         WriteLine(console.err, QStringLiteral("Options that had no value have been given the options dialog's "
                                               "defaults and stored."));
     }
 
     if (!changes->empty()) {
         addonlib::OptionArray& values = addonlib::Lib().OptionValues;
-        for (const auto& [index, value] : *changes)
-            values[static_cast<std::size_t>(index)] = value;
-        if (!addonlib::SaveOptionValues(QString())) {
-            reporter.message(CliMessageTitle(), QStringLiteral("The options could not be stored."),
-                             addonlib::MessageIcon::Critical);
+        for (const auto& [option, value] : *changes)
+            values[option] = value;
+        if (!addonlib::SaveOptionValues(addonlib::Lib(), QString())) {
+            reporter.tell(CliMessageTitle(), QStringLiteral("The options could not be stored."),
+                          addonlib::MessageIcon::Critical);
             return kExitNoCompany;
         }
     }
@@ -324,7 +330,7 @@ int RecoverCommand(const GlobalOptions& global, bool dryRun, Console& console)
         // Nothing here needs the product list, and loading it would rewrite the product cache.
         if (const int opened = session.open(false); opened != kExitDone)
             return opened;
-        split::SplitEngine engine(reporter);
+        split::SplitEngine engine(addonlib::Lib(), reporter);
         result = engine.RecoverInterruptedPairs(dryRun ? split::RecoveryMode::DryRun : split::RecoveryMode::Run);
         if (!global.json) {
             for (const split::RecoveredPair& pair : result.pairs)
@@ -369,7 +375,7 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
                  "Auto Split, lists and undoes what was split, and shows or sets the options. It uses the same "
                  "options, settings, product cache and split numbers as the program.",
                  "stocksplit-cli"};
-    app.set_version_flag("--version", "stocksplit-cli " + addonlib::VersionText().toStdString());
+    app.set_version_flag("--version", "stocksplit-cli " + addonlib::VersionText(lib).toStdString());
     // At most one command; a missing one is told below in the command line's own words, and an unknown word is
     // reported by the parser as not expected rather than as a missing command.
     app.require_subcommand(0, 1);

@@ -35,28 +35,19 @@ CliReporter::CliReporter(std::ostream& err)
     : m_err(err)
 {}
 
-addonlib::MessageAnswer CliReporter::message(const QString& title, const QString& text, addonlib::MessageIcon icon,
-                                             addonlib::MessageButtons buttons)
+void CliReporter::tell(const QString& title, const QString& text, addonlib::MessageIcon icon)
 {
     m_messages.push_back({title, text, icon});
     const QString line = title.isEmpty() ? TerminalText(text) : title + QStringLiteral(": ") + TerminalText(text);
     WriteLine(m_err, line);
     m_err.flush();
-    switch (buttons) {
-    case addonlib::MessageButtons::YesNo:
-        return addonlib::MessageAnswer::No;
-    case addonlib::MessageButtons::OkCancel:
-        return addonlib::MessageAnswer::Cancel;
-    case addonlib::MessageButtons::Ok:
-        break;
-    }
-    return addonlib::MessageAnswer::Ok;
 }
 
-void CliReporter::setStatusText(int panel, const QString& text)
+addonlib::MessageAnswer CliReporter::ask(const QString& title, const QString& text, addonlib::MessageIcon icon,
+                                         addonlib::MessageButtons buttons)
 {
-    if (panel == 2)
-        m_status = text;
+    tell(title, text, icon);
+    return addonlib::SafeAnswer(buttons);
 }
 
 } // namespace cli

@@ -21,33 +21,27 @@ struct ReportedMessage
 QString IconName(addonlib::MessageIcon icon);
 
 // The reporter of the command line: every message goes to the error stream at once and is kept for --json; the
-// status panels are remembered, not printed (the command prints the result it wants); progress, the busy state,
-// the wait cursor and the event pump mean nothing without a window. No one can answer a question here, so a
-// question gets its safe answer (No, Cancel): the engine is never allowed to go ahead on a guess.
-class CliReporter : public addonlib::Reporter
+// status is remembered, not printed (the command prints the result it wants); the other steps of long work mean
+// nothing without a window. No one answers a question here, so it is printed and kept like a message and gets its
+// safe answer (No, Cancel): the engine is never allowed to go ahead on a guess.
+class CliReporter : public addonlib::Reporter, public addonlib::QuestionReporter
 {
 public:
     explicit CliReporter(std::ostream& err);
 
-    addonlib::MessageAnswer message(const QString& title, const QString& text, addonlib::MessageIcon icon,
-                                    addonlib::MessageButtons buttons = addonlib::MessageButtons::Ok) override;
-    void setStatusText(int panel, const QString& text) override;
-    void setProgressMaximum(int) override {}
-    void setProgressValue(int) override {}
-    void pumpEvents() override {}
-    void SetBusy(bool busy) override { m_busy = busy; }
-    void setWaitCursor(bool) override {}
+    void showStatus(const QString& text) override { m_status = text; }
+    void tell(const QString& title, const QString& text, addonlib::MessageIcon icon) override;
+    addonlib::MessageAnswer ask(const QString& title, const QString& text, addonlib::MessageIcon icon,
+                                addonlib::MessageButtons buttons) override;
 
     const std::vector<ReportedMessage>& messages() const { return m_messages; }
-    // The last text of status panel 2: the activity or result of the last operation.
+    // The last status: the activity or result of the last operation.
     const QString& statusText() const { return m_status; }
-    bool busy() const { return m_busy; }
 
 private:
     std::ostream& m_err;
     std::vector<ReportedMessage> m_messages;
     QString m_status;
-    bool m_busy = false;
 };
 
 // A message text for a terminal: the CR LF line breaks of the message boxes as plain line ends.

@@ -6,7 +6,7 @@
 
 #include "accounts/company_store.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/addon_state.h"
+#include "addonlib/lib.h"
 #include "addonlib/secret_memory.h"
 #include "addonlib/settings.h"
 #include "addonlib/start_addon.h"
@@ -57,17 +57,12 @@ CompanySession::CompanySession(const GlobalOptions& options, Console& console, C
 
 CompanySession::~CompanySession()
 {
-    try {
-        accounts::SdoDisconnect();
-    } catch (...) {
-        // Nothing is left to tell: the command has ended.
-    }
     addonlib::WipeSecret(addonlib::Lib().UserPassword);
 }
 
 int CompanySession::fail(const QString& text)
 {
-    m_reporter.message(CliMessageTitle(), text, addonlib::MessageIcon::Critical);
+    m_reporter.tell(CliMessageTitle(), text, addonlib::MessageIcon::Critical);
     return kExitNoCompany;
 }
 
@@ -92,49 +87,40 @@ int CompanySession::open(bool loadProducts)
                                                 : m_options.userName;
     addonlib::WipeSecret(lib.UserPassword);
     lib.LoginSkipped = false;
-    lib.Connected = false;
 
     if (!takePassword())
         return kExitNoCompany;
 
     // The sign-in is tested before anything is stored for the company (the last path and user, first-use options),
     // so a wrong password or damaged data leaves no trace in the settings.
-    const std::size_t reportedBefore = m_reporter.messages().size();
-    bool connected = false;
     try {
-        connected = accounts::SdoConnect(true, true, &m_reporter);
+        const accounts::ConnectResult test = accounts::SdoConnect(lib, true, true);
+        if (!test) {
+            return fail(test.reason.isEmpty() ? QStringLiteral("The company data in \"%1\" could not be opened.")
+                                                    .arg(QDir::toNativeSeparators(path))
+                                              : test.reason);
+        }
     } catch (const std::exception& fault) {
         return fail(QString::fromLocal8Bit(fault.what()));
     }
-    if (!connected) {
-        // The connection has told the user why, as a rule; say it here only when it did not.
-        if (m_reporter.messages().size() != reportedBefore)
-            return kExitNoCompany;
-        const QString reason = accounts::LastConnectError();
-        return fail(
-            reason.isEmpty()
-                ? QStringLiteral("The company data in \"%1\" could not be opened.").arg(QDir::toNativeSeparators(path))
-                : reason);
-    }
-    accounts::SdoDisconnect();
 
     // As the program does at start: the next start, of either, opens this company as this user.
     addonlib::WriteSetting(addonlib::LastDataPathSetting(), lib.DataPath);
     if (!lib.UserName.isEmpty())
         addonlib::WriteSetting(addonlib::LastUserNameSetting(), lib.UserName);
 
-    if (!addonlib::LoadOptionValues(QString(), QString())) {
-        options::ApplyFirstUseDefaults();
+    if (!addonlib::LoadOptionValues(lib, QString(), QString())) {
+        options::ApplyFirstUseDefaults(lib);
         m_firstUse = true;
-        m_reporter.message(CliMessageTitle(),
-                           QStringLiteral("No options were stored for this company data, so the first-use defaults "
-                                          "have been stored (see the options command)."),
-                           addonlib::MessageIcon::Information);
+        m_reporter.tell(CliMessageTitle(),
+                        QStringLiteral("No options were stored for this company data, so the first-use defaults "
+                                       "have been stored (see the options command)."),
+                        addonlib::MessageIcon::Information);
     }
 
     // The load tells of every failure itself (the connection, an error of the accounts data); nothing may be split
     // from a table it did not finish.
-    if (loadProducts && !catalogue::LoadProducts(m_catalogue, m_reporter))
+    if (loadProducts && !catalogue::LoadProducts(m_catalogue, lib, m_reporter))
         return kExitNoCompany;
     return kExitDone;
 }
@@ -154,7 +140,8 @@ bool CompanySession::takePassword()
         // Typed at a terminal, the line is read without echo all the same: a password is never shown. The prompt
         // says what the program is waiting for, which a silent wait at a terminal never does.
         const bool atTerminal = m_console.interactive && m_console.readSecret;
-        std::optional<std::string> line = atTerminal ? m_console.readSecret(passwordPrompt()) : ReadLine(m_console.in);
+        std::optional<std::string> line =
+            atTerminal ? m_console.readSecret(passwordPrompt()) : addonlib::ReadLine(m_console.in);
         if (!line) {
             fail(QStringLiteral("--password-stdin was given, but standard input holds no password line."));
             return false;
@@ -181,7 +168,7 @@ bool CompanySession::takePassword()
     }
     if (lib.UserName.isEmpty()) {
         m_console.err << "User name: " << std::flush;
-        const std::optional<std::string> user = ReadLine(m_console.in);
+        const std::optional<std::string> user = addonlib::ReadLine(m_console.in);
         lib.UserName =
             user ? QString::fromUtf8(user->data(), static_cast<qsizetype>(user->size())).trimmed() : QString();
         if (lib.UserName.isEmpty()) {

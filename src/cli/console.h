@@ -1,5 +1,7 @@
 #pragma once
 
+#include "addonlib/terminal_input.h"
+
 #include <QString>
 
 #include <functional>
@@ -32,18 +34,8 @@ struct Console
 // The process's standard streams; interactive when standard input is a terminal.
 Console ProcessConsole();
 
-// True when standard input is a terminal.
-bool StdinIsTerminal();
-
-// Reads one line from the terminal on standard input with echo switched off, writing the prompt to err first and a
-// line end after the answer (the user's own Enter is not shown). The echo comes back even when the user breaks off
-// with Ctrl+C. Empty when standard input is not a terminal or the echo cannot be switched off.
-std::optional<std::string> ReadSecretFromTerminal(std::ostream& err, const std::string& prompt);
-
 // Text in and out as UTF-8.
 void Write(std::ostream& stream, const QString& text);
 void WriteLine(std::ostream& stream, const QString& text);
-// One line from the stream without its line end (LF or CR LF); empty at the end of the input.
-std::optional<std::string> ReadLine(std::istream& stream);
 
 } // namespace cli

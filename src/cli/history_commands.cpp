@@ -8,7 +8,7 @@
 #include "cli/json_output.h"
 
 #include "accounts/accounts_error.h"
-#include "addonlib/addon_state.h"
+#include "addonlib/lib.h"
 #include "addonlib/number_text.h"
 #include "split/split_engine.h"
 #include "split/split_export.h"
@@ -27,7 +27,7 @@ namespace {
 void Problem(CliReporter& reporter, const QString& text,
              addonlib::MessageIcon icon = addonlib::MessageIcon::Exclamation)
 {
-    reporter.message(CliMessageTitle(), text, icon);
+    reporter.tell(CliMessageTitle(), text, icon);
 }
 
 void WriteBytes(std::ostream& out, const QByteArray& bytes)
@@ -62,7 +62,7 @@ QString PairsText(qint64 count)
 // The history of the company the session opened, or null when the data could not be opened (already told).
 std::unique_ptr<split::SplitHistory> OpenHistory(CliReporter& reporter)
 {
-    return split::OpenSplitHistory(reporter);
+    return split::OpenSplitHistory(addonlib::Lib(), reporter);
 }
 
 bool IsYes(const std::string& answer)
@@ -182,7 +182,7 @@ int UndoCommand(const GlobalOptions& global, const QString& pairText, bool yes, 
             return opened;
         // Pairs left half posted are finished first: one of them may be the pair to undo.
         {
-            split::SplitEngine recovery(reporter);
+            split::SplitEngine recovery(addonlib::Lib(), reporter);
             recovery.RecoverInterruptedPairs(split::RecoveryMode::Run);
         }
 
@@ -234,8 +234,9 @@ int UndoCommand(const GlobalOptions& global, const QString& pairText, bool yes, 
 
         // Only a pair that can be undone is worth a question; the undo itself says why another cannot.
         if (pair->state == split::PairState::Done) {
-            reporter.message(split::UndoConfirmationTitle(), split::UndoConfirmationText(*pair),
-                             addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
+            // Asked as the window asks it; nobody answers through the reporter, the user does at the terminal.
+            reporter.ask(split::UndoConfirmationTitle(), split::UndoConfirmationText(*pair),
+                         addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
             if (!yes) {
                 if (!console.interactive) {
                     Problem(reporter, u"The split was not undone: the undo needs a confirmation, and there is no "
@@ -243,7 +244,7 @@ int UndoCommand(const GlobalOptions& global, const QString& pairText, bool yes, 
                     return static_cast<int>(kExitBadInput);
                 }
                 console.err << "Undo it now? [y/N] " << std::flush;
-                const std::optional<std::string> answer = ReadLine(console.in);
+                const std::optional<std::string> answer = addonlib::ReadLine(console.in);
                 if (!answer || !IsYes(*answer)) {
                     WriteLine(console.err, u"The split was not undone."_s);
                     return static_cast<int>(kExitDone);
@@ -251,8 +252,8 @@ int UndoCommand(const GlobalOptions& global, const QString& pairText, bool yes, 
             }
         }
 
-        split::SplitEngine engine(reporter);
-        const std::optional<split::LogRow> row = engine.UndoSplit(addonlib::Lib().DataPath, pair->pair);
+        split::SplitEngine engine(addonlib::Lib(), reporter);
+        const std::optional<split::LogRow> row = engine.UndoSplit(pair->pair);
         if (engine.LastFaulted())
             return static_cast<int>(kExitNoCompany);
         if (!row) {

@@ -226,7 +226,7 @@ QJsonObject OptionsObject(const addonlib::OptionArray& options)
 {
     QJsonObject object;
     for (const OptionName& option : OptionNames())
-        object.insert(option.name, options[static_cast<std::size_t>(option.index)]);
+        object.insert(option.name, options[option.option]);
     return object;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "addonlib/addon_state.h"
+#include "addonlib/option_values.h"
 #include "catalogue/product_catalogue.h"
 #include "cli/cli_reporter.h"
 #include "split/split_engine.h"

@@ -1,19 +1,19 @@
 #include "cli/option_names.h"
 
-#include <QSet>
+#include <set>
 
 namespace cli {
 
 const std::vector<OptionName>& OptionNames()
 {
     static const std::vector<OptionName> names{
-        {QStringLiteral("field"), 1, OptionName::Kind::Field},
-        {QStringLiteral("cache"), 2, OptionName::Kind::Flag},
-        {QStringLiteral("descriptions"), 3, OptionName::Kind::Flag},
-        {QStringLiteral("min-length"), 4, OptionName::Kind::MinLength},
-        {QStringLiteral("calculate-cost"), 7, OptionName::Kind::Flag},
-        {QStringLiteral("free-stock"), 9, OptionName::Kind::Flag},
-        {QStringLiteral("reorder"), 10, OptionName::Kind::Flag},
+        {QStringLiteral("field"), addonlib::Option::SplitInfoField, OptionName::Kind::Field},
+        {QStringLiteral("cache"), addonlib::Option::CacheProducts, OptionName::Kind::Flag},
+        {QStringLiteral("descriptions"), addonlib::Option::SearchDescriptions, OptionName::Kind::Flag},
+        {QStringLiteral("min-length"), addonlib::Option::MinimumSearchLength, OptionName::Kind::MinLength},
+        {QStringLiteral("calculate-cost"), addonlib::Option::CalculateCost, OptionName::Kind::Flag},
+        {QStringLiteral("free-stock"), addonlib::Option::UseFreeStock, OptionName::Kind::Flag},
+        {QStringLiteral("reorder"), addonlib::Option::UseReorderLevel, OptionName::Kind::Flag},
     };
     return names;
 }
@@ -69,10 +69,11 @@ QString AllowedValues(const OptionName& option)
     return {};
 }
 
-std::optional<std::vector<std::pair<int, QString>>> ParseOptionAssignments(const QStringList& arguments, QString& error)
+std::optional<std::vector<std::pair<addonlib::Option, QString>>> ParseOptionAssignments(const QStringList& arguments,
+                                                                                        QString& error)
 {
-    std::vector<std::pair<int, QString>> assignments;
-    QSet<int> seen;
+    std::vector<std::pair<addonlib::Option, QString>> assignments;
+    std::set<addonlib::Option> seen;
     for (const QString& argument : arguments) {
         const qsizetype equals = argument.indexOf(u'=');
         if (equals < 0) {
@@ -95,12 +96,12 @@ std::optional<std::vector<std::pair<int, QString>>> ParseOptionAssignments(const
                         .arg(option->name, AllowedValues(*option), argument.mid(equals + 1));
             return std::nullopt;
         }
-        if (seen.contains(option->index)) {
+        if (seen.contains(option->option)) {
             error = QStringLiteral("The option %1 is given more than once.").arg(option->name);
             return std::nullopt;
         }
-        seen.insert(option->index);
-        assignments.emplace_back(option->index, *value);
+        seen.insert(option->option);
+        assignments.emplace_back(option->option, *value);
     }
     return assignments;
 }

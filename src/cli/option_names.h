@@ -1,6 +1,6 @@
 #pragma once
 
-#include "addonlib/addon_state.h"
+#include "addonlib/option_values.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,7 +21,7 @@ struct OptionName
     };
 
     QString name;
-    int index; // into OptionValues
+    addonlib::Option option;
     Kind kind;
 };
 
@@ -37,9 +37,9 @@ std::optional<QString> NormaliseOptionValue(const OptionName& option, const QStr
 // What the option takes, for an error message ("Y or N").
 QString AllowedValues(const OptionName& option);
 
-// KEY=VALUE arguments, checked as a whole before anything is stored: each is an (index, stored text) pair. On a
+// KEY=VALUE arguments, checked as a whole before anything is stored: each is an (option, stored text) pair. On a
 // fault, error tells which argument and why, and nothing is returned.
-std::optional<std::vector<std::pair<int, QString>>> ParseOptionAssignments(const QStringList& arguments,
-                                                                           QString& error);
+std::optional<std::vector<std::pair<addonlib::Option, QString>>> ParseOptionAssignments(const QStringList& arguments,
+                                                                                        QString& error);
 
 } // namespace cli

@@ -1,29 +1,29 @@
 #include "options/option_defaults.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/settings.h"
 
 namespace options {
 
-bool ApplyFirstUseDefaults()
+bool ApplyFirstUseDefaults(addonlib::CompanyContext& company)
 {
-    addonlib::OptionArray& o = addonlib::Lib().OptionValues;
+    addonlib::OptionArray& o = company.OptionValues;
     bool changed = false;
-    if (o[1].isEmpty()) {
-        o[1] = QStringLiteral("CUSTOM_1");
-        o[2] = QStringLiteral("Y");
-        o[3] = QStringLiteral("Y");
-        o[4] = QStringLiteral("3");
-        o[7] = QStringLiteral("Y");
-        o[9] = QStringLiteral("N");
-        o[10] = QStringLiteral("N");
-        addonlib::SaveOptionValues(QString());
+    if (o[addonlib::Option::SplitInfoField].isEmpty()) {
+        o[addonlib::Option::SplitInfoField] = QStringLiteral("CUSTOM_1");
+        o[addonlib::Option::CacheProducts] = QStringLiteral("Y");
+        o[addonlib::Option::SearchDescriptions] = QStringLiteral("Y");
+        o[addonlib::Option::MinimumSearchLength] = QStringLiteral("3");
+        o[addonlib::Option::CalculateCost] = QStringLiteral("Y");
+        o[addonlib::Option::UseFreeStock] = QStringLiteral("N");
+        o[addonlib::Option::UseReorderLevel] = QStringLiteral("N");
+        addonlib::SaveOptionValues(company, QString());
         changed = true;
     }
-    if (o[9].isEmpty()) {
-        o[9] = QStringLiteral("N");
-        o[10] = QStringLiteral("N");
-        addonlib::SaveOptionValues(QString());
+    if (o[addonlib::Option::UseFreeStock].isEmpty()) {
+        o[addonlib::Option::UseFreeStock] = QStringLiteral("N");
+        o[addonlib::Option::UseReorderLevel] = QStringLiteral("N");
+        addonlib::SaveOptionValues(company, QString());
         changed = true;
     }
     return changed;

@@ -262,8 +262,8 @@ QString AutoSplitConfirmationTitle()
 
 QString AutoSplitConfirmationText(const addonlib::OptionArray& options)
 {
-    const bool freeStock = addonlib::IsSet(options[9]);
-    const bool reorderLevel = addonlib::IsSet(options[10]);
+    const bool freeStock = addonlib::IsSet(options[addonlib::Option::UseFreeStock]);
+    const bool reorderLevel = addonlib::IsSet(options[addonlib::Option::UseReorderLevel]);
     const QString a = reorderLevel ? QString() : u"negative "_s;
     const QString b = freeStock ? u"free "_s : QString();
     const QString c = reorderLevel ? u"less than their reorder level "_s : QString();
@@ -323,7 +323,7 @@ AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, 
     m_lastFaulted = false;
 
     m_reporter.SetBusy(true);
-    m_reporter.setStatusText(2, u"Scanning Products"_s);
+    m_reporter.showStatus(u"Scanning Products"_s);
     m_reporter.setProgressValue(0);
 
     // Rows 1 to productCount; a count beyond the rows held is never read past the table's end.
@@ -332,12 +332,12 @@ AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, 
     if (lastRow > 0) {
         try {
             m_reporter.setProgressMaximum(lastRow);
-            m_reporter.pumpEvents();
+            m_reporter.refreshDisplay();
             // One run at a time per company, whichever program starts it: two runs reading the same levels would
             // top the same children up twice.
             std::optional<addonlib::CompanyLock> run;
             if (!dryRun) {
-                run.emplace(addonlib::Lib().DataPath, addonlib::CompanyLock::Kind::AutoSplit);
+                run.emplace(m_company, addonlib::CompanyLock::Kind::AutoSplit);
                 if (!run->lock(kRunLockWait)) {
                     result.outcome = SplitOutcome::AlreadyRunning;
                     reportFailure(texts::WithReason(
@@ -347,31 +347,26 @@ AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, 
                     run.reset();
                 }
             }
-            ConnectionScope connection(m_reporter);
+            ConnectionScope connection(*this);
             // The dry run's connection is read-only, so nothing it does can post.
             if (result.outcome == SplitOutcome::AlreadyRunning) {
                 // Told above.
             } else if (!connection.open(dryRun)) {
                 result.outcome = SplitOutcome::ConnectFailed;
             } else {
-                m_reporter.setWaitCursor(true);
-                accounts::WorkSpace* workSpace = accounts::CurrentWorkSpace();
-                if (!workSpace) {
-                    throw accounts::AccountsError(
-                        accounts::AccountsError::Kind::Usage,
-                        u"The accounts data is not open. Open the company data and try again."_s);
-                }
-                std::unique_ptr<accounts::StockRecord> record = workSpace->CreateStockRecord();
+                m_reporter.setWaiting(true);
+                accounts::WorkSpace& workSpace = openWorkSpace();
+                std::unique_ptr<accounts::StockRecord> record = workSpace.CreateStockRecord();
                 auto liveLevels = std::make_unique<LiveLevels>(*record);
                 std::optional<SimulatedLevels> simulatedLevels;
                 if (dryRun)
                     simulatedLevels.emplace(*record);
-                const bool useFreeStock = addonlib::IsSet(addonlib::Lib().OptionValues[9]);
-                const bool useReorderLevel = addonlib::IsSet(addonlib::Lib().OptionValues[10]);
+                const bool useFreeStock = addonlib::IsSet(m_company.OptionValues[addonlib::Option::UseFreeStock]);
+                const bool useReorderLevel = addonlib::IsSet(m_company.OptionValues[addonlib::Option::UseReorderLevel]);
                 // A failure stops the run, so its message waits for the end of the loop, when the lock is let go.
                 const HeldMessages held(*this);
-                addonlib::CompanyLock posting(addonlib::Lib().DataPath, addonlib::CompanyLock::Kind::Posting);
-                SplitNumbers numbers;
+                addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
+                SplitNumbers numbers(m_company);
 
                 for (qint32 row = 1; row <= lastRow; ++row) {
                     m_reporter.setProgressValue(row);
@@ -384,7 +379,7 @@ AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, 
                         // inside the posting lock, on levels read afresh, just before its postings. The record goes
                         // with its read snapshot, which later look-ups on this connection would go on reading.
                         liveLevels.reset();
-                        record = workSpace->CreateStockRecord();
+                        record = workSpace.CreateStockRecord();
                         liveLevels = std::make_unique<LiveLevels>(*record);
                         if (!posting.lock(kPostingLockWait)) {
                             result.outcome = SplitOutcome::Locked;
@@ -468,10 +463,10 @@ AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, 
     std::reverse(result.log.begin(), result.log.end());
 
     m_reporter.setProgressValue(0);
-    m_reporter.setStatusText(2, dryRun ? AutoSplitDryRunCountText(result.count) : AutoSplitCountText(result.count));
+    m_reporter.showStatus(dryRun ? AutoSplitDryRunCountText(result.count) : AutoSplitCountText(result.count));
     m_reporter.SetBusy(false);
-    m_reporter.setWaitCursor(false);
-    m_reporter.focusProductBox();
+    m_reporter.setWaiting(false);
+    m_reporter.readyForNextProduct();
     return result;
 }
 

@@ -1,50 +1,58 @@
 #pragma once
 
+#include "split/split_engine.h"
+
 #include "accounts/sdo_link.h"
-#include "addonlib/addon_state.h"
 #include "addonlib/reporter.h"
 
 namespace split {
 
-// The accounts connection of one split operation. Whatever way the operation ends, a connection it opened is closed
-// and status panel 3 emptied, so the company data is never left open behind a failed split.
+// The accounts connection of one split operation, opened on the engine's company. While it is open the engine posts
+// through it. Whatever way the operation ends, a connection it opened is closed and status panel 3 emptied, so the
+// company data is never left open behind a failed split.
 class ConnectionScope
 {
 public:
-    explicit ConnectionScope(addonlib::Reporter& reporter)
-        : m_reporter(reporter)
+    explicit ConnectionScope(SplitEngine& engine)
+        : m_engine(engine)
     {}
     ~ConnectionScope() { close(); }
     ConnectionScope(const ConnectionScope&) = delete;
     ConnectionScope& operator=(const ConnectionScope&) = delete;
 
-    // Opens the company data; a read-only connection refuses every posting. On success panel 3 shows the user.
+    // Opens the company data; a read-only connection refuses every posting. On success panel 3 shows the user; a
+    // failure is told the user, under the add-on's title, with what to do.
     bool open(bool readOnly)
     {
-        m_open = accounts::SdoConnect(false, readOnly, &m_reporter);
-        if (m_open) {
-            const addonlib::AddOnState& lib = addonlib::Lib();
-            m_reporter.setStatusText(3, lib.Connected ? lib.UserName.toUpper() : QString());
+        close();
+        accounts::ConnectResult opened = accounts::SdoConnect(m_engine.m_company, false, readOnly);
+        if (!opened) {
+            m_engine.m_reporter.tell(QStringLiteral("Stock Split"), opened.reason, addonlib::MessageIcon::Critical);
+            return false;
         }
-        return m_open;
+        m_connection = std::move(opened.connection);
+        m_engine.m_connection = m_connection.get();
+        m_engine.m_reporter.showSignedInUser(m_engine.m_company.UserName.toUpper());
+        return true;
     }
 
     void close() noexcept
     {
-        if (!m_open)
+        if (!m_connection)
             return;
-        m_open = false;
+        m_engine.m_connection = nullptr;
         try {
-            accounts::SdoDisconnect();
+            accounts::SdoDisconnect(m_connection);
         } catch (...) {
             // Closing runs while a failure may already be on its way to the user; a second fault adds nothing.
         }
-        m_reporter.setStatusText(3, QString());
+        m_connection.reset();
+        m_engine.m_reporter.showSignedInUser(QString());
     }
 
 private:
-    addonlib::Reporter& m_reporter;
-    bool m_open = false;
+    SplitEngine& m_engine;
+    std::unique_ptr<accounts::Connection> m_connection;
 };
 
 } // namespace split

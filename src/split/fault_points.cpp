@@ -2,6 +2,8 @@
 
 #ifdef STOCKSPLIT_FAULT_INJECTION
 
+#include "addonlib/process_state.h"
+
 #include <QByteArray>
 
 #include <csignal>
@@ -20,21 +22,25 @@ struct KillPoint
     long reached = 0;
 };
 
+KillPoint FromEnvironment()
+{
+    KillPoint configured;
+    const QByteArray value = qgetenv("STOCKSPLIT_KILL_AT").trimmed();
+    const qsizetype colon = value.indexOf(':');
+    configured.name = colon < 0 ? value : value.left(colon);
+    if (colon >= 0) {
+        bool ok = false;
+        const long pass = value.mid(colon + 1).toLong(&ok);
+        configured.pass = ok && pass > 0 ? pass : 1;
+    }
+    return configured;
+}
+
+// Read once per process; a reset reads the environment again and counts the passes anew.
 KillPoint& Configured()
 {
-    static KillPoint point = [] {
-        KillPoint configured;
-        const QByteArray value = qgetenv("STOCKSPLIT_KILL_AT").trimmed();
-        const qsizetype colon = value.indexOf(':');
-        configured.name = colon < 0 ? value : value.left(colon);
-        if (colon >= 0) {
-            bool ok = false;
-            const long pass = value.mid(colon + 1).toLong(&ok);
-            configured.pass = ok && pass > 0 ? pass : 1;
-        }
-        return configured;
-    }();
-    return point;
+    static addonlib::ProcessWide<KillPoint> point(FromEnvironment);
+    return *point;
 }
 
 } // namespace

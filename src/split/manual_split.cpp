@@ -24,15 +24,10 @@ namespace {
 
 // The parent's live stock level, rounded halves to even; a product the data no longer holds counts as 0. A failed
 // read is not a level: it throws, and the split reports the fault instead of refusing as if nothing were in stock.
-double ReadStockLevel(const QString& parentCode)
+double ReadStockLevel(accounts::WorkSpace& workSpace, const QString& parentCode)
 {
-    accounts::WorkSpace* workSpace = accounts::CurrentWorkSpace();
-    if (workSpace == nullptr) {
-        throw accounts::AccountsError(accounts::AccountsError::Kind::Usage,
-                                      u"The accounts data is not open. Open the company data and try again."_s);
-    }
     double level = 0;
-    const std::unique_ptr<accounts::StockRecord> record = workSpace->CreateStockRecord();
+    const std::unique_ptr<accounts::StockRecord> record = workSpace.CreateStockRecord();
     record->SetValue(u"STOCK_CODE"_s, parentCode);
     if (record->Find(false))
         level = record->Value(u"QTY_IN_STOCK"_s).toDouble();
@@ -68,26 +63,26 @@ std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, const ca
     m_lastFaulted = false;
 
     m_reporter.SetBusy(true);
-    m_reporter.setStatusText(2, u"Splitting Products"_s);
+    m_reporter.showStatus(u"Splitting Products"_s);
     m_reporter.setProgressValue(0);
     m_reporter.setProgressMaximum(4);
     m_reporter.setProgressValue(1);
-    m_reporter.pumpEvents();
+    m_reporter.refreshDisplay();
 
     const auto refuse = [this](SplitOutcome outcome, const QString& text) {
         m_lastOutcome = outcome;
         m_reporter.setProgressValue(0);
-        m_reporter.setWaitCursor(false);
+        m_reporter.setWaiting(false);
         tell(texts::ErrorTitle(), text, addonlib::MessageIcon::Exclamation);
     };
 
     try {
-        ConnectionScope connection(m_reporter);
+        ConnectionScope connection(*this);
         if (!connection.open(false)) {
             m_lastOutcome = SplitOutcome::ConnectFailed;
             reportFailure(texts::StockSplitFailed());
         } else {
-            m_reporter.setWaitCursor(true);
+            m_reporter.setWaiting(true);
             m_reporter.setProgressValue(1);
 
             // The codes of the row chosen, never ones cut back out of the texts shown: a code holding " - " would
@@ -121,12 +116,12 @@ std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, const ca
                 // checked is the level split, and the number taken is this pair's alone. What the user is told
                 // meanwhile is shown once the lock is let go (the held messages outlive the lock).
                 const HeldMessages held(*this);
-                addonlib::CompanyLock posting(addonlib::Lib().DataPath, addonlib::CompanyLock::Kind::Posting);
+                addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
                 if (!posting.lock(kPostingLockWait)) {
                     refuse(SplitOutcome::Locked,
                            texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting.errorText())));
                 } else {
-                    const double stockLevel = ReadStockLevel(parentCode);
+                    const double stockLevel = ReadStockLevel(openWorkSpace(), parentCode);
                     m_reporter.setProgressValue(2);
                     const std::optional<qint32> childQty =
                         PostableQuantity(addonlib::Val(shown.lblQty), Exactness::AllowBinaryError);
@@ -177,10 +172,10 @@ std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, const ca
 
     releaseJournal();
     m_reporter.setProgressValue(0);
-    m_reporter.setStatusText(2, catalogue::CountText(productCount));
+    m_reporter.showStatus(catalogue::CountText(productCount));
     m_reporter.SetBusy(false);
-    m_reporter.setWaitCursor(false);
-    m_reporter.focusProductBox();
+    m_reporter.setWaiting(false);
+    m_reporter.readyForNextProduct();
     return logRow;
 }
 

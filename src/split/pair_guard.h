@@ -16,11 +16,11 @@ namespace split {
 // most); waiting longer than this means it is stuck.
 inline constexpr std::chrono::milliseconds kPostingLockWait{30000};
 
-// The record of a pair about to be posted, as this program writes it (details cut to what is posted).
+// The record of a pair about to be posted, as this program writes it for the user (details cut to what is posted).
 accounts::JournalRecord PairRecord(qint32 splitNumber, const QString& parentCode, qint32 parentQty,
                                    const QString& outDetails, const QString& childCode, qint32 childQty,
                                    const QString& inDetails, bool deriveCost, std::optional<double> parentPrice,
-                                   std::optional<double> inCostPrice = std::nullopt);
+                                   const QString& userName, std::optional<double> inCostPrice = std::nullopt);
 
 // The text a message about a posting lock that could not be taken gives as its reason.
 QString PostingLockedText(const QString& holder);

@@ -10,7 +10,8 @@
 
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/addon_state.h"
+#include "accounts/stock_schema.h"
+#include "addonlib/company_context.h"
 #include "addonlib/company_lock.h"
 #include "addonlib/number_text.h"
 #include "addonlib/reporter.h"
@@ -30,17 +31,17 @@ namespace split {
 accounts::JournalRecord PairRecord(qint32 splitNumber, const QString& parentCode, qint32 parentQty,
                                    const QString& outDetails, const QString& childCode, qint32 childQty,
                                    const QString& inDetails, bool deriveCost, std::optional<double> parentPrice,
-                                   std::optional<double> inCostPrice)
+                                   const QString& userName, std::optional<double> inCostPrice)
 {
     accounts::JournalRecord record;
     record.splitNumber = splitNumber;
     record.reference = u"SPLIT"_s + addonlib::FormatFixedWidth(splitNumber, 3);
     record.parentCode = parentCode;
     record.parentQty = parentQty;
-    record.outDetails = outDetails.left(texts::kDetailsLength);
+    record.outDetails = addonlib::LeftCharacters(outDetails, accounts::kDetailsLength);
     record.childCode = childCode;
     record.childQty = childQty;
-    record.inDetails = inDetails.left(texts::kDetailsLength);
+    record.inDetails = addonlib::LeftCharacters(inDetails, accounts::kDetailsLength);
     record.deriveCost = deriveCost;
     record.parentPrice = parentPrice;
     record.inCostPrice = inCostPrice;
@@ -53,7 +54,7 @@ accounts::JournalRecord PairRecord(qint32 splitNumber, const QString& parentCode
                                        : u"unknown program"_s;
     static const QString host = QSysInfo::machineHostName();
     record.program = program;
-    record.userName = addonlib::CompanyLock::CurrentUser();
+    record.userName = addonlib::CompanyLock::HolderUser(userName);
     record.pid = QCoreApplication::applicationPid();
     record.host = host;
     return record;
@@ -157,11 +158,7 @@ QString PairLine(const RecoveredPair& pair, RecoveryMode mode)
 std::optional<RecoveredPair> SplitEngine::recoverPair(const accounts::JournalRecord& record, RecoveryMode mode)
 {
     const bool dryRun = mode == RecoveryMode::DryRun;
-    accounts::WorkSpace* workSpace = accounts::CurrentWorkSpace();
-    if (!workSpace) {
-        throw accounts::AccountsError(accounts::AccountsError::Kind::Usage,
-                                      u"The accounts data is not open. Open the company data and try again."_s);
-    }
+    accounts::WorkSpace& workSpace = openWorkSpace();
     RecoveredPair pair;
     pair.record = record;
     const auto close = [&] {
@@ -175,7 +172,7 @@ std::optional<RecoveredPair> SplitEngine::recoverPair(const accounts::JournalRec
     std::optional<qint64> in;
     std::optional<qint64> reversal;
     {
-        const std::unique_ptr<accounts::StockTran> tran = workSpace->CreateStockTran();
+        const std::unique_ptr<accounts::StockTran> tran = workSpace.CreateStockTran();
         out = FindPosting(*tran, record, record.parentCode, kAdjustmentOut, record.parentQty, record.outDetails, 0);
         if (out) {
             in = FindPosting(*tran, record, record.childCode, kAdjustmentIn, record.childQty, record.inDetails, *out);
@@ -224,7 +221,7 @@ std::optional<RecoveredPair> SplitEngine::recoverPair(const accounts::JournalRec
         if (record.parentPrice) {
             parentPrice = *record.parentPrice;
         } else if (record.deriveCost) {
-            const std::unique_ptr<accounts::StockRecord> parent = workSpace->CreateStockRecord();
+            const std::unique_ptr<accounts::StockRecord> parent = workSpace.CreateStockRecord();
             parent->SetValue(u"STOCK_CODE"_s, record.parentCode);
             if (parent->Find(false))
                 parentPrice = parent->Value(u"LAST_PURCHASE_PRICE"_s).toDouble();
@@ -267,8 +264,8 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
     try {
         // A company no pair was ever recorded for has no journal, and none is made just to look.
         std::unique_ptr<accounts::SplitJournal> opened =
-            accounts::SplitJournal::Open(addonlib::Lib().DataPath, dryRun ? accounts::SplitJournal::Mode::ReadOnly
-                                                                          : accounts::SplitJournal::Mode::ExistingOnly);
+            accounts::SplitJournal::Open(m_company.DataPath, dryRun ? accounts::SplitJournal::Mode::ReadOnly
+                                                                    : accounts::SplitJournal::Mode::ExistingOnly);
         if (opened)
             records = opened->OpenRecords();
     } catch (...) {
@@ -278,20 +275,20 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
         return result;
 
     m_reporter.SetBusy(true);
-    m_reporter.setStatusText(2, u"Finishing Interrupted Splits"_s);
+    m_reporter.showStatus(u"Finishing Interrupted Splits"_s);
     if (!result.fault) {
         try {
             // Opened first: a failure to open is told at once, and must not be told while the lock is held.
-            ConnectionScope connection(m_reporter);
+            ConnectionScope connection(*this);
             // No pair of another program is half posted while this lock is held: each holds it for its whole pair.
-            addonlib::CompanyLock posting(addonlib::Lib().DataPath, addonlib::CompanyLock::Kind::Posting);
+            addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
             if (!connection.open(dryRun)) {
                 // The connection has said why.
                 result.fault = true;
             } else if (!posting.lock(kPostingLockWait)) {
                 fail(PostingLockedText(posting.errorText()));
             } else {
-                m_reporter.setWaitCursor(true);
+                m_reporter.setWaiting(true);
                 // Read again inside the lock: another program may have finished some meanwhile.
                 if (!dryRun)
                     records = journal().OpenRecords();
@@ -347,14 +344,13 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
             u"The interrupted splits could not all be finished now: %1 They are tried again at the next start."_s.arg(
                 result.faultText);
     }
-    m_reporter.setWaitCursor(false);
+    m_reporter.setWaiting(false);
     const bool trouble = result.refused || result.fault;
     if (!lines.isEmpty() || !result.faultText.isEmpty()) {
-        m_reporter.message(trouble ? texts::ErrorTitle() : u"Stock Split"_s, text,
-                           trouble ? addonlib::MessageIcon::Critical : addonlib::MessageIcon::Information,
-                           addonlib::MessageButtons::Ok);
+        m_reporter.tell(trouble ? texts::ErrorTitle() : u"Stock Split"_s, text,
+                        trouble ? addonlib::MessageIcon::Critical : addonlib::MessageIcon::Information);
     }
-    m_reporter.setStatusText(2, QString());
+    m_reporter.showStatus(QString());
     m_reporter.SetBusy(false);
     return result;
 }

@@ -5,7 +5,6 @@
 
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/addon_state.h"
 #include "addonlib/number_text.h"
 #include "addonlib/reporter.h"
 #include "addonlib/settings.h"
@@ -14,15 +13,16 @@ using namespace Qt::StringLiterals;
 
 namespace split {
 
-SplitEngine::SplitEngine(addonlib::Reporter& reporter)
-    : m_reporter(reporter)
+SplitEngine::SplitEngine(addonlib::CompanyContext& company, addonlib::Reporter& reporter)
+    : m_company(company)
+    , m_reporter(reporter)
 {}
 
 qint32 SplitEngine::TakeNextSplitNumber()
 {
     // The stock split CLI, or another copy of the program, may have taken numbers on this company since the options
     // were loaded; the number is read, moved on and stored as one step inside their common lock.
-    SplitNumbers numbers;
+    SplitNumbers numbers(m_company);
     const std::optional<qint32> number = numbers.TakeOne();
     m_numberProblem = numbers.problem();
     if (!number)
@@ -33,7 +33,7 @@ qint32 SplitEngine::TakeNextSplitNumber()
 
 void SplitEngine::reportFailure(const QString& text)
 {
-    m_reporter.setWaitCursor(false);
+    m_reporter.setWaiting(false);
     tell(texts::ErrorTitle(), text, addonlib::MessageIcon::Critical);
 }
 
@@ -43,7 +43,7 @@ void SplitEngine::tell(const QString& title, const QString& text, addonlib::Mess
         m_heldMessages.push_back({title, text, icon});
         return;
     }
-    m_reporter.message(title, text, icon, addonlib::MessageButtons::Ok);
+    m_reporter.tell(title, text, icon);
 }
 
 SplitEngine::HeldMessages::HeldMessages(SplitEngine& engine)
@@ -59,18 +59,27 @@ SplitEngine::HeldMessages::~HeldMessages()
     std::vector<HeldMessage> held = std::move(m_engine.m_heldMessages);
     m_engine.m_heldMessages.clear();
     for (const HeldMessage& message : held)
-        m_engine.m_reporter.message(message.title, message.text, message.icon, addonlib::MessageButtons::Ok);
+        m_engine.m_reporter.tell(message.title, message.text, message.icon);
 }
 
 accounts::SplitJournal& SplitEngine::journal()
 {
-    const QString& dataPath = addonlib::Lib().DataPath;
+    const QString& dataPath = m_company.DataPath;
     if (!m_journal || m_journalPath != dataPath) {
         m_journal.reset();
         m_journal = accounts::SplitJournal::Open(dataPath, accounts::SplitJournal::Mode::Create);
         m_journalPath = dataPath;
     }
     return *m_journal;
+}
+
+accounts::WorkSpace& SplitEngine::openWorkSpace() const
+{
+    if (m_connection == nullptr) {
+        throw accounts::AccountsError(accounts::AccountsError::Kind::Usage,
+                                      u"The accounts data is not open. Open the company data and try again."_s);
+    }
+    return m_connection->workSpace();
 }
 
 void SplitEngine::releaseJournal()
@@ -87,16 +96,12 @@ SplitEngine::checkParentNow(const QString& parentCode, const QString& childCode,
 {
     m_checkedParent.clear();
     m_checkedParentPrice.reset();
-    accounts::WorkSpace* workSpace = accounts::CurrentWorkSpace();
-    if (!workSpace) {
-        throw accounts::AccountsError(accounts::AccountsError::Kind::Usage,
-                                      u"The accounts data is not open. Open the company data and try again."_s);
-    }
+    accounts::WorkSpace& workSpace = openWorkSpace();
     // Options never set have the options dialog's default field.
-    QString fieldName = addonlib::Lib().OptionValues[1].trimmed();
+    QString fieldName = m_company.OptionValues[addonlib::Option::SplitInfoField].trimmed();
     if (fieldName.isEmpty())
         fieldName = u"CUSTOM_1"_s;
-    const std::unique_ptr<accounts::StockRecord> record = workSpace->CreateStockRecord();
+    const std::unique_ptr<accounts::StockRecord> record = workSpace.CreateStockRecord();
     // Asked for before the look-up, so the record found carries them.
     accounts::Field& splitInfo = record->Fields(fieldName);
     accounts::Field& price = record->Fields(u"LAST_PURCHASE_PRICE"_s);

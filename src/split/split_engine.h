@@ -7,7 +7,7 @@
 // accounts::AccountsError pass, as the operations rely on it to tell a fault from a refusal.
 
 #include "accounts/split_journal.h"
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/reporter.h"
 #include "catalogue/product_catalogue.h"
 
@@ -18,7 +18,14 @@
 #include <optional>
 #include <vector>
 
+namespace accounts {
+class Connection;
+class WorkSpace;
+} // namespace accounts
+
 namespace split {
+
+class ConnectionScope;
 
 // One row of the split log: the texts of its four columns ("Qty", "From Product", "Qty", "To Product").
 struct LogRow
@@ -133,10 +140,12 @@ QString AutoSplitCountText(qint64 count);
 // What a dry run says: "0 Products would be split", "1 Product would be split".
 QString AutoSplitDryRunCountText(qint64 count);
 
+// The engine works on one company, given as its context: its data path, its sign-in and its option values (the split
+// number is taken from them and stored back). Each operation opens its own connection to the company data.
 class SplitEngine
 {
 public:
-    explicit SplitEngine(addonlib::Reporter& reporter);
+    SplitEngine(addonlib::CompanyContext& company, addonlib::Reporter& reporter);
     SplitEngine(const SplitEngine&) = delete;
     SplitEngine& operator=(const SplitEngine&) = delete;
 
@@ -145,7 +154,8 @@ public:
     // The stock value taken out by the most recent Adjustment Out (found product's last purchase price x quantity).
     double SplitValue() const { return m_splitValue; }
 
-    // Posts one stock adjustment on the open connection: type kAdjustmentIn or kAdjustmentOut. True when the accounts
+    // Posts one stock adjustment on the engine's open connection (a ConnectionScope's): type kAdjustmentIn or
+    // kAdjustmentOut. True when the accounts
     // package accepted it; false when the product was not found or the posting was refused (and for a type other than
     // 1 or 2, or a derived cost that has no value because the quantity is 0). Throws accounts::AccountsError for a
     // fault of the accounts objects, or when no connection is open. An Adjustment In given a cost price posts that
@@ -153,9 +163,9 @@ public:
     bool PostStockAdjustment(quint8 type, const QString& stockCode, qint32 quantity, const QString& details,
                              bool deriveCost, std::optional<double> costPrice = std::nullopt);
 
-    // Takes the next split sequence number from option 6 (wrapping from 999 to 1) as it is stored now, and stores it
-    // alone at once, inside the company's number lock. Returns the new SplitNumber, or 0 when no number could be taken
-    // or stored; NumberProblem() then says why, and nothing may be posted.
+    // Takes the next split sequence number of the company (Option::SplitNumber, wrapping from 999 to 1) as it is
+    // stored now, and stores it alone at once, inside the company's number lock. Returns the new SplitNumber, or 0 when
+    // no number could be taken or stored; NumberProblem() then says why, and nothing may be posted.
     qint32 TakeNextSplitNumber();
     const QString& NumberProblem() const { return m_numberProblem; }
 
@@ -184,13 +194,13 @@ public:
     // a pair it hit, the command line then tells its caller that the company data is the problem.
     bool LastFaulted() const { return m_lastFaulted; }
 
-    // Takes back the done split pair whose Adjustment Out has the transaction number pairNumber, on the company at
-    // dataPath: an Adjustment Out of the child's quantity, then an Adjustment In of the parent's quantity at the
+    // Takes back the done split pair whose Adjustment Out has the transaction number pairNumber, on the engine's
+    // company: an Adjustment Out of the child's quantity, then an Adjustment In of the parent's quantity at the
     // price the parent went out at, under the next split number, both with the details "Undo of SPLITnnn" and the
     // pair's date; a refused Adjustment In reverses the Adjustment Out as in any pair. The pair is read and judged
     // again inside the posting lock. Busy state, connection, journal and messages as for ManualSplit. Returns the
     // split-log row of the undo when it was posted (codes, as Auto Split logs them). Never throws.
-    std::optional<LogRow> UndoSplit(const QString& dataPath, qint64 pairNumber);
+    std::optional<LogRow> UndoSplit(qint64 pairNumber);
 
     // Called with every split-log row of an Auto Split run as soon as its pair is posted, so the window can insert it
     // at the top of its log at once.
@@ -222,6 +232,8 @@ public:
     void SetJournalEnabled(bool enabled) { m_journalEnabled = enabled; }
 
 private:
+    friend class ConnectionScope;
+
     enum class AutoMode { Run, DryRun };
     AutoSplitResult autoSplit(const RowSource& rowAt, qint64 rowsHeld, qint32 productCount, AutoMode mode,
                               const LogRowSink& onLogRow);
@@ -250,6 +262,8 @@ private:
         addonlib::MessageIcon icon;
     };
 
+    // The work space of the open connection; throws accounts::AccountsError when none is open.
+    accounts::WorkSpace& openWorkSpace() const;
     // The journal of the current company, opened on first use within an operation.
     accounts::SplitJournal& journal();
     void releaseJournal();
@@ -259,7 +273,10 @@ private:
                                           const std::function<bool(const catalogue::SplitInfo& now)>& sameFactor);
     std::optional<RecoveredPair> recoverPair(const accounts::JournalRecord& record, RecoveryMode mode);
 
+    addonlib::CompanyContext& m_company;
     addonlib::Reporter& m_reporter;
+    // The connection of the operation under way, while its ConnectionScope holds it open.
+    accounts::Connection* m_connection = nullptr;
     qint32 m_splitNumber = 0;
     double m_splitValue = 0;
     // Why the last PostStockAdjustment returned false (the code not found, or the package's reason for refusing).

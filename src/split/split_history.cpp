@@ -1,6 +1,6 @@
 #include "split/split_history.h"
 
-#include "split/connection_scope.h"
+#include "addonlib/company_context.h"
 #include "split/split_engine.h"
 #include "split/split_texts.h"
 
@@ -295,16 +295,19 @@ HistoryPair SplitHistory::makePair(PairPosting out, std::vector<PairPosting> ins
     return pair;
 }
 
-std::unique_ptr<SplitHistory> OpenSplitHistory(addonlib::Reporter& reporter)
+std::unique_ptr<SplitHistory> OpenSplitHistory(addonlib::CompanyContext& company, addonlib::Reporter& reporter)
 {
-    ConnectionScope connection(reporter);
     // Read-only: the history never posts, and company data the user may only read still shows its history.
-    if (!connection.open(true))
+    accounts::ConnectResult opened = accounts::SdoConnect(company, false, true);
+    if (!opened) {
+        reporter.tell(QStringLiteral("Stock Split"), opened.reason, addonlib::MessageIcon::Critical);
         return nullptr;
-    accounts::WorkSpace* workSpace = accounts::CurrentWorkSpace();
-    if (workSpace == nullptr)
-        return nullptr;
-    return std::make_unique<SplitHistory>(workSpace->CreateStockTran());
+    }
+    reporter.showSignedInUser(company.UserName.toUpper());
+    auto history = std::make_unique<SplitHistory>(opened.connection->workSpace().CreateStockTran());
+    accounts::SdoDisconnect(opened.connection);
+    reporter.showSignedInUser(QString());
+    return history;
 }
 
 bool HistoryFilter::Matches(const HistoryPair& pair) const

@@ -21,8 +21,9 @@
 #include <vector>
 
 namespace addonlib {
+struct CompanyContext;
 class Reporter;
-}
+} // namespace addonlib
 
 namespace split {
 
@@ -125,11 +126,11 @@ private:
     QHash<qint64, std::vector<std::pair<qint64, QString>>> m_pendingUndos;
 };
 
-// Opens the accounts data for reading, as long as it takes to create the postings' record object, and returns the
-// history over it; the record object keeps its own hold on the company data, so the reader reads on afterwards.
-// Empty when the data could not be opened (the reporter has said why). Throws accounts::AccountsError for a fault of
-// the accounts objects.
-std::unique_ptr<SplitHistory> OpenSplitHistory(addonlib::Reporter& reporter);
+// Opens the company's accounts data for reading, as long as it takes to create the postings' record object, and
+// returns the history over it; the record object keeps its own hold on the company data, so the reader reads on
+// afterwards. Empty when the data could not be opened (the reporter has said why). Throws accounts::AccountsError for a
+// fault of the accounts objects.
+std::unique_ptr<SplitHistory> OpenSplitHistory(addonlib::CompanyContext& company, addonlib::Reporter& reporter);
 
 // What `stocksplit-cli history` lists: each criterion given must hold.
 struct HistoryFilter

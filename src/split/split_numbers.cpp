@@ -1,6 +1,6 @@
 #include "split/split_numbers.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/company_lock.h"
 #include "addonlib/number_text.h"
 #include "addonlib/settings.h"
@@ -14,7 +14,6 @@ namespace split {
 
 namespace {
 
-constexpr int kSplitNumberOption = 6;
 // A holder keeps the number lock only while it reads and stores one value.
 constexpr std::chrono::milliseconds kNumberLockWait{10000};
 // Auto Split's blocks grow from the first to the largest: a short run skips few numbers if it is killed, a long one
@@ -33,8 +32,9 @@ QString NotStored(const QString& reason)
 class NumberLock
 {
 public:
-    NumberLock()
-        : m_lock(addonlib::Lib().DataPath, addonlib::CompanyLock::Kind::SplitNumber)
+    explicit NumberLock(addonlib::CompanyContext& company)
+        : m_company(company)
+        , m_lock(company, addonlib::CompanyLock::Kind::SplitNumber)
     {}
 
     bool take(QString& problem)
@@ -51,27 +51,28 @@ public:
     {
         QString error;
         const QString stored = addonlib::ReadStoredOptionValue(
-            kSplitNumberOption, addonlib::Lib().OptionValues[kSplitNumberOption], &error);
+            m_company, addonlib::Option::SplitNumber, m_company.OptionValues[addonlib::Option::SplitNumber], &error);
         if (!error.isEmpty()) {
             problem = NotStored(error);
             return std::nullopt;
         }
-        addonlib::Lib().OptionValues[kSplitNumberOption] = stored;
+        m_company.OptionValues[addonlib::Option::SplitNumber] = stored;
         return stored;
     }
 
     bool store(const QString& value, QString& problem)
     {
         QString error;
-        if (!addonlib::StoreOptionValue(kSplitNumberOption, value, &error)) {
+        if (!addonlib::StoreOptionValue(m_company, addonlib::Option::SplitNumber, value, &error)) {
             problem = NotStored(error);
             return false;
         }
-        addonlib::Lib().OptionValues[kSplitNumberOption] = value;
+        m_company.OptionValues[addonlib::Option::SplitNumber] = value;
         return true;
     }
 
 private:
+    addonlib::CompanyContext& m_company;
     addonlib::CompanyLock m_lock;
 };
 
@@ -96,7 +97,7 @@ qint32 NextSplitNumber(qint64 n)
 std::optional<qint32> SplitNumbers::TakeOne()
 {
     m_problem.clear();
-    NumberLock lock;
+    NumberLock lock(m_company);
     if (!lock.take(m_problem))
         return std::nullopt;
     const std::optional<QString> stored = lock.readStored(m_problem);
@@ -110,7 +111,7 @@ std::optional<qint32> SplitNumbers::TakeOne()
 
 bool SplitNumbers::reserve(int count)
 {
-    NumberLock lock;
+    NumberLock lock(m_company);
     if (!lock.take(m_problem))
         return false;
     const std::optional<QString> stored = lock.readStored(m_problem);
@@ -150,7 +151,7 @@ void SplitNumbers::GiveBack()
     if (m_left == 0)
         return;
     m_left = 0;
-    NumberLock lock;
+    NumberLock lock(m_company);
     QString problem;
     if (!lock.take(problem))
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "addonlib/company_context.h"
+
 #include <QString>
 
 #include <optional>
@@ -10,14 +12,16 @@ namespace split {
 // program) gives 1, so a reference never carries a minus sign or a fourth digit.
 qint32 NextSplitNumber(qint64 n);
 
-// The split sequence numbers of the current company (Lib().DataPath), kept in option 6. Every taking reads the stored
-// number afresh, moves it on and stores it alone, inside the company's number lock, so two programs never take the
-// same number, and a number is stored before any posting carries it, so a crash can skip a number but never hand it
-// out twice. Lib().OptionValues[6] follows what was stored.
+// The split sequence numbers of a company, kept in its Option::SplitNumber. Every taking reads the stored number
+// afresh, moves it on and stores it alone, inside the company's number lock, so two programs never take the same
+// number, and a number is stored before any posting carries it, so a crash can skip a number but never hand it out
+// twice. The company's option value follows what was stored.
 class SplitNumbers
 {
 public:
-    SplitNumbers() = default;
+    explicit SplitNumbers(addonlib::CompanyContext& company)
+        : m_company(company)
+    {}
 
     // One number, for a manual split. Empty, with problem() saying why, when it could not be taken or stored.
     std::optional<qint32> TakeOne();
@@ -34,6 +38,7 @@ private:
     // Takes count numbers in one store; false with the problem set.
     bool reserve(int count);
 
+    addonlib::CompanyContext& m_company;
     QString m_problem;
     qint32 m_next = 0;       // the next number of the block to hand out
     int m_left = 0;          // numbers of the block not yet handed out

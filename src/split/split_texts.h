@@ -6,9 +6,6 @@
 
 namespace split::texts {
 
-// The characters of details the accounts package keeps; a longer text is posted cut to this length.
-inline constexpr qsizetype kDetailsLength = 60;
-
 inline QString ErrorTitle()
 {
     return QStringLiteral("Stock Split Error");

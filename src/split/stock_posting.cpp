@@ -8,7 +8,7 @@
 
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/addon_state.h"
+#include "accounts/stock_schema.h"
 #include "addonlib/number_text.h"
 #include "addonlib/reporter.h"
 #include "addonlib/text_services.h"
@@ -34,8 +34,7 @@ bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qin
     if (type == kAdjustmentIn && deriveCost && quantity == 0)
         return false;
 
-    accounts::WorkSpace* workSpace = accounts::CurrentWorkSpace();
-    if (!workSpace) {
+    if (m_connection == nullptr) {
         throw accounts::AccountsError(
             accounts::AccountsError::Kind::Usage,
             u"The accounts data is not open, so no stock adjustment of %1 could be posted. Open the company data and try again."_s
@@ -43,8 +42,9 @@ bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qin
     }
 
     // Fresh objects per posting: the record's current position and the posting's items never carry over.
-    const std::unique_ptr<accounts::StockRecord> record = workSpace->CreateStockRecord();
-    const std::unique_ptr<accounts::StockPost> post = workSpace->CreateStockPost();
+    accounts::WorkSpace& workSpace = m_connection->workSpace();
+    const std::unique_ptr<accounts::StockRecord> record = workSpace.CreateStockRecord();
+    const std::unique_ptr<accounts::StockPost> post = workSpace.CreateStockPost();
 
     record->SetValue(u"STOCK_CODE"_s, stockCode);
     if (!record->Find(false)) {
@@ -70,13 +70,13 @@ bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qin
     item.SetValue(u"REFERENCE"_s, QString(u"SPLIT"_s + addonlib::FormatFixedWidth(m_splitNumber, 3)));
     // The package keeps 60 characters of details; a longer text (long codes and quantities) must not turn a sound
     // split into a refused one, so it keeps what fits.
-    item.SetValue(u"DETAILS"_s, details.left(texts::kDetailsLength));
+    item.SetValue(u"DETAILS"_s, addonlib::LeftCharacters(details, accounts::kDetailsLength));
     if (type == kAdjustmentIn) {
         // The derived cost goes through the package's own price text so it carries the company's price decimals.
-        const double posted = costPrice ? *costPrice
-                              : deriveCost
-                                  ? addonlib::Val(accounts::SdoPriceText(m_splitValue / static_cast<double>(quantity)))
-                                  : lastPurchasePrice;
+        const double posted =
+            costPrice    ? *costPrice
+            : deriveCost ? addonlib::Val(m_connection->SdoPriceText(m_splitValue / static_cast<double>(quantity)))
+                         : lastPurchasePrice;
         item.SetValue(u"COST_PRICE"_s, posted);
     }
     const bool accepted = post->Update();
@@ -106,7 +106,7 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
         }
     };
 
-    const bool deriveCost = !inCostPrice && addonlib::IsSet(addonlib::Lib().OptionValues[7]);
+    const bool deriveCost = !inCostPrice && addonlib::IsSet(m_company.OptionValues[addonlib::Option::CalculateCost]);
 
     // The record goes to the disk before the Adjustment Out can: whatever stops the program from here on, the next
     // start finds the pair and finishes it.
@@ -116,7 +116,7 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
             const std::optional<double> parentPrice =
                 m_checkedParent.compare(parentCode, Qt::CaseInsensitive) == 0 ? m_checkedParentPrice : std::nullopt;
             recordId = journal().Add(PairRecord(m_splitNumber, parentCode, parentQty, outDetails, childCode, childQty,
-                                                inDetails, deriveCost, parentPrice, inCostPrice));
+                                                inDetails, deriveCost, parentPrice, m_company.UserName, inCostPrice));
         } catch (...) {
             reportFailure(
                 texts::WithReason(texts::StockSplitFailed(),

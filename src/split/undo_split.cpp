@@ -92,7 +92,7 @@ UndoPlan Refusal(SplitOutcome outcome, const QString& text)
     return plan;
 }
 
-UndoPlan PlanUndo(accounts::WorkSpace& workSpace, const FoundPair& found, qint64 pairNumber)
+UndoPlan PlanUndo(accounts::WorkSpace& workSpace, bool allowsNegativeStock, const FoundPair& found, qint64 pairNumber)
 {
     if (const std::optional<QString> why = WhyNotUndoable(found, pairNumber))
         return Refusal(SplitOutcome::NotUndoable, texts::WithReason(texts::UndoRefused(), *why));
@@ -114,7 +114,7 @@ UndoPlan PlanUndo(accounts::WorkSpace& workSpace, const FoundPair& found, qint64
                                          u"The quantities of %1 are not whole numbers that can be posted again, so it "
                                          u"cannot be undone. Nothing was posted."_s.arg(PairName(pair))));
     }
-    if (!accounts::SdoAllowsNegativeStock() && child->inStock < *outQty) {
+    if (!allowsNegativeStock && child->inStock < *outQty) {
         // The message of a split that lacks the stock, about the product that would go short.
         return Refusal(SplitOutcome::NotEnoughStock,
                        QString(texts::NotEnoughStock() + texts::NewLine() + texts::NewLine() +
@@ -132,54 +132,50 @@ UndoPlan PlanUndo(accounts::WorkSpace& workSpace, const FoundPair& found, qint64
 
 } // namespace
 
-std::optional<LogRow> SplitEngine::UndoSplit(const QString& dataPath, qint64 pairNumber)
+std::optional<LogRow> SplitEngine::UndoSplit(qint64 pairNumber)
 {
     std::optional<LogRow> logRow;
     m_lastOutcome = SplitOutcome::Error;
     m_lastFaulted = false;
 
     m_reporter.SetBusy(true);
-    m_reporter.setStatusText(2, u"Undoing Split"_s);
+    m_reporter.showStatus(u"Undoing Split"_s);
     m_reporter.setProgressValue(0);
     m_reporter.setProgressMaximum(4);
     m_reporter.setProgressValue(1);
-    m_reporter.pumpEvents();
+    m_reporter.refreshDisplay();
 
     const auto refuse = [this](SplitOutcome outcome, const QString& text) {
         m_lastOutcome = outcome;
         m_reporter.setProgressValue(0);
-        m_reporter.setWaitCursor(false);
+        m_reporter.setWaiting(false);
         tell(texts::ErrorTitle(), text, addonlib::MessageIcon::Exclamation);
     };
 
     QString undone;
     try {
-        ConnectionScope connection(m_reporter);
+        ConnectionScope connection(*this);
         if (!connection.open(false)) {
             m_lastOutcome = SplitOutcome::ConnectFailed;
             reportFailure(texts::StockSplitFailed());
         } else {
-            m_reporter.setWaitCursor(true);
-            accounts::WorkSpace* workSpace = accounts::CurrentWorkSpace();
-            if (workSpace == nullptr) {
-                throw accounts::AccountsError(accounts::AccountsError::Kind::Usage,
-                                              u"The accounts data is not open. Open the company data and try again."_s);
-            }
+            m_reporter.setWaiting(true);
+            accounts::WorkSpace& workSpace = openWorkSpace();
             // From reading the pair to its last posting no other program posts to this company: the pair judged is
             // the pair taken back, and no second undo of it can slip in between.
             const HeldMessages held(*this);
-            addonlib::CompanyLock posting(dataPath, addonlib::CompanyLock::Kind::Posting);
+            addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
             if (!posting.lock(kPostingLockWait)) {
                 refuse(SplitOutcome::Locked,
                        texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting.errorText())));
             } else {
                 FoundPair found;
                 {
-                    SplitHistory history(workSpace->CreateStockTran());
+                    SplitHistory history(workSpace.CreateStockTran());
                     found = FindPair(history, pairNumber);
                 }
                 m_reporter.setProgressValue(2);
-                const UndoPlan plan = PlanUndo(*workSpace, found, pairNumber);
+                const UndoPlan plan = PlanUndo(workSpace, m_connection->SdoAllowsNegativeStock(), found, pairNumber);
                 if (!plan.refusal.isEmpty()) {
                     refuse(plan.outcome, plan.refusal);
                 } else if (TakeNextSplitNumber() == 0) {
@@ -211,9 +207,9 @@ std::optional<LogRow> SplitEngine::UndoSplit(const QString& dataPath, qint64 pai
 
     releaseJournal();
     m_reporter.setProgressValue(0);
-    m_reporter.setStatusText(2, undone);
+    m_reporter.showStatus(undone);
     m_reporter.SetBusy(false);
-    m_reporter.setWaitCursor(false);
+    m_reporter.setWaiting(false);
     return logRow;
 }
 

@@ -1,5 +1,7 @@
 #include "ui_common/file_dialog.h"
 
+#include "addonlib/process_state.h"
+
 #include <QFileDialog>
 #include <QRegularExpression>
 
@@ -7,10 +9,22 @@ namespace ui_common {
 
 namespace {
 
+// The test seam: the answerer and what it was asked, one for the process.
+struct Seam
+{
+    FileDialog::Answerer answerer;
+    std::vector<FileDialog::Asked> asked;
+};
+
+Seam& seam()
+{
+    static addonlib::ProcessWide<Seam> s;
+    return *s;
+}
+
 FileDialog::Answerer& answerer()
 {
-    static FileDialog::Answerer a;
-    return a;
+    return seam().answerer;
 }
 
 FileDialog::SaveAnswerer& saveAnswerer()
@@ -21,8 +35,7 @@ FileDialog::SaveAnswerer& saveAnswerer()
 
 std::vector<FileDialog::Asked>& askedList()
 {
-    static std::vector<FileDialog::Asked> list;
-    return list;
+    return seam().asked;
 }
 
 } // namespace

@@ -1,21 +1,34 @@
 #include "ui_common/message_box.h"
 
+#include "addonlib/process_state.h"
+
 #include <QMessageBox>
 
-namespace app {
+namespace ui_common {
 
 namespace {
 
+// The test seam: the answerer and what it was asked, one for the process.
+struct Seam
+{
+    MessageBox::Answerer answerer;
+    std::vector<MessageBox::Shown> shown;
+};
+
+Seam& seam()
+{
+    static addonlib::ProcessWide<Seam> s;
+    return *s;
+}
+
 MessageBox::Answerer& answerer()
 {
-    static MessageBox::Answerer a;
-    return a;
+    return seam().answerer;
 }
 
 std::vector<MessageBox::Shown>& shownList()
 {
-    static std::vector<MessageBox::Shown> list;
-    return list;
+    return seam().shown;
 }
 
 QMessageBox::Icon toQtIcon(addonlib::MessageIcon icon)
@@ -71,9 +84,7 @@ addonlib::MessageAnswer MessageBox::show(QWidget* parent, const QString& title, 
         break;
     }
     // Closing the box by its close button counts as its safe answer.
-    return buttons == addonlib::MessageButtons::YesNo      ? addonlib::MessageAnswer::No
-           : buttons == addonlib::MessageButtons::OkCancel ? addonlib::MessageAnswer::Cancel
-                                                           : addonlib::MessageAnswer::Ok;
+    return addonlib::SafeAnswer(buttons);
 }
 
 void MessageBox::setAnswerer(Answerer a)
@@ -104,4 +115,4 @@ void MessageBox::clearShown()
     shownList().clear();
 }
 
-} // namespace app
+} // namespace ui_common

@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace app {
+namespace ui_common {
 
 // Every message box of the program goes through here, so tests can answer them without a modal loop.
 class MessageBox
@@ -38,4 +38,4 @@ public:
     static void clearShown();
 };
 
-} // namespace app
+} // namespace ui_common

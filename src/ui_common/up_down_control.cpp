@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace options {
+namespace ui_common {
 
 UpDownControl::UpDownControl(QWidget* parent)
     : QWidget(parent)
@@ -71,4 +71,4 @@ void UpDownControl::resizeEvent(QResizeEvent* event)
     m_down->setGeometry(0, upper, width(), height() - upper);
 }
 
-} // namespace options
+} // namespace ui_common

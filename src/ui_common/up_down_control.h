@@ -5,7 +5,7 @@
 class QLineEdit;
 class QToolButton;
 
-namespace options {
+namespace ui_common {
 
 // An up-down control bound to a text box: each step reads the number in the buddy's text, moves it by one and
 // writes it back, kept inside the range. It never rewrites the buddy on its own, so a stored value outside the range
@@ -40,4 +40,4 @@ private:
     int m_maximum = 100;
 };
 
-} // namespace options
+} // namespace ui_common

@@ -2,8 +2,7 @@
 
 #include "accounts/company_store.h"
 #include "accounts/object_model.h"
-#include "addonlib/addon_state.h"
-#include "addonlib/reporter.h"
+#include "addonlib/company_context.h"
 #include "addonlib/start_addon.h"
 #include "support/company_fixture.h"
 #include "support/test_environment.h"
@@ -17,34 +16,14 @@
 #include <functional>
 #include <limits>
 
+using accounts::ConnectResult;
 using accounts::SdoConnect;
 using accounts::SdoDisconnect;
-using addonlib::Lib;
 using testing_support::StockRow;
 
 namespace {
 
 const QString kPassword = QStringLiteral("Zebra!Pass9");
-
-struct Message
-{
-    QString title;
-    QString text;
-    addonlib::MessageIcon icon;
-};
-
-// Keeps what the connection tells the user.
-class RecordingReporter : public addonlib::NullReporter
-{
-public:
-    addonlib::MessageAnswer message(const QString& title, const QString& text, addonlib::MessageIcon icon,
-                                    addonlib::MessageButtons buttons) override
-    {
-        messages.push_back({title, text, icon});
-        return NullReporter::message(title, text, icon, buttons);
-    }
-    std::vector<Message> messages;
-};
 
 StockRow Item(const QString& code, double qty)
 {
@@ -61,28 +40,26 @@ protected:
     {
         testing_support::CreateCompany(folder(), {Item(QStringLiteral("PARENT"), 10)},
                                        QStringLiteral("Brevane Demo Ltd"));
-        Lib().DataPath = folder();
-    }
-    void TearDown() override
-    {
-        SdoDisconnect();
-        accounts::SetWorkSpaceDecorator({});
-        addonlib::SetStartHooks({});
-        addonlib::SetCompanyNameReader({});
+        company.DataPath = folder();
     }
 
     QString folder() const { return env.path(QStringLiteral("company")); }
 
     void SignInAs(const QString& userName, const QString& password)
     {
-        Lib().UserName = userName;
-        Lib().UserPassword = password;
+        company.UserName = userName;
+        company.UserPassword = password;
     }
 
-    // An Adjustment Out of one PARENT through the open connection.
-    bool PostOne(QString* reason = nullptr)
+    ConnectResult Connect(bool testSignIn = false, bool readOnly = false)
     {
-        auto post = accounts::CurrentWorkSpace()->CreateStockPost();
+        return SdoConnect(company, testSignIn, readOnly);
+    }
+
+    // An Adjustment Out of one PARENT through the connection.
+    static bool PostOne(accounts::Connection& connection, QString* reason = nullptr)
+    {
+        auto post = connection.workSpace().CreateStockPost();
         post->Header().SetValue(QStringLiteral("STOCK_CODE"), QStringLiteral("PARENT"));
         accounts::FieldSet& item = post->Items().Add();
         item.SetValue(QStringLiteral("STOCK_CODE"), QStringLiteral("PARENT"));
@@ -94,49 +71,65 @@ protected:
         return accepted;
     }
 
-    void ExpectOneFailureMessage(const RecordingReporter& reporter)
+    // A failure gives no connection, and a reason that says what is wrong without the password.
+    void ExpectFailure(const ConnectResult& result)
     {
-        ASSERT_EQ(reporter.messages.size(), 1u);
-        const Message& message = reporter.messages.front();
-        EXPECT_EQ(message.title, QStringLiteral("Stock Split"));
-        EXPECT_EQ(message.icon, addonlib::MessageIcon::Critical);
-        EXPECT_EQ(message.text, accounts::LastConnectError());
-        EXPECT_FALSE(message.text.contains(kPassword));
-        EXPECT_FALSE(Lib().Connected);
-        EXPECT_EQ(accounts::CurrentWorkSpace(), nullptr);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.connection, nullptr);
+        EXPECT_FALSE(result.reason.isEmpty());
+        EXPECT_FALSE(result.reason.contains(kPassword));
+        EXPECT_FALSE(company.Connected());
     }
 
     testing_support::TestEnvironment env;
+    addonlib::CompanyContext company;
 };
 
 TEST_F(SdoLinkTest, ConnectOpensTheCompanyDataAndDisconnectClosesIt)
 {
-    RecordingReporter reporter;
-    ASSERT_TRUE(SdoConnect(false, false, &reporter)) << accounts::LastConnectError().toStdString();
-    EXPECT_TRUE(reporter.messages.empty());
-    EXPECT_TRUE(Lib().Connected);
-    EXPECT_TRUE(accounts::LastConnectError().isEmpty());
-    ASSERT_NE(accounts::CurrentWorkSpace(), nullptr);
-    EXPECT_EQ(accounts::CurrentWorkSpace()->CreateStockRecord()->Count(), 1);
-    EXPECT_TRUE(PostOne());
+    ConnectResult opened = Connect();
+    ASSERT_TRUE(opened) << opened.reason.toStdString();
+    EXPECT_TRUE(company.Connected());
+    EXPECT_TRUE(opened.reason.isEmpty());
+    EXPECT_EQ(opened.connection->workSpace().CreateStockRecord()->Count(), 1);
+    EXPECT_TRUE(PostOne(*opened.connection));
 
-    SdoDisconnect();
-    EXPECT_FALSE(Lib().Connected);
-    EXPECT_EQ(accounts::CurrentWorkSpace(), nullptr);
-    SdoDisconnect(); // closing twice is harmless
+    SdoDisconnect(opened.connection);
+    EXPECT_FALSE(company.Connected());
+    EXPECT_EQ(opened.connection, nullptr);
+    SdoDisconnect(opened.connection); // closing twice is harmless
+}
+
+TEST_F(SdoLinkTest, TwoCompaniesAreOpenSideBySide)
+{
+    addonlib::CompanyContext other;
+    other.DataPath = env.path(QStringLiteral("other"));
+    testing_support::CreateCompany(other.DataPath, {Item(QStringLiteral("PARENT"), 3)}, QStringLiteral("Other Ltd"));
+    ConnectResult first = Connect();
+    ConnectResult second = SdoConnect(other, false, false);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(company.Connected() && other.Connected());
+    EXPECT_TRUE(PostOne(*second.connection));
+    SdoDisconnect(second.connection);
+    EXPECT_FALSE(other.Connected());
+    EXPECT_TRUE(company.Connected());
+    EXPECT_TRUE(PostOne(*first.connection));
+    EXPECT_EQ(testing_support::QtyInStock(folder(), QStringLiteral("PARENT")), 9.0);
+    EXPECT_EQ(testing_support::QtyInStock(other.DataPath, QStringLiteral("PARENT")), 2.0);
 }
 
 TEST_F(SdoLinkTest, CompanyDataWithoutUsersHasNoSignIn)
 {
     SignInAs(QStringLiteral("Anyone"), QStringLiteral("whatever"));
-    ASSERT_TRUE(SdoConnect(false, false));
-    EXPECT_FALSE(accounts::SdoFlag());
-    ASSERT_TRUE(PostOne());
-    SdoDisconnect();
+    ConnectResult opened = Connect();
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(opened.connection->SdoFlag());
+    ASSERT_TRUE(PostOne(*opened.connection));
+    SdoDisconnect(opened.connection);
     EXPECT_EQ(testing_support::Transactions(folder()).at(0).userName, QStringLiteral("Anyone"));
 
     SignInAs(QString(), QString());
-    EXPECT_TRUE(SdoConnect(false, false));
+    EXPECT_TRUE(Connect());
 }
 
 struct SignInCase
@@ -156,19 +149,16 @@ TEST_P(ConnectSignInTest, ChecksTheUserAgainstTheCompanyData)
 {
     testing_support::AddUser(folder(), QStringLiteral("Manager"), kPassword);
     SignInAs(QString::fromUtf8(GetParam().userName), GetParam().password);
-    RecordingReporter reporter;
-    const bool connected = SdoConnect(false, false, &reporter);
-    EXPECT_EQ(connected, GetParam().accepted);
-    if (connected) {
-        EXPECT_TRUE(reporter.messages.empty());
-        EXPECT_TRUE(accounts::SdoFlag());
-        EXPECT_TRUE(Lib().Connected);
+    const ConnectResult result = Connect();
+    EXPECT_EQ(static_cast<bool>(result), GetParam().accepted);
+    if (result) {
+        EXPECT_TRUE(result.reason.isEmpty());
+        EXPECT_TRUE(result.connection->SdoFlag());
+        EXPECT_TRUE(company.Connected());
     } else {
-        ExpectOneFailureMessage(reporter);
-        EXPECT_FALSE(accounts::SdoFlag());
-        EXPECT_TRUE(accounts::LastConnectError().contains(QLatin1StringView(GetParam().reasonPart)))
-            << accounts::LastConnectError().toStdString();
-        EXPECT_TRUE(accounts::LastConnectError().contains(QDir::toNativeSeparators(folder())));
+        ExpectFailure(result);
+        EXPECT_TRUE(result.reason.contains(QLatin1StringView(GetParam().reasonPart))) << result.reason.toStdString();
+        EXPECT_TRUE(result.reason.contains(QDir::toNativeSeparators(folder())));
     }
 }
 
@@ -188,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConnectSignInTest, ::testing::ValuesIn(kSignIns)
 struct ConnectFaultCase
 {
     const char* name;
-    std::function<void(const QString& folder)> prepare;
+    std::function<void(addonlib::CompanyContext& company)> prepare;
     const char* reasonPart;
 };
 
@@ -199,16 +189,10 @@ class ConnectFaultTest : public SdoLinkTest, public ::testing::WithParamInterfac
 TEST_P(ConnectFaultTest, TellsTheUserWhatIsWrongAndWhatToDo)
 {
     SignInAs(QStringLiteral("Manager"), kPassword);
-    GetParam().prepare(folder());
-    RecordingReporter reporter;
-    EXPECT_FALSE(SdoConnect(false, false, &reporter));
-    ExpectOneFailureMessage(reporter);
-    EXPECT_TRUE(accounts::LastConnectError().contains(QLatin1StringView(GetParam().reasonPart)))
-        << accounts::LastConnectError().toStdString();
-
-    // Without a reporter the failure is only returned.
-    EXPECT_FALSE(SdoConnect(false, false));
-    EXPECT_TRUE(accounts::LastConnectError().contains(QLatin1StringView(GetParam().reasonPart)));
+    GetParam().prepare(company);
+    const ConnectResult result = Connect();
+    ExpectFailure(result);
+    EXPECT_TRUE(result.reason.contains(QLatin1StringView(GetParam().reasonPart))) << result.reason.toStdString();
 }
 
 void Overwrite(const QString& folder)
@@ -222,10 +206,12 @@ void Overwrite(const QString& folder)
 }
 
 const ConnectFaultCase kConnectFaults[] = {
-    {"NoDataPath", [](const QString&) { Lib().DataPath.clear(); }, "No company data has been chosen"},
-    {"NothingAtThePath", [](const QString& folder) { Lib().DataPath = folder + QStringLiteral("/elsewhere"); },
+    {"NoDataPath", [](addonlib::CompanyContext& company) { company.DataPath.clear(); },
+     "No company data has been chosen"},
+    {"NothingAtThePath",
+     [](addonlib::CompanyContext& company) { company.DataPath = company.DataPath + QStringLiteral("/elsewhere"); },
      "No company data was found at"},
-    {"DamagedData", Overwrite, "damaged"},
+    {"DamagedData", [](addonlib::CompanyContext& company) { Overwrite(company.DataPath); }, "damaged"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, ConnectFaultTest, ::testing::ValuesIn(kConnectFaults),
@@ -233,32 +219,32 @@ INSTANTIATE_TEST_SUITE_P(Faults, ConnectFaultTest, ::testing::ValuesIn(kConnectF
                              return std::string(param.param.name);
                          });
 
-TEST_F(SdoLinkTest, AFailedConnectLeavesNoEarlierConnectionOpen)
+TEST_F(SdoLinkTest, AFailedConnectInPlaceOfAnEarlierOneLeavesNothingOpen)
 {
-    ASSERT_TRUE(SdoConnect(false, false));
-    Lib().DataPath = env.path(QStringLiteral("missing"));
-    EXPECT_FALSE(SdoConnect(false, false));
-    EXPECT_FALSE(Lib().Connected);
-    EXPECT_EQ(accounts::CurrentWorkSpace(), nullptr);
+    std::unique_ptr<accounts::Connection> connection = Connect().connection;
+    ASSERT_NE(connection, nullptr);
+    company.DataPath = env.path(QStringLiteral("missing"));
+    connection = Connect().connection;
+    EXPECT_EQ(connection, nullptr);
+    EXPECT_FALSE(company.Connected());
 }
 
-TEST_F(SdoLinkTest, TheFlagRecordsWhetherTheLastSignInWasChecked)
+TEST_F(SdoLinkTest, TheFlagRecordsWhetherTheSignInWasChecked)
 {
-    EXPECT_FALSE(accounts::SdoFlag());
-    ASSERT_TRUE(SdoConnect(false, false));
-    EXPECT_FALSE(accounts::SdoFlag());
-    SdoDisconnect();
+    ConnectResult opened = Connect();
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(opened.connection->SdoFlag());
+    SdoDisconnect(opened.connection);
 
     testing_support::AddUser(folder(), QStringLiteral("Manager"), kPassword);
     SignInAs(QStringLiteral("Manager"), kPassword);
-    ASSERT_TRUE(SdoConnect(false, false));
-    EXPECT_TRUE(accounts::SdoFlag());
-    SdoDisconnect();
-    EXPECT_TRUE(accounts::SdoFlag()); // it describes the last connection, also after it closed
+    opened = Connect();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened.connection->SdoFlag());
+    SdoDisconnect(opened.connection);
 
     SignInAs(QStringLiteral("Manager"), QStringLiteral("wrong"));
-    EXPECT_FALSE(SdoConnect(false, false));
-    EXPECT_FALSE(accounts::SdoFlag());
+    EXPECT_FALSE(Connect());
 }
 
 struct ModeCase
@@ -275,13 +261,14 @@ class ConnectModeTest : public SdoLinkTest, public ::testing::WithParamInterface
 
 TEST_P(ConnectModeTest, OnlyAFullConnectionPosts)
 {
-    ASSERT_TRUE(SdoConnect(GetParam().testSignIn, GetParam().readOnly));
+    ConnectResult opened = Connect(GetParam().testSignIn, GetParam().readOnly);
+    ASSERT_TRUE(opened);
     QString reason;
-    EXPECT_EQ(PostOne(&reason), GetParam().postsAccepted);
+    EXPECT_EQ(PostOne(*opened.connection, &reason), GetParam().postsAccepted);
     if (!GetParam().postsAccepted) {
         EXPECT_TRUE(reason.contains(QStringLiteral("reading only"))) << reason.toStdString();
     }
-    SdoDisconnect();
+    SdoDisconnect(opened.connection);
     EXPECT_EQ(testing_support::QtyInStock(folder(), QStringLiteral("PARENT")), GetParam().postsAccepted ? 9.0 : 10.0);
 }
 
@@ -322,10 +309,11 @@ TEST_F(SdoLinkTest, TheDecoratorWrapsEveryOpenedWorkSpace)
         wrapper = wrapped.get();
         return std::unique_ptr<accounts::WorkSpace>(std::move(wrapped));
     });
-    ASSERT_TRUE(SdoConnect(false, false));
+    ConnectResult opened = Connect();
+    ASSERT_TRUE(opened);
     ASSERT_NE(wrapper, nullptr);
-    EXPECT_EQ(accounts::CurrentWorkSpace(), wrapper);
-    accounts::CurrentWorkSpace()->CreateStockRecord();
+    EXPECT_EQ(&opened.connection->workSpace(), wrapper);
+    opened.connection->workSpace().CreateStockRecord();
     EXPECT_EQ(wrapper->created, 1);
 }
 
@@ -386,19 +374,21 @@ TEST(PriceTextNotANumberTest, GivesATextThatNoPostingAccepts)
 
 TEST_F(SdoLinkTest, PriceTextUsesTheCompanysCostPriceDecimals)
 {
-    EXPECT_EQ(accounts::SdoPriceText(1.2345), QStringLiteral("1.23")); // not connected: two
+    EXPECT_EQ(accounts::SdoPriceText(nullptr, 1.2345), QStringLiteral("1.23")); // not connected: two
     testing_support::SetCompanyValue(folder(), QStringLiteral("COST_PRICE_DP"), QStringLiteral("3"));
-    ASSERT_TRUE(SdoConnect(false, false));
-    EXPECT_EQ(accounts::SdoPriceText(1.2345), QStringLiteral("1.235"));
-    SdoDisconnect();
-    EXPECT_EQ(accounts::SdoPriceText(1.2345), QStringLiteral("1.23"));
+    ConnectResult opened = Connect();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(accounts::SdoPriceText(opened.connection.get(), 1.2345), QStringLiteral("1.235"));
+    EXPECT_EQ(opened.connection->SdoPriceText(1.2345), QStringLiteral("1.235"));
+    SdoDisconnect(opened.connection);
+    EXPECT_EQ(accounts::SdoPriceText(opened.connection.get(), 1.2345), QStringLiteral("1.23"));
 }
 
 TEST_F(SdoLinkTest, RegisteringTellsTheLibraryAboutCompanyData)
 {
     bool chooserCalled = false;
     addonlib::StartHooks hooks;
-    hooks.choosePath = [&] { return chooserCalled = true; };
+    hooks.choosePath = [&](addonlib::AddOnState&) { return chooserCalled = true; };
     addonlib::SetStartHooks(hooks);
 
     accounts::RegisterWithLibrary();
@@ -412,7 +402,8 @@ TEST_F(SdoLinkTest, RegisteringTellsTheLibraryAboutCompanyData)
     EXPECT_FALSE(inUse.needsSignIn(folder()));
     testing_support::AddUser(folder(), QStringLiteral("Manager"), kPassword);
     EXPECT_TRUE(inUse.needsSignIn(folder()));
-    inUse.choosePath();
+    addonlib::AddOnState state;
+    inUse.choosePath(state);
     EXPECT_TRUE(chooserCalled);
 }
 

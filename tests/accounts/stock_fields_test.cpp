@@ -1,10 +1,16 @@
 #include "accounts/stock_fields.h"
 
+#include "accounts/company_store.h"
+#include "accounts/stock_table.h"
+#include "support/test_environment.h"
+
 #include <gtest/gtest.h>
 
-using datatool::ParseFieldValue;
-using datatool::StockFieldIndex;
-using datatool::StockFields;
+#include <SQLiteCpp/SQLiteCpp.h>
+
+using accounts::kStockFields;
+using accounts::ParseFieldValue;
+using accounts::StockFieldNamed;
 
 namespace {
 
@@ -21,9 +27,9 @@ class FieldValueTest : public ::testing::TestWithParam<ValueCase>
 
 TEST_P(FieldValueTest, AcceptsWhatTheStoreHoldsAndRefusesTheRest)
 {
-    const int index = StockFieldIndex(QString::fromLatin1(GetParam().field));
-    ASSERT_GE(index, 0);
-    const datatool::FieldValue value = ParseFieldValue(StockFields()[static_cast<size_t>(index)], GetParam().text);
+    const std::optional<int> index = StockFieldNamed(QString::fromLatin1(GetParam().field));
+    ASSERT_TRUE(index.has_value());
+    const accounts::FieldValue value = ParseFieldValue(kStockFields[static_cast<size_t>(*index)], GetParam().text);
     if (!GetParam().expected.isValid()) {
         EXPECT_FALSE(value.ok()) << "accepted " << value.value.toString().toStdString();
         return;
@@ -76,10 +82,80 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StockFieldIndexTest, IgnoresLetterCaseAndBlanksAndKnowsNoOtherNames)
 {
-    EXPECT_EQ(StockFieldIndex(u" qty_in_stock "), 5);
-    EXPECT_EQ(StockFieldIndex(u"STOCK_CODE"), datatool::kCodeField);
-    EXPECT_EQ(StockFieldIndex(u"CUSTOM_4"), -1);
-    EXPECT_EQ(StockFieldIndex(u""), -1);
+    EXPECT_EQ(StockFieldNamed(u" qty_in_stock "), 5);
+    EXPECT_EQ(StockFieldNamed(u"STOCK_CODE"), accounts::kCodeField);
+    EXPECT_FALSE(StockFieldNamed(u"CUSTOM_4").has_value());
+    EXPECT_FALSE(StockFieldNamed(u"").has_value());
 }
+
+// The checks of the tool and the store's own CHECKs come from one description: at every limit and for every choice,
+// what the one accepts the other stores, and what the one refuses the other refuses.
+class StoreAgreesWithTheChecksTest : public ::testing::TestWithParam<size_t>
+{
+protected:
+    // True when the store takes a record with the value in the field.
+    bool storeTakes(const QString& text)
+    {
+        accounts::StockValues values(kStockFields.size());
+        values[accounts::kCodeField] = QStringLiteral("CODE%1").arg(++m_records);
+        const accounts::StockFieldInfo& field = kStockFields[GetParam()];
+        values[GetParam()] = field.isNumber() ? QVariant(text.toDouble()) : QVariant(text);
+        try {
+            accounts::StockTable(m_store->db()).insert(values);
+            return true;
+        } catch (const SQLite::Exception&) {
+            return false;
+        }
+    }
+    bool checksTake(const QString& text) { return ParseFieldValue(kStockFields[GetParam()], text).ok(); }
+
+    void SetUp() override
+    {
+        accounts::CompanyStore::Create(env.path(QStringLiteral("company")), QStringLiteral("Limits Ltd"));
+        m_store = std::make_unique<accounts::CompanyStore>(env.path(QStringLiteral("company")));
+    }
+
+    testing_support::TestEnvironment env;
+    std::unique_ptr<accounts::CompanyStore> m_store;
+    int m_records = 0;
+};
+
+TEST_P(StoreAgreesWithTheChecksTest, AtTheLimitsAndForTheChoices)
+{
+    const accounts::StockFieldInfo& field = kStockFields[GetParam()];
+    // A character outside the Basic Multilingual Plane: one character, two UTF-16 units.
+    const QString wide = QString::fromUtf8("\xF0\x9F\x93\xA6");
+    switch (field.kind) {
+    case accounts::StockFieldKind::Code:
+    case accounts::StockFieldKind::Text: {
+        const QString longest = wide.repeated(field.maxLength);
+        const QString tooLong = longest + u'x';
+        EXPECT_TRUE(checksTake(longest));
+        EXPECT_TRUE(storeTakes(longest));
+        EXPECT_FALSE(checksTake(tooLong));
+        EXPECT_FALSE(storeTakes(tooLong));
+        break;
+    }
+    case accounts::StockFieldKind::Choice:
+        for (const char* choice : field.choices) {
+            if (choice == nullptr)
+                continue;
+            EXPECT_TRUE(checksTake(QString::fromLatin1(choice))) << choice;
+            EXPECT_TRUE(storeTakes(QString::fromLatin1(choice))) << choice;
+        }
+        EXPECT_FALSE(checksTake(QStringLiteral("OTHER")));
+        EXPECT_FALSE(storeTakes(QStringLiteral("OTHER")));
+        break;
+    case accounts::StockFieldKind::Number:
+        EXPECT_TRUE(checksTake(QStringLiteral("-12.5")));
+        EXPECT_TRUE(storeTakes(QStringLiteral("-12.5")));
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryField, StoreAgreesWithTheChecksTest, ::testing::Range<size_t>(0, kStockFields.size()),
+                         [](const ::testing::TestParamInfo<size_t>& param) {
+                             return std::string(kStockFields[param.param].name);
+                         });
 
 } // namespace

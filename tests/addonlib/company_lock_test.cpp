@@ -1,4 +1,3 @@
-#include "addonlib/addon_state.h"
 #include "addonlib/company_lock.h"
 #include "support/test_environment.h"
 
@@ -28,8 +27,7 @@ protected:
 
 TEST_F(CompanyLockTest, ALockIsHeldByOneHolderAtATimeWhoIsNamed)
 {
-    addonlib::Lib().UserName = QStringLiteral("MANAGER");
-    CompanyLock first(company, CompanyLock::Kind::Posting);
+    CompanyLock first(company, CompanyLock::Kind::Posting, QStringLiteral("MANAGER"));
     ASSERT_TRUE(first.lock(0ms)) << first.errorText().toStdString();
 
     // A second holder, in this process or any other, waits in vain and can say who is in the way.

@@ -1,4 +1,4 @@
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/settings.h"
 #include "options/option_defaults.h"
 #include "support/test_environment.h"
@@ -18,6 +18,7 @@ class SettingsTest : public ::testing::Test
 {
 protected:
     testing_support::TestEnvironment env;
+    CompanyContext company;
 };
 
 TEST_F(SettingsTest, NamedSettingReadsItsDefaultUntilWritten)
@@ -40,25 +41,27 @@ TEST_F(SettingsTest, WrittenValueIsOnDiskAtOnce)
 
 TEST_F(SettingsTest, OptionValuesAreKeptPerExactDataPath)
 {
-    Lib().DataPath = u"/data/Acme"_qs;
-    EXPECT_FALSE(LoadOptionValues());
-    for (int i = 1; i <= 10; ++i)
-        Lib().OptionValues[static_cast<size_t>(i)] = QString::number(i * 11);
-    ASSERT_TRUE(SaveOptionValues());
+    company.DataPath = u"/data/Acme"_qs;
+    EXPECT_FALSE(LoadOptionValues(company));
+    for (Option option : kAllOptions)
+        company.OptionValues[option] = QString::number(OptionNumber(option) * 11);
+    ASSERT_TRUE(SaveOptionValues(company));
 
-    Lib().OptionValues.fill(QString());
-    ASSERT_TRUE(LoadOptionValues());
-    for (int i = 1; i <= 10; ++i) {
+    company.OptionValues.clear();
+    ASSERT_TRUE(LoadOptionValues(company));
+    for (Option option : kAllOptions) {
         // The split number is only ever stored alone, by whoever takes a number.
-        EXPECT_EQ(Lib().OptionValues[static_cast<size_t>(i)], i == 6 ? QString() : QString::number(i * 11)) << i;
+        EXPECT_EQ(company.OptionValues[option],
+                  option == Option::SplitNumber ? QString() : QString::number(OptionNumber(option) * 11))
+            << OptionNumber(option);
     }
 
     // Another company, and the same path in other letters, have none.
-    Lib().DataPath = u"/data/ACME"_qs;
-    EXPECT_FALSE(LoadOptionValues());
-    EXPECT_TRUE(Lib().OptionValues[1].isEmpty());
-    Lib().DataPath = u"/data/Other"_qs;
-    EXPECT_FALSE(LoadOptionValues());
+    company.DataPath = u"/data/ACME"_qs;
+    EXPECT_FALSE(LoadOptionValues(company));
+    EXPECT_TRUE(company.OptionValues[addonlib::Option::SplitInfoField].isEmpty());
+    company.DataPath = u"/data/Other"_qs;
+    EXPECT_FALSE(LoadOptionValues(company));
     EXPECT_TRUE(HasOptionValues(u"/data/Acme"_qs));
     EXPECT_FALSE(HasOptionValues(u"/data/ACME"_qs));
 }
@@ -66,9 +69,9 @@ TEST_F(SettingsTest, OptionValuesAreKeptPerExactDataPath)
 TEST_F(SettingsTest, OptionValuesSurviveARestartOfTheProgram)
 {
     // A second process with the same settings folder sees what this one saved.
-    Lib().DataPath = u"/data/Acme"_qs;
-    Lib().OptionValues[5] = u"41"_qs;
-    ASSERT_TRUE(SaveOptionValues());
+    company.DataPath = u"/data/Acme"_qs;
+    company.OptionValues[addonlib::Option::CachedProductCount] = u"41"_qs;
+    ASSERT_TRUE(SaveOptionValues(company));
     const QString file =
         QSettings(QSettings::NativeFormat, QSettings::UserScope, u"Brevane"_qs, u"Stock Split"_qs).fileName();
     QProcess grep;
@@ -79,90 +82,90 @@ TEST_F(SettingsTest, OptionValuesSurviveARestartOfTheProgram)
 
 TEST_F(SettingsTest, FirstUseDefaultsAreStoredAtOnce)
 {
-    Lib().DataPath = u"/data/New"_qs;
-    ASSERT_FALSE(LoadOptionValues());
-    EXPECT_TRUE(options::ApplyFirstUseDefaults());
-    ASSERT_TRUE(LoadOptionValues());
-    const OptionArray& o = Lib().OptionValues;
-    EXPECT_EQ(o[1], u"CUSTOM_1");
-    EXPECT_EQ(o[2], u"Y");
-    EXPECT_EQ(o[3], u"Y");
-    EXPECT_EQ(o[4], u"3");
-    EXPECT_TRUE(o[5].isEmpty());
-    EXPECT_TRUE(o[6].isEmpty());
-    EXPECT_EQ(o[7], u"Y");
-    EXPECT_TRUE(o[8].isEmpty());
-    EXPECT_EQ(o[9], u"N");
-    EXPECT_EQ(o[10], u"N");
-    EXPECT_FALSE(options::ApplyFirstUseDefaults());
+    company.DataPath = u"/data/New"_qs;
+    ASSERT_FALSE(LoadOptionValues(company));
+    EXPECT_TRUE(options::ApplyFirstUseDefaults(company));
+    ASSERT_TRUE(LoadOptionValues(company));
+    const OptionArray& o = company.OptionValues;
+    EXPECT_EQ(o[addonlib::Option::SplitInfoField], u"CUSTOM_1");
+    EXPECT_EQ(o[addonlib::Option::CacheProducts], u"Y");
+    EXPECT_EQ(o[addonlib::Option::SearchDescriptions], u"Y");
+    EXPECT_EQ(o[addonlib::Option::MinimumSearchLength], u"3");
+    EXPECT_TRUE(o[addonlib::Option::CachedProductCount].isEmpty());
+    EXPECT_TRUE(o[addonlib::Option::SplitNumber].isEmpty());
+    EXPECT_EQ(o[addonlib::Option::CalculateCost], u"Y");
+    EXPECT_TRUE(o[addonlib::Option::SignInChecked].isEmpty());
+    EXPECT_EQ(o[addonlib::Option::UseFreeStock], u"N");
+    EXPECT_EQ(o[addonlib::Option::UseReorderLevel], u"N");
+    EXPECT_FALSE(options::ApplyFirstUseDefaults(company));
 }
 
 TEST_F(SettingsTest, OptionsStoredBeforeAutoSplitGetOnlyTheAutoSplitDefaults)
 {
-    Lib().DataPath = u"/data/Old"_qs;
-    OptionArray& o = Lib().OptionValues;
-    o[1] = u"CUSTOM_3"_qs;
-    o[2] = u"N"_qs;
-    o[4] = u"5"_qs;
-    ASSERT_TRUE(SaveOptionValues());
-    EXPECT_TRUE(options::ApplyFirstUseDefaults());
-    ASSERT_TRUE(LoadOptionValues());
-    EXPECT_EQ(o[1], u"CUSTOM_3");
-    EXPECT_EQ(o[2], u"N");
-    EXPECT_EQ(o[4], u"5");
-    EXPECT_TRUE(o[3].isEmpty());
-    EXPECT_EQ(o[9], u"N");
-    EXPECT_EQ(o[10], u"N");
+    company.DataPath = u"/data/Old"_qs;
+    OptionArray& o = company.OptionValues;
+    o[addonlib::Option::SplitInfoField] = u"CUSTOM_3"_qs;
+    o[addonlib::Option::CacheProducts] = u"N"_qs;
+    o[addonlib::Option::MinimumSearchLength] = u"5"_qs;
+    ASSERT_TRUE(SaveOptionValues(company));
+    EXPECT_TRUE(options::ApplyFirstUseDefaults(company));
+    ASSERT_TRUE(LoadOptionValues(company));
+    EXPECT_EQ(o[addonlib::Option::SplitInfoField], u"CUSTOM_3");
+    EXPECT_EQ(o[addonlib::Option::CacheProducts], u"N");
+    EXPECT_EQ(o[addonlib::Option::MinimumSearchLength], u"5");
+    EXPECT_TRUE(o[addonlib::Option::SearchDescriptions].isEmpty());
+    EXPECT_EQ(o[addonlib::Option::UseFreeStock], u"N");
+    EXPECT_EQ(o[addonlib::Option::UseReorderLevel], u"N");
 }
 
 // Another program on the same company, writing straight into the settings store.
-void StoreElsewhere(const QString& dataPath, int index, const QString& value)
+void StoreElsewhere(const QString& dataPath, Option option, const QString& value)
 {
     QSettings other(QSettings::NativeFormat, QSettings::UserScope, u"Brevane"_qs, u"Stock Split"_qs);
     other.setValue(u"OptionValues/"_qs + QString::fromLatin1(dataPath.toUtf8().toHex()) + u"/Option"_qs +
-                       QString::number(index),
+                       QString::number(OptionNumber(option)),
                    value);
     other.sync();
 }
 
 TEST_F(SettingsTest, ASaveWritesOnlyWhatThisProgramChangedAndNeverTheSplitNumber)
 {
-    Lib().DataPath = u"/data/Acme"_qs;
-    OptionArray& o = Lib().OptionValues;
-    o[1] = u"CUSTOM_1"_qs;
-    o[2] = u"Y"_qs;
-    o[3] = u"Y"_qs;
-    o[6] = u"1"_qs;
-    o[10] = u"N"_qs;
-    ASSERT_TRUE(SaveOptionValues());
-    ASSERT_TRUE(StoreOptionValue(6, u"1"_qs));
-    ASSERT_TRUE(LoadOptionValues());
+    company.DataPath = u"/data/Acme"_qs;
+    OptionArray& o = company.OptionValues;
+    o[addonlib::Option::SplitInfoField] = u"CUSTOM_1"_qs;
+    o[addonlib::Option::CacheProducts] = u"Y"_qs;
+    o[addonlib::Option::SearchDescriptions] = u"Y"_qs;
+    o[addonlib::Option::SplitNumber] = u"1"_qs;
+    o[addonlib::Option::UseReorderLevel] = u"N"_qs;
+    ASSERT_TRUE(SaveOptionValues(company));
+    ASSERT_TRUE(StoreOptionValue(company, addonlib::Option::SplitNumber, u"1"_qs));
+    ASSERT_TRUE(LoadOptionValues(company));
 
     // Meanwhile the command line splits twice and changes an option.
-    StoreElsewhere(Lib().DataPath, 6, u"2"_qs);
-    StoreElsewhere(Lib().DataPath, 10, u"Y"_qs);
+    StoreElsewhere(company.DataPath, Option::SplitNumber, u"2"_qs);
+    StoreElsewhere(company.DataPath, Option::UseReorderLevel, u"Y"_qs);
     // This program changes one option of its own and saves, holding its old copies of the others.
-    o[3] = u"N"_qs;
-    ASSERT_TRUE(SaveOptionValues());
+    o[addonlib::Option::SearchDescriptions] = u"N"_qs;
+    ASSERT_TRUE(SaveOptionValues(company));
     // Saving again without a change writes nothing either.
-    ASSERT_TRUE(SaveOptionValues());
+    ASSERT_TRUE(SaveOptionValues(company));
 
-    EXPECT_EQ(ReadStoredOptionValue(3, QString()), u"N");
-    EXPECT_EQ(ReadStoredOptionValue(6, QString()), u"2");
-    EXPECT_EQ(ReadStoredOptionValue(10, QString()), u"Y");
-    EXPECT_EQ(ReadStoredOptionValue(2, QString()), u"Y");
+    EXPECT_EQ(ReadStoredOptionValue(company, Option::SearchDescriptions, QString()), u"N");
+    EXPECT_EQ(ReadStoredOptionValue(company, addonlib::Option::SplitNumber, QString()), u"2");
+    EXPECT_EQ(ReadStoredOptionValue(company, Option::UseReorderLevel, QString()), u"Y");
+    EXPECT_EQ(ReadStoredOptionValue(company, Option::CacheProducts, QString()), u"Y");
 }
 
 TEST_F(SettingsTest, ASettingsFileThatCannotBeWrittenIsReportedByName)
 {
-    Lib().DataPath = u"/data/Acme"_qs;
+    company.DataPath = u"/data/Acme"_qs;
     const QString file = SettingsFilePath();
     // A folder where the settings file belongs: nobody can write it, the administrator neither.
     ASSERT_TRUE(QDir().mkpath(file));
     QString error;
-    EXPECT_FALSE(StoreOptionValue(6, u"7"_qs, &error));
+    EXPECT_FALSE(StoreOptionValue(company, addonlib::Option::SplitNumber, u"7"_qs, &error));
     EXPECT_TRUE(error.contains(QDir::toNativeSeparators(file))) << error.toStdString();
-    EXPECT_FALSE(SaveOptionValues());
+    EXPECT_FALSE(SaveOptionValues(company));
 }
 
 TEST(FlagTest, OnlyCapitalYIsSet)

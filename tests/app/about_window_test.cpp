@@ -1,6 +1,6 @@
 #include "app/about_window.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/lib.h"
 #include "addonlib/settings.h"
 #include "app/help_window.h"
 #include "app/modal_driver.h"
@@ -25,18 +25,18 @@ private slots:
     void init()
     {
         m_env = std::make_unique<testing_support::TestEnvironment>();
-        Lib().AddOnTitle = QStringLiteral("Stock Split");
+        addonlib::Lib().AddOnTitle = QStringLiteral("Stock Split");
     }
     void cleanup() { m_env.reset(); }
 
     void showsTitleVersionAndANewerVersion()
     {
-        Lib().NewVersionText = QStringLiteral("4.5.6");
+        addonlib::Lib().NewVersionText = QStringLiteral("4.5.6");
         app::AboutWindow window;
         QCOMPARE(window.objectName(), QStringLiteral("frmAbout"));
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Torvikss"));
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblVersion"))->text(),
-                 QStringLiteral("Version ") + addonlib::VersionText());
+                 QStringLiteral("Version ") + addonlib::VersionText(addonlib::Lib()));
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblNewVersion"))->text(),
                  QStringLiteral("Version 4.5.6 is available."));
         QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("cmdUpdate"))->text(),
@@ -68,10 +68,10 @@ private slots:
         window.exec();
         QVERIFY(driver.allAnswered());
         QVERIFY(driver.unexpected().isEmpty());
-        QCOMPARE(Lib().NewVersionText, QStringLiteral("99.0.0"));
+        QCOMPARE(addonlib::Lib().NewVersionText, QStringLiteral("99.0.0"));
         QCOMPARE(lblNewVersion->text(), QStringLiteral("Version 99.0.0 is available."));
         QVERIFY(!lblNewVersion->isHidden());
-        QVERIFY(!Lib().CloseRequested);
+        QVERIFY(!addonlib::Lib().CloseRequested);
     }
 
     void eulaShowsTheLicence()
@@ -94,9 +94,9 @@ private slots:
     {
         app::AboutWindow window;
         window.show();
-        QVERIFY(!Lib().CloseRequested);
+        QVERIFY(!addonlib::Lib().CloseRequested);
         window.requestProgramClose();
-        QVERIFY(Lib().CloseRequested);
+        QVERIFY(addonlib::Lib().CloseRequested);
         QVERIFY(!window.isVisible());
     }
 

@@ -1,13 +1,13 @@
 // The busy state, the update bulbs after the load, the popup menu and the simple commands of the main window.
 
 #include "main_window_fixture.h"
+#include "support/work_space_doubles.h"
 
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 
-using testing_support::RefusalRule;
-using testing_support::RefusingWorkSpace;
+using testing_support::ScopedInjection;
 using testing_support::WindowUnderTest;
 
 Q_DECLARE_METATYPE(std::optional<bool>)
@@ -164,12 +164,11 @@ void MainWindowCommandsTest::updateFoundDuringASplitOpensNoAbout()
     WindowUnderTest t;
     t.load();
     t.typeProduct(QStringLiteral("case1"));
-    auto rule = std::make_shared<RefusalRule>();
-    rule->onUpdate = [&t](int type) {
+    ScopedInjection watch;
+    watch->onUpdate = [&t](int type) {
         if (type == 2)
             t.window->GetRssExit(true);
     };
-    RefusingWorkSpace::Install(rule);
 
     QTest::mouseClick(t.cmdSplit(), Qt::LeftButton);
     QCOMPARE(t.lviMain()->topLevelItemCount(), 1);
@@ -332,7 +331,7 @@ void MainWindowCommandsTest::optionsReloadNothing()
 void MainWindowCommandsTest::refreshReadsTheAccountsData()
 {
     addonlib::OptionArray options = testing_support::TestOptions();
-    options[2] = QStringLiteral("Y");
+    options[addonlib::Option::CacheProducts] = QStringLiteral("Y");
     WindowUnderTest t(testing_support::StandardStock(), options);
     t.load();
     testing_support::AddStock(t.companyPath,
@@ -340,7 +339,7 @@ void MainWindowCommandsTest::refreshReadsTheAccountsData()
     t.window->menu()->findChild<QAction*>(QStringLiteral("mnuRefresh"))->trigger();
     QCOMPARE(t.window->catalogue().ProductCount(), 4);
     QCOMPARE(t.window->statusText(2), QStringLiteral("There are 4 Splittable Products"));
-    QCOMPARE(addonlib::Lib().OptionValues[5], QStringLiteral("4"));
+    QCOMPARE(addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount], QStringLiteral("4"));
 }
 
 QTEST_MAIN(MainWindowCommandsTest)

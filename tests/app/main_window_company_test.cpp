@@ -77,7 +77,7 @@ void MainWindowCompanyTest::anotherPathReloadsEverything()
     addonlib::AddOnState& lib = addonlib::Lib();
     const addonlib::OptionArray options = lib.OptionValues;
     lib.DataPath = other;
-    addonlib::SaveOptionValues();
+    addonlib::SaveOptionValues(addonlib::Lib());
     lib.DataPath = t.companyPath;
     lib.OptionValues = options;
 
@@ -86,8 +86,8 @@ void MainWindowCompanyTest::anotherPathReloadsEverything()
     QCOMPARE(t.lviMain()->topLevelItemCount(), 0);
     QVERIFY(t.lviMain()->isVisible());
     QCOMPARE(t.dialogLog.options, 0);
-    QCOMPARE(t.window->windowTitle(),
-             QString(QStringLiteral("Torvikss v") + addonlib::VersionText() + QStringLiteral(" - Other Company")));
+    QCOMPARE(t.window->windowTitle(), QString(QStringLiteral("Torvikss v") + addonlib::VersionText(addonlib::Lib()) +
+                                              QStringLiteral(" - Other Company")));
     QCOMPARE(t.control("lblLabel0")->toolTip(), other);
     QCOMPARE(t.window->catalogue().ProductCount(), 1);
     QCOMPARE(t.window->statusText(2), QStringLiteral("There is 1 Splittable Product"));
@@ -103,7 +103,7 @@ void MainWindowCompanyTest::companyWithoutOptionsOpensTheOptionsDialog()
     // The dialog stores the first-use options as it opens.
     t.dialogLog.onOptions = [] {
         addonlib::Lib().OptionValues = testing_support::TestOptions();
-        addonlib::SaveOptionValues();
+        addonlib::SaveOptionValues(addonlib::Lib());
     };
 
     t.window->changeDataPath();
@@ -157,7 +157,7 @@ void MainWindowCompanyTest::userChange()
     lib.UserPassword = QStringLiteral("secret");
     t.load();
     makeOneSplit(t);
-    app::MessageBox::clearShown();
+    ui_common::MessageBox::clearShown();
 
     t.dialogLog.onLogin = [&] {
         // The command empties both before the dialog opens.
@@ -169,12 +169,12 @@ void MainWindowCompanyTest::userChange()
     t.window->changeUser();
     QCOMPARE(t.dialogLog.login, 1);
     QCOMPARE(t.lviMain()->topLevelItemCount(), logRows);
-    QCOMPARE(int(app::MessageBox::shown().size()), messages);
+    QCOMPARE(int(ui_common::MessageBox::shown().size()), messages);
     // No connection stays open, so panel 3 is empty; its tool tip names the user as typed.
-    QVERIFY(!lib.Connected);
+    QVERIFY(!lib.Connected());
     QCOMPARE(t.window->statusText(3), QString());
     QCOMPARE(t.control("StatusPanel3")->toolTip(), userName);
-    for (const app::MessageBox::Shown& shown : app::MessageBox::shown())
+    for (const ui_common::MessageBox::Shown& shown : ui_common::MessageBox::shown())
         QVERIFY(!shown.text.contains(password));
 }
 

@@ -4,7 +4,7 @@
 
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/addon_state.h"
+#include "addonlib/lib.h"
 #include "addonlib/settings.h"
 #include "app/main_window.h"
 #include "support/company_fixture.h"
@@ -30,13 +30,13 @@ namespace testing_support {
 inline addonlib::OptionArray TestOptions()
 {
     addonlib::OptionArray options;
-    options[1] = QStringLiteral("CUSTOM_1");
-    options[2] = QStringLiteral("N");
-    options[3] = QStringLiteral("Y");
-    options[4] = QStringLiteral("3");
-    options[7] = QStringLiteral("Y");
-    options[9] = QStringLiteral("N");
-    options[10] = QStringLiteral("N");
+    options[addonlib::Option::SplitInfoField] = QStringLiteral("CUSTOM_1");
+    options[addonlib::Option::CacheProducts] = QStringLiteral("N");
+    options[addonlib::Option::SearchDescriptions] = QStringLiteral("Y");
+    options[addonlib::Option::MinimumSearchLength] = QStringLiteral("3");
+    options[addonlib::Option::CalculateCost] = QStringLiteral("Y");
+    options[addonlib::Option::UseFreeStock] = QStringLiteral("N");
+    options[addonlib::Option::UseReorderLevel] = QStringLiteral("N");
     return options;
 }
 
@@ -101,9 +101,9 @@ public:
         addonlib::AddOnState& lib = addonlib::Lib();
         lib.DataPath = companyPath;
         lib.OptionValues = options;
-        addonlib::SaveOptionValues();
-        app::MessageBox::answerAllWithDefault();
-        app::MessageBox::clearShown();
+        addonlib::SaveOptionValues(lib);
+        ui_common::MessageBox::answerAllWithDefault();
+        ui_common::MessageBox::clearShown();
         window = std::make_unique<app::MainWindow>();
         window->setDialogs(recordingDialogs());
     }
@@ -111,10 +111,9 @@ public:
     ~WindowUnderTest()
     {
         window.reset();
-        accounts::SdoDisconnect();
         accounts::SetWorkSpaceDecorator({});
-        app::MessageBox::clearAnswerer();
-        app::MessageBox::clearShown();
+        ui_common::MessageBox::clearAnswerer();
+        ui_common::MessageBox::clearShown();
     }
 
     WindowUnderTest(const WindowUnderTest&) = delete;
@@ -205,105 +204,6 @@ public:
     QString companyPath;
     DialogLog dialogLog;
     std::unique_ptr<app::MainWindow> window;
-};
-
-// Refuses postings of the given transaction type (1 AI, 2 AO), counted from the first posting of that type, so a
-// test can make the Adjustment In fail and then its reversal (an AI as well) fail or pass.
-struct RefusalRule
-{
-    int type = 0;
-    // Which postings of that type are refused: 1 = the first, 2 = the second...
-    std::vector<int> refused;
-    int seen = 0;
-    // Called with the type of every posting as it is sent.
-    std::function<void(int type)> onUpdate;
-};
-
-class RefusingWorkSpace : public accounts::WorkSpace
-{
-public:
-    RefusingWorkSpace(std::unique_ptr<accounts::WorkSpace> inner, std::shared_ptr<RefusalRule> rule)
-        : m_inner(std::move(inner))
-        , m_rule(std::move(rule))
-    {}
-
-    std::unique_ptr<accounts::SdoObject> CreateObject(const QString& name) override
-    {
-        std::unique_ptr<accounts::SdoObject> object = m_inner->CreateObject(name);
-        auto* post = dynamic_cast<accounts::StockPost*>(object.get());
-        if (post == nullptr)
-            return object;
-        object.release();
-        return std::make_unique<Post>(std::unique_ptr<accounts::StockPost>(post), m_rule);
-    }
-
-    static void Install(const std::shared_ptr<RefusalRule>& rule)
-    {
-        accounts::SetWorkSpaceDecorator([rule](std::unique_ptr<accounts::WorkSpace> inner) {
-            return std::unique_ptr<accounts::WorkSpace>(new RefusingWorkSpace(std::move(inner), rule));
-        });
-    }
-
-private:
-    // Remembers the item added, so the posting knows its type when it is sent.
-    class Items : public accounts::PostItems
-    {
-    public:
-        explicit Items(accounts::PostItems& inner)
-            : m_inner(inner)
-        {}
-        accounts::FieldSet& Add() override
-        {
-            m_last = &m_inner.Add();
-            return *m_last;
-        }
-        int Count() const override { return m_inner.Count(); }
-        accounts::FieldSet* last() const { return m_last; }
-
-    private:
-        accounts::PostItems& m_inner;
-        accounts::FieldSet* m_last = nullptr;
-    };
-
-    class Post : public accounts::StockPost
-    {
-    public:
-        Post(std::unique_ptr<accounts::StockPost> inner, std::shared_ptr<RefusalRule> rule)
-            : m_inner(std::move(inner))
-            , m_items(m_inner->Items())
-            , m_rule(std::move(rule))
-        {}
-        accounts::FieldSet& Header() override { return m_inner->Header(); }
-        accounts::PostItems& Items() override { return m_items; }
-        QString LastError() const override
-        {
-            return m_refused ? QStringLiteral("Refused by the test.") : m_inner->LastError();
-        }
-        bool Update() override
-        {
-            const int type = m_items.last() ? m_items.last()->Value(QStringLiteral("TYPE")).toInt() : 0;
-            if (m_rule->onUpdate)
-                m_rule->onUpdate(type);
-            if (type == m_rule->type) {
-                ++m_rule->seen;
-                const auto& refused = m_rule->refused;
-                if (std::find(refused.cbegin(), refused.cend(), m_rule->seen) != refused.cend()) {
-                    m_refused = true;
-                    return false;
-                }
-            }
-            return m_inner->Update();
-        }
-
-    private:
-        std::unique_ptr<accounts::StockPost> m_inner;
-        class Items m_items;
-        std::shared_ptr<RefusalRule> m_rule;
-        bool m_refused = false;
-    };
-
-    std::unique_ptr<accounts::WorkSpace> m_inner;
-    std::shared_ptr<RefusalRule> m_rule;
 };
 
 } // namespace testing_support

@@ -10,13 +10,13 @@
 #include <QMenu>
 #include <QTableView>
 
-using app::MessageBox;
 using testing_support::ModalDriver;
 using testing_support::QtyInStock;
 using testing_support::StockRow;
 using testing_support::TestOptions;
 using testing_support::Transactions;
 using testing_support::WindowUnderTest;
+using ui_common::MessageBox;
 
 namespace {
 

@@ -48,8 +48,8 @@ void MainWindowLoadTest::loadShowsTheCaptionAndTheDataPath()
 {
     WindowUnderTest t;
     t.load();
-    QCOMPARE(t.window->windowTitle(),
-             QString(QStringLiteral("Torvikss v") + addonlib::VersionText() + QStringLiteral(" - Test Company")));
+    QCOMPARE(t.window->windowTitle(), QString(QStringLiteral("Torvikss v") + addonlib::VersionText(addonlib::Lib()) +
+                                              QStringLiteral(" - Test Company")));
     QVERIFY(t.window->windowTitle().startsWith(QLatin1String("Torvikss v1.")));
     QCOMPARE(t.control("lblLabel0")->toolTip(), t.companyPath);
     QVERIFY(t.window->isVisible());
@@ -87,15 +87,15 @@ void MainWindowLoadTest::productsComeFromTheCacheOrTheAccountsData()
     WindowUnderTest t;
     // A first run reads the accounts data and writes the cache with the three products there are now.
     t.load();
-    QCOMPARE(addonlib::Lib().OptionValues[5], QStringLiteral("3"));
-    const QString cacheFile = catalogue::CacheFileName();
+    QCOMPARE(addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount], QStringLiteral("3"));
+    const QString cacheFile = catalogue::CacheFileName(addonlib::Lib());
     QVERIFY(QFile::exists(cacheFile));
     t.window.reset();
 
     testing_support::AddStock(t.companyPath, {productAddedLater()});
-    addonlib::Lib().OptionValues[2] = useCache;
+    addonlib::Lib().OptionValues[addonlib::Option::CacheProducts] = useCache;
     if (!countKnown)
-        addonlib::Lib().OptionValues[5].clear();
+        addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount].clear();
     addonlib::WriteSetting(QStringLiteral("Crashed"), marker);
     if (!cacheFileThere)
         QVERIFY(QFile::remove(cacheFile));
@@ -108,7 +108,8 @@ void MainWindowLoadTest::productsComeFromTheCacheOrTheAccountsData()
     // Whatever the source, a completed load leaves the marker at "N".
     QCOMPARE(crashedMarker(), QStringLiteral("N"));
     // Only a load from the accounts data rewrites the cache's count.
-    QCOMPARE(addonlib::Lib().OptionValues[5], products == 4 ? QStringLiteral("4") : QStringLiteral("3"));
+    QCOMPARE(addonlib::Lib().OptionValues[addonlib::Option::CachedProductCount],
+             products == 4 ? QStringLiteral("4") : QStringLiteral("3"));
 }
 
 void MainWindowLoadTest::bulbAtLoad_data()

@@ -10,9 +10,9 @@
 #include <QMenu>
 #include <QSettings>
 
-using app::MessageBox;
 using testing_support::Transactions;
 using testing_support::WindowUnderTest;
+using ui_common::MessageBox;
 
 namespace {
 
@@ -128,16 +128,18 @@ void MainWindowRecoveryTest::numbersTakenByAnotherProgramAreNeverWrittenBack()
     // Refresh, Options -> OK and the first-use defaults all store the options.
     t.window->menu()->findChild<QAction*>(QStringLiteral("mnuRefresh"))->trigger();
     t.dialogLog.onOptions = [] {
-        addonlib::Lib().OptionValues[3] = QStringLiteral("N");
-        addonlib::SaveOptionValues();
+        addonlib::Lib().OptionValues[addonlib::Option::SearchDescriptions] = QStringLiteral("N");
+        addonlib::SaveOptionValues(addonlib::Lib());
     };
     t.window->menu()->findChild<QAction*>(QStringLiteral("mnuOptions"))->trigger();
-    QCOMPARE(addonlib::ReadStoredOptionValue(6, QString()), QStringLiteral("2"));
+    QCOMPARE(addonlib::ReadStoredOptionValue(addonlib::Lib(), addonlib::Option::SplitNumber, QString()),
+             QStringLiteral("2"));
 
     t.typeProduct(QStringLiteral("case1"));
     QTest::mouseClick(t.cmdSplit(), Qt::LeftButton);
     QCOMPARE(References(t.companyPath), (QStringList{QStringLiteral("SPLIT003"), QStringLiteral("SPLIT003")}));
-    QCOMPARE(addonlib::ReadStoredOptionValue(6, QString()), QStringLiteral("3"));
+    QCOMPARE(addonlib::ReadStoredOptionValue(addonlib::Lib(), addonlib::Option::SplitNumber, QString()),
+             QStringLiteral("3"));
 }
 
 QTEST_MAIN(MainWindowRecoveryTest)

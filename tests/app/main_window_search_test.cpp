@@ -21,8 +21,8 @@ namespace {
 addonlib::OptionArray optionsWith(const QString& searchDescriptions, const QString& minimumLength)
 {
     addonlib::OptionArray options = TestOptions();
-    options[3] = searchDescriptions;
-    options[4] = minimumLength;
+    options[addonlib::Option::SearchDescriptions] = searchDescriptions;
+    options[addonlib::Option::MinimumSearchLength] = minimumLength;
     return options;
 }
 

@@ -1,6 +1,7 @@
 // The quantity box, the Split button and Auto Split on the window, posting into a real company.
 
 #include "main_window_fixture.h"
+#include "support/work_space_doubles.h"
 
 #include <QDir>
 #include <QMenu>
@@ -9,14 +10,13 @@
 using addonlib::MessageAnswer;
 using addonlib::MessageButtons;
 using addonlib::MessageIcon;
-using app::MessageBox;
 using testing_support::QtyInStock;
-using testing_support::RefusalRule;
-using testing_support::RefusingWorkSpace;
+using testing_support::ScopedInjection;
 using testing_support::StockRow;
 using testing_support::TestOptions;
 using testing_support::Transactions;
 using testing_support::WindowUnderTest;
+using ui_common::MessageBox;
 
 namespace {
 
@@ -49,8 +49,8 @@ void verifyReadyForTheNextSplit(WindowUnderTest& t)
 addonlib::OptionArray autoSplitOptions(const char* freeStock, const char* reorderLevel)
 {
     addonlib::OptionArray options = TestOptions();
-    options[9] = QString::fromLatin1(freeStock);
-    options[10] = QString::fromLatin1(reorderLevel);
+    options[addonlib::Option::UseFreeStock] = QString::fromLatin1(freeStock);
+    options[addonlib::Option::UseReorderLevel] = QString::fromLatin1(reorderLevel);
     return options;
 }
 
@@ -104,7 +104,7 @@ void MainWindowSplitTest::splitPostsThePairAndLogsItAtTheTop()
     QCOMPARE(postings[1].costPrice.value_or(-1), 0.5);
     QCOMPARE(QtyInStock(t.companyPath, QStringLiteral("CASE12")).value_or(-1), 8.0);
     QCOMPARE(QtyInStock(t.companyPath, QStringLiteral("EACH")).value_or(-1), 24.0);
-    QCOMPARE(addonlib::Lib().OptionValues[6], QStringLiteral("1"));
+    QCOMPARE(addonlib::Lib().OptionValues[addonlib::Option::SplitNumber], QStringLiteral("1"));
 
     // The next split goes on top.
     t.typeProduct(QStringLiteral("box"));
@@ -182,10 +182,9 @@ void MainWindowSplitTest::refusedSplit()
     WindowUnderTest t;
     t.load();
     selectCase12(t, quantity);
-    auto rule = std::make_shared<RefusalRule>();
-    rule->type = refusedType;
-    rule->refused.assign(refused.cbegin(), refused.cend());
-    RefusingWorkSpace::Install(rule);
+    ScopedInjection watch;
+    watch->refuseType = refusedType;
+    watch->refuseOfType.insert(refused.cbegin(), refused.cend());
     if (companyGone)
         QVERIFY(QDir(t.companyPath).removeRecursively());
     MessageBox::clearShown();
@@ -367,12 +366,11 @@ void MainWindowSplitTest::autoSplitLogsEachPairAsItIsPosted()
 
     // The rows arrive one by one, each at the top at once: the first pair is in the log while the second posts.
     std::vector<int> rowsAtEachAdjustmentOut;
-    auto rule = std::make_shared<RefusalRule>();
-    rule->onUpdate = [&](int type) {
+    ScopedInjection watch;
+    watch->onUpdate = [&](int type) {
         if (type == 2)
             rowsAtEachAdjustmentOut.push_back(t.lviMain()->topLevelItemCount());
     };
-    RefusingWorkSpace::Install(rule);
 
     t.window->runAutoSplit();
     QCOMPARE(t.lviMain()->topLevelItemCount(), 2);

@@ -16,7 +16,7 @@ namespace {
 std::vector<StockRow> DemoStock()
 {
     std::vector<StockRow> rows;
-    for (const datatool::DemoStockRecord& record : datatool::DemoCatalogue()) {
+    for (const accounts::DemoStockRecord& record : accounts::DemoCatalogue()) {
         StockRow row;
         row.code = QString::fromUtf8(record.code);
         row.description = QString::fromUtf8(record.description);

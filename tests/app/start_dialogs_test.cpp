@@ -2,7 +2,7 @@
 
 #include "accounts/company_store.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/addon_state.h"
+#include "addonlib/lib.h"
 #include "addonlib/settings.h"
 #include "addonlib/start_addon.h"
 #include "app/modal_driver.h"
@@ -58,13 +58,13 @@ private slots:
         addonlib::StartHooks hooks = addonlib::StartHooksInUse();
         hooks.openMainWindow = [this] { m_mainWindowOpened = true; };
         addonlib::SetStartHooks(hooks);
-        app::MessageBox::clearShown();
-        app::MessageBox::answerAllWithDefault();
+        ui_common::MessageBox::clearShown();
+        ui_common::MessageBox::answerAllWithDefault();
     }
     void cleanup()
     {
-        app::MessageBox::clearAnswerer();
-        app::MessageBox::clearShown();
+        ui_common::MessageBox::clearAnswerer();
+        ui_common::MessageBox::clearShown();
         addonlib::SetStartHooks({});
         m_env.reset();
     }
@@ -86,15 +86,15 @@ private slots:
         });
         driver.expect(QStringLiteral("frmOptions"), [](QWidget* options) { click(options, "cmdOk"); });
 
-        QVERIFY(addonlib::StartAddOn());
+        QVERIFY(addonlib::StartAddOn(addonlib::Lib()));
         QVERIFY(driver.allAnswered());
         QCOMPARE(driver.unexpected(), QStringList());
-        QCOMPARE(Lib().DataPath, addonlib::DemoCompanyPath());
+        QCOMPARE(addonlib::Lib().DataPath, addonlib::DemoCompanyPath());
         QCOMPARE(addonlib::ReadSetting(addonlib::LastDataPathSetting(), QString()), addonlib::DemoCompanyPath());
-        QCOMPARE(Lib().OptionValues[1], QStringLiteral("CUSTOM_1"));
-        QVERIFY(addonlib::HasOptionValues(Lib().DataPath));
+        QCOMPARE(addonlib::Lib().OptionValues[addonlib::Option::SplitInfoField], QStringLiteral("CUSTOM_1"));
+        QVERIFY(addonlib::HasOptionValues(addonlib::Lib().DataPath));
         QVERIFY(m_mainWindowOpened);
-        QVERIFY(app::MessageBox::shown().empty());
+        QVERIFY(ui_common::MessageBox::shown().empty());
     }
 
     void aStoredPathThatVanishedAsksForAnother()
@@ -114,11 +114,11 @@ private slots:
         });
         driver.expect(QStringLiteral("frmOptions"), [](QWidget* options) { click(options, "cmdCancel"); });
 
-        QVERIFY(addonlib::StartAddOn());
+        QVERIFY(addonlib::StartAddOn(addonlib::Lib()));
         QVERIFY(driver.allAnswered());
         QCOMPARE(driver.unexpected(), QStringList());
         QVERIFY2(note.contains(gone), qPrintable(note));
-        QCOMPARE(Lib().DataPath, other);
+        QCOMPARE(addonlib::Lib().DataPath, other);
         // Cancel in the options dialog still leaves the first-use defaults stored.
         QVERIFY(addonlib::HasOptionValues(other));
         QVERIFY(m_mainWindowOpened);
@@ -139,19 +139,19 @@ private slots:
             signInAs(login, QStringLiteral("manager"), QStringLiteral("Right-0ne"));
         });
 
-        QVERIFY(addonlib::StartAddOn());
+        QVERIFY(addonlib::StartAddOn(addonlib::Lib()));
         QVERIFY(driver.allAnswered());
         QCOMPARE(driver.unexpected(), QStringList());
         QCOMPARE(nameOnSecondTry, QStringLiteral("manager"));
-        QCOMPARE(app::MessageBox::shown().size(), size_t(1));
-        const QString told = app::MessageBox::shown()[0].text;
+        QCOMPARE(ui_common::MessageBox::shown().size(), size_t(1));
+        const QString told = ui_common::MessageBox::shown()[0].text;
         QVERIFY2(told.contains(QStringLiteral("password is not right")), qPrintable(told));
         QVERIFY(!told.contains(QStringLiteral("wrong-guess")));
-        QCOMPARE(Lib().DataPath, folder);
-        QCOMPARE(Lib().UserName, QStringLiteral("manager"));
-        QCOMPARE(Lib().UserPassword, QStringLiteral("Right-0ne"));
+        QCOMPARE(addonlib::Lib().DataPath, folder);
+        QCOMPARE(addonlib::Lib().UserName, QStringLiteral("manager"));
+        QCOMPARE(addonlib::Lib().UserPassword, QStringLiteral("Right-0ne"));
         // The sign-in was only tested; no connection stays open.
-        QVERIFY(!Lib().Connected);
+        QVERIFY(!addonlib::Lib().Connected());
         QVERIFY(m_mainWindowOpened);
     }
 
@@ -160,20 +160,20 @@ private slots:
         companyWithUser();
         testing_support::ModalDriver driver;
         driver.expect(QStringLiteral("frmLogin"), [](QWidget* login) { click(login, "cmdCancel"); });
-        QVERIFY(!addonlib::StartAddOn());
+        QVERIFY(!addonlib::StartAddOn(addonlib::Lib()));
         QVERIFY(driver.allAnswered());
         QCOMPARE(driver.unexpected(), QStringList());
-        QVERIFY(Lib().LoginSkipped);
-        QVERIFY(!Lib().Connected);
+        QVERIFY(addonlib::Lib().LoginSkipped);
+        QVERIFY(!addonlib::Lib().Connected());
         QVERIFY(!m_mainWindowOpened);
-        QVERIFY(app::MessageBox::shown().empty());
+        QVERIFY(ui_common::MessageBox::shown().empty());
     }
 
     void cancelAtTheDataPathEndsTheStart()
     {
         testing_support::ModalDriver driver;
         driver.expect(QStringLiteral("frmPath"), [](QWidget* path) { click(path, "cmdCancel"); });
-        QVERIFY(!addonlib::StartAddOn());
+        QVERIFY(!addonlib::StartAddOn(addonlib::Lib()));
         QVERIFY(driver.allAnswered());
         QCOMPARE(driver.unexpected(), QStringList());
         QVERIFY(!m_mainWindowOpened);
@@ -189,11 +189,11 @@ private:
         testing_support::AddUser(folder, QStringLiteral("manager"), QStringLiteral("Right-0ne"));
         addonlib::WriteSetting(addonlib::LastDataPathSetting(), folder);
         addonlib::WriteSetting(addonlib::LastUserNameSetting(), QStringLiteral("manager"));
-        Lib().DataPath = folder;
-        Lib().OptionValues[1] = QStringLiteral("CUSTOM_1");
-        Lib().OptionValues[9] = QStringLiteral("N");
-        addonlib::SaveOptionValues();
-        addonlib::ResetLib();
+        addonlib::CompanyContext company;
+        company.DataPath = folder;
+        company.OptionValues[addonlib::Option::SplitInfoField] = QStringLiteral("CUSTOM_1");
+        company.OptionValues[addonlib::Option::UseFreeStock] = QStringLiteral("N");
+        addonlib::SaveOptionValues(company);
         return folder;
     }
 

@@ -1,6 +1,6 @@
 #include "app/update_window.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/lib.h"
 #include "addonlib/settings.h"
 #include "app/modal_driver.h"
 #include "support/test_environment.h"
@@ -44,10 +44,10 @@ private slots:
     void init()
     {
         m_env = std::make_unique<testing_support::TestEnvironment>();
-        Lib().AddOnTitle = QStringLiteral("Stock Split");
-        Lib().VersionMajor = 1;
-        Lib().VersionMinor = 9;
-        Lib().VersionRevision = 3;
+        addonlib::Lib().AddOnTitle = QStringLiteral("Stock Split");
+        addonlib::Lib().VersionMajor = 1;
+        addonlib::Lib().VersionMinor = 9;
+        addonlib::Lib().VersionRevision = 3;
         m_results.clear();
     }
     void cleanup() { m_env.reset(); }
@@ -102,7 +102,7 @@ private slots:
         QTRY_COMPARE(m_results.size(), size_t(1));
         QCOMPARE(m_results[0], found);
         QCOMPARE(window.found(), found);
-        QCOMPARE(Lib().NewVersionText, newVersion);
+        QCOMPARE(addonlib::Lib().NewVersionText, newVersion);
         if (found) {
             QCOMPARE(addonlib::ReadSetting(QStringLiteral("NewVersionText"), QString()), newVersion);
             QCOMPARE(window.downloadUrl(), QUrl(QStringLiteral("https://example.com/download")));
@@ -127,7 +127,7 @@ private slots:
         if (address == u"MISSING")
             address = QUrl::fromLocalFile(m_env->path(QStringLiteral("no-such-feed.xml"))).toString();
         addonlib::WriteSetting(app::UpdateWindow::FeedUrlSetting(), address);
-        Lib().NewVersionText = QStringLiteral("1.9.9");
+        addonlib::Lib().NewVersionText = QStringLiteral("1.9.9");
 
         app::UpdateWindow window(callback());
         QSignalSpy finished(&window, &app::UpdateWindow::checkFinished);
@@ -136,12 +136,12 @@ private slots:
         QTRY_COMPARE(m_results.size(), size_t(1));
         QCOMPARE(m_results[0], false);
         QCOMPARE(finished.size(), 1);
-        QCOMPARE(Lib().NewVersionText, QStringLiteral("1.9.9"));
+        QCOMPARE(addonlib::Lib().NewVersionText, QStringLiteral("1.9.9"));
     }
 
     void aNewerVersionIsNoLongerRememberedOnceTheFeedSaysSo()
     {
-        Lib().NewVersionText = QStringLiteral("1.9.4");
+        addonlib::Lib().NewVersionText = QStringLiteral("1.9.4");
         addonlib::WriteSetting(QStringLiteral("NewVersionText"), QStringLiteral("1.9.4"));
         const QString file = m_env->path(QStringLiteral("feed.xml"));
         QFile out(file);
@@ -152,7 +152,7 @@ private slots:
 
         app::UpdateWindow window(callback());
         QTRY_COMPARE(m_results.size(), size_t(1));
-        QVERIFY(Lib().NewVersionText.isEmpty());
+        QVERIFY(addonlib::Lib().NewVersionText.isEmpty());
         QVERIFY(addonlib::ReadSetting(QStringLiteral("NewVersionText"), QStringLiteral("unset")).isEmpty());
     }
 

@@ -1,14 +1,15 @@
 #include "catalogue/product_cache.h"
 #include "catalogue/product_catalogue.h"
 #include "catalogue/product_search.h"
-#include "catalogue_testing.h"
+#include "support/recording_reporter.h"
 
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/settings.h"
 #include "support/company_fixture.h"
 #include "support/test_environment.h"
+#include "support/work_space_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 #include <vector>
 
 using namespace catalogue;
-using catalogue_testing::RecordingReporter;
+using testing_support::RecordingReporter;
 using testing_support::StockRow;
 
 namespace {
@@ -91,69 +92,6 @@ std::vector<ProductRow> rowsOf(const ProductCatalogue& catalogue)
     return rows;
 }
 
-// Wraps the work space of a connection to make its stock records fail or miscount, as a damaged or changing
-// company data can.
-class FaultyStockRecord : public accounts::StockRecord
-{
-public:
-    FaultyStockRecord(std::unique_ptr<accounts::StockRecord> inner, int failAtMove, int extraCount)
-        : m_inner(std::move(inner))
-        , m_failAtMove(failAtMove)
-        , m_extraCount(extraCount)
-    {}
-    accounts::Field& Fields(const QString& name) override { return m_inner->Fields(name); }
-    int Count() override { return m_inner->Count() + m_extraCount; }
-    bool MoveFirst() override
-    {
-        moved();
-        return m_inner->MoveFirst();
-    }
-    bool MoveNext() override
-    {
-        moved();
-        return m_inner->MoveNext();
-    }
-    bool Find(bool partial) override { return m_inner->Find(partial); }
-
-private:
-    void moved()
-    {
-        if (++m_moves == m_failAtMove)
-            throw accounts::AccountsError(accounts::AccountsError::Kind::Locked,
-                                          u"The company data stayed locked by another program."_qs);
-    }
-    std::unique_ptr<accounts::StockRecord> m_inner;
-    int m_failAtMove;
-    int m_extraCount;
-    int m_moves = 0;
-};
-
-class FaultyWorkSpace : public accounts::WorkSpace
-{
-public:
-    FaultyWorkSpace(std::unique_ptr<accounts::WorkSpace> inner, int failAtMove, int extraCount)
-        : m_inner(std::move(inner))
-        , m_failAtMove(failAtMove)
-        , m_extraCount(extraCount)
-    {}
-    using WorkSpace::CreateObject;
-    std::unique_ptr<accounts::SdoObject> CreateObject(const QString& name) override
-    {
-        std::unique_ptr<accounts::SdoObject> object = m_inner->CreateObject(name);
-        if (auto* record = dynamic_cast<accounts::StockRecord*>(object.get())) {
-            object.release();
-            return std::make_unique<FaultyStockRecord>(std::unique_ptr<accounts::StockRecord>(record), m_failAtMove,
-                                                       m_extraCount);
-        }
-        return object;
-    }
-
-private:
-    std::unique_ptr<accounts::WorkSpace> m_inner;
-    int m_failAtMove;
-    int m_extraCount;
-};
-
 class LoadProductsTest : public ::testing::Test
 {
 protected:
@@ -161,33 +99,28 @@ protected:
     {
         folder = env.path(u"company"_qs);
         testing_support::CreateCompany(folder, thousandRecords());
-        addonlib::AddOnState& lib = addonlib::Lib();
-        lib.DataPath = folder;
-        lib.OptionValues[1] = u"CUSTOM_1"_qs;
-        lib.OptionValues[2] = u"Y"_qs;
-        lib.OptionValues[3] = u"Y"_qs;
-        lib.OptionValues[4] = u"3"_qs;
-        lib.OptionValues[5] = u"7"_qs;
-    }
-    void TearDown() override
-    {
-        accounts::SetWorkSpaceDecorator({});
-        accounts::SdoDisconnect();
+        company.DataPath = folder;
+        company.OptionValues[addonlib::Option::SplitInfoField] = u"CUSTOM_1"_qs;
+        company.OptionValues[addonlib::Option::CacheProducts] = u"Y"_qs;
+        company.OptionValues[addonlib::Option::SearchDescriptions] = u"Y"_qs;
+        company.OptionValues[addonlib::Option::MinimumSearchLength] = u"3"_qs;
+        company.OptionValues[addonlib::Option::CachedProductCount] = u"7"_qs;
     }
 
-    static void injectFaults(int failAtMove, int extraCount)
+    // The move that fails (0: none), and records the count gives beyond those there are.
+    void injectFaults(int failAtMove, int extraCount)
     {
-        accounts::SetWorkSpaceDecorator([=](std::unique_ptr<accounts::WorkSpace> inner) {
-            return std::unique_ptr<accounts::WorkSpace>(
-                std::make_unique<FaultyWorkSpace>(std::move(inner), failAtMove, extraCount));
-        });
+        if (failAtMove > 0)
+            injection->throwMoves.insert(failAtMove);
+        injection->extraCount = extraCount;
     }
 
     // Option 5 as the next run would find it.
-    static QString storedOption5()
+    QString storedOption5()
     {
-        addonlib::Lib().OptionValues.fill(QString());
-        return addonlib::LoadOptionValues() ? addonlib::Lib().OptionValues[5] : u"(none stored)"_qs;
+        company.OptionValues.clear();
+        return addonlib::LoadOptionValues(company) ? company.OptionValues[addonlib::Option::CachedProductCount]
+                                                   : u"(none stored)"_qs;
     }
 
     static QByteArray cacheBytesOf(const std::vector<ProductRow>& rows)
@@ -202,22 +135,24 @@ protected:
     void haveAnEarlierLoad(ProductCatalogue& catalogue)
     {
         catalogue.assign(expectedRows(true));
-        writeFile(CacheFileName(), cacheBytesOf(expectedRows(true)));
+        writeFile(CacheFileName(company), cacheBytesOf(expectedRows(true)));
     }
 
     testing_support::TestEnvironment env;
+    addonlib::CompanyContext company;
     QString folder;
     RecordingReporter reporter;
+    testing_support::ScopedInjection injection;
 };
 
 TEST_F(LoadProductsTest, KeepsTheSplittableRecordsAndWritesTheCache)
 {
     testing_support::AddUser(folder, u"alice"_qs, u"secret"_qs);
-    addonlib::Lib().UserName = u"alice"_qs;
-    addonlib::Lib().UserPassword = u"secret"_qs;
+    company.UserName = u"alice"_qs;
+    company.UserPassword = u"secret"_qs;
     ProductCatalogue catalogue;
 
-    EXPECT_TRUE(LoadProducts(catalogue, reporter));
+    EXPECT_TRUE(LoadProducts(catalogue, company, reporter));
 
     ASSERT_TRUE(reporter.messages.empty()) << reporter.messages[0].text.toStdString();
     EXPECT_EQ(catalogue.ProductCount(), 3);
@@ -228,42 +163,45 @@ TEST_F(LoadProductsTest, KeepsTheSplittableRecordsAndWritesTheCache)
     ASSERT_EQ(catalogue.searchIndex().size(), 4);
     EXPECT_EQ(catalogue.searchIndex().entry(2), u"2^PIPE2^PIPE 2'' WIDE");
 
-    EXPECT_EQ(fileBytes(CacheFileName()), cacheBytesOf(expectedRows(true)));
-    EXPECT_EQ(addonlib::Lib().OptionValues[8], u"Y"); // the sign-in was checked
-    EXPECT_FALSE(addonlib::Lib().Connected);
+    EXPECT_EQ(fileBytes(CacheFileName(company)), cacheBytesOf(expectedRows(true)));
+    EXPECT_EQ(company.OptionValues[addonlib::Option::SignInChecked], u"Y"); // the sign-in was checked
+    EXPECT_FALSE(company.Connected());
 
-    EXPECT_EQ(reporter.panel2, (QStringList{u"Loading Products"_qs, u"There are 3 Splittable Products"_qs}));
-    EXPECT_EQ(reporter.panel3, (QStringList{u"ALICE"_qs, QString()}));
-    EXPECT_EQ(reporter.progressMaximum, 1000);
+    EXPECT_EQ(reporter.statusTexts(2),
+              (std::vector<QString>{u"Loading Products"_qs, u"There are 3 Splittable Products"_qs}));
+    EXPECT_EQ(reporter.statusTexts(3), (std::vector<QString>{u"ALICE"_qs, QString()}));
+    EXPECT_EQ(reporter.progressMaximum.back(), 1000);
     EXPECT_EQ(reporter.progressPeak(), 1000);
-    EXPECT_EQ(reporter.progressValue, 0);
+    EXPECT_EQ(reporter.progress.back(), 0);
     EXPECT_EQ(reporter.pumps, 1);
-    EXPECT_EQ(reporter.events.first(3), (QStringList{u"busy"_qs, u"panel2=Loading Products"_qs, u"pump"_qs}));
-    EXPECT_EQ(reporter.events.mid(3, 3), (QStringList{u"panel3=ALICE"_qs, u"wait"_qs, u"maximum=1000"_qs}));
-    EXPECT_EQ(reporter.events.last(5), (QStringList{u"panel3="_qs, u"panel2=There are 3 Splittable Products"_qs,
-                                                    u"idle"_qs, u"arrow"_qs, u"focus"_qs}));
+    EXPECT_EQ(reporter.events.first(4),
+              (QStringList{u"busy:on"_qs, u"status2:Loading Products"_qs, u"progress:0"_qs, u"pump"_qs}));
+    EXPECT_EQ(reporter.events.mid(4, 3), (QStringList{u"status3:ALICE"_qs, u"wait:on"_qs, u"max:1000"_qs}));
+    EXPECT_EQ(reporter.events.last(6),
+              (QStringList{u"status3:"_qs, u"progress:0"_qs, u"status2:There are 3 Splittable Products"_qs,
+                           u"busy:off"_qs, u"wait:off"_qs, u"focus"_qs}));
     EXPECT_EQ(storedOption5(), u"3");
 }
 
 TEST_F(LoadProductsTest, CacheReadsBackIntoTheSameRows)
 {
     ProductCatalogue loaded;
-    LoadProducts(loaded, reporter);
+    LoadProducts(loaded, company, reporter);
     ASSERT_EQ(loaded.ProductCount(), 3);
-    EXPECT_EQ(addonlib::Lib().OptionValues[8], u"N"); // company data without users
+    EXPECT_EQ(company.OptionValues[addonlib::Option::SignInChecked], u"N"); // company data without users
 
     ProductCatalogue fromCache;
     RecordingReporter cacheReporter;
-    EXPECT_TRUE(LoadProductsFromCache(fromCache, cacheReporter));
+    EXPECT_TRUE(LoadProductsFromCache(fromCache, company, cacheReporter));
     EXPECT_EQ(rowsOf(fromCache), rowsOf(loaded));
     EXPECT_EQ(fromCache.searchIndex().bytes(), loaded.searchIndex().bytes());
 }
 
 TEST_F(LoadProductsTest, WithoutDescriptionSearchTheKeysHoldOnlyTheCode)
 {
-    addonlib::Lib().OptionValues[3] = u"N"_qs;
+    company.OptionValues[addonlib::Option::SearchDescriptions] = u"N"_qs;
     ProductCatalogue catalogue;
-    LoadProducts(catalogue, reporter);
+    LoadProducts(catalogue, company, reporter);
     EXPECT_EQ(rowsOf(catalogue), expectedRows(false));
     EXPECT_EQ(catalogue.row(3).SearchKey, u"Box6^");
     EXPECT_EQ(catalogue.searchIndex().entry(1), u"1^CASE12^");
@@ -272,12 +210,12 @@ TEST_F(LoadProductsTest, WithoutDescriptionSearchTheKeysHoldOnlyTheCode)
 TEST_F(LoadProductsTest, ReadsTheFieldThatOption1Names)
 {
     testing_support::AddStock(folder, {stock(u"PACK"_qs, u"Pack"_qs, {}, u"1XEACH"_qs)});
-    addonlib::Lib().OptionValues[1] = u"CUSTOM_2"_qs;
+    company.OptionValues[addonlib::Option::SplitInfoField] = u"CUSTOM_2"_qs;
     ProductCatalogue catalogue;
-    LoadProducts(catalogue, reporter);
+    LoadProducts(catalogue, company, reporter);
     ASSERT_EQ(catalogue.ProductCount(), 1);
     EXPECT_EQ(catalogue.row(1).FromText, u"PACK - Pack (1 x EACH)");
-    EXPECT_EQ(reporter.panel2.last(), u"There is 1 Splittable Product");
+    EXPECT_EQ(reporter.lastStatus(2), u"There is 1 Splittable Product");
     EXPECT_EQ(storedOption5(), u"1");
 }
 
@@ -287,17 +225,17 @@ TEST_F(LoadProductsTest, NoConnectionLeavesTheCacheAndOption5AsTheyWere)
     haveAnEarlierLoad(catalogue);
     ASSERT_TRUE(QDir(folder).removeRecursively());
 
-    EXPECT_FALSE(LoadProducts(catalogue, reporter));
+    EXPECT_FALSE(LoadProducts(catalogue, company, reporter));
 
     EXPECT_EQ(catalogue.ProductCount(), 0);
     // The cache of the last complete load is replaced whole or not at all.
-    EXPECT_EQ(fileBytes(CacheFileName()), cacheBytesOf(expectedRows(true)));
-    EXPECT_EQ(addonlib::Lib().OptionValues[5], u"7");
+    EXPECT_EQ(fileBytes(CacheFileName(company)), cacheBytesOf(expectedRows(true)));
+    EXPECT_EQ(company.OptionValues[addonlib::Option::CachedProductCount], u"7");
     EXPECT_FALSE(addonlib::HasOptionValues(folder));
-    EXPECT_TRUE(reporter.panel3.isEmpty());
-    EXPECT_EQ(reporter.panel2.last(), u"There are 0 Splittable Products");
+    EXPECT_TRUE(reporter.statusTexts(3).empty());
+    EXPECT_EQ(reporter.lastStatus(2), u"There are 0 Splittable Products");
     EXPECT_FALSE(reporter.busy);
-    for (const RecordingReporter::Message& message : reporter.messages)
+    for (const testing_support::ReportedMessage& message : reporter.messages)
         EXPECT_NE(message.title, u"Stock Split Error");
 
     // The earlier rows are still there and can be listed, but none can be selected.
@@ -307,10 +245,10 @@ TEST_F(LoadProductsTest, NoConnectionLeavesTheCacheAndOption5AsTheyWere)
     EXPECT_EQ(ShowResultTexts(catalogue, 1, u"1"_qs), ResultTexts{});
 
     // The next start-up finds the cache of the last complete load.
-    addonlib::Lib().OptionValues[5] = u"3"_qs;
+    company.OptionValues[addonlib::Option::CachedProductCount] = u"3"_qs;
     ProductCatalogue next;
     RecordingReporter nextReporter;
-    EXPECT_TRUE(LoadProductsFromCache(next, nextReporter));
+    EXPECT_TRUE(LoadProductsFromCache(next, company, nextReporter));
     EXPECT_EQ(rowsOf(next), expectedRows(true));
 }
 
@@ -320,29 +258,29 @@ TEST_F(LoadProductsTest, AccountsErrorMidwayIsReportedAndKeepsTheRowsBuilt)
     haveAnEarlierLoad(catalogue);
     injectFaults(600, 0);
 
-    EXPECT_FALSE(LoadProducts(catalogue, reporter));
+    EXPECT_FALSE(LoadProducts(catalogue, company, reporter));
 
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_EQ(reporter.messages[0].title, u"Stock Split Error");
-    EXPECT_EQ(reporter.messages[0].text, u"The company data stayed locked by another program.");
+    EXPECT_EQ(reporter.messages[0].text, testing_support::InjectedFault());
     EXPECT_EQ(reporter.messages[0].icon, addonlib::MessageIcon::Critical);
 
     // Records 10 and 500 were read before the fault.
     EXPECT_EQ(catalogue.ProductCount(), 2);
     EXPECT_EQ(catalogue.searchIndex().size(), 3);
     EXPECT_EQ(catalogue.row(2).FromText, u"PIPE2 - Pipe 2'' wide (6 x NOSUCH)");
-    EXPECT_EQ(reporter.panel2.last(), u"There are 2 Splittable Products");
+    EXPECT_EQ(reporter.lastStatus(2), u"There are 2 Splittable Products");
 
     // The part of a load is not kept for the next start-up: the cache and option 5 are the last complete load's.
-    EXPECT_EQ(fileBytes(CacheFileName()), cacheBytesOf(expectedRows(true)));
-    EXPECT_EQ(addonlib::Lib().OptionValues[5], u"7");
+    EXPECT_EQ(fileBytes(CacheFileName(company)), cacheBytesOf(expectedRows(true)));
+    EXPECT_EQ(company.OptionValues[addonlib::Option::CachedProductCount], u"7");
     EXPECT_FALSE(addonlib::HasOptionValues(folder));
 
-    EXPECT_FALSE(addonlib::Lib().Connected);
-    EXPECT_EQ(reporter.panel3.last(), QString());
+    EXPECT_FALSE(company.Connected());
+    EXPECT_EQ(reporter.lastStatus(3), QString());
     EXPECT_FALSE(reporter.busy);
     EXPECT_FALSE(reporter.waitCursor);
-    EXPECT_EQ(reporter.events.count(u"busy"_qs), 1);
+    EXPECT_EQ(reporter.events.count(u"busy:on"_qs), 1);
     EXPECT_EQ(reporter.events.last(), u"focus");
 }
 
@@ -350,18 +288,18 @@ TEST_F(LoadProductsTest, UnknownSplitInfoFieldIsReportedBeforeAnyRecordIsRead)
 {
     ProductCatalogue catalogue;
     haveAnEarlierLoad(catalogue);
-    addonlib::Lib().OptionValues[1] = u"CUSTOM_9"_qs;
+    company.OptionValues[addonlib::Option::SplitInfoField] = u"CUSTOM_9"_qs;
 
-    EXPECT_FALSE(LoadProducts(catalogue, reporter));
+    EXPECT_FALSE(LoadProducts(catalogue, company, reporter));
 
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_EQ(reporter.messages[0].title, u"Stock Split Error");
     EXPECT_TRUE(reporter.messages[0].text.contains(u"CUSTOM_9"_qs));
     EXPECT_EQ(catalogue.ProductCount(), 0);
     EXPECT_EQ(catalogue.ProductTable().filledRows(), 3); // the table was never replaced
-    EXPECT_EQ(fileBytes(CacheFileName()), cacheBytesOf(expectedRows(true)));
-    EXPECT_EQ(addonlib::Lib().OptionValues[5], u"7");
-    EXPECT_FALSE(addonlib::Lib().Connected);
+    EXPECT_EQ(fileBytes(CacheFileName(company)), cacheBytesOf(expectedRows(true)));
+    EXPECT_EQ(company.OptionValues[addonlib::Option::CachedProductCount], u"7");
+    EXPECT_FALSE(company.Connected());
     EXPECT_FALSE(reporter.busy);
 }
 
@@ -370,11 +308,11 @@ TEST_F(LoadProductsTest, RecordsGoneSinceTheCountAreNotReadTwice)
     injectFaults(0, 5);
     ProductCatalogue catalogue;
 
-    LoadProducts(catalogue, reporter);
+    LoadProducts(catalogue, company, reporter);
 
     EXPECT_TRUE(reporter.messages.empty());
     EXPECT_EQ(rowsOf(catalogue), expectedRows(true));
-    EXPECT_EQ(reporter.progressMaximum, 1005);
+    EXPECT_EQ(reporter.progressMaximum.back(), 1005);
     EXPECT_EQ(reporter.progressPeak(), 1000);
     EXPECT_EQ(storedOption5(), u"3");
 }
@@ -382,9 +320,9 @@ TEST_F(LoadProductsTest, RecordsGoneSinceTheCountAreNotReadTwice)
 TEST_F(LoadProductsTest, ACacheThatCannotBeWrittenDoesNotStopTheLoad)
 {
     // A folder where the cache file belongs cannot be opened for writing.
-    ASSERT_TRUE(QDir().mkpath(CacheFileName()));
+    ASSERT_TRUE(QDir().mkpath(CacheFileName(company)));
     ProductCatalogue catalogue;
-    EXPECT_TRUE(LoadProducts(catalogue, reporter));
+    EXPECT_TRUE(LoadProducts(catalogue, company, reporter));
     EXPECT_TRUE(reporter.messages.empty());
     EXPECT_EQ(rowsOf(catalogue), expectedRows(true));
     EXPECT_EQ(storedOption5(), u"3");
@@ -392,10 +330,10 @@ TEST_F(LoadProductsTest, ACacheThatCannotBeWrittenDoesNotStopTheLoad)
 
 TEST_F(LoadProductsTest, AnEarlierCacheIsReplaced)
 {
-    writeFile(CacheFileName(), QByteArray(5000, 'x'));
+    writeFile(CacheFileName(company), QByteArray(5000, 'x'));
     ProductCatalogue catalogue;
-    LoadProducts(catalogue, reporter);
-    EXPECT_EQ(fileBytes(CacheFileName()), cacheBytesOf(expectedRows(true)));
+    LoadProducts(catalogue, company, reporter);
+    EXPECT_EQ(fileBytes(CacheFileName(company)), cacheBytesOf(expectedRows(true)));
 }
 
 class LoadProductsCodesTest : public ::testing::Test
@@ -404,14 +342,13 @@ protected:
     void SetUp() override
     {
         folder = env.path(u"company"_qs);
-        addonlib::AddOnState& lib = addonlib::Lib();
-        lib.DataPath = folder;
-        lib.OptionValues[1] = u"CUSTOM_1"_qs;
-        lib.OptionValues[3] = u"Y"_qs;
+        company.DataPath = folder;
+        company.OptionValues[addonlib::Option::SplitInfoField] = u"CUSTOM_1"_qs;
+        company.OptionValues[addonlib::Option::SearchDescriptions] = u"Y"_qs;
     }
-    void TearDown() override { accounts::SdoDisconnect(); }
 
     testing_support::TestEnvironment env;
+    addonlib::CompanyContext company;
     QString folder;
     RecordingReporter reporter;
 };
@@ -423,7 +360,7 @@ TEST_F(LoadProductsCodesTest, RecordsThatSplitIntoThemselvesAreLeftOut)
     testing_support::CreateCompany(
         folder, {stock(u"SELF"_qs, u"Itself"_qs, u"2 x self"_qs), stock(u"PAIR"_qs, u"Pair"_qs, u"2 x SELF"_qs)});
     ProductCatalogue catalogue;
-    ASSERT_TRUE(LoadProducts(catalogue, reporter));
+    ASSERT_TRUE(LoadProducts(catalogue, company, reporter));
     ASSERT_EQ(catalogue.ProductCount(), 1);
     EXPECT_EQ(catalogue.row(1).FromText, u"PAIR - Pair (2 x SELF)"_qs);
 }
@@ -435,7 +372,7 @@ TEST_F(LoadProductsCodesTest, AnAccentedChildCodeFindsItsRecord)
     testing_support::CreateCompany(
         folder, {stock(u"CAFE6"_qs, u"Six coffees"_qs, u"6 x café"_qs), stock(u"café"_qs, u"One coffee"_qs)});
     ProductCatalogue catalogue;
-    ASSERT_TRUE(LoadProducts(catalogue, reporter));
+    ASSERT_TRUE(LoadProducts(catalogue, company, reporter));
     ASSERT_EQ(catalogue.ProductCount(), 1);
     EXPECT_EQ(catalogue.row(1).ToText, u"CAFé - One coffee"_qs);
     EXPECT_EQ(CodesOfRow(catalogue.row(1)), (RowCodes{u"CAFE6"_qs, u"CAFé"_qs}));

@@ -1,8 +1,8 @@
 #include "catalogue/product_cache.h"
 #include "catalogue/product_catalogue.h"
-#include "catalogue_testing.h"
+#include "support/recording_reporter.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/settings.h"
 #include "support/test_environment.h"
 
@@ -16,7 +16,7 @@
 #include <vector>
 
 using namespace catalogue;
-using catalogue_testing::RecordingReporter;
+using testing_support::RecordingReporter;
 
 namespace {
 
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
 class LoadFromCache : public ::testing::Test
 {
 protected:
-    void SetUp() override { addonlib::Lib().DataPath = env.path(u"company"_qs); }
+    void SetUp() override { company.DataPath = env.path(u"company"_qs); }
 
     static std::vector<ProductRow> rows(int count)
     {
@@ -197,9 +197,9 @@ protected:
         return result;
     }
 
-    static void writeFile(const QByteArray& bytes)
+    void writeFile(const QByteArray& bytes)
     {
-        QFile file(CacheFileName());
+        QFile file(CacheFileName(company));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
@@ -213,6 +213,7 @@ protected:
     }
 
     testing_support::TestEnvironment env;
+    addonlib::CompanyContext company;
     RecordingReporter reporter;
 };
 
@@ -220,10 +221,10 @@ TEST_F(LoadFromCache, ReadsOption5LinesWithoutOpeningTheAccountsData)
 {
     const std::vector<ProductRow> expected = rows(25);
     writeFile(writeRows(expected));
-    addonlib::Lib().OptionValues[5] = u"25"_qs;
+    company.OptionValues[addonlib::Option::CachedProductCount] = u"25"_qs;
     ProductCatalogue catalogue = earlierCatalogue();
 
-    EXPECT_TRUE(LoadProductsFromCache(catalogue, reporter));
+    EXPECT_TRUE(LoadProductsFromCache(catalogue, company, reporter));
 
     EXPECT_EQ(catalogue.ProductCount(), 25);
     EXPECT_EQ(catalogue.ProductTable().allocatedRows(), 25);
@@ -233,34 +234,35 @@ TEST_F(LoadFromCache, ReadsOption5LinesWithoutOpeningTheAccountsData)
     ASSERT_EQ(catalogue.searchIndex().size(), 26);
     EXPECT_EQ(catalogue.searchIndex().entry(25), u"25^CASE25^CASE OF 25 WIDGETS");
 
-    EXPECT_EQ(reporter.panel2,
-              (QStringList{u"Loading Products from Cache"_qs, u"There are 25 Splittable Products"_qs}));
-    EXPECT_TRUE(reporter.panel3.isEmpty());
-    EXPECT_EQ(reporter.progressMaximum, 25);
+    EXPECT_EQ(reporter.statusTexts(2),
+              (std::vector<QString>{u"Loading Products from Cache"_qs, u"There are 25 Splittable Products"_qs}));
+    EXPECT_TRUE(reporter.statusTexts(3).empty());
+    EXPECT_EQ(reporter.progressMaximum.back(), 25);
     EXPECT_EQ(reporter.progressPeak(), 25);
-    EXPECT_EQ(reporter.progressValue, 0);
+    EXPECT_EQ(reporter.progress.back(), 0);
     EXPECT_EQ(reporter.pumps, 1);
     EXPECT_TRUE(reporter.messages.empty());
-    EXPECT_EQ(reporter.events.first(4),
-              (QStringList{u"wait"_qs, u"busy"_qs, u"panel2=Loading Products from Cache"_qs, u"pump"_qs}));
-    EXPECT_EQ(reporter.events.last(4),
-              (QStringList{u"panel2=There are 25 Splittable Products"_qs, u"idle"_qs, u"arrow"_qs, u"focus"_qs}));
+    EXPECT_EQ(reporter.events.first(5),
+              (QStringList{u"wait:on"_qs, u"busy:on"_qs, u"status2:Loading Products from Cache"_qs, u"progress:0"_qs,
+                           u"pump"_qs}));
+    EXPECT_EQ(reporter.events.last(4), (QStringList{u"status2:There are 25 Splittable Products"_qs, u"busy:off"_qs,
+                                                    u"wait:off"_qs, u"focus"_qs}));
 
     // Nothing of the accounts data or the options was touched.
-    EXPECT_FALSE(addonlib::Lib().Connected);
-    EXPECT_FALSE(QFileInfo::exists(addonlib::Lib().DataPath));
-    EXPECT_EQ(addonlib::Lib().OptionValues[5], u"25");
-    EXPECT_TRUE(addonlib::Lib().OptionValues[8].isEmpty());
-    EXPECT_FALSE(addonlib::HasOptionValues(addonlib::Lib().DataPath));
+    EXPECT_FALSE(company.Connected());
+    EXPECT_FALSE(QFileInfo::exists(company.DataPath));
+    EXPECT_EQ(company.OptionValues[addonlib::Option::CachedProductCount], u"25");
+    EXPECT_TRUE(company.OptionValues[addonlib::Option::SignInChecked].isEmpty());
+    EXPECT_FALSE(addonlib::HasOptionValues(company.DataPath));
 }
 
 TEST_F(LoadFromCache, OneRowReadsInTheSingular)
 {
     writeFile(writeRows(rows(1)));
-    addonlib::Lib().OptionValues[5] = u"1"_qs;
+    company.OptionValues[addonlib::Option::CachedProductCount] = u"1"_qs;
     ProductCatalogue catalogue;
-    EXPECT_TRUE(LoadProductsFromCache(catalogue, reporter));
-    EXPECT_EQ(reporter.panel2.last(), u"There is 1 Splittable Product");
+    EXPECT_TRUE(LoadProductsFromCache(catalogue, company, reporter));
+    EXPECT_EQ(reporter.lastStatus(2), u"There is 1 Splittable Product");
 }
 
 struct CacheCountCase
@@ -289,10 +291,10 @@ TEST_P(LoadFromCacheCounts, ProductCountIsTheRowsActuallyRead)
     for (int i = 1; i <= c.lines; ++i)
         bytes += i == c.brokenLine ? QByteArray("\"broken\r\n") : CacheLine(expected[static_cast<std::size_t>(i - 1)]);
     writeFile(bytes);
-    addonlib::Lib().OptionValues[5] = c.option5;
+    company.OptionValues[addonlib::Option::CachedProductCount] = c.option5;
     ProductCatalogue catalogue = earlierCatalogue();
 
-    EXPECT_EQ(LoadProductsFromCache(catalogue, reporter), c.expectedCount > 0);
+    EXPECT_EQ(LoadProductsFromCache(catalogue, company, reporter), c.expectedCount > 0);
 
     EXPECT_EQ(catalogue.ProductCount(), c.expectedCount);
     // The table and the index hold exactly the rows read: an earlier load's rows are gone.
@@ -301,10 +303,10 @@ TEST_P(LoadFromCacheCounts, ProductCountIsTheRowsActuallyRead)
     EXPECT_EQ(catalogue.searchIndex().size(), c.expectedCount + 1);
     for (qint32 r = 1; r <= c.expectedCount; ++r)
         EXPECT_EQ(catalogue.row(r), expected[static_cast<std::size_t>(r - 1)]) << r;
-    EXPECT_EQ(reporter.panel2.last(), CountText(c.expectedCount));
+    EXPECT_EQ(reporter.lastStatus(2), CountText(c.expectedCount));
     EXPECT_FALSE(reporter.busy);
     EXPECT_FALSE(reporter.waitCursor);
-    EXPECT_EQ(reporter.progressValue, 0);
+    EXPECT_EQ(reporter.progress.back(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadFromCacheCounts,
@@ -326,16 +328,16 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadFromCacheCounts,
 
 TEST_F(LoadFromCache, MissingFileKeepsTheEarlierRowsButSelectsNone)
 {
-    addonlib::Lib().OptionValues[5] = u"25"_qs;
+    company.OptionValues[addonlib::Option::CachedProductCount] = u"25"_qs;
     ProductCatalogue catalogue = earlierCatalogue();
 
-    EXPECT_FALSE(LoadProductsFromCache(catalogue, reporter));
+    EXPECT_FALSE(LoadProductsFromCache(catalogue, company, reporter));
 
     EXPECT_EQ(catalogue.ProductCount(), 0);
     EXPECT_EQ(catalogue.ProductTable().filledRows(), 2);
     EXPECT_EQ(catalogue.searchIndex().size(), 3);
     EXPECT_FALSE(catalogue.IsSelectable(1));
-    EXPECT_EQ(reporter.panel2.last(), u"There are 0 Splittable Products");
+    EXPECT_EQ(reporter.lastStatus(2), u"There are 0 Splittable Products");
     EXPECT_FALSE(reporter.busy);
 }
 

@@ -1,5 +1,5 @@
 #include "catalogue/product_catalogue.h"
-#include "catalogue_testing.h"
+#include "support/recording_reporter.h"
 
 #include <gtest/gtest.h>
 

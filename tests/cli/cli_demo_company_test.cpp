@@ -20,16 +20,11 @@ namespace {
 class DemoCompanyTest : public CliTest
 {
 protected:
-    void SetUp() override
-    {
-        accounts::CompanyStore::Create(companyPath(), QString::fromLatin1(datatool::kDemoCompanyName));
-        accounts::CompanyStore store(companyPath());
-        datatool::AddDemoCatalogue(store.db());
-    }
+    void SetUp() override { accounts::CreateDemoCompany(companyPath()); }
 
-    static const datatool::DemoStockRecord& Demo(const char* code)
+    static const accounts::DemoStockRecord& Demo(const char* code)
     {
-        for (const datatool::DemoStockRecord& record : datatool::DemoCatalogue()) {
+        for (const accounts::DemoStockRecord& record : accounts::DemoCatalogue()) {
             if (std::strcmp(record.code, code) == 0)
                 return record;
         }

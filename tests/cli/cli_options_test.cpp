@@ -1,6 +1,6 @@
 #include "cli_testing.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/settings.h"
 
 #include <QJsonObject>
@@ -13,11 +13,12 @@ using cli_testing::RunCommand;
 const std::string kDefaults = "field=CUSTOM_1\ncache=Y\ndescriptions=Y\nmin-length=3\ncalculate-cost=Y\n"
                               "free-stock=N\nreorder=N\n";
 
-addonlib::OptionArray StoredOptions(const QString& company)
+addonlib::OptionArray StoredOptions(const QString& dataPath)
 {
-    addonlib::Lib().DataPath = company;
-    EXPECT_TRUE(addonlib::LoadOptionValues());
-    return addonlib::Lib().OptionValues;
+    addonlib::CompanyContext company;
+    company.DataPath = dataPath;
+    EXPECT_TRUE(addonlib::LoadOptionValues(company));
+    return company.OptionValues;
 }
 
 TEST_F(CliTest, OptionsShowsTheFirstUseDefaultsAndSaysSoOnce)
@@ -41,8 +42,8 @@ TEST_F(CliTest, FirstCommandOnACompanyStoresTheDefaults)
     ASSERT_EQ(run.code, 0);
     EXPECT_TRUE(run.errText().contains(QStringLiteral("first-use defaults"))) << run.err;
     const addonlib::OptionArray stored = StoredOptions(companyPath());
-    EXPECT_EQ(stored[1], QStringLiteral("CUSTOM_1"));
-    EXPECT_EQ(stored[9], QStringLiteral("N"));
+    EXPECT_EQ(stored[addonlib::Option::SplitInfoField], QStringLiteral("CUSTOM_1"));
+    EXPECT_EQ(stored[addonlib::Option::UseFreeStock], QStringLiteral("N"));
 }
 
 TEST_F(CliTest, OptionsSetsValuesByName)
@@ -55,12 +56,12 @@ TEST_F(CliTest, OptionsSetsValuesByName)
                        "free-stock=N\nreorder=Y\n");
 
     const addonlib::OptionArray stored = StoredOptions(companyPath());
-    EXPECT_EQ(stored[1], QStringLiteral("CUSTOM_2"));
-    EXPECT_EQ(stored[4], QStringLiteral("4"));
-    EXPECT_EQ(stored[7], QStringLiteral("N"));
-    EXPECT_EQ(stored[10], QStringLiteral("Y"));
+    EXPECT_EQ(stored[addonlib::Option::SplitInfoField], QStringLiteral("CUSTOM_2"));
+    EXPECT_EQ(stored[addonlib::Option::MinimumSearchLength], QStringLiteral("4"));
+    EXPECT_EQ(stored[addonlib::Option::CalculateCost], QStringLiteral("N"));
+    EXPECT_EQ(stored[addonlib::Option::UseReorderLevel], QStringLiteral("Y"));
     // The products were loaded on the way, so the cache count is the program's too.
-    EXPECT_EQ(stored[5], QStringLiteral("3"));
+    EXPECT_EQ(stored[addonlib::Option::CachedProductCount], QStringLiteral("3"));
 }
 
 TEST_F(CliTest, OptionsWithABadValueChangeNothing)
@@ -71,17 +72,18 @@ TEST_F(CliTest, OptionsWithABadValueChangeNothing)
     EXPECT_EQ(run.code, 2);
     EXPECT_TRUE(run.errText().contains(QStringLiteral("The option free-stock takes Y or N, not \"perhaps\"")))
         << run.err;
-    EXPECT_EQ(StoredOptions(companyPath())[2], QStringLiteral("Y"));
+    EXPECT_EQ(StoredOptions(companyPath())[addonlib::Option::CacheProducts], QStringLiteral("Y"));
 }
 
 // Options stored before the Auto Split settings existed get those two, as the options dialog gives them.
 TEST_F(CliTest, OptionsFillsInTheAutoSplitSettingsOfOlderOptions)
 {
     createCompany();
-    addonlib::Lib().DataPath = companyPath();
-    addonlib::Lib().OptionValues[1] = QStringLiteral("CUSTOM_3");
-    addonlib::Lib().OptionValues[4] = QStringLiteral("5");
-    ASSERT_TRUE(addonlib::SaveOptionValues());
+    addonlib::CompanyContext company;
+    company.DataPath = companyPath();
+    company.OptionValues[addonlib::Option::SplitInfoField] = QStringLiteral("CUSTOM_3");
+    company.OptionValues[addonlib::Option::MinimumSearchLength] = QStringLiteral("5");
+    ASSERT_TRUE(addonlib::SaveOptionValues(company));
 
     const cli_testing::Run run = RunCommand(on({"options"}));
     ASSERT_EQ(run.code, 0) << run.err;

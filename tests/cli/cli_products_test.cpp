@@ -1,6 +1,6 @@
 #include "cli_testing.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/settings.h"
 #include "addonlib/start_addon.h"
 #include "catalogue/product_cache.h"
@@ -37,10 +37,11 @@ TEST_F(CliTest, ProductsKeepsTheCacheOptionFiveAndTheLastDataPathAsTheProgramDoe
 
     EXPECT_EQ(addonlib::ReadSetting(addonlib::LastDataPathSetting(), QString()), companyPath());
     EXPECT_EQ(addonlib::ReadSetting(addonlib::LastUserNameSetting(), QString()), QStringLiteral("clerk"));
-    addonlib::Lib().DataPath = companyPath();
-    ASSERT_TRUE(addonlib::LoadOptionValues());
-    EXPECT_EQ(addonlib::Lib().OptionValues[5], QStringLiteral("3"));
-    QFile cache(catalogue::CacheFileName());
+    addonlib::CompanyContext company;
+    company.DataPath = companyPath();
+    ASSERT_TRUE(addonlib::LoadOptionValues(company));
+    EXPECT_EQ(company.OptionValues[addonlib::Option::CachedProductCount], QStringLiteral("3"));
+    QFile cache(catalogue::CacheFileName(company));
     ASSERT_TRUE(cache.open(QIODevice::ReadOnly)) << cache.fileName().toStdString();
     EXPECT_EQ(cache.readAll().count("\r\n"), 3);
 

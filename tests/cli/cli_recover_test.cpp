@@ -6,7 +6,7 @@
 #include "accounts/company_store.h"
 #include "accounts/object_model.h"
 #include "accounts/split_journal.h"
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/company_lock.h"
 #include "addonlib/settings.h"
 
@@ -31,8 +31,9 @@ protected:
     {
         // The options are stored before any split is made.
         ASSERT_EQ(RunCommand(on({"options"})).code, 0);
-        addonlib::Lib().DataPath = companyPath();
-        ASSERT_TRUE(addonlib::StoreOptionValue(6, QStringLiteral("1")));
+        addonlib::CompanyContext company;
+        company.DataPath = companyPath();
+        ASSERT_TRUE(addonlib::StoreOptionValue(company, addonlib::Option::SplitNumber, QStringLiteral("1")));
         accounts::JournalRecord record;
         record.splitNumber = 1;
         record.reference = QStringLiteral("SPLIT001");
@@ -57,7 +58,6 @@ protected:
         item.SetValue(QStringLiteral("REFERENCE"), record.reference);
         item.SetValue(QStringLiteral("DETAILS"), record.outDetails);
         ASSERT_TRUE(post->Update());
-        addonlib::ResetLib();
     }
 
     // "type code reference" of every posting.
@@ -146,8 +146,7 @@ TEST_F(CliRecoverTest, ARecoveryWhosePostingsAreRefusedExitsWithOne)
 
 TEST_F(CliRecoverTest, AutoSplitSaysWhoElseIsRunningIt)
 {
-    addonlib::Lib().UserName = QStringLiteral("CLERK");
-    addonlib::CompanyLock running(companyPath(), addonlib::CompanyLock::Kind::AutoSplit);
+    addonlib::CompanyLock running(companyPath(), addonlib::CompanyLock::Kind::AutoSplit, QStringLiteral("CLERK"));
     ASSERT_TRUE(running.lock(std::chrono::milliseconds(0)));
     testing_support::SetStockField(companyPath(), QStringLiteral("EACH"), QStringLiteral("QTY_IN_STOCK"), -5.0);
 

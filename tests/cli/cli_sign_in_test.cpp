@@ -1,6 +1,6 @@
 #include "cli_testing.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/lib.h"
 #include "addonlib/settings.h"
 #include "addonlib/start_addon.h"
 

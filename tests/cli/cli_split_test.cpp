@@ -1,6 +1,6 @@
 #include "cli_testing.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/settings.h"
 
 #include <QJsonArray>
@@ -15,11 +15,12 @@ using testing_support::TranRow;
 constexpr int kAdjustmentIn = 1;
 constexpr int kAdjustmentOut = 2;
 
-QString StoredOption(const QString& company, int index)
+QString StoredOption(const QString& dataPath, addonlib::Option option)
 {
-    addonlib::Lib().DataPath = company;
-    addonlib::LoadOptionValues();
-    return addonlib::Lib().OptionValues[static_cast<std::size_t>(index)];
+    addonlib::CompanyContext company;
+    company.DataPath = dataPath;
+    addonlib::LoadOptionValues(company);
+    return company.OptionValues[option];
 }
 
 TEST_F(CliTest, SplitPostsThePairAndPrintsTheLogRow)
@@ -54,7 +55,7 @@ TEST_F(CliTest, SplitPostsThePairAndPrintsTheLogRow)
     const std::vector<TranRow> after = testing_support::Transactions(companyPath());
     ASSERT_EQ(after.size(), 4u);
     EXPECT_EQ(after[2].reference, QStringLiteral("SPLIT002"));
-    EXPECT_EQ(StoredOption(companyPath(), 6), QStringLiteral("2"));
+    EXPECT_EQ(StoredOption(companyPath(), addonlib::Option::SplitNumber), QStringLiteral("2"));
 }
 
 struct SelectionCase
@@ -78,7 +79,7 @@ TEST_P(SplitSelectionTest, PostsNothingAndExitsWithTwo)
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_TRUE(run.errText().contains(QString::fromUtf8(GetParam().errPart))) << run.err;
     EXPECT_TRUE(testing_support::Transactions(companyPath()).empty());
-    EXPECT_TRUE(StoredOption(companyPath(), 6).isEmpty());
+    EXPECT_TRUE(StoredOption(companyPath(), addonlib::Option::SplitNumber).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

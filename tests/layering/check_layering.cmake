@@ -3,7 +3,9 @@
 # - every #include <QtModule/...> names a Qt module its row allows;
 # - every target's direct links are targets its row may use (or the other targets of its row), and the Qt modules
 #   it links, directly or through the targets it links, are those of its row;
-# - the table and the build name the same targets, each in its folder.
+# - the table and the build name the same targets, each in its folder;
+# - only the front ends (src/app, src/cli, and their tests) include the header that declares Lib(): everything below
+#   them, its tests, the benchmarks and the fuzz targets are handed the company context they work on.
 # Usage: cmake -DSOURCE_DIR=... -DTARGETS_FILE=.../targets.cmake -P check_layering.cmake
 # TARGETS_FILE is written by the build: project_targets, and folder_<target> and links_<target> for each.
 cmake_minimum_required(VERSION 3.25)
@@ -110,6 +112,29 @@ foreach(source IN LISTS sources)
             endif()
         endif()
     endforeach()
+endforeach()
+
+# The shared state.
+set(shared_state_header "addonlib/lib.h")
+set(front_ends app cli)
+file(GLOB_RECURSE all_sources ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/tests/*.h
+     ${SOURCE_DIR}/tests/*.cpp ${SOURCE_DIR}/bench/*.h ${SOURCE_DIR}/bench/*.cpp ${SOURCE_DIR}/fuzz/*.h
+     ${SOURCE_DIR}/fuzz/*.cpp)
+foreach(path IN LISTS all_sources)
+    file(RELATIVE_PATH relative ${SOURCE_DIR} ${path})
+    if(relative STREQUAL "src/${shared_state_header}" OR relative STREQUAL "src/addonlib/lib.cpp")
+        continue()
+    endif()
+    string(REGEX MATCH "^(src|tests)/([^/]+)/" front "${relative}")
+    if(CMAKE_MATCH_2 IN_LIST front_ends)
+        continue()
+    endif()
+    file(STRINGS ${path} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"${shared_state_header}\"")
+    if(includes)
+        list(JOIN front_ends ", " front_end_names)
+        fail("${relative} includes \"${shared_state_header}\": only the front ends (${front_end_names}) use Lib(); "
+             "hand it the company context instead")
+    endif()
 endforeach()
 
 # Links.

@@ -14,7 +14,7 @@ namespace {
 class AutoSplitTest : public SplitTestBase
 {
 protected:
-    void SetUp() override { addonlib::Lib().OptionValues[7] = u"Y"_s; }
+    void SetUp() override { company.OptionValues[addonlib::Option::CalculateCost] = u"Y"_s; }
 
     split::AutoSplitResult Run(const std::vector<catalogue::ProductRow>& table)
     {
@@ -28,13 +28,13 @@ protected:
         EXPECT_TRUE(reporter.busyBalanced());
         EXPECT_FALSE(reporter.waitCursor);
         EXPECT_EQ(reporter.progress.back(), 0);
-        EXPECT_FALSE(addonlib::Lib().Connected);
-        EXPECT_EQ(accounts::CurrentWorkSpace(), nullptr);
+        EXPECT_FALSE(company.Connected());
+        EXPECT_EQ(company.OpenConnections, 0);
         EXPECT_EQ(reporter.focusRequests, 1);
     }
 
     RecordingReporter reporter;
-    split::SplitEngine engine{reporter};
+    split::SplitEngine engine{company, reporter};
     std::vector<split::LogRow> delivered;
 };
 
@@ -60,8 +60,8 @@ TEST_P(AutoSplitArithmeticTest, SplitsEnoughParentStockToTopUpTheChild)
     const ArithmeticCase& c = GetParam();
     MakeCompany(
         {Stock(u"CASE12"_s, c.parentStock, 6.00), Stock(u"EACH"_s, c.childInStock, 0.75, c.allocated, c.reorderLevel)});
-    addonlib::Lib().OptionValues[9] = QString::fromLatin1(c.option9);
-    addonlib::Lib().OptionValues[10] = QString::fromLatin1(c.option10);
+    company.OptionValues[addonlib::Option::UseFreeStock] = QString::fromLatin1(c.option9);
+    company.OptionValues[addonlib::Option::UseReorderLevel] = QString::fromLatin1(c.option10);
 
     const split::AutoSplitResult result = Run(Table({TableRow(u"CASE12"_s, u"12"_s, u"EACH"_s)}));
     EXPECT_EQ(result.outcome, SplitOutcome::Done);
@@ -71,7 +71,7 @@ TEST_P(AutoSplitArithmeticTest, SplitsEnoughParentStockToTopUpTheChild)
         EXPECT_EQ(result.count, 0);
         EXPECT_TRUE(rows.empty());
         EXPECT_EQ(reporter.lastStatus(2), u"0 Products were split"_s);
-        EXPECT_EQ(addonlib::Lib().OptionValues[6], QString());
+        EXPECT_EQ(company.OptionValues[addonlib::Option::SplitNumber], QString());
     } else {
         EXPECT_EQ(result.count, 1);
         ASSERT_EQ(rows.size(), 2u);
@@ -152,8 +152,8 @@ TEST(AutoSplitConfirmationTest, TextFollowsOptionsNineAndTen)
     };
     for (const Case& c : cases) {
         addonlib::OptionArray options;
-        options[9] = QString::fromLatin1(c.option9);
-        options[10] = QString::fromLatin1(c.option10);
+        options[addonlib::Option::UseFreeStock] = QString::fromLatin1(c.option9);
+        options[addonlib::Option::UseReorderLevel] = QString::fromLatin1(c.option10);
         EXPECT_EQ(split::AutoSplitConfirmationText(options), QString(head + c.lines345)) << c.option9 << c.option10;
     }
     EXPECT_EQ(split::AutoSplitConfirmationTitle(), u"Auto Split"_s);
@@ -170,7 +170,7 @@ TEST_F(AutoSplitTest, EmptyTableOpensNoConnection)
 {
     ScopedInjection watch;
     // No company data at all: a connection attempt would be reported.
-    addonlib::Lib().DataPath = env.path(u"nowhere"_s);
+    company.DataPath = env.path(u"nowhere"_s);
     const split::AutoSplitResult result = engine.AutoSplitRun(Table({}), 0);
     EXPECT_EQ(result.outcome, SplitOutcome::Done);
     EXPECT_EQ(result.count, 0);
@@ -184,7 +184,7 @@ TEST_F(AutoSplitTest, EmptyTableOpensNoConnection)
 
 TEST_F(AutoSplitTest, ConnectionFailureSplitsNothingWithoutAMessageOfItsOwn)
 {
-    addonlib::Lib().DataPath = env.path(u"nowhere"_s);
+    company.DataPath = env.path(u"nowhere"_s);
     const split::AutoSplitResult result = Run(Table({TableRow(u"CASE12"_s, u"12"_s, u"EACH"_s)}));
     EXPECT_EQ(result.outcome, SplitOutcome::ConnectFailed);
     EXPECT_EQ(result.count, 0);
@@ -265,9 +265,9 @@ TEST_F(AutoSplitTest, DryRunPlanMatchesTheRunAndTakesNothing)
 {
     // One record reached through two spellings, a parent that is also its own child (free stock short, but never
     // split: it would make stock from nothing), a parent filled by an earlier row, and codes missing from the data.
-    addonlib::Lib().OptionValues[9] = u"Y"_s;
+    company.OptionValues[addonlib::Option::UseFreeStock] = u"Y"_s;
     MakeCompany({Stock(u"CASE"_s, 4), Stock(u"EACH"_s, -20), Stock(u"SELF"_s, 5, 1.0, 10), Stock(u"PACK"_s, -3)});
-    addonlib::Lib().OptionValues[6] = u"41"_s;
+    company.OptionValues[addonlib::Option::SplitNumber] = u"41"_s;
     const auto table = Table({TableRow(u"CASE"_s, u"12"_s, u"each"_s), TableRow(u"PACK"_s, u"6"_s, u"EACH"_s),
                               TableRow(u"SELF"_s, u"3"_s, u"SELF"_s), TableRow(u"EACH"_s, u"1"_s, u"PACK"_s),
                               TableRow(u"GONE"_s, u"2"_s, u"EACH"_s), TableRow(u"CASE"_s, u"2"_s, u"GONE"_s)});
@@ -282,7 +282,7 @@ TEST_F(AutoSplitTest, DryRunPlanMatchesTheRunAndTakesNothing)
         EXPECT_TRUE(plan.log.empty());
         EXPECT_EQ(watch->updates, 0);
         EXPECT_TRUE(Trans().empty());
-        EXPECT_EQ(addonlib::Lib().OptionValues[6], u"41"_s);
+        EXPECT_EQ(company.OptionValues[addonlib::Option::SplitNumber], u"41"_s);
         EXPECT_EQ(engine.SplitNumber(), 0);
         EXPECT_EQ(reporter.lastStatus(2), u"2 Products would be split"_s);
         EXPECT_TRUE(reporter.messages.empty());
@@ -290,7 +290,7 @@ TEST_F(AutoSplitTest, DryRunPlanMatchesTheRunAndTakesNothing)
     }
 
     RecordingReporter runReporter;
-    split::SplitEngine runEngine(runReporter);
+    split::SplitEngine runEngine(company, runReporter);
     StoreSplitTexts(table);
     const split::AutoSplitResult result = runEngine.AutoSplitRun(table, 6);
     EXPECT_EQ(result.outcome, SplitOutcome::Done);
@@ -299,7 +299,7 @@ TEST_F(AutoSplitTest, DryRunPlanMatchesTheRunAndTakesNothing)
     EXPECT_EQ(Level(u"EACH"_s), 1.0);
     EXPECT_EQ(Level(u"SELF"_s), 5.0);
     EXPECT_EQ(Level(u"PACK"_s), 0.0);
-    EXPECT_EQ(addonlib::Lib().OptionValues[6], u"43"_s);
+    EXPECT_EQ(company.OptionValues[addonlib::Option::SplitNumber], u"43"_s);
 }
 
 class AutoSplitFailureTest : public AutoSplitTest, public ::testing::WithParamInterface<bool>
@@ -335,7 +335,7 @@ TEST_P(AutoSplitFailureTest, FailureOnTheThirdQualifyingRowKeepsTheFirstTwoAndSt
     EXPECT_EQ(Level(u"P3"_s), 5.0);  // reversed, or never taken out
     EXPECT_EQ(Level(u"C4"_s), -1.0); // rows after the failure are not examined
     EXPECT_EQ(Trans().size(), adjustmentInFails ? 6u : 4u);
-    EXPECT_EQ(addonlib::Lib().OptionValues[6], u"3"_s);
+    EXPECT_EQ(company.OptionValues[addonlib::Option::SplitNumber], u"3"_s);
     ExpectClosed();
 }
 
@@ -395,7 +395,7 @@ class AutoSplitOverflowTest : public AutoSplitTest, public ::testing::WithParamI
 TEST_P(AutoSplitOverflowTest, RowIsReportedAndTheRunStops)
 {
     const OverflowCase& c = GetParam();
-    addonlib::Lib().OptionValues[9] = u"Y"_s;
+    company.OptionValues[addonlib::Option::UseFreeStock] = u"Y"_s;
     MakeCompany({Stock(u"P0"_s, 5), Stock(u"C0"_s, -1), Stock(u"BIG"_s, 1000),
                  Stock(u"HUGE"_s, c.childInStock, 1, c.childAllocated), Stock(u"P2"_s, 5), Stock(u"C2"_s, -1)});
     const split::AutoSplitResult result =
@@ -415,7 +415,7 @@ TEST_P(AutoSplitOverflowTest, RowIsReportedAndTheRunStops)
 
     // The dry run stops at the same row with the same report.
     RecordingReporter dryReporter;
-    split::SplitEngine dryEngine(dryReporter);
+    split::SplitEngine dryEngine(company, dryReporter);
     const split::AutoSplitResult plan = dryEngine.AutoSplitDryRun(
         Table({TableRow(u"BIG"_s, QString::fromLatin1(c.factor), u"HUGE"_s), TableRow(u"P2"_s, u"2"_s, u"C2"_s)}), 2);
     EXPECT_EQ(plan.outcome, SplitOutcome::Overflow);

@@ -31,7 +31,7 @@ protected:
     {
         MakeCompany({WithSplitText(Stock(u"CASE12"_s, 10, 6.00), u"12 x EACH"_s), Stock(u"EACH"_s, 3, 0.75),
                      WithSplitText(Stock(u"HALF"_s, 9, 2.00), u"0.5 x EACH"_s)});
-        addonlib::Lib().OptionValues[7] = u"Y"_s;
+        company.OptionValues[addonlib::Option::CalculateCost] = u"Y"_s;
     }
 
     std::optional<split::LogRow> Split(const QString& qty, const QString& childQty, qint32 productCount = 3)
@@ -43,7 +43,7 @@ protected:
     void ExpectUntouched()
     {
         EXPECT_TRUE(Trans().empty());
-        EXPECT_EQ(addonlib::Lib().OptionValues[6], QString());
+        EXPECT_EQ(company.OptionValues[addonlib::Option::SplitNumber], QString());
         EXPECT_EQ(engine.SplitNumber(), 0);
         EXPECT_EQ(Level(u"CASE12"_s), 10.0);
     }
@@ -56,12 +56,12 @@ protected:
         EXPECT_EQ(reporter.progress.back(), 0);
         EXPECT_EQ(reporter.lastStatus(2), countText);
         EXPECT_EQ(reporter.lastStatus(3), QString());
-        EXPECT_FALSE(addonlib::Lib().Connected);
-        EXPECT_EQ(accounts::CurrentWorkSpace(), nullptr);
+        EXPECT_FALSE(company.Connected());
+        EXPECT_EQ(company.OpenConnections, 0);
     }
 
     RecordingReporter reporter;
-    split::SplitEngine engine{reporter};
+    split::SplitEngine engine{company, reporter};
 };
 
 TEST_F(ManualSplitTest, SplitPostsThePairAndReturnsTheLogRow)
@@ -88,7 +88,7 @@ TEST_F(ManualSplitTest, SplitPostsThePairAndReturnsTheLogRow)
     EXPECT_EQ(rows[1].details, u"Created by Splitting 2 CASE12"_s);
     EXPECT_EQ(Level(u"CASE12"_s), 8.0);
     EXPECT_EQ(Level(u"EACH"_s), 27.0);
-    EXPECT_EQ(addonlib::Lib().OptionValues[6], u"1"_s);
+    EXPECT_EQ(company.OptionValues[addonlib::Option::SplitNumber], u"1"_s);
 
     EXPECT_EQ(reporter.events,
               (QStringList{u"busy:on"_s, u"status2:Splitting Products"_s, u"progress:0"_s, u"max:4"_s, u"progress:1"_s,
@@ -101,7 +101,7 @@ TEST_F(ManualSplitTest, SplitPostsThePairAndReturnsTheLogRow)
 TEST_F(ManualSplitTest, WithoutCalculatedCostTheChildKeepsItsOwnPrice)
 {
     for (const QString& flag : {u"N"_s, u"y"_s, QString()}) {
-        addonlib::Lib().OptionValues[7] = flag;
+        company.OptionValues[addonlib::Option::CalculateCost] = flag;
         ASSERT_TRUE(Split(u"1"_s, u"12"_s).has_value());
         EXPECT_EQ(Trans().back().costPrice, 0.75) << flag.toStdString();
     }
@@ -110,8 +110,8 @@ TEST_F(ManualSplitTest, WithoutCalculatedCostTheChildKeepsItsOwnPrice)
 TEST_F(ManualSplitTest, SignedInUserShowsInCapitalsWhileConnected)
 {
     testing_support::AddUser(companyFolder(), u"manager"_s, u"secret"_s);
-    addonlib::Lib().UserName = u"manager"_s;
-    addonlib::Lib().UserPassword = u"secret"_s;
+    company.UserName = u"manager"_s;
+    company.UserPassword = u"secret"_s;
     ASSERT_TRUE(Split(u"1"_s, u"12"_s).has_value());
     EXPECT_EQ(reporter.status[3], (std::vector<QString>{u"MANAGER"_s, QString()}));
     EXPECT_EQ(Trans().at(0).userName, u"manager"_s);
@@ -120,14 +120,14 @@ TEST_F(ManualSplitTest, SignedInUserShowsInCapitalsWhileConnected)
 
 TEST_F(ManualSplitTest, ConnectionFailureIsReportedAndNothingIsTaken)
 {
-    addonlib::Lib().DataPath = env.path(u"nowhere"_s);
+    company.DataPath = env.path(u"nowhere"_s);
     EXPECT_FALSE(Split(u"1"_s, u"12"_s).has_value());
     EXPECT_EQ(engine.LastOutcome(), SplitOutcome::ConnectFailed);
     const std::vector<Message> errors = reporter.splitErrors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].text, u"ERROR - Stock Split Failed"_s);
     EXPECT_EQ(errors[0].icon, addonlib::MessageIcon::Critical);
-    EXPECT_EQ(addonlib::Lib().OptionValues[6], QString());
+    EXPECT_EQ(company.OptionValues[addonlib::Option::SplitNumber], QString());
     EXPECT_FALSE(reporter.status.contains(3)); // never connected, so never emptied either
     EXPECT_TRUE(reporter.busyBalanced());
     EXPECT_EQ(reporter.lastStatus(2), u"There are 3 Splittable Products"_s);
@@ -178,7 +178,7 @@ TEST_P(StockCheckTest, QuantityIsComparedWithTheRoundedLiveLevel)
         EXPECT_EQ(m.icon, addonlib::MessageIcon::Exclamation);
         EXPECT_EQ(m.buttons, addonlib::MessageButtons::Ok);
         EXPECT_TRUE(Trans().empty());
-        EXPECT_EQ(addonlib::Lib().OptionValues[6], QString());
+        EXPECT_EQ(company.OptionValues[addonlib::Option::SplitNumber], QString());
         // The hourglass is gone before the message shows.
         EXPECT_TRUE(reporter.events.contains(u"message:Stock Split Error:waitCursor=off"_s));
     }
@@ -238,7 +238,7 @@ TEST_P(InvalidQuantityTest, IsRefusedBeforeAnythingIsTaken)
     EXPECT_EQ(m.text, u"ERROR - Invalid Quantity\r\n\r\n"_s + QString::fromLatin1(c.reason));
     EXPECT_EQ(m.icon, addonlib::MessageIcon::Exclamation);
     EXPECT_TRUE(Trans().empty());
-    EXPECT_EQ(addonlib::Lib().OptionValues[6], QString());
+    EXPECT_EQ(company.OptionValues[addonlib::Option::SplitNumber], QString());
     EXPECT_EQ(Level(u"CASE12"_s), 5e9);
     ExpectClosed();
 }
@@ -369,7 +369,7 @@ TEST_P(ProtocolTest, PostsAndReversesAsTheProtocolSays)
     EXPECT_EQ(Level(u"CASE12"_s), c.caseLevel);
     EXPECT_EQ(Level(u"EACH"_s), c.eachLevel);
     // The number is used up by every attempted pair.
-    EXPECT_EQ(addonlib::Lib().OptionValues[6], u"1"_s);
+    EXPECT_EQ(company.OptionValues[addonlib::Option::SplitNumber], u"1"_s);
     ExpectClosed();
 }
 

@@ -39,7 +39,7 @@ protected:
         testing_support::StockRow parent = Stock(u"CASE12"_s, 10, 6.00);
         parent.custom1 = u"12 x EACH"_s;
         MakeCompany({parent, Stock(u"EACH"_s, 3, 0.75)});
-        addonlib::Lib().OptionValues[7] = u"Y"_s;
+        company.OptionValues[addonlib::Option::CalculateCost] = u"Y"_s;
     }
 
     // The record of SPLIT007, 2 of CASE12 into 24 of EACH, as the engine writes it before the Adjustment Out.
@@ -91,7 +91,7 @@ protected:
     }
 
     RecordingReporter reporter;
-    split::SplitEngine engine{reporter};
+    split::SplitEngine engine{company, reporter};
 };
 
 enum class Posted { Nothing, Out, OutAndIn, OutAndReversal };
@@ -171,7 +171,7 @@ TEST_P(RecoveryStateTest, ThePairIsFinishedAsItsPostingsSayAndOnlyOnce)
     EXPECT_EQ(reporter.messages[0].icon,
               c.closed ? addonlib::MessageIcon::Information : addonlib::MessageIcon::Critical);
     EXPECT_TRUE(reporter.busyBalanced());
-    EXPECT_FALSE(addonlib::Lib().Connected);
+    EXPECT_FALSE(company.Connected());
 
     const std::vector<JournalRecord> open = OpenRecords();
     ASSERT_EQ(open.size(), c.closed ? 0u : 1u);
@@ -181,7 +181,7 @@ TEST_P(RecoveryStateTest, ThePairIsFinishedAsItsPostingsSayAndOnlyOnce)
 
     // Resolving again never posts twice.
     RecordingReporter again;
-    split::SplitEngine second(again);
+    split::SplitEngine second(company, again);
     second.RecoverInterruptedPairs(RecoveryMode::Run);
     EXPECT_EQ(Trans().size(), rows.size());
     if (c.closed) {

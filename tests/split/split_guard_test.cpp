@@ -28,9 +28,9 @@ const QString kEach = u"EACH - Single widget"_s;
 // The product table's row behind those texts: the split posts against its codes.
 const catalogue::ProductRow kCaseRow{kCase, u"12"_s, kEach, u"CASE12^CASE OF 12 WIDGETS"_s};
 
-QString StoredNumber()
+QString StoredNumber(const addonlib::CompanyContext& company)
 {
-    return addonlib::ReadStoredOptionValue(6, u"(none)"_s);
+    return addonlib::ReadStoredOptionValue(company, addonlib::Option::SplitNumber, u"(none)"_s);
 }
 
 class SplitNumbersTest : public SplitTestBase
@@ -38,55 +38,55 @@ class SplitNumbersTest : public SplitTestBase
 protected:
     void SetUp() override
     {
-        addonlib::Lib().DataPath = companyFolder();
-        ASSERT_TRUE(addonlib::StoreOptionValue(6, u"41"_s));
+        company.DataPath = companyFolder();
+        ASSERT_TRUE(addonlib::StoreOptionValue(company, addonlib::Option::SplitNumber, u"41"_s));
     }
 };
 
 TEST_F(SplitNumbersTest, ABlockIsStoredOnceAndWhatWasNotUsedIsGivenBack)
 {
-    split::SplitNumbers numbers;
+    split::SplitNumbers numbers(company);
     EXPECT_EQ(numbers.Next(), 42);
     // The whole block is stored before its first number is used, so a crash can only skip numbers.
-    EXPECT_EQ(StoredNumber(), u"49");
+    EXPECT_EQ(StoredNumber(company), u"49");
     EXPECT_EQ(numbers.Next(), 43);
     EXPECT_EQ(numbers.Next(), 44);
     numbers.GiveBack();
-    EXPECT_EQ(StoredNumber(), u"44");
-    EXPECT_EQ(addonlib::Lib().OptionValues[6], u"44");
+    EXPECT_EQ(StoredNumber(company), u"44");
+    EXPECT_EQ(company.OptionValues[addonlib::Option::SplitNumber], u"44");
 
     // The next block follows on, and a block given back unused leaves the number as it was.
-    split::SplitNumbers later;
+    split::SplitNumbers later(company);
     for (int expected = 45; expected <= 52; ++expected)
         EXPECT_EQ(later.Next(), expected);
-    EXPECT_EQ(StoredNumber(), u"52"); // the first block used up
+    EXPECT_EQ(StoredNumber(company), u"52"); // the first block used up
     EXPECT_EQ(later.Next(), 53);
-    EXPECT_EQ(StoredNumber(), u"68"); // a second block, twice as large
+    EXPECT_EQ(StoredNumber(company), u"68"); // a second block, twice as large
     later.GiveBack();
-    EXPECT_EQ(StoredNumber(), u"53");
+    EXPECT_EQ(StoredNumber(company), u"53");
 }
 
 TEST_F(SplitNumbersTest, NumbersTakenMeanwhileByAnotherProgramKeepTheRestOfTheBlockUnused)
 {
-    split::SplitNumbers run;
+    split::SplitNumbers run(company);
     EXPECT_EQ(run.Next(), 42);
-    split::SplitNumbers manual;
+    split::SplitNumbers manual(company);
     EXPECT_EQ(manual.TakeOne(), 50);
     EXPECT_EQ(run.Next(), 43);
     run.GiveBack();
-    EXPECT_EQ(StoredNumber(), u"50");
+    EXPECT_EQ(StoredNumber(company), u"50");
 }
 
 TEST_F(SplitNumbersTest, ABlockWrapsFrom999To1)
 {
-    ASSERT_TRUE(addonlib::StoreOptionValue(6, u"997"_s));
-    split::SplitNumbers numbers;
+    ASSERT_TRUE(addonlib::StoreOptionValue(company, addonlib::Option::SplitNumber, u"997"_s));
+    split::SplitNumbers numbers(company);
     std::vector<qint32> taken;
     for (int i = 0; i < 4; ++i)
         taken.push_back(numbers.Next().value_or(-1));
     EXPECT_EQ(taken, (std::vector<qint32>{998, 999, 1, 2}));
     numbers.GiveBack();
-    EXPECT_EQ(StoredNumber(), u"2");
+    EXPECT_EQ(StoredNumber(company), u"2");
 }
 
 TEST_F(SplitNumbersTest, ANumberThatCannotBeStoredIsNotHandedOut)
@@ -94,7 +94,7 @@ TEST_F(SplitNumbersTest, ANumberThatCannotBeStoredIsNotHandedOut)
     // A folder where the settings file belongs: nobody can write it, the administrator neither.
     ASSERT_TRUE(QFile::remove(addonlib::SettingsFilePath()));
     ASSERT_TRUE(QDir().mkpath(addonlib::SettingsFilePath()));
-    split::SplitNumbers numbers;
+    split::SplitNumbers numbers(company);
     EXPECT_FALSE(numbers.TakeOne().has_value());
     EXPECT_TRUE(numbers.problem().contains(QDir::toNativeSeparators(addonlib::SettingsFilePath())))
         << numbers.problem().toStdString();
@@ -118,7 +118,7 @@ protected:
         testing_support::StockRow second = Stock(u"CASE24"_s, 10, 6.00);
         second.custom1 = u"24 x PAIR"_s;
         MakeCompany({parent, second, Stock(u"EACH"_s, -5, 0.75), Stock(u"PAIR"_s, -5, 0.75)});
-        addonlib::Lib().OptionValues[7] = u"Y"_s;
+        company.OptionValues[addonlib::Option::CalculateCost] = u"Y"_s;
     }
 
     std::vector<catalogue::ProductRow> table() const
@@ -127,7 +127,7 @@ protected:
     }
 
     RecordingReporter reporter;
-    split::SplitEngine engine{reporter};
+    split::SplitEngine engine{company, reporter};
 };
 
 struct StaleCase
@@ -158,7 +158,7 @@ TEST_P(StaleSplitTest, AChangedSplitTextPostsNothingAndSaysToRefresh)
 
     // Auto Split posts the rows before it and stops there.
     RecordingReporter runReporter;
-    split::SplitEngine run(runReporter);
+    split::SplitEngine run(company, runReporter);
     const auto rows = Table({TableRow(u"CASE24"_s, u"24"_s, u"PAIR"_s), TableRow(u"CASE12"_s, u"12"_s, u"EACH"_s)});
     const split::AutoSplitResult result = run.AutoSplitRun(rows, 2);
     EXPECT_EQ(result.outcome, SplitOutcome::StaleProduct);
@@ -198,7 +198,7 @@ TEST_F(SplitGuardTest, ASplitNumberThatCannotBeStoredRefusesTheSplitBeforeAnyPos
     EXPECT_TRUE(reporter.messages[0].text.contains(file)) << reporter.messages[0].text.toStdString();
 
     RecordingReporter runReporter;
-    split::SplitEngine run(runReporter);
+    split::SplitEngine run(company, runReporter);
     StoreSplitTexts(table());
     const split::AutoSplitResult result = run.AutoSplitRun(table(), 2);
     EXPECT_EQ(result.outcome, SplitOutcome::NumberNotStored);
@@ -209,8 +209,7 @@ TEST_F(SplitGuardTest, ASplitNumberThatCannotBeStoredRefusesTheSplitBeforeAnyPos
 
 TEST_F(SplitGuardTest, ASecondAutoSplitRunSaysWhoIsRunningAndPostsNothing)
 {
-    addonlib::Lib().UserName = u"MANAGER"_s;
-    addonlib::CompanyLock running(companyFolder(), addonlib::CompanyLock::Kind::AutoSplit);
+    addonlib::CompanyLock running(companyFolder(), addonlib::CompanyLock::Kind::AutoSplit, u"MANAGER"_s);
     ASSERT_TRUE(running.lock(std::chrono::milliseconds(0)));
     ScopedInjection watch;
 
@@ -258,12 +257,11 @@ public:
         : m_company(std::move(company))
     {}
 
-    addonlib::MessageAnswer message(const QString& title, const QString& text, addonlib::MessageIcon icon,
-                                    addonlib::MessageButtons buttons) override
+    void tell(const QString& title, const QString& text, addonlib::MessageIcon icon) override
     {
         addonlib::CompanyLock other(m_company, addonlib::CompanyLock::Kind::Posting);
         postingFreeWhileShown.push_back(other.lock(std::chrono::milliseconds(0)));
-        return RecordingReporter::message(title, text, icon, buttons);
+        RecordingReporter::tell(title, text, icon);
     }
 
     std::vector<bool> postingFreeWhileShown;
@@ -275,7 +273,7 @@ private:
 TEST_F(SplitGuardTest, AMessageLeftOpenHoldsUpNoOtherProgram)
 {
     LockWatchingReporter watching(companyFolder());
-    split::SplitEngine manual(watching);
+    split::SplitEngine manual(company, watching);
     // Refused before the postings, and after a refused Adjustment In.
     EXPECT_FALSE(manual.ManualSplit({kCase, u"11"_s, u"132"_s, kEach}, kCaseRow, 2).has_value());
     EXPECT_EQ(manual.LastOutcome(), SplitOutcome::NotEnoughStock);
@@ -287,7 +285,7 @@ TEST_F(SplitGuardTest, AMessageLeftOpenHoldsUpNoOtherProgram)
 
         // Auto Split stops at its failure and says so once the lock is let go.
         StoreSplitTexts(table());
-        split::SplitEngine run(watching);
+        split::SplitEngine run(company, watching);
         watch->updates = 0;
         EXPECT_EQ(run.AutoSplitRun(table(), 2).outcome, SplitOutcome::AdjustmentInFailed);
     }

@@ -31,7 +31,7 @@ protected:
         testing_support::StockRow parent = Stock(u"CASE12"_s, 10, 6.00);
         parent.custom1 = u"12 x EACH"_s;
         MakeCompany({parent, Stock(u"EACH"_s, 3, 0.75), Stock(u"OTHER"_s, 50, 1.00)});
-        addonlib::Lib().OptionValues[7] = u"Y"_s;
+        company.OptionValues[addonlib::Option::CalculateCost] = u"Y"_s;
     }
 
     std::optional<split::LogRow> Split(const QString& qty = u"2"_s, const QString& childQty = u"24"_s)
@@ -40,7 +40,7 @@ protected:
     }
 
     RecordingReporter reporter;
-    split::SplitEngine engine{reporter};
+    split::SplitEngine engine{company, reporter};
 };
 
 struct StateCase
@@ -114,7 +114,7 @@ TEST_F(SplitHistoryTest, AnUndoneSplitNamesTheUndoThatTookItBack)
 {
     ASSERT_TRUE(Split().has_value());
     ASSERT_TRUE(Split(u"1"_s, u"12"_s).has_value());
-    ASSERT_TRUE(engine.UndoSplit(companyFolder(), 1).has_value());
+    ASSERT_TRUE(engine.UndoSplit(1).has_value());
 
     const std::vector<HistoryPair> pairs = ReadAll(companyFolder());
     ASSERT_EQ(pairs.size(), 3u);

@@ -1,16 +1,16 @@
 #pragma once
 
-// What the split tests share: a reporter that records everything the engine tells the user, a work space decorator
-// that watches the postings and injects a refused or failing one, company data and product tables.
+// What the split tests share: company data and product tables.
 
 #include "support/company_fixture.h"
+#include "support/recording_reporter.h"
 #include "support/test_environment.h"
+#include "support/work_space_doubles.h"
 
 #include "accounts/company_store.h"
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/addon_state.h"
-#include "addonlib/reporter.h"
+#include "addonlib/company_context.h"
 #include "addonlib/text_services.h"
 #include "catalogue/product_catalogue.h"
 
@@ -29,287 +29,12 @@
 
 namespace split_testing {
 
-struct Message
-{
-    QString title;
-    QString text;
-    addonlib::MessageIcon icon;
-    addonlib::MessageButtons buttons;
-};
-
-// Records every call, and the order of the calls in `events`, so tests can check both what was shown and when.
-class RecordingReporter : public addonlib::Reporter
-{
-public:
-    addonlib::MessageAnswer message(const QString& title, const QString& text, addonlib::MessageIcon icon,
-                                    addonlib::MessageButtons buttons) override
-    {
-        messages.push_back({title, text, icon, buttons});
-        events << QStringLiteral("message:") + title + QStringLiteral(":waitCursor=") +
-                      (waitCursor ? QStringLiteral("on") : QStringLiteral("off"));
-        return buttons == addonlib::MessageButtons::YesNo ? addonlib::MessageAnswer::Yes : addonlib::MessageAnswer::Ok;
-    }
-    void setStatusText(int panel, const QString& text) override
-    {
-        status[panel].push_back(text);
-        events << QStringLiteral("status%1:").arg(panel) + text;
-    }
-    void setProgressMaximum(int maximum) override
-    {
-        progressMaximum.push_back(maximum);
-        events << QStringLiteral("max:%1").arg(maximum);
-    }
-    void setProgressValue(int value) override
-    {
-        progress.push_back(value);
-        events << QStringLiteral("progress:%1").arg(value);
-    }
-    void pumpEvents() override
-    {
-        ++pumps;
-        events << QStringLiteral("pump");
-    }
-    void SetBusy(bool busy) override
-    {
-        busyCalls.push_back(busy);
-        events << (busy ? QStringLiteral("busy:on") : QStringLiteral("busy:off"));
-    }
-    void setWaitCursor(bool wait) override
-    {
-        waitCursor = wait;
-        events << (wait ? QStringLiteral("wait:on") : QStringLiteral("wait:off"));
-    }
-    void focusProductBox() override
-    {
-        ++focusRequests;
-        events << QStringLiteral("focus");
-    }
-
-    // Messages with the engine's own title (the connection reports its failures under another).
-    std::vector<Message> splitErrors() const
-    {
-        std::vector<Message> found;
-        for (const Message& m : messages) {
-            if (m.title == QStringLiteral("Stock Split Error"))
-                found.push_back(m);
-        }
-        return found;
-    }
-    QString lastStatus(int panel) const
-    {
-        const auto it = status.find(panel);
-        return it == status.end() || it->second.empty() ? QString() : it->second.back();
-    }
-    // Busy entered once and left once, in that order.
-    bool busyBalanced() const { return busyCalls == std::vector<bool>{true, false}; }
-
-    std::vector<Message> messages;
-    std::map<int, std::vector<QString>> status;
-    std::vector<int> progressMaximum;
-    std::vector<int> progress;
-    std::vector<bool> busyCalls;
-    int pumps = 0;
-    int focusRequests = 0;
-    bool waitCursor = false;
-    QStringList events;
-};
-
-// One field written on a posting: "Header.STOCK_CODE", "Item.QUANTITY" and so on, with the value written.
-struct FieldWrite
-{
-    QString field;
-    QVariant value;
-};
-
-// What the decorator sees and what it should break. Postings and finds are counted from 1 across the whole
-// connection (a split's stock check is the first find, its Adjustment Out the first posting).
-struct Injection
-{
-    std::set<int> refuseUpdates; // these postings are refused without reaching the store
-    std::set<int> throwUpdates;  // these postings throw an AccountsError instead of reaching the store
-    std::set<int> throwFinds;    // these look-ups throw an AccountsError
-    // Run just before these look-ups, as another program's work would come in between.
-    std::map<int, std::function<void()>> beforeFinds;
-
-    int updates = 0;
-    int finds = 0;
-    int workSpaces = 0;
-    std::vector<std::vector<FieldWrite>> postings; // the fields of every posting sent to Update, in writing order
-};
-
-inline QString InjectedFault()
-{
-    return QStringLiteral("The company data is locked by another program. Close it and try again.");
-}
-
-class WatchedField : public accounts::Field
-{
-public:
-    WatchedField(accounts::Field& inner, QString label, std::vector<FieldWrite>& writes)
-        : m_inner(inner)
-        , m_label(std::move(label))
-        , m_writes(writes)
-    {}
-    const QString& Name() const override { return m_inner.Name(); }
-    QVariant Value() const override { return m_inner.Value(); }
-    void SetValue(const QVariant& value) override
-    {
-        m_writes.push_back({m_label, value});
-        m_inner.SetValue(value);
-    }
-
-private:
-    accounts::Field& m_inner;
-    QString m_label;
-    std::vector<FieldWrite>& m_writes;
-};
-
-class WatchedFieldSet : public accounts::FieldSet
-{
-public:
-    WatchedFieldSet(accounts::FieldSet& inner, QString scope, std::vector<FieldWrite>& writes)
-        : m_inner(inner)
-        , m_scope(std::move(scope))
-        , m_writes(writes)
-    {}
-    accounts::Field& Fields(const QString& name) override
-    {
-        auto& slot = m_fields[name];
-        if (!slot)
-            slot = std::make_unique<WatchedField>(m_inner.Fields(name), m_scope + u'.' + name, m_writes);
-        return *slot;
-    }
-
-private:
-    accounts::FieldSet& m_inner;
-    QString m_scope;
-    std::vector<FieldWrite>& m_writes;
-    std::map<QString, std::unique_ptr<WatchedField>> m_fields;
-};
-
-class WatchedItems : public accounts::PostItems
-{
-public:
-    WatchedItems(accounts::PostItems& inner, std::vector<FieldWrite>& writes)
-        : m_inner(inner)
-        , m_writes(writes)
-    {}
-    accounts::FieldSet& Add() override
-    {
-        m_items.push_back(std::make_unique<WatchedFieldSet>(m_inner.Add(), QStringLiteral("Item"), m_writes));
-        return *m_items.back();
-    }
-    int Count() const override { return m_inner.Count(); }
-
-private:
-    accounts::PostItems& m_inner;
-    std::vector<FieldWrite>& m_writes;
-    std::vector<std::unique_ptr<WatchedFieldSet>> m_items;
-};
-
-class WatchedPost : public accounts::StockPost
-{
-public:
-    WatchedPost(std::unique_ptr<accounts::StockPost> inner, std::shared_ptr<Injection> injection)
-        : m_inner(std::move(inner))
-        , m_injection(std::move(injection))
-        , m_header(m_inner->Header(), QStringLiteral("Header"), m_writes)
-        , m_items(m_inner->Items(), m_writes)
-    {}
-    accounts::FieldSet& Header() override { return m_header; }
-    accounts::PostItems& Items() override { return m_items; }
-    bool Update() override
-    {
-        const int number = ++m_injection->updates;
-        m_injection->postings.push_back(m_writes);
-        if (m_injection->refuseUpdates.contains(number))
-            return false;
-        if (m_injection->throwUpdates.contains(number))
-            throw accounts::AccountsError(accounts::AccountsError::Kind::Locked, InjectedFault());
-        return m_inner->Update();
-    }
-    QString LastError() const override { return m_inner->LastError(); }
-
-private:
-    std::unique_ptr<accounts::StockPost> m_inner;
-    std::shared_ptr<Injection> m_injection;
-    std::vector<FieldWrite> m_writes;
-    WatchedFieldSet m_header;
-    WatchedItems m_items;
-};
-
-class WatchedRecord : public accounts::StockRecord
-{
-public:
-    WatchedRecord(std::unique_ptr<accounts::StockRecord> inner, std::shared_ptr<Injection> injection)
-        : m_inner(std::move(inner))
-        , m_injection(std::move(injection))
-    {}
-    accounts::Field& Fields(const QString& name) override { return m_inner->Fields(name); }
-    int Count() override { return m_inner->Count(); }
-    bool MoveFirst() override { return m_inner->MoveFirst(); }
-    bool MoveNext() override { return m_inner->MoveNext(); }
-    bool Find(bool partial) override
-    {
-        const int number = ++m_injection->finds;
-        if (const auto before = m_injection->beforeFinds.find(number); before != m_injection->beforeFinds.end())
-            before->second();
-        if (m_injection->throwFinds.contains(number))
-            throw accounts::AccountsError(accounts::AccountsError::Kind::Locked, InjectedFault());
-        return m_inner->Find(partial);
-    }
-
-private:
-    std::unique_ptr<accounts::StockRecord> m_inner;
-    std::shared_ptr<Injection> m_injection;
-};
-
-class WatchedWorkSpace : public accounts::WorkSpace
-{
-public:
-    WatchedWorkSpace(std::unique_ptr<accounts::WorkSpace> inner, std::shared_ptr<Injection> injection)
-        : m_inner(std::move(inner))
-        , m_injection(std::move(injection))
-    {}
-    std::unique_ptr<accounts::SdoObject> CreateObject(const QString& name) override
-    {
-        std::unique_ptr<accounts::SdoObject> object = m_inner->CreateObject(name);
-        if (auto* post = dynamic_cast<accounts::StockPost*>(object.get())) {
-            object.release();
-            return std::make_unique<WatchedPost>(std::unique_ptr<accounts::StockPost>(post), m_injection);
-        }
-        if (auto* record = dynamic_cast<accounts::StockRecord*>(object.get())) {
-            object.release();
-            return std::make_unique<WatchedRecord>(std::unique_ptr<accounts::StockRecord>(record), m_injection);
-        }
-        return object;
-    }
-
-private:
-    std::unique_ptr<accounts::WorkSpace> m_inner;
-    std::shared_ptr<Injection> m_injection;
-};
-
-// Wraps every work space opened while it lives; the injection collects what happened.
-class ScopedInjection
-{
-public:
-    ScopedInjection()
-        : injection(std::make_shared<Injection>())
-    {
-        accounts::SetWorkSpaceDecorator([shared = injection](std::unique_ptr<accounts::WorkSpace> inner) {
-            ++shared->workSpaces;
-            return std::unique_ptr<accounts::WorkSpace>(std::make_unique<WatchedWorkSpace>(std::move(inner), shared));
-        });
-    }
-    ~ScopedInjection() { accounts::SetWorkSpaceDecorator({}); }
-    ScopedInjection(const ScopedInjection&) = delete;
-    ScopedInjection& operator=(const ScopedInjection&) = delete;
-
-    Injection* operator->() const { return injection.get(); }
-
-    std::shared_ptr<Injection> injection;
-};
+using Message = testing_support::ReportedMessage;
+using testing_support::FieldWrite;
+using testing_support::InjectedFault;
+using testing_support::Injection;
+using testing_support::RecordingReporter;
+using testing_support::ScopedInjection;
 
 // A product table row as the catalogue builds it.
 inline catalogue::ProductRow TableRow(const QString& parent, const QString& factor, const QString& child)
@@ -339,14 +64,14 @@ inline testing_support::StockRow Stock(const QString& code, double inStock, doub
     return row;
 }
 
-// A test with its own folder, company data at Lib().DataPath and option values stored for it.
+// A test with its own folder, company data at company.DataPath and option values stored for it.
 class SplitTestBase : public ::testing::Test
 {
 protected:
     void MakeCompany(const std::vector<testing_support::StockRow>& rows)
     {
         testing_support::CreateCompany(companyFolder(), rows);
-        addonlib::Lib().DataPath = companyFolder();
+        company.DataPath = companyFolder();
     }
     QString companyFolder() const { return env.path(QStringLiteral("company")); }
 
@@ -374,6 +99,7 @@ protected:
     }
 
     testing_support::TestEnvironment env;
+    addonlib::CompanyContext company;
 };
 
 } // namespace split_testing

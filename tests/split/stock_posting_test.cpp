@@ -4,6 +4,7 @@
 
 #include <QSettings>
 
+#include "split/connection_scope.h"
 #include "split/split_engine.h"
 
 #include "addonlib/settings.h"
@@ -22,15 +23,17 @@ protected:
     {
         MakeCompany({Stock(u"CASE12"_s, 10, 6.00), Stock(u"EACH"_s, 0, 0.75), Stock(u"BOX"_s, 4, 3.20)});
     }
-    void TearDown() override { accounts::SdoDisconnect(); }
+    void TearDown() override { connection.reset(); }
 
     void Connect()
     {
-        ASSERT_TRUE(accounts::SdoConnect(false, false, nullptr)) << accounts::LastConnectError().toStdString();
+        connection.emplace(engine);
+        ASSERT_TRUE(connection->open(false)) << reporter.messages.back().text.toStdString();
     }
 
     RecordingReporter reporter;
-    split::SplitEngine engine{reporter};
+    split::SplitEngine engine{company, reporter};
+    std::optional<split::ConnectionScope> connection;
 };
 
 TEST_F(StockPostingTest, AdjustmentOutWritesItsFieldsInOrderAndSetsTheSplitValue)
@@ -159,7 +162,7 @@ TEST_F(StockPostingTest, WithoutAConnectionThePostingThrowsAnAccountsError)
 
 TEST_F(StockPostingTest, TheReferenceCarriesTheSequenceNumberInThreeDigits)
 {
-    addonlib::Lib().OptionValues[6] = u"6"_s;
+    company.OptionValues[addonlib::Option::SplitNumber] = u"6"_s;
     Connect();
     EXPECT_EQ(engine.TakeNextSplitNumber(), 7);
     ASSERT_TRUE(engine.PostStockAdjustment(split::kAdjustmentIn, u"EACH"_s, 1, u"x"_s, false));
@@ -178,19 +181,19 @@ class SplitSequenceTest : public SplitTestBase, public ::testing::WithParamInter
 
 TEST_P(SplitSequenceTest, NextNumberIsStoredAndSavedAtOnce)
 {
-    addonlib::Lib().DataPath = env.path(u"company"_s);
-    addonlib::Lib().OptionValues[6] = QString::fromLatin1(GetParam().stored);
+    company.DataPath = env.path(u"company"_s);
+    company.OptionValues[addonlib::Option::SplitNumber] = QString::fromLatin1(GetParam().stored);
     RecordingReporter reporter;
-    split::SplitEngine engine(reporter);
+    split::SplitEngine engine(company, reporter);
 
     EXPECT_EQ(engine.TakeNextSplitNumber(), GetParam().next);
     EXPECT_EQ(engine.SplitNumber(), GetParam().next);
-    EXPECT_EQ(addonlib::Lib().OptionValues[6], QString::number(GetParam().next));
+    EXPECT_EQ(company.OptionValues[addonlib::Option::SplitNumber], QString::number(GetParam().next));
 
     // What was saved comes back for the same data path.
-    addonlib::Lib().OptionValues = {};
-    ASSERT_TRUE(addonlib::LoadOptionValues());
-    EXPECT_EQ(addonlib::Lib().OptionValues[6], QString::number(GetParam().next));
+    company.OptionValues = {};
+    ASSERT_TRUE(addonlib::LoadOptionValues(company));
+    EXPECT_EQ(company.OptionValues[addonlib::Option::SplitNumber], QString::number(GetParam().next));
 }
 
 INSTANTIATE_TEST_SUITE_P(StoredTexts, SplitSequenceTest,
@@ -205,17 +208,17 @@ INSTANTIATE_TEST_SUITE_P(StoredTexts, SplitSequenceTest,
 
 TEST_F(SplitTestBase, NumberTakenByAnotherProgramOnTheSameCompanyIsNotReused)
 {
-    addonlib::Lib().DataPath = env.path(u"company"_s);
-    addonlib::Lib().OptionValues[6] = u"5"_s;
-    ASSERT_TRUE(addonlib::SaveOptionValues());
+    company.DataPath = env.path(u"company"_s);
+    company.OptionValues[addonlib::Option::SplitNumber] = u"5"_s;
+    ASSERT_TRUE(addonlib::SaveOptionValues(company));
     // The command-line tool splits on the same company while this program still holds 5 in memory.
     QSettings other(QSettings::NativeFormat, QSettings::UserScope, u"Brevane"_s, u"Stock Split"_s);
-    const QString group = u"OptionValues/"_s + QString::fromLatin1(addonlib::Lib().DataPath.toUtf8().toHex());
+    const QString group = u"OptionValues/"_s + QString::fromLatin1(company.DataPath.toUtf8().toHex());
     other.setValue(group + u"/Option6"_s, u"9"_s);
     other.sync();
 
     RecordingReporter reporter;
-    split::SplitEngine engine(reporter);
+    split::SplitEngine engine(company, reporter);
     EXPECT_EQ(engine.TakeNextSplitNumber(), 10);
 }
 

@@ -37,13 +37,13 @@ protected:
         testing_support::StockRow parent = Stock(u"CASE12"_s, 10, 6.00);
         parent.custom1 = u"12 x EACH"_s;
         MakeCompany({parent, Stock(u"EACH"_s, 3, 0.75)});
-        addonlib::Lib().OptionValues[7] = u"Y"_s;
+        company.OptionValues[addonlib::Option::CalculateCost] = u"Y"_s;
     }
 
     void Split(const QString& qty = u"2"_s, const QString& childQty = u"24"_s)
     {
         RecordingReporter quiet;
-        split::SplitEngine splitter(quiet);
+        split::SplitEngine splitter(company, quiet);
         splitter.ManualSplit({kCase, qty, childQty, kEach}, kCaseRow, 1);
     }
 
@@ -60,10 +60,10 @@ protected:
         return journal ? journal->OpenRecords() : std::vector<accounts::JournalRecord>{};
     }
 
-    std::optional<split::LogRow> Undo(qint64 pair) { return engine.UndoSplit(companyFolder(), pair); }
+    std::optional<split::LogRow> Undo(qint64 pair) { return engine.UndoSplit(pair); }
 
     RecordingReporter reporter;
-    split::SplitEngine engine{reporter};
+    split::SplitEngine engine{company, reporter};
 };
 
 TEST_F(UndoSplitTest, UndoPostsTheOppositePairAndBringsTheParentBackAtThePriceItWentOutAt)
@@ -96,9 +96,9 @@ TEST_F(UndoSplitTest, UndoPostsTheOppositePairAndBringsTheParentBackAtThePriceIt
     EXPECT_EQ(rows[3].details, details);
     EXPECT_EQ(Level(u"CASE12"_s), 10.0);
     EXPECT_EQ(Level(u"EACH"_s), 3.0);
-    EXPECT_EQ(addonlib::Lib().OptionValues[6], u"2"_s);
+    EXPECT_EQ(company.OptionValues[addonlib::Option::SplitNumber], u"2"_s);
     EXPECT_TRUE(OpenRecords().empty());
-    EXPECT_EQ(accounts::CurrentWorkSpace(), nullptr);
+    EXPECT_EQ(company.OpenConnections, 0);
 }
 
 TEST_F(UndoSplitTest, AnAdjustmentOutThatRecordedNoPriceBringsTheParentBackAtItsPriceNow)
@@ -149,14 +149,14 @@ TEST_P(UndoRefusalTest, PostsNothingAndSaysWhy)
 {
     const qint64 pair = GetParam().prepare(*this);
     const std::size_t postings = Trans().size();
-    const QString number = addonlib::Lib().OptionValues[6];
+    const QString number = company.OptionValues[addonlib::Option::SplitNumber];
     const std::size_t records = OpenRecords().size();
     reporter = RecordingReporter();
 
     EXPECT_FALSE(Undo(pair).has_value());
     EXPECT_EQ(engine.LastOutcome(), GetParam().outcome);
     EXPECT_EQ(Trans().size(), postings);
-    EXPECT_EQ(addonlib::Lib().OptionValues[6], number);
+    EXPECT_EQ(company.OptionValues[addonlib::Option::SplitNumber], number);
     EXPECT_EQ(OpenRecords().size(), records);
     ASSERT_EQ(reporter.messages.size(), 1u);
     const Message& message = reporter.messages[0];
@@ -166,7 +166,7 @@ TEST_P(UndoRefusalTest, PostsNothingAndSaysWhy)
     text.replace(u"\r\n"_s, u" "_s);
     EXPECT_TRUE(text.contains(QString::fromUtf8(GetParam().text))) << text.toStdString();
     EXPECT_TRUE(reporter.busyBalanced());
-    EXPECT_EQ(accounts::CurrentWorkSpace(), nullptr);
+    EXPECT_EQ(company.OpenConnections, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -84,7 +84,7 @@ void SetStockField(const QString& folder, const QString& code, const QString& fi
         // The column name comes from the fixed field table, never from the caller's text.
         SQLite::Statement update(store.db(),
                                  std::string("UPDATE stock SET ") + info.name + " = ? WHERE STOCK_CODE = ?");
-        if (info.kind == accounts::StockFieldKind::Real)
+        if (info.isNumber())
             update.bind(1, value.toDouble());
         else
             update.bind(1, Utf8(value.toString()));

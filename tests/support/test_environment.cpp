@@ -1,6 +1,6 @@
 #include "support/test_environment.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/process_state.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,12 +42,12 @@ TestEnvironment::TestEnvironment()
     // The settings store remembers its folder from the first use in a process; point it here explicitly.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configFolder());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configFolder());
-    addonlib::ResetLib();
+    addonlib::ResetProcessState();
 }
 
 TestEnvironment::~TestEnvironment()
 {
-    addonlib::ResetLib();
+    addonlib::ResetProcessState();
 }
 
 QString TestEnvironment::path(const QString& relative) const

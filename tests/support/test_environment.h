@@ -5,7 +5,7 @@
 
 namespace testing_support {
 
-// A fresh folder for one test: settings, cache and data locations all point inside it, and the library's shared state
+// A fresh folder for one test: settings, cache and data locations all point inside it, and every process-wide state
 // starts anew. Create one at the start of every test (a fixture member) and nothing leaks between tests.
 class TestEnvironment
 {

@@ -14,7 +14,7 @@
 using addonlib::MessageAnswer;
 using addonlib::MessageButtons;
 using addonlib::MessageIcon;
-using app::MessageBox;
+using ui_common::MessageBox;
 
 Q_DECLARE_METATYPE(MessageAnswer)
 Q_DECLARE_METATYPE(MessageButtons)

@@ -1,6 +1,6 @@
 #include "accounts/dialogs/login_dialog.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/secret_memory.h"
 #include "addonlib/settings.h"
 #include "addonlib/start_addon.h"
 
@@ -13,8 +13,9 @@
 
 namespace accounts {
 
-LoginDialog::LoginDialog(QWidget* parent)
+LoginDialog::LoginDialog(const QString& userName, QWidget* parent)
     : QDialog(parent)
+    , m_userName(userName)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Login"));
@@ -63,7 +64,7 @@ LoginDialog::LoginDialog(QWidget* parent)
     // Esc and the close box end up here too.
     connect(this, &QDialog::rejected, this, &LoginDialog::skip);
 
-    QString user = addonlib::Lib().UserName;
+    QString user = userName;
     if (user.isEmpty())
         user = addonlib::ReadSetting(addonlib::LastUserNameSetting(), QString());
     m_txtUsercode->setText(user);
@@ -77,24 +78,31 @@ LoginDialog::LoginDialog(QWidget* parent)
 LoginDialog::~LoginDialog()
 {
     m_txtPassword->clear();
+    addonlib::WipeSecret(m_password);
+}
+
+QString LoginDialog::takePassword()
+{
+    QString password = std::move(m_password);
+    m_password = QString();
+    return password;
 }
 
 void LoginDialog::signIn()
 {
-    addonlib::AddOnState& lib = addonlib::Lib();
     // The name as typed: the main window shows it as typed, and the store compares names without regard to case.
-    lib.UserName = m_txtUsercode->text();
-    lib.UserPassword = m_txtPassword->text();
-    lib.LoginSkipped = false;
+    m_userName = m_txtUsercode->text();
+    m_password = m_txtPassword->text();
+    m_skipped = false;
     m_txtPassword->clear();
-    if (!lib.UserName.isEmpty())
-        addonlib::WriteSetting(addonlib::LastUserNameSetting(), lib.UserName);
+    if (!m_userName.isEmpty())
+        addonlib::WriteSetting(addonlib::LastUserNameSetting(), m_userName);
     accept();
 }
 
 void LoginDialog::skip()
 {
-    addonlib::Lib().LoginSkipped = true;
+    m_skipped = true;
     m_txtPassword->clear();
 }
 

@@ -2,7 +2,6 @@
 
 #include "accounts/company_store.h"
 #include "accounts/demo_company.h"
-#include "addonlib/addon_state.h"
 #include "addonlib/settings.h"
 #include "addonlib/start_addon.h"
 #include "ui_common/file_dialog.h"
@@ -106,18 +105,9 @@ QString normalisedPath(const QString& text)
     return QDir::cleanPath(QDir(path).absolutePath());
 }
 
-void removeCompanyFiles(const QString& folder)
-{
-    const QString db = CompanyStore::DatabasePath(folder);
-    const QString wal = db + QStringLiteral("-wal");
-    const QString shm = db + QStringLiteral("-shm");
-    for (const QString& file : {db, wal, shm})
-        QFile::remove(file);
-}
-
 } // namespace
 
-PathDialog::PathDialog(QWidget* parent)
+PathDialog::PathDialog(const QString& dataPath, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmPath"));
@@ -125,7 +115,7 @@ PathDialog::PathDialog(QWidget* parent)
     setModal(true);
 
     m_messenger = [this](const QString& title, const QString& text) {
-        app::MessageBox::show(this, title, text, addonlib::MessageIcon::Exclamation);
+        ui_common::MessageBox::show(this, title, text, addonlib::MessageIcon::Exclamation);
     };
     m_folderChooser = [](QWidget* owner, const QString& start) {
         return ui_common::FileDialog::existingFolder(owner, dialogTitle(), start);
@@ -239,7 +229,7 @@ PathDialog::PathDialog(QWidget* parent)
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     setQuickAccessList(StoredQuickAccessList());
-    QString start = addonlib::Lib().DataPath;
+    QString start = dataPath;
     if (start.trimmed().isEmpty())
         start = addonlib::ReadSetting(addonlib::LastDataPathSetting(), QString());
     m_txtPath->setText(start);
@@ -367,14 +357,12 @@ bool PathDialog::ensureCompany(const QString& folder, const QString& name, bool 
 {
     if (CompanyStore::Exists(folder))
         return true;
-    bool created = false;
+    // Made whole or not at all, so the Demo or Practice button makes it anew after a failure.
     try {
-        CompanyStore::Create(folder, name);
-        created = true;
-        if (demo) {
-            CompanyStore store(folder);
-            datatool::AddDemoCatalogue(store.db());
-        }
+        if (demo)
+            CreateDemoCompany(folder, name);
+        else
+            CompanyStore::Create(folder, name);
         return true;
     } catch (const AccountsError& error) {
         tell(error.text());
@@ -382,9 +370,6 @@ bool PathDialog::ensureCompany(const QString& folder, const QString& name, bool 
         tell(QStringLiteral("The company could not be made in \"%1\": %2")
                  .arg(shown(folder), QString::fromLocal8Bit(error.what())));
     }
-    // A half-made company would be taken for a real one next time; the Demo or Practice button then makes it anew.
-    if (created)
-        removeCompanyFiles(folder);
     return false;
 }
 
@@ -398,7 +383,7 @@ void PathDialog::usePractice()
 void PathDialog::useDemo()
 {
     const QString folder = addonlib::DemoCompanyPath();
-    if (ensureCompany(folder, QString::fromUtf8(datatool::kDemoCompanyName), true))
+    if (ensureCompany(folder, QString::fromUtf8(kDemoCompanyName), true))
         m_txtPath->setText(folder);
 }
 
@@ -440,7 +425,7 @@ void PathDialog::confirm()
         tell(info.problem);
         return;
     }
-    addonlib::Lib().DataPath = path;
+    m_chosenPath = path;
     addonlib::WriteSetting(addonlib::LastDataPathSetting(), path);
     accept();
 }

@@ -15,7 +15,7 @@ namespace accounts {
 
 // The data path dialog "frmPath": the user picks the folder of the company data to work on, from the Quick Access
 // List, the standard data folder, the practice or demo company (created on first use), the last path used or a
-// folder dialog. OK accepts only a folder that holds company data and then sets Lib().DataPath.
+// folder dialog. OK accepts only a folder that holds company data, which chosenPath() then gives.
 class PathDialog : public QDialog
 {
     Q_OBJECT
@@ -26,7 +26,11 @@ public:
     // Asks the user for a folder, starting at the given one; empty when cancelled.
     using FolderChooser = std::function<QString(QWidget* parent, const QString& start)>;
 
-    explicit PathDialog(QWidget* parent = nullptr);
+    // Opens on the data path given (the last one used when it is empty).
+    explicit PathDialog(const QString& dataPath, QWidget* parent = nullptr);
+
+    // The folder OK accepted; empty before.
+    const QString& chosenPath() const { return m_chosenPath; }
 
     // Tests answer without a modal message box or folder dialog.
     void setMessenger(Messenger messenger) { m_messenger = std::move(messenger); }
@@ -68,6 +72,7 @@ private:
     QPushButton* m_cmdOk = nullptr;
     Messenger m_messenger;
     FolderChooser m_folderChooser;
+    QString m_chosenPath;
 };
 
 } // namespace accounts

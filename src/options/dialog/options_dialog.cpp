@@ -1,6 +1,6 @@
 #include "options/dialog/options_dialog.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/number_text.h"
 #include "addonlib/settings.h"
 #include "options/option_defaults.h"
@@ -102,8 +102,9 @@ QString CachedRecordsText(const QString& option5)
            QStringLiteral(" Cached)");
 }
 
-OptionsDialog::OptionsDialog(QWidget* parent)
+OptionsDialog::OptionsDialog(addonlib::CompanyContext& company, const QString& programTitle, QWidget* parent)
     : QDialog(parent)
+    , m_company(company)
 {
     setObjectName(QStringLiteral("frmOptions"));
     // A fixed dialog border: a title bar and a close box, nothing to minimise, maximise or resize.
@@ -112,9 +113,9 @@ OptionsDialog::OptionsDialog(QWidget* parent)
     setModal(true);
     buildLayout();
 
-    setWindowTitle(addonlib::Lib().ProgramTitle + QStringLiteral(" - Options"));
+    setWindowTitle(programTitle + QStringLiteral(" - Options"));
     // The defaults are stored as the dialog opens, so they stay even when the user then presses Cancel.
-    ApplyFirstUseDefaults();
+    ApplyFirstUseDefaults(m_company);
     loadOptions();
 
     connect(m_chkCache, &QCheckBox::toggled, m_lblCache, &QLabel::setVisible);
@@ -193,7 +194,7 @@ void OptionsDialog::buildLayout()
     m_txtStk->setReadOnly(true);
     m_txtStk->setFocusPolicy(Qt::NoFocus);
     m_txtStk->setToolTip(stepTip);
-    m_updStk = new UpDownControl(m_fraMain);
+    m_updStk = new ui_common::UpDownControl(m_fraMain);
     m_updStk->setObjectName(QStringLiteral("updStk"));
     m_updStk->setGeometry(t.rect(2040, 1410, 255, 255));
     m_updStk->setBuddy(m_txtStk);
@@ -238,42 +239,42 @@ void OptionsDialog::buildLayout()
 
 void OptionsDialog::loadOptions()
 {
-    const addonlib::OptionArray& o = addonlib::Lib().OptionValues;
+    const addonlib::OptionArray& o = m_company.OptionValues;
 
     m_cobField->clear();
     m_cobField->addItems(fieldNames());
     // "CUSTOM_2" selects the second entry. A stored name without a field number 1 to 3 selects the first field,
     // the default, rather than nothing: with nothing selected OK would store an empty field name, and the next
     // opening would then reset every option to its default.
-    const double number = addonlib::Val(o[1].mid(7, 1));
+    const double number = addonlib::Val(o[addonlib::Option::SplitInfoField].mid(7, 1));
     const int position = number >= 1 && number <= 3 ? static_cast<int>(number) - 1 : 0;
     m_cobField->setCurrentIndex(position);
 
-    m_chkCache->setChecked(addonlib::IsSet(o[2]));
-    m_chkDesc->setChecked(addonlib::IsSet(o[3]));
-    m_chkCalc->setChecked(addonlib::IsSet(o[7]));
-    m_chkFree->setChecked(addonlib::IsSet(o[9]));
-    m_chkReorder->setChecked(addonlib::IsSet(o[10]));
+    m_chkCache->setChecked(addonlib::IsSet(o[addonlib::Option::CacheProducts]));
+    m_chkDesc->setChecked(addonlib::IsSet(o[addonlib::Option::SearchDescriptions]));
+    m_chkCalc->setChecked(addonlib::IsSet(o[addonlib::Option::CalculateCost]));
+    m_chkFree->setChecked(addonlib::IsSet(o[addonlib::Option::UseFreeStock]));
+    m_chkReorder->setChecked(addonlib::IsSet(o[addonlib::Option::UseReorderLevel]));
 
-    m_txtStk->setText(o[4]);
+    m_txtStk->setText(o[addonlib::Option::MinimumSearchLength]);
 
-    m_lblCache->setText(CachedRecordsText(o[5]));
+    m_lblCache->setText(CachedRecordsText(o[addonlib::Option::CachedProductCount]));
     m_lblCache->adjustSize();
     m_lblCache->setVisible(m_chkCache->isChecked());
 }
 
 void OptionsDialog::saveAndClose()
 {
-    addonlib::OptionArray& o = addonlib::Lib().OptionValues;
-    o[1] = m_cobField->currentText().trimmed();
-    o[2] = flagText(m_chkCache);
-    o[3] = flagText(m_chkDesc);
-    o[7] = flagText(m_chkCalc);
-    o[9] = flagText(m_chkFree);
-    o[10] = flagText(m_chkReorder);
+    addonlib::OptionArray& o = m_company.OptionValues;
+    o[addonlib::Option::SplitInfoField] = m_cobField->currentText().trimmed();
+    o[addonlib::Option::CacheProducts] = flagText(m_chkCache);
+    o[addonlib::Option::SearchDescriptions] = flagText(m_chkDesc);
+    o[addonlib::Option::CalculateCost] = flagText(m_chkCalc);
+    o[addonlib::Option::UseFreeStock] = flagText(m_chkFree);
+    o[addonlib::Option::UseReorderLevel] = flagText(m_chkReorder);
     // The up-down control is what keeps this between 2 and 9; a value stored outside that range goes back as it was.
-    o[4] = m_txtStk->text().trimmed();
-    addonlib::SaveOptionValues(QString());
+    o[addonlib::Option::MinimumSearchLength] = m_txtStk->text().trimmed();
+    addonlib::SaveOptionValues(m_company, QString());
     accept();
 }
 

@@ -10,18 +10,25 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace addonlib {
+struct CompanyContext;
+}
+
+namespace ui_common {
+class UpDownControl;
+}
+
 namespace options {
 
-class UpDownControl;
-
-// The modal options dialog "frmOptions": edits options 1, 2, 3, 4, 7, 9 and 10 of the current company and applies
-// the first-use defaults when it opens. Options 5, 6 and 8 are only ever read.
+// The modal options dialog "frmOptions": edits the seven options a user sets (all but the cache count, the split
+// number and the sign-in flag, which it only ever reads) of the company and applies the first-use defaults when it
+// opens. The caption is the program's title followed by " - Options".
 class OptionsDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit OptionsDialog(QWidget* parent = nullptr);
+    OptionsDialog(addonlib::CompanyContext& company, const QString& programTitle, QWidget* parent = nullptr);
 
     // The dialog's font: "MS Sans Serif" 8.25 pt, or the nearest the system has.
     static QFont DialogFont();
@@ -35,6 +42,7 @@ private:
     void loadOptions();
     void saveAndClose();
 
+    addonlib::CompanyContext& m_company;
     double m_growth = 1.0;
     QGroupBox* m_fraMain = nullptr;
     QGroupBox* m_fraAuto = nullptr;
@@ -43,7 +51,7 @@ private:
     QLabel* m_lblCache = nullptr;
     QCheckBox* m_chkDesc = nullptr;
     QLineEdit* m_txtStk = nullptr;
-    UpDownControl* m_updStk = nullptr;
+    ui_common::UpDownControl* m_updStk = nullptr;
     QCheckBox* m_chkCalc = nullptr;
     QCheckBox* m_chkFree = nullptr;
     QCheckBox* m_chkReorder = nullptr;

@@ -155,8 +155,8 @@ void SplitHistoryWindow::showFault(const QString& text)
     QPointer<SplitHistoryWindow> guard(this);
     QTimer::singleShot(0, this, [guard, text] {
         if (guard) {
-            app::MessageBox::show(guard, ErrorTitle(), u"The split history could not be read further. "_s + text,
-                                  addonlib::MessageIcon::Critical);
+            ui_common::MessageBox::show(guard, ErrorTitle(), u"The split history could not be read further. "_s + text,
+                                        addonlib::MessageIcon::Critical);
         }
     });
 }
@@ -168,8 +168,8 @@ void SplitHistoryWindow::undoSelected()
         return;
     const HistoryPair pair = *selected;
     const addonlib::MessageAnswer answer =
-        app::MessageBox::show(this, UndoConfirmationTitle(), UndoConfirmationText(pair),
-                              addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
+        ui_common::MessageBox::show(this, UndoConfirmationTitle(), UndoConfirmationText(pair),
+                                    addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
     if (answer != addonlib::MessageAnswer::Yes)
         return;
     const bool undone = m_services.undo(pair);
@@ -207,7 +207,7 @@ void SplitHistoryWindow::exportShown()
     QApplication::restoreOverrideCursor();
     if (!failure.isEmpty()) {
         m_lblStatus->setText(u"Nothing was exported."_s);
-        app::MessageBox::show(this, ErrorTitle(), failure, addonlib::MessageIcon::Critical);
+        ui_common::MessageBox::show(this, ErrorTitle(), failure, addonlib::MessageIcon::Critical);
         return;
     }
     const qsizetype count = static_cast<qsizetype>(pairs.size());

@@ -1,6 +1,5 @@
 #include "accounts/dialogs/login_dialog.h"
 
-#include "addonlib/addon_state.h"
 #include "addonlib/settings.h"
 #include "addonlib/start_addon.h"
 #include "support/test_environment.h"
@@ -14,7 +13,6 @@
 #include <memory>
 
 using accounts::LoginDialog;
-using addonlib::Lib;
 
 namespace {
 
@@ -52,7 +50,7 @@ private slots:
     void opensWithTheLastUserNameAndAMaskedPassword()
     {
         addonlib::WriteSetting(addonlib::LastUserNameSetting(), QStringLiteral("manager"));
-        LoginDialog dialog;
+        LoginDialog dialog{QString()};
         QCOMPARE(dialog.objectName(), QStringLiteral("frmLogin"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Login"));
         QCOMPARE(control<QLineEdit>(dialog, "txtUsercode")->text(), QStringLiteral("manager"));
@@ -64,20 +62,20 @@ private slots:
 
     void okLeavesNameAndPasswordInMemoryOnly()
     {
-        LoginDialog dialog;
+        LoginDialog dialog{QString()};
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         auto* txtUsercode = control<QLineEdit>(dialog, "txtUsercode");
         auto* txtPassword = control<QLineEdit>(dialog, "txtPassword");
-        Lib().LoginSkipped = true;
         QTest::keyClicks(txtUsercode, QStringLiteral("Clerk"));
         QTest::keyClicks(txtPassword, QStringLiteral("s3cret-Pass"));
         QTest::keyClick(txtPassword, Qt::Key_Return);
 
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(Lib().UserName, QStringLiteral("Clerk"));
-        QCOMPARE(Lib().UserPassword, QStringLiteral("s3cret-Pass"));
-        QVERIFY(!Lib().LoginSkipped);
+        QCOMPARE(dialog.userName(), QStringLiteral("Clerk"));
+        QCOMPARE(dialog.takePassword(), QStringLiteral("s3cret-Pass"));
+        QVERIFY(dialog.takePassword().isEmpty()); // handed over once, no copy kept
+        QVERIFY(!dialog.skipped());
         QVERIFY(txtPassword->text().isEmpty());
         QCOMPARE(addonlib::ReadSetting(addonlib::LastUserNameSetting(), QString()), QStringLiteral("Clerk"));
         QVERIFY(!everythingWritten(m_env->path(QString())).contains("s3cret-Pass"));
@@ -93,7 +91,7 @@ private slots:
     void leavingWithoutOkSkipsTheSignIn()
     {
         QFETCH(int, way);
-        LoginDialog dialog;
+        LoginDialog dialog{QString()};
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTest::keyClicks(control<QLineEdit>(dialog, "txtUsercode"), QStringLiteral("someone"));
@@ -105,9 +103,9 @@ private slots:
         else
             dialog.close();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QVERIFY(Lib().LoginSkipped);
-        QVERIFY(Lib().UserName.isEmpty());
-        QVERIFY(Lib().UserPassword.isEmpty());
+        QVERIFY(dialog.skipped());
+        QVERIFY(dialog.userName().isEmpty());
+        QVERIFY(dialog.takePassword().isEmpty());
         QVERIFY(control<QLineEdit>(dialog, "txtPassword")->text().isEmpty());
     }
 

@@ -2,7 +2,6 @@
 
 #include "accounts/company_store.h"
 #include "accounts/demo_company.h"
-#include "addonlib/addon_state.h"
 #include "addonlib/settings.h"
 #include "addonlib/start_addon.h"
 #include "support/company_fixture.h"
@@ -20,7 +19,6 @@
 #include <memory>
 
 using accounts::PathDialog;
-using addonlib::Lib;
 
 namespace {
 
@@ -65,8 +63,8 @@ private slots:
     }
     void cleanup()
     {
-        app::MessageBox::clearAnswerer();
-        app::MessageBox::clearShown();
+        ui_common::MessageBox::clearAnswerer();
+        ui_common::MessageBox::clearShown();
         ui_common::FileDialog::clearAnswerer();
         ui_common::FileDialog::clearAsked();
         m_env.reset();
@@ -76,8 +74,7 @@ private slots:
     {
         const QString folder = m_env->path(QStringLiteral("acme"));
         testing_support::CreateCompany(folder, {}, QStringLiteral("Acme Wholesale Ltd"));
-        Lib().DataPath = folder;
-        PathDialog dialog;
+        PathDialog dialog(folder);
         QCOMPARE(dialog.objectName(), QStringLiteral("frmPath"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Sage Line 50 Data Path"));
         QCOMPARE(control<QLineEdit>(dialog, "txtPath")->text(), folder);
@@ -93,13 +90,12 @@ private slots:
     {
         const QString folder = m_env->path(QStringLiteral("acme"));
         testing_support::CreateCompany(folder, {}, QStringLiteral("Acme Wholesale Ltd"));
-        Lib().DataPath = m_env->path(QStringLiteral("before"));
-        PathDialog dialog;
+        PathDialog dialog(m_env->path(QStringLiteral("before")));
         watch(dialog);
         control<QLineEdit>(dialog, "txtPath")->setText(QStringLiteral("  ") + folder + QStringLiteral(" "));
         click(dialog, "cmdOk");
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(Lib().DataPath, folder);
+        QCOMPARE(dialog.chosenPath(), folder);
         QCOMPARE(addonlib::ReadSetting(addonlib::LastDataPathSetting(), QString()), folder);
         QVERIFY(m_told.empty());
     }
@@ -129,8 +125,7 @@ private slots:
             file.write("this is not a company database, only some text that happens to be here");
         }
         const QString before = m_env->path(QStringLiteral("current"));
-        Lib().DataPath = before;
-        PathDialog dialog;
+        PathDialog dialog(before);
         watch(dialog);
         dialog.show();
         control<QLineEdit>(dialog, "txtPath")->setText(folder);
@@ -138,7 +133,7 @@ private slots:
 
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(Lib().DataPath, before);
+        QVERIFY(dialog.chosenPath().isEmpty());
         QCOMPARE(m_told.size(), size_t(1));
         QCOMPARE(m_told[0].title, QStringLiteral("Sage Line 50 Data Path"));
         QVERIFY2(m_told[0].text.contains(message, Qt::CaseInsensitive), qPrintable(m_told[0].text));
@@ -148,12 +143,11 @@ private slots:
     {
         const QString folder = m_env->path(QStringLiteral("acme"));
         testing_support::CreateCompany(folder, {});
-        Lib().DataPath = m_env->path(QStringLiteral("current"));
-        PathDialog dialog;
+        PathDialog dialog(m_env->path(QStringLiteral("current")));
         control<QLineEdit>(dialog, "txtPath")->setText(folder);
         click(dialog, "cmdCancel");
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(Lib().DataPath, m_env->path(QStringLiteral("current")));
+        QVERIFY(dialog.chosenPath().isEmpty());
     }
 
     void practiceAndDemoAreMadeOnFirstUse_data()
@@ -161,7 +155,7 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("withStock");
-        QTest::newRow("Demo") << QStringLiteral("cmdDemo") << QString::fromUtf8(datatool::kDemoCompanyName) << true;
+        QTest::newRow("Demo") << QStringLiteral("cmdDemo") << QString::fromUtf8(accounts::kDemoCompanyName) << true;
         QTest::newRow("Practice") << QStringLiteral("cmdPractice") << QStringLiteral("Practice Company") << false;
     }
     void practiceAndDemoAreMadeOnFirstUse()
@@ -174,7 +168,7 @@ private slots:
         QVERIFY(folder.startsWith(m_env->dataFolder()));
         QVERIFY(!accounts::CompanyStore::Exists(folder));
 
-        PathDialog dialog;
+        PathDialog dialog{QString()};
         watch(dialog);
         click(dialog, button.toLatin1().constData());
         QVERIFY(accounts::CompanyStore::Exists(folder));
@@ -191,7 +185,7 @@ private slots:
         QVERIFY(m_told.empty());
 
         click(dialog, "cmdOk");
-        QCOMPARE(Lib().DataPath, folder);
+        QCOMPARE(dialog.chosenPath(), folder);
     }
 
     void quickAccessListIsKeptInTheSettings()
@@ -201,7 +195,7 @@ private slots:
         testing_support::CreateCompany(first, {}, QStringLiteral("North Ltd"));
         testing_support::CreateCompany(second, {}, QStringLiteral("South Ltd"));
         {
-            PathDialog dialog;
+            PathDialog dialog{QString()};
             watch(dialog);
             auto* txtPath = control<QLineEdit>(dialog, "txtPath");
             txtPath->setText(first);
@@ -217,7 +211,7 @@ private slots:
         }
         QCOMPARE(PathDialog::StoredQuickAccessList(), QStringList({first, second}));
 
-        PathDialog dialog;
+        PathDialog dialog{QString()};
         auto* list = control<QTreeWidget>(dialog, "lviQuick");
         QCOMPARE(column(list, 0), QStringList({QStringLiteral("North Ltd"), QStringLiteral("South Ltd")}));
         const QString version = QString::number(accounts::CompanyStore::kSchemaVersion);
@@ -242,7 +236,7 @@ private slots:
         testing_support::CreateCompany(two, {}, QStringLiteral("Two Ltd"));
         QDir().mkpath(addonlib::StandardDataFolder() + QStringLiteral("/Not a company"));
 
-        PathDialog dialog;
+        PathDialog dialog{QString()};
         auto* txtPath = control<QLineEdit>(dialog, "txtPath");
         txtPath->setText(added);
         click(dialog, "cmdAdd");
@@ -257,7 +251,7 @@ private slots:
     void lastAndBrowseFillThePath()
     {
         addonlib::WriteSetting(addonlib::LastDataPathSetting(), m_env->path(QStringLiteral("last")));
-        PathDialog dialog;
+        PathDialog dialog{QString()};
         QString offered;
         QString answer = m_env->path(QStringLiteral("browsed"));
         dialog.setFolderChooser([&](QWidget*, const QString& start) {
@@ -281,10 +275,11 @@ private slots:
     // services, so whatever answers those in a test answers the dialog too.
     void byDefaultItUsesTheMessageBoxAndFileDialogServices()
     {
-        app::MessageBox::setAnswerer([](const app::MessageBox::Shown&) { return addonlib::MessageAnswer::Ok; });
+        ui_common::MessageBox::setAnswerer(
+            [](const ui_common::MessageBox::Shown&) { return addonlib::MessageAnswer::Ok; });
         ui_common::FileDialog::setAnswerer(
             [&](const ui_common::FileDialog::Asked&) { return m_env->path(QStringLiteral("browsed")); });
-        PathDialog dialog;
+        PathDialog dialog{QString()};
         auto* txtPath = control<QLineEdit>(dialog, "txtPath");
         txtPath->setText(m_env->path(QStringLiteral("start")));
         click(dialog, "cmdBrowse");
@@ -293,10 +288,10 @@ private slots:
         QCOMPARE(asked[0].title, QStringLiteral("Sage Line 50 Data Path"));
         QCOMPARE(asked[0].start, m_env->path(QStringLiteral("start")));
         QCOMPARE(txtPath->text(), m_env->path(QStringLiteral("browsed")));
-        QVERIFY(app::MessageBox::shown().empty());
+        QVERIFY(ui_common::MessageBox::shown().empty());
 
         click(dialog, "cmdOk");
-        const std::vector<app::MessageBox::Shown>& refused = app::MessageBox::shown();
+        const std::vector<ui_common::MessageBox::Shown>& refused = ui_common::MessageBox::shown();
         QCOMPARE(refused.size(), size_t(1));
         QCOMPARE(refused[0].title, QStringLiteral("Sage Line 50 Data Path"));
         QVERIFY(refused[0].text.startsWith(QStringLiteral("There is no company data in")));

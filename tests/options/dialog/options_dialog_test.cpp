@@ -1,6 +1,6 @@
 #include "options/dialog/options_dialog.h"
 
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/settings.h"
 #include "support/test_environment.h"
 
@@ -14,18 +14,17 @@
 
 #include <memory>
 
-using addonlib::Lib;
 using addonlib::OptionArray;
 
 namespace {
 
-// Options 1 to 10 as texts; index 0 unused.
+// Options 1 to 10 as texts, in the order of their numbers.
 OptionArray optionsOf(std::initializer_list<QString> values)
 {
     OptionArray o;
-    size_t i = 1;
+    auto option = addonlib::kAllOptions.begin();
     for (const QString& v : values)
-        o[i++] = v;
+        o[*option++] = v;
     return o;
 }
 
@@ -36,29 +35,36 @@ OptionArray completeOptions()
                       QStringLiteral("Y"), QStringLiteral("N")});
 }
 
-// The options as stored for the current data path, read back through the library.
+// The company the dialog works on.
+addonlib::CompanyContext& company()
+{
+    static addonlib::CompanyContext context;
+    return context;
+}
+
+// The options as stored for the company's data path, read back through the library.
 OptionArray storedOptions()
 {
-    const OptionArray inMemory = Lib().OptionValues;
+    const OptionArray inMemory = company().OptionValues;
     OptionArray stored;
-    if (addonlib::LoadOptionValues())
-        stored = Lib().OptionValues;
-    Lib().OptionValues = inMemory;
+    if (addonlib::LoadOptionValues(company()))
+        stored = company().OptionValues;
+    company().OptionValues = inMemory;
     return stored;
 }
 
 // Options 1 to 10 as a list, so a failed comparison prints them.
 QStringList listed(const OptionArray& o)
 {
-    return QStringList(o.begin() + 1, o.end());
+    return QStringList(o.begin(), o.end());
 }
 
 void storeOptions(const OptionArray& options)
 {
-    Lib().OptionValues = options;
-    addonlib::SaveOptionValues();
+    company().OptionValues = options;
+    addonlib::SaveOptionValues(company());
     // The split number is stored alone, as taking a number stores it.
-    addonlib::StoreOptionValue(6, options[6]);
+    addonlib::StoreOptionValue(company(), addonlib::Option::SplitNumber, options[addonlib::Option::SplitNumber]);
 }
 
 template <class T> T* control(QWidget& dialog, const char* name)
@@ -79,13 +85,14 @@ private slots:
     void init()
     {
         m_env = std::make_unique<testing_support::TestEnvironment>();
-        Lib().DataPath = m_env->path(QStringLiteral("company"));
+        company() = {};
+        company().DataPath = m_env->path(QStringLiteral("company"));
     }
     void cleanup() { m_env.reset(); }
 
     void firstUseShowsAndStoresTheDefaultsEvenOnCancel()
     {
-        options::OptionsDialog dialog;
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
         QCOMPARE(dialog.objectName(), QStringLiteral("frmOptions"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Torvikss - Options"));
         QCOMPARE(control<QComboBox>(dialog, "cobField")->currentText(), QStringLiteral("CUSTOM_1"));
@@ -103,20 +110,20 @@ private slots:
             optionsOf({QStringLiteral("CUSTOM_1"), QStringLiteral("Y"), QStringLiteral("Y"), QStringLiteral("3"),
                        QString(), QString(), QStringLiteral("Y"), QString(), QStringLiteral("N"), QStringLiteral("N")});
         QCOMPARE(listed(storedOptions()), listed(expected));
-        QCOMPARE(listed(Lib().OptionValues), listed(expected));
+        QCOMPARE(listed(company().OptionValues), listed(expected));
     }
 
     void optionsWithoutAutoSplitSettingsGetOnlyThoseTwo()
     {
         OptionArray old = completeOptions();
-        old[9].clear();
-        old[10].clear();
+        old[addonlib::Option::UseFreeStock].clear();
+        old[addonlib::Option::UseReorderLevel].clear();
         storeOptions(old);
 
-        options::OptionsDialog dialog;
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
         OptionArray expected = old;
-        expected[9] = QStringLiteral("N");
-        expected[10] = QStringLiteral("N");
+        expected[addonlib::Option::UseFreeStock] = QStringLiteral("N");
+        expected[addonlib::Option::UseReorderLevel] = QStringLiteral("N");
         QCOMPARE(listed(storedOptions()), listed(expected));
         QCOMPARE(control<QComboBox>(dialog, "cobField")->currentIndex(), 1);
         QVERIFY(!control<QCheckBox>(dialog, "chkCache")->isChecked());
@@ -134,7 +141,7 @@ private slots:
     {
         QFETCH(int, way);
         storeOptions(completeOptions());
-        options::OptionsDialog dialog;
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         control<QComboBox>(dialog, "cobField")->setCurrentIndex(2);
@@ -151,7 +158,7 @@ private slots:
 
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(listed(Lib().OptionValues), listed(completeOptions()));
+        QCOMPARE(listed(company().OptionValues), listed(completeOptions()));
         QCOMPARE(listed(storedOptions()), listed(completeOptions()));
     }
 
@@ -165,7 +172,7 @@ private slots:
     {
         QFETCH(bool, byEnter);
         storeOptions(completeOptions());
-        options::OptionsDialog dialog;
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         control<QComboBox>(dialog, "cobField")->setCurrentIndex(2);
@@ -189,7 +196,7 @@ private slots:
             optionsOf({QStringLiteral("CUSTOM_3"), QStringLiteral("Y"), QStringLiteral("N"), QStringLiteral("4"),
                        QStringLiteral("42"), QStringLiteral("17"), QStringLiteral("Y"), QStringLiteral("Y"),
                        QStringLiteral("N"), QStringLiteral("Y")});
-        QCOMPARE(listed(Lib().OptionValues), listed(expected));
+        QCOMPARE(listed(company().OptionValues), listed(expected));
         QCOMPARE(listed(storedOptions()), listed(expected));
     }
 
@@ -209,16 +216,16 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(int, position);
         OptionArray o = completeOptions();
-        o[1] = stored;
+        o[addonlib::Option::SplitInfoField] = stored;
         storeOptions(o);
-        options::OptionsDialog dialog;
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
         auto* cobField = control<QComboBox>(dialog, "cobField");
         QCOMPARE(cobField->count(), 3);
         QCOMPARE(cobField->itemText(0), QStringLiteral("CUSTOM_1"));
         QCOMPARE(cobField->itemText(2), QStringLiteral("CUSTOM_3"));
         QCOMPARE(cobField->currentIndex(), position);
         // Opening alone never rewrites the stored field name.
-        QCOMPARE(storedOptions()[1], stored);
+        QCOMPARE(storedOptions()[addonlib::Option::SplitInfoField], stored);
     }
 
     void cachedRecordsLabel_data()
@@ -238,20 +245,20 @@ private slots:
         QFETCH(QString, option5);
         QFETCH(QString, text);
         OptionArray o = completeOptions();
-        o[2] = QStringLiteral("Y");
-        o[5] = option5;
+        o[addonlib::Option::CacheProducts] = QStringLiteral("Y");
+        o[addonlib::Option::CachedProductCount] = option5;
         storeOptions(o);
-        options::OptionsDialog dialog;
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
         QCOMPARE(control<QLabel>(dialog, "lblCache")->text(), text);
     }
 
     void cachedRecordsLabelShowsOnlyWhileCacheIsTicked()
     {
         OptionArray o = completeOptions();
-        o[2] = QStringLiteral("N");
-        o[5] = QStringLiteral("7");
+        o[addonlib::Option::CacheProducts] = QStringLiteral("N");
+        o[addonlib::Option::CachedProductCount] = QStringLiteral("7");
         storeOptions(o);
-        options::OptionsDialog dialog;
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         auto* lblCache = control<QLabel>(dialog, "lblCache");
@@ -270,12 +277,12 @@ private slots:
     void flagIsSetOnlyByCapitalY()
     {
         OptionArray o = completeOptions();
-        o[2] = QStringLiteral("y");
-        o[3] = QStringLiteral("yes");
-        o[7] = QString();
-        o[9] = QStringLiteral("Y");
+        o[addonlib::Option::CacheProducts] = QStringLiteral("y");
+        o[addonlib::Option::SearchDescriptions] = QStringLiteral("yes");
+        o[addonlib::Option::CalculateCost] = QString();
+        o[addonlib::Option::UseFreeStock] = QStringLiteral("Y");
         storeOptions(o);
-        options::OptionsDialog dialog;
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
         QVERIFY(!control<QCheckBox>(dialog, "chkCache")->isChecked());
         QVERIFY(!control<QCheckBox>(dialog, "chkDesc")->isChecked());
         QVERIFY(!control<QCheckBox>(dialog, "chkCalc")->isChecked());
@@ -283,10 +290,10 @@ private slots:
 
         QTest::mouseClick(control<QPushButton>(dialog, "cmdOk"), Qt::LeftButton);
         const OptionArray stored = storedOptions();
-        QCOMPARE(stored[2], QStringLiteral("N"));
-        QCOMPARE(stored[3], QStringLiteral("N"));
-        QCOMPARE(stored[7], QStringLiteral("N"));
-        QCOMPARE(stored[9], QStringLiteral("Y"));
+        QCOMPARE(stored[addonlib::Option::CacheProducts], QStringLiteral("N"));
+        QCOMPARE(stored[addonlib::Option::SearchDescriptions], QStringLiteral("N"));
+        QCOMPARE(stored[addonlib::Option::CalculateCost], QStringLiteral("N"));
+        QCOMPARE(stored[addonlib::Option::UseFreeStock], QStringLiteral("Y"));
     }
 
     void minimumSearchLength_data()
@@ -310,9 +317,9 @@ private slots:
         QFETCH(int, step);
         QFETCH(QString, result);
         OptionArray o = completeOptions();
-        o[4] = stored;
+        o[addonlib::Option::MinimumSearchLength] = stored;
         storeOptions(o);
-        options::OptionsDialog dialog;
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
         auto* txtStk = control<QLineEdit>(dialog, "txtStk");
         QCOMPARE(txtStk->text(), stored);
         QVERIFY(txtStk->isReadOnly());
@@ -323,12 +330,12 @@ private slots:
         QCOMPARE(txtStk->text(), result);
 
         QTest::mouseClick(control<QPushButton>(dialog, "cmdOk"), Qt::LeftButton);
-        QCOMPARE(storedOptions()[4], result);
+        QCOMPARE(storedOptions()[addonlib::Option::MinimumSearchLength], result);
     }
 
     void layoutFollowsTheTwipsTable()
     {
-        options::OptionsDialog dialog;
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
         // Exactly the table where the dialog's own font is present; grown as a whole where a wider one stands in.
         QCOMPARE(dialog.layoutGrowth(), options::OptionsDialog::LayoutGrowth(dialog.font(), dialog.logicalDpiX()));
         QVERIFY(dialog.layoutGrowth() >= 1.0);

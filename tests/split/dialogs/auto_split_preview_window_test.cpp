@@ -83,8 +83,8 @@ void AutoSplitPreviewWindowTest::statesTheRuleOfTheOptions()
     QFETCH(QString, reorder);
     QFETCH(QString, rule);
     addonlib::OptionArray options;
-    options[9] = freeStock;
-    options[10] = reorder;
+    options[addonlib::Option::UseFreeStock] = freeStock;
+    options[addonlib::Option::UseReorderLevel] = reorder;
     AutoSplitPreviewWindow window(split::AutoSplitResult{}, options);
     QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblRule"))->text(), rule);
     QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblCount"))->text(),

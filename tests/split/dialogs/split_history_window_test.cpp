@@ -6,12 +6,13 @@
 #include "accounts/company_store.h"
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/reporter.h"
 #include "addonlib/settings.h"
 #include "split/split_engine.h"
 #include "split/split_export.h"
 #include "support/company_fixture.h"
+#include "support/recording_reporter.h"
 #include "support/test_environment.h"
 #include "ui_common/file_dialog.h"
 #include "ui_common/message_box.h"
@@ -28,25 +29,13 @@
 
 #include <memory>
 
-using app::MessageBox;
 using split::SplitHistoryWindow;
 using ui_common::FileDialog;
+using ui_common::MessageBox;
 
 namespace {
 
 // Keeps what the engine says; answers every question with its first button.
-class KeepingReporter : public addonlib::NullReporter
-{
-public:
-    addonlib::MessageAnswer message(const QString& title, const QString& text, addonlib::MessageIcon icon,
-                                    addonlib::MessageButtons buttons) override
-    {
-        messages << title + QStringLiteral(": ") + text;
-        return NullReporter::message(title, text, icon, buttons);
-    }
-    QStringList messages;
-};
-
 testing_support::StockRow Item(const QString& code, double inStock, double price)
 {
     testing_support::StockRow row;
@@ -104,7 +93,8 @@ private:
 
     std::unique_ptr<testing_support::TestEnvironment> m_env;
     QString m_company;
-    KeepingReporter m_reporter;
+    testing_support::RecordingReporter m_reporter;
+    addonlib::CompanyContext m_context;
     std::unique_ptr<split::SplitEngine> m_engine;
     int m_undos = 0;
 };
@@ -116,9 +106,10 @@ void SplitHistoryWindowTest::init()
     testing_support::CreateCompany(m_company,
                                    {Item(QStringLiteral("CASE12"), 1000, 6), Item(QStringLiteral("EACH"), 0, 0.5),
                                     Item(QStringLiteral("BOX6"), 100, 3), Item(QStringLiteral("GADGET"), 0, 0.5)});
-    addonlib::Lib().DataPath = m_company;
-    m_reporter.messages.clear();
-    m_engine = std::make_unique<split::SplitEngine>(m_reporter);
+    m_context = addonlib::CompanyContext{};
+    m_context.DataPath = m_company;
+    m_reporter = testing_support::RecordingReporter();
+    m_engine = std::make_unique<split::SplitEngine>(m_context, m_reporter);
     m_undos = 0;
     MessageBox::answerAllWithDefault();
     MessageBox::clearShown();
@@ -127,7 +118,6 @@ void SplitHistoryWindowTest::init()
 void SplitHistoryWindowTest::cleanup()
 {
     m_engine.reset();
-    accounts::SdoDisconnect();
     MessageBox::clearAnswerer();
     MessageBox::clearShown();
     FileDialog::clearAnswerer();
@@ -166,16 +156,16 @@ void SplitHistoryWindowTest::writePairs(int count, bool reversed)
     }
     transaction.commit();
     // As the program that posted them left the split number.
-    QVERIFY(addonlib::StoreOptionValue(6, QString::number(count)));
+    QVERIFY(addonlib::StoreOptionValue(m_context, addonlib::Option::SplitNumber, QString::number(count)));
 }
 
 std::unique_ptr<SplitHistoryWindow> SplitHistoryWindowTest::openWindow()
 {
     SplitHistoryWindow::Services services;
-    services.open = [this] { return split::OpenSplitHistory(m_reporter); };
+    services.open = [this] { return split::OpenSplitHistory(m_context, m_reporter); };
     services.undo = [this](const split::HistoryPair& pair) {
         ++m_undos;
-        return m_engine->UndoSplit(m_company, pair.pair).has_value();
+        return m_engine->UndoSplit(pair.pair).has_value();
     };
     auto window = std::make_unique<SplitHistoryWindow>(std::move(services));
     window->show();
@@ -267,7 +257,8 @@ void SplitHistoryWindowTest::undoAsksAboutThePairAndTakesItBack()
                                                      "(pair 3) ?")),
              qPrintable(question.text));
     QCOMPARE(m_undos, 1);
-    QVERIFY2(m_reporter.messages.isEmpty(), qPrintable(m_reporter.messages.join(u'\n')));
+    QVERIFY2(m_reporter.messages.empty(),
+             qPrintable(m_reporter.messages.empty() ? QString() : m_reporter.messages.front().text));
     QCOMPARE(postings(), std::size_t(8));
 
     // The table shows the postings as they are now: the undo on top, the pair it took back undone by it.
