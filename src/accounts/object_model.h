@@ -6,6 +6,8 @@
 #include <QVariant>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 // The accounts package's automation objects as the add-on uses them: a work space that creates stock record and
 // stock posting objects, each with fields read and written by name. The embedded store implements them; another
@@ -27,6 +29,21 @@ public:
     virtual const QString& Name() const = 0;
     virtual QVariant Value() const = 0;
     virtual void SetValue(const QVariant& value) = 0;
+
+    // The value of a text field as UTF-8, for a loop over many records that would otherwise turn every field it reads
+    // into a QVariant and a QString and back. The view lasts until the object next moves or finds, as long as only
+    // fields obtained before that move are read meanwhile (a field new to the object may make it read the record
+    // afresh). An object that holds no UTF-8 of its own writes it into scratch and views that.
+    virtual std::string_view Utf8(std::string& scratch) const
+    {
+        scratch = Value().toString().toStdString();
+        return scratch;
+    }
+    // Writes a text value given as UTF-8, as SetValue with its QString would.
+    virtual void SetUtf8(std::string_view text)
+    {
+        SetValue(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    }
 };
 
 // A field bag for posting headers and items: any field the object knows, by name.

@@ -81,17 +81,51 @@ public:
     void SetValue(const QVariant& value) override
     {
         m_written = value;
+        m_writtenIsUtf8 = false;
+        m_record.m_anyWritten = true;
+    }
+    std::string_view Utf8(std::string& scratch) const override
+    {
+        if (const std::optional<std::string_view> text = m_record.readUtf8(m_index))
+            return *text;
+        return Field::Utf8(scratch);
+    }
+    void SetUtf8(std::string_view text) override
+    {
+        if (kStockFields[static_cast<size_t>(m_index)].isNumber()) {
+            Field::SetUtf8(text);
+            return;
+        }
+        // Kept as given, so the look-up binds the bytes without a QString in between.
+        m_writtenUtf8.assign(text);
+        m_written = QVariant();
+        m_writtenIsUtf8 = true;
         m_record.m_anyWritten = true;
     }
 
+    bool isWritten() const { return m_writtenIsUtf8 || m_written.isValid(); }
+    // The value written by SetUtf8, or empty when it was written as a QVariant (or not at all).
+    std::optional<std::string_view> writtenUtf8() const
+    {
+        if (!m_writtenIsUtf8)
+            return std::nullopt;
+        return std::string_view(m_writtenUtf8);
+    }
     const QVariant& written() const { return m_written; }
-    void clearWritten() { m_written = QVariant(); }
+    // The UTF-8 bytes stay until the next SetUtf8, so a look-up that has just cleared them can still bind them.
+    void clearWritten()
+    {
+        m_written = QVariant();
+        m_writtenIsUtf8 = false;
+    }
 
 private:
     SqliteStockRecord& m_record;
     int m_index;
     QString m_name;
     QVariant m_written;
+    std::string m_writtenUtf8;
+    bool m_writtenIsUtf8 = false;
 };
 
 SqliteStockRecord::SqliteStockRecord(std::shared_ptr<StoreSession> session)
@@ -309,6 +343,7 @@ bool SqliteStockRecord::Find(bool partial)
     {
         int index = 0;
         QVariant value;
+        std::optional<std::string_view> utf8; // a text written by SetUtf8, bound as it is
     };
     std::array<Condition, kStockFields.size()> conditions;
     size_t conditionCount = 0;
@@ -317,8 +352,8 @@ bool SqliteStockRecord::Find(bool partial)
         if (!m_fields[i])
             continue;
         key |= 1u << (kStockFields.size() + i);
-        if (m_fields[i]->written().isValid()) {
-            conditions[conditionCount++] = {static_cast<int>(i), m_fields[i]->written()};
+        if (m_fields[i]->isWritten()) {
+            conditions[conditionCount++] = {static_cast<int>(i), m_fields[i]->written(), m_fields[i]->writtenUtf8()};
             key |= 1u << i;
         }
     }
@@ -340,7 +375,11 @@ bool SqliteStockRecord::Find(bool partial)
             const StockFieldInfo& info = kStockFields[static_cast<size_t>(conditions[i].index)];
             const int parameter = static_cast<int>(i) + 1;
             int bound = SQLITE_OK;
-            if (info.isNumber()) {
+            if (conditions[i].utf8 && !partial) {
+                const std::string_view text = *conditions[i].utf8;
+                bound = sqlite3_bind_text(statement, parameter, text.data(), static_cast<int>(text.size()),
+                                          SQLITE_TRANSIENT);
+            } else if (info.isNumber()) {
                 const std::optional<double> number = FiniteNumber(conditions[i].value);
                 if (!number)
                     throw AccountsError(AccountsError::Kind::Usage,
@@ -348,7 +387,10 @@ bool SqliteStockRecord::Find(bool partial)
                                             .arg(ShownValue(conditions[i].value), QLatin1StringView(info.name)));
                 bound = sqlite3_bind_double(statement, parameter, *number);
             } else {
-                QString text = conditions[i].value.toString();
+                QString text = conditions[i].utf8
+                                   ? QString::fromUtf8(conditions[i].utf8->data(),
+                                                       static_cast<qsizetype>(conditions[i].utf8->size()))
+                                   : conditions[i].value.toString();
                 if (partial)
                     text = EscapedForLike(text) + u'%';
                 const QByteArray utf8 = text.toUtf8();
@@ -418,6 +460,31 @@ QVariant SqliteStockRecord::read(int fieldIndex)
     } catch (const std::exception& error) {
         fail(error);
     }
+}
+
+std::optional<std::string_view> SqliteStockRecord::readUtf8(int fieldIndex) const
+{
+    const size_t i = static_cast<size_t>(fieldIndex);
+    if (kStockFields[i].isNumber())
+        return std::nullopt;
+    sqlite3_stmt* statement = nullptr;
+    int column = -1;
+    if (m_state == CursorState::OnCurrent) {
+        statement = m_cursor.get();
+        column = m_column[i];
+    } else if (m_state == CursorState::OnFoundRow) {
+        const FindStatement& find = m_find[m_foundSlot];
+        statement = find.statement.get();
+        column = find.column[i];
+    }
+    // Anything else (no row, or a row without the field) takes the way of Value, which finds the row again.
+    if (statement == nullptr || column < 0)
+        return std::nullopt;
+    // The text first, then its length: that order leaves the length in UTF-8 bytes.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (text == nullptr)
+        return std::nullopt;
+    return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
 }
 
 QVariant SqliteStockRecord::readSlow(int fieldIndex)

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -105,6 +107,8 @@ private:
     // (-1 for the fields not selected).
     std::string selectAskedFields(std::array<int, kStockFields.size()>& columns) const;
     QVariant read(int fieldIndex);
+    // A text field's bytes where the live row holds them; empty when read would have to find the row first.
+    std::optional<std::string_view> readUtf8(int fieldIndex) const;
     QVariant readSlow(int fieldIndex);
     static QVariant columnValue(sqlite3_stmt* statement, int column, int fieldIndex);
     void prepareFind(FindStatement& find, std::uint32_t key, bool partial);

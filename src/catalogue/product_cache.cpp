@@ -5,6 +5,7 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstring>
 
 namespace catalogue {
@@ -14,26 +15,38 @@ namespace {
 constexpr qsizetype kWriteBufferBytes = 256 * 1024;
 constexpr qint64 kReadChunkBytes = 1024 * 1024;
 
-void appendQuoted(QByteArray& out, const QString& text)
+void appendQuoted(QByteArray& out, std::string_view utf8)
 {
     out.append('"');
-    QByteArray utf8 = text.toUtf8();
-    if (utf8.contains('"'))
-        utf8.replace("\"", "\"\"");
-    out.append(utf8);
+    for (;;) {
+        const std::size_t quote = utf8.find('"');
+        out.append(utf8.data(), static_cast<qsizetype>(std::min(quote, utf8.size())));
+        if (quote == std::string_view::npos)
+            break;
+        out.append("\"\"");
+        utf8.remove_prefix(quote + 1);
+    }
     out.append('"');
+}
+
+void appendLine(QByteArray& out, const CacheColumns& columns)
+{
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        if (column > 0)
+            out.append(',');
+        appendQuoted(out, columns[column]);
+    }
+    out.append("\r\n");
 }
 
 void appendLine(QByteArray& out, const ProductRow& row)
 {
-    appendQuoted(out, row.FromText);
-    out.append(',');
-    appendQuoted(out, row.Factor);
-    out.append(',');
-    appendQuoted(out, row.ToText);
-    out.append(',');
-    appendQuoted(out, row.SearchKey);
-    out.append("\r\n");
+    const std::array<QByteArray, 4> utf8{row.FromText.toUtf8(), row.Factor.toUtf8(), row.ToText.toUtf8(),
+                                         row.SearchKey.toUtf8()};
+    CacheColumns columns;
+    for (std::size_t column = 0; column < columns.size(); ++column)
+        columns[column] = std::string_view(utf8[column].constData(), static_cast<std::size_t>(utf8[column].size()));
+    appendLine(out, columns);
 }
 
 } // namespace
@@ -65,6 +78,13 @@ CacheWriter::~CacheWriter()
 void CacheWriter::write(const ProductRow& row)
 {
     appendLine(m_buffer, row);
+    if (m_buffer.size() >= kWriteBufferBytes)
+        flushBuffer();
+}
+
+void CacheWriter::write(const CacheColumns& columns)
+{
+    appendLine(m_buffer, columns);
     if (m_buffer.size() >= kWriteBufferBytes)
         flushBuffer();
 }

@@ -27,6 +27,10 @@ QString CacheFileName(const addonlib::CompanyContext& company);
 // The line of a row, CR LF included.
 QByteArray CacheLine(const ProductRow& row);
 
+// The four columns of one cache line, in UTF-8, the texts of a row as the file holds them (with doubled quotes made
+// single again).
+using CacheColumns = std::array<std::string_view, 4>;
+
 // Writes rows to an open file through a buffer of its own. A failed write is remembered; the file's content is then
 // incomplete and the caller must not rely on it.
 class CacheWriter
@@ -38,6 +42,8 @@ public:
     CacheWriter& operator=(const CacheWriter&) = delete;
 
     void write(const ProductRow& row);
+    // The same for the four column texts in UTF-8.
+    void write(const CacheColumns& columns);
     // Writes what is buffered. False when any write failed.
     bool finish();
     bool failed() const { return m_failed; }
@@ -49,9 +55,6 @@ private:
     QByteArray m_buffer;
     bool m_failed = false;
 };
-
-// The four columns of one cache line, in UTF-8, as the file holds them with doubled quotes made single again.
-using CacheColumns = std::array<std::string_view, 4>;
 
 // Reads rows from an open file, line by line. next() gives false at the end of the file and at the first line that
 // does not hold four quoted fields; nothing after such a line is read.

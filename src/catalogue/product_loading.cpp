@@ -1,3 +1,4 @@
+#include "catalogue/ascii_row_builder.h"
 #include "catalogue/product_cache.h"
 #include "catalogue/product_catalogue.h"
 
@@ -8,6 +9,7 @@
 #include "addonlib/company_lock.h"
 #include "addonlib/file_services.h"
 #include "addonlib/number_text.h"
+#include "addonlib/progress_steps.h"
 #include "addonlib/reporter.h"
 #include "addonlib/settings.h"
 
@@ -15,6 +17,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -39,6 +42,39 @@ struct ScanOutcome
     QString error; // the text of an error of the accounts data, when one ended the scan
 };
 
+// The fields of the two records a load reads, obtained once: reading through a held field costs no name look-up.
+struct LoadFields
+{
+    accounts::Field& splitInfo;
+    accounts::Field& code;
+    accounts::Field& description;
+    accounts::Field& childCode;
+    accounts::Field& childDescription;
+};
+
+QString Text(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// The row of the scan's current record by the QString rules, for records with texts beyond ASCII; empty when the
+// record does not split.
+std::optional<ProductRow> GeneralRow(std::string_view field, std::string_view code, std::string_view description,
+                                     LoadFields& fields, accounts::StockRecord& lookUp, bool searchDescriptions)
+{
+    const std::optional<SplitInfo> info = ParseSplitInfo(Text(field));
+    if (!info)
+        return std::nullopt;
+    const QString parentCode = Text(code);
+    if (SplitsIntoItself(parentCode, *info))
+        return std::nullopt;
+    fields.childCode.SetValue(info->childCode);
+    std::optional<QString> childText;
+    if (lookUp.Find(false))
+        childText = fields.childDescription.Value().toString();
+    return BuildProductRow(parentCode, Text(description), *info, childText, searchDescriptions);
+}
+
 ScanOutcome scanStockRecords(accounts::WorkSpace& workSpace, const addonlib::OptionArray& options, QIODevice* cacheFile,
                              addonlib::Reporter& reporter)
 {
@@ -51,11 +87,9 @@ ScanOutcome scanStockRecords(accounts::WorkSpace& workSpace, const addonlib::Opt
 
         // Every field read is a call into the accounts package: take each field once, read the split information
         // of every record and the rest only for the records that split.
-        accounts::Field& splitInfo = scan->Fields(options[Option::SplitInfoField]);
-        accounts::Field& code = scan->Fields(QStringLiteral("STOCK_CODE"));
-        accounts::Field& description = scan->Fields(QStringLiteral("DESCRIPTION"));
-        accounts::Field& childCode = lookUp->Fields(QStringLiteral("STOCK_CODE"));
-        accounts::Field& childDescription = lookUp->Fields(QStringLiteral("DESCRIPTION"));
+        LoadFields fields{scan->Fields(options[Option::SplitInfoField]), scan->Fields(QStringLiteral("STOCK_CODE")),
+                          scan->Fields(QStringLiteral("DESCRIPTION")), lookUp->Fields(QStringLiteral("STOCK_CODE")),
+                          lookUp->Fields(QStringLiteral("DESCRIPTION"))};
         const bool searchDescriptions = addonlib::IsSet(options[Option::SearchDescriptions]);
 
         const qint32 records = std::max(scan->Count(), 0);
@@ -64,30 +98,54 @@ ScanOutcome scanStockRecords(accounts::WorkSpace& workSpace, const addonlib::Opt
         if (cacheFile != nullptr)
             writer.emplace(cacheFile);
 
+        // The texts are read as UTF-8 and, when they are ASCII, go into the table and the cache as they are.
+        AsciiRowBuilder builder;
+        std::array<std::string, 4> scratch;
+        const auto append = [&](const CacheColumns& columns) {
+            if (writer)
+                writer->write(columns);
+            table.appendUtf8(columns[0], columns[1], columns[2], columns[3]);
+        };
+        const auto appendRow = [&](const ProductRow& row) {
+            if (writer)
+                writer->write(row);
+            table.append(row);
+        };
+
         if (records > 0) {
             reporter.setProgressMaximum(records);
+            addonlib::ProgressSteps progress(reporter, records);
             for (qint32 i = 1; i <= records; ++i) {
                 // The count decides how far to go; a move that finds no record means records went away since it
                 // was taken, and reading on would only repeat the last one.
                 const bool moved = i == 1 ? scan->MoveFirst() : scan->MoveNext();
                 if (!moved)
                     break;
-                reporter.setProgressValue(i);
-                const std::optional<SplitInfo> info = ParseSplitInfo(splitInfo.Value().toString());
-                if (!info)
+                progress.set(i);
+                const std::string_view field = fields.splitInfo.Utf8(scratch[0]);
+                if (!MayHoldSplitInfo(field))
                     continue;
-                const QString parentCode = code.Value().toString();
-                if (SplitsIntoItself(parentCode, *info))
+                const std::string_view code = fields.code.Utf8(scratch[1]);
+                const std::string_view description = fields.description.Utf8(scratch[2]);
+                if (!IsAscii(field) || !IsAscii(code) || !IsAscii(description)) {
+                    if (const std::optional<ProductRow> row =
+                            GeneralRow(field, code, description, fields, *lookUp, searchDescriptions))
+                        appendRow(*row);
                     continue;
-                childCode.SetValue(info->childCode);
-                std::optional<QString> childText;
+                }
+                if (!builder.parse(field) || builder.splitsIntoItself(code))
+                    continue;
+                fields.childCode.SetUtf8(builder.childCode());
+                std::optional<std::string_view> childText;
                 if (lookUp->Find(false))
-                    childText = childDescription.Value().toString();
-                ProductRow row =
-                    BuildProductRow(parentCode, description.Value().toString(), *info, childText, searchDescriptions);
-                if (writer)
-                    writer->write(row);
-                table.append(row);
+                    childText = fields.childDescription.Utf8(scratch[3]);
+                if (childText && !IsAscii(*childText)) {
+                    const SplitInfo info{Text(builder.factorText()), Text(builder.childCode())};
+                    appendRow(
+                        BuildProductRow(Text(code), Text(description), info, Text(*childText), searchDescriptions));
+                    continue;
+                }
+                append(builder.build(code, description, childText, searchDescriptions));
             }
         }
         outcome.completed = true;
@@ -243,12 +301,13 @@ bool LoadProductsFromCache(ProductCatalogue& catalogue, const addonlib::CompanyC
 
         CacheReader reader(file);
         CacheColumns columns;
+        addonlib::ProgressSteps progress(reporter, count);
         for (qint32 i = 1; i <= count; ++i) {
             if (!reader.next(columns))
                 break;
             table.appendUtf8(columns[0], columns[1], columns[2], columns[3]);
             index.appendUtf8(table.utf8(i, Column::SearchKey));
-            reporter.setProgressValue(i);
+            progress.set(i);
         }
         // A file that ends early, or breaks off at a line that is not well formed, is not the list its count
         // promises (a load stopped half-way, a damaged disk): it is not used, and the start-up reads the accounts
