@@ -13,6 +13,7 @@
 #include "accounts/sdo_link.h"
 #include "addonlib/company_lock.h"
 #include "addonlib/number_text.h"
+#include "addonlib/progress_steps.h"
 #include "addonlib/reporter.h"
 #include "addonlib/text_services.h"
 
@@ -367,9 +368,16 @@ AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, 
                 const HeldMessages held(*this);
                 addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
                 SplitNumbers numbers(m_company);
+                addonlib::ProgressSteps progress(m_reporter, lastRow);
+                // After a posting, which takes far longer than showing it, the next row is shown whatever its step.
+                bool posted = false;
 
                 for (qint32 row = 1; row <= lastRow; ++row) {
-                    m_reporter.setProgressValue(row);
+                    if (posted)
+                        progress.show(row);
+                    else
+                        progress.set(row);
+                    posted = false;
                     const catalogue::ProductRow productRow = rowAt(row);
                     LevelSource& levels =
                         dryRun ? static_cast<LevelSource&>(*simulatedLevels) : static_cast<LevelSource&>(*liveLevels);
@@ -431,6 +439,7 @@ AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, 
                         QString(texts::SplitToCreate() + childQtyText + u' ' + split.child), split.child,
                         split.childQty, QString(texts::CreatedBySplitting() + parentQtyText + u' ' + split.parent));
                     posting.unlock();
+                    posted = true;
                     if (outcome != SplitOutcome::Done) {
                         result.outcome = outcome;
                         break;
