@@ -39,21 +39,30 @@ constexpr char UpperAscii(char c)
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
 }
 
+// Upper-cases the bytes from `from` to the end of the buffer where they lie.
+void UpperFrom(std::string& out, std::size_t from)
+{
+    for (std::size_t i = from; i < out.size(); ++i)
+        out[i] = UpperAscii(out[i]);
+}
+
 void AppendUpper(std::string& out, std::string_view text)
 {
-    for (const char c : text)
-        out.push_back(UpperAscii(c));
+    const std::size_t from = out.size();
+    out.append(text);
+    UpperFrom(out, from);
 }
 
 // CleanDescription: trimmed, every double quote replaced by two single quotes.
 void AppendCleaned(std::string& out, std::string_view description)
 {
-    for (const char c : Trimmed(description)) {
-        if (c == '"')
-            out.append("''");
-        else
-            out.push_back(c);
+    std::string_view rest = Trimmed(description);
+    for (std::size_t quote = rest.find('"'); quote != std::string_view::npos; quote = rest.find('"')) {
+        out.append(rest.substr(0, quote));
+        out.append("''");
+        rest.remove_prefix(quote + 1);
     }
+    out.append(rest);
 }
 
 } // namespace
@@ -138,11 +147,10 @@ const std::array<std::string_view, 4>& AsciiRowBuilder::build(std::string_view p
     m_text.append(code);
     m_text.push_back('^');
     if (searchDescriptions) {
-        // The cleaned description is copied from earlier in the same buffer, which is made large enough first so
-        // that no append moves it while it is read.
-        m_text.reserve(m_text.size() + (descriptionEnd - descriptionStart));
-        for (std::size_t i = descriptionStart; i < descriptionEnd; ++i)
-            m_text.push_back(UpperAscii(m_text[i]));
+        // The cleaned description is copied from earlier in the same buffer; append copes with that.
+        const std::size_t from = m_text.size();
+        m_text.append(m_text, descriptionStart, descriptionEnd - descriptionStart);
+        UpperFrom(m_text, from);
     }
     ends[3] = m_text.size();
 

@@ -15,31 +15,47 @@ namespace {
 constexpr qsizetype kWriteBufferBytes = 256 * 1024;
 constexpr qint64 kReadChunkBytes = 1024 * 1024;
 
-void appendQuoted(QByteArray& out, std::string_view utf8)
+// The line of the four columns, CR LF included, appended to out.
+void appendLine(std::string& out, const CacheColumns& columns)
 {
-    out.append('"');
-    for (;;) {
-        const std::size_t quote = utf8.find('"');
-        out.append(utf8.data(), static_cast<qsizetype>(std::min(quote, utf8.size())));
-        if (quote == std::string_view::npos)
-            break;
-        out.append("\"\"");
-        utf8.remove_prefix(quote + 1);
+    std::size_t length = 4 * 2 + 3 + 2; // the quotes, the commas, CR LF
+    bool quoted = false;
+    for (const std::string_view column : columns) {
+        length += column.size();
+        quoted = quoted || column.find('"') != std::string_view::npos;
     }
-    out.append('"');
-}
-
-void appendLine(QByteArray& out, const CacheColumns& columns)
-{
+    if (!quoted) {
+        // One copy per column into room made once: the cache of a large company is a hundred thousand lines.
+        std::size_t at = out.size();
+        out.resize(at + length);
+        char* p = out.data() + at;
+        for (std::size_t column = 0; column < columns.size(); ++column) {
+            *p++ = '"';
+            std::memcpy(p, columns[column].data(), columns[column].size());
+            p += columns[column].size();
+            *p++ = '"';
+            *p++ = column + 1 < columns.size() ? ',' : '\r';
+        }
+        *p = '\n';
+        return;
+    }
     for (std::size_t column = 0; column < columns.size(); ++column) {
         if (column > 0)
-            out.append(',');
-        appendQuoted(out, columns[column]);
+            out.push_back(',');
+        out.push_back('"');
+        std::string_view rest = columns[column];
+        for (std::size_t quote = rest.find('"'); quote != std::string_view::npos; quote = rest.find('"')) {
+            out.append(rest.substr(0, quote + 1));
+            out.push_back('"');
+            rest.remove_prefix(quote + 1);
+        }
+        out.append(rest);
+        out.push_back('"');
     }
     out.append("\r\n");
 }
 
-void appendLine(QByteArray& out, const ProductRow& row)
+void appendLine(std::string& out, const ProductRow& row)
 {
     const std::array<QByteArray, 4> utf8{row.FromText.toUtf8(), row.Factor.toUtf8(), row.ToText.toUtf8(),
                                          row.SearchKey.toUtf8()};
@@ -59,15 +75,15 @@ QString CacheFileName(const addonlib::CompanyContext& company)
 
 QByteArray CacheLine(const ProductRow& row)
 {
-    QByteArray line;
+    std::string line;
     appendLine(line, row);
-    return line;
+    return QByteArray(line.data(), static_cast<qsizetype>(line.size()));
 }
 
 CacheWriter::CacheWriter(QIODevice* file)
     : m_file(file)
 {
-    m_buffer.reserve(kWriteBufferBytes + 4096);
+    m_buffer.reserve(static_cast<std::size_t>(kWriteBufferBytes) + 4096);
 }
 
 CacheWriter::~CacheWriter()
@@ -78,14 +94,14 @@ CacheWriter::~CacheWriter()
 void CacheWriter::write(const ProductRow& row)
 {
     appendLine(m_buffer, row);
-    if (m_buffer.size() >= kWriteBufferBytes)
+    if (m_buffer.size() >= static_cast<std::size_t>(kWriteBufferBytes))
         flushBuffer();
 }
 
 void CacheWriter::write(const CacheColumns& columns)
 {
     appendLine(m_buffer, columns);
-    if (m_buffer.size() >= kWriteBufferBytes)
+    if (m_buffer.size() >= static_cast<std::size_t>(kWriteBufferBytes))
         flushBuffer();
 }
 
@@ -97,9 +113,10 @@ bool CacheWriter::finish()
 
 void CacheWriter::flushBuffer()
 {
-    if (m_buffer.isEmpty())
+    if (m_buffer.empty())
         return;
-    if (!m_failed && m_file->write(m_buffer) != m_buffer.size())
+    const auto size = static_cast<qint64>(m_buffer.size());
+    if (!m_failed && m_file->write(m_buffer.data(), size) != size)
         m_failed = true;
     m_buffer.clear();
 }

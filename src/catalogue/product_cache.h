@@ -52,7 +52,7 @@ private:
     void flushBuffer();
 
     QIODevice* m_file;
-    QByteArray m_buffer;
+    std::string m_buffer;
     bool m_failed = false;
 };
 

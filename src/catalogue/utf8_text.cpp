@@ -18,6 +18,12 @@ void AppendUtf8(std::string& out, QStringView text)
 
 bool IsValidUtf8(std::string_view bytes)
 {
+    // Nearly every text is ASCII, which this loop, unlike a call per text into the general check, tells at once.
+    unsigned char high = 0;
+    for (const char c : bytes)
+        high |= static_cast<unsigned char>(c);
+    if ((high & 0x80) == 0)
+        return true;
     return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8();
 }
 

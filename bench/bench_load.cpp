@@ -1,0 +1,371 @@
+// Filling the product list and the Auto Split scan on a large company, each beside its floor measured in the same run
+// on the same company data:
+//   LoadProducts (1,000,000 records, 100,000 splittable)  vs  the sqlite3 C API: the scan, one prepared look-up per
+//                                                             splittable row, and the same rows built;
+//   LoadProductsFromCache (100,000 rows)                   vs  read() of the file and a memchr count of its lines;
+//   the Auto Split scan of those rows, none short          vs  the same look-ups in one read transaction, straight to
+//                                                             SQLite.
+// The company is made by the data tool's generator (`stocksplit-data generate`) in a temporary folder, or copied
+// there from STOCKSPLIT_BENCH_COMPANY (a folder that generator made); STOCKSPLIT_BENCH_RECORDS sets the size of a
+// generated one (every tenth record splits). The copy has every level raised, so that no child is short.
+
+#include "accounts/company_store.h"
+#include "addonlib/company_context.h"
+#include "addonlib/reporter.h"
+#include "addonlib/settings.h"
+#include "catalogue/product_cache.h"
+#include "catalogue/product_catalogue.h"
+#include "split/split_engine.h"
+#include "tool/company_generator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kDefaultRecords = 1'000'000;
+constexpr qint64 kSplittableEvery = 10;
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "bench_load: %s\n", what);
+    std::exit(1);
+}
+
+struct Company
+{
+    QTemporaryDir dir;
+    QString folder;
+    std::string databaseFile;
+    addonlib::CompanyContext context;
+    qint32 splittable = 0;
+};
+
+Company& TheCompany()
+{
+    // Destroyed at exit, which removes the temporary folder with the copy in it.
+    static const std::unique_ptr<Company> made = [] {
+        auto c = std::make_unique<Company>();
+        const QString root = c->dir.path();
+        ::setenv("XDG_CONFIG_HOME", (root + u"/config").toLocal8Bit().constData(), 1);
+        ::setenv("XDG_CACHE_HOME", (root + u"/cache").toLocal8Bit().constData(), 1);
+        ::setenv("XDG_DATA_HOME", (root + u"/data").toLocal8Bit().constData(), 1);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + u"/config");
+        c->folder = root + u"/company";
+        const QString file = accounts::CompanyStore::DatabasePath(c->folder);
+        if (const char* given = std::getenv("STOCKSPLIT_BENCH_COMPANY")) {
+            if (!QDir().mkpath(c->folder) ||
+                !QFile::copy(accounts::CompanyStore::DatabasePath(QString::fromLocal8Bit(given)), file))
+                Fail("cannot copy the company named by STOCKSPLIT_BENCH_COMPANY");
+        } else {
+            const char* size = std::getenv("STOCKSPLIT_BENCH_RECORDS");
+            const qint64 records = size != nullptr ? std::atoll(size) : kDefaultRecords;
+            accounts::CompanyStore::Create(c->folder, u"Bench Company"_s, [&](accounts::CompanyStore& store) {
+                datatool::GenerateStock(store.db(), records, kSplittableEvery);
+            });
+        }
+        {
+            accounts::CompanyStore store(c->folder);
+            store.db().exec("UPDATE stock SET QTY_IN_STOCK = 1000");
+            c->splittable = store.db().execAndGet("SELECT count(*) FROM stock WHERE CUSTOM_1 LIKE '% x %'").getInt();
+        }
+        c->databaseFile = file.toStdString();
+
+        addonlib::CompanyContext& lib = c->context;
+        lib.DataPath = c->folder;
+        lib.OptionValues[addonlib::Option::SplitInfoField] = u"CUSTOM_1"_s;
+        lib.OptionValues[addonlib::Option::CacheProducts] = u"Y"_s;
+        lib.OptionValues[addonlib::Option::SearchDescriptions] = u"Y"_s;
+        lib.OptionValues[addonlib::Option::MinimumSearchLength] = u"3"_s;
+        lib.OptionValues[addonlib::Option::UseFreeStock] = u"Y"_s;
+        lib.OptionValues[addonlib::Option::UseReorderLevel] = u"Y"_s;
+        addonlib::SaveOptionValues(lib);
+        return c;
+    }();
+    return *made;
+}
+
+// Counts what a window would have to show.
+class CountingReporter : public addonlib::NullReporter
+{
+public:
+    void setProgressValue(int) override { ++progressCalls; }
+    int progressCalls = 0;
+};
+
+// The catalogue LoadProducts fills, which also writes the cache.
+const catalogue::ProductCatalogue& LoadedCatalogue()
+{
+    static const std::unique_ptr<catalogue::ProductCatalogue> loaded = [] {
+        auto products = std::make_unique<catalogue::ProductCatalogue>();
+        addonlib::NullReporter reporter;
+        if (!catalogue::LoadProducts(*products, TheCompany().context, reporter) ||
+            products->ProductCount() != TheCompany().splittable)
+            Fail("the load did not find every splittable record");
+        return products;
+    }();
+    return *loaded;
+}
+
+void BM_LoadProducts(benchmark::State& state)
+{
+    Company& company = TheCompany();
+    CountingReporter reporter;
+    qint32 count = 0;
+    for (auto _ : state) {
+        catalogue::ProductCatalogue products;
+        reporter.progressCalls = 0;
+        catalogue::LoadProducts(products, company.context, reporter);
+        count = products.ProductCount();
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["products"] = count;
+    state.counters["progress_calls"] = reporter.progressCalls;
+    if (count != company.splittable)
+        state.SkipWithError("the load did not find every splittable record");
+}
+BENCHMARK(BM_LoadProducts)->Unit(benchmark::kMillisecond);
+
+// The rows of the floor, kept as the product table keeps them: the texts back to back and where each ends.
+struct FloorRows
+{
+    std::string text;
+    std::vector<std::size_t> ends;
+
+    void end() { ends.push_back(text.size()); }
+};
+
+std::string_view Column(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return {text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
+}
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// The least a load can do on the same SQLite: one pass over the records in record-number order, one prepared look-up
+// of the child per splittable record, and the four column texts of its row built. The split text rules are cut down
+// to what the generated company needs (the first x, blanks around the parts, the child upper-cased).
+void FloorLoad(const std::string& file, FloorRows& rows)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        Fail("the floor cannot open the company");
+    sqlite3_stmt* scan = nullptr;
+    sqlite3_stmt* find = nullptr;
+    sqlite3_prepare_v2(db, "SELECT CUSTOM_1, STOCK_CODE, DESCRIPTION FROM stock ORDER BY RECORD_NUMBER", -1, &scan,
+                       nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT RECORD_NUMBER, STOCK_CODE, DESCRIPTION FROM stock WHERE STOCK_CODE = ? COLLATE NOCASE "
+                       "ORDER BY RECORD_NUMBER LIMIT 1",
+                       -1, &find, nullptr);
+    std::string child;
+    while (sqlite3_step(scan) == SQLITE_ROW) {
+        const std::string_view split = Column(scan, 0);
+        const std::size_t x = split.find_first_of("xX");
+        if (x == 0 || x == std::string_view::npos)
+            continue;
+        const std::string_view factor = TrimBlanks(split.substr(0, x));
+        child.clear();
+        for (const char c : TrimBlanks(split.substr(x + 1)))
+            child.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+        const std::string_view code = Column(scan, 1);
+        const std::string_view description = Column(scan, 2);
+        rows.text.append(code).append(" - ").append(description).append(" (").append(factor).append(" x ");
+        rows.text.append(child).push_back(')');
+        rows.end();
+        rows.text.append(factor);
+        rows.end();
+        rows.text.append(child);
+        sqlite3_bind_text(find, 1, child.data(), static_cast<int>(child.size()), SQLITE_STATIC);
+        if (sqlite3_step(find) == SQLITE_ROW)
+            rows.text.append(" - ").append(Column(find, 2));
+        sqlite3_reset(find);
+        rows.end();
+        rows.text.append(code).push_back('^');
+        for (const char c : description)
+            rows.text.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+        rows.end();
+    }
+    sqlite3_finalize(find);
+    sqlite3_finalize(scan);
+    sqlite3_close(db);
+}
+
+void BM_LoadProducts_Floor_SqliteC(benchmark::State& state)
+{
+    Company& company = TheCompany();
+    // The floor must build what the load builds, or the comparison says nothing.
+    {
+        FloorRows rows;
+        FloorLoad(company.databaseFile, rows);
+        const catalogue::ProductRowTable& table = LoadedCatalogue().ProductTable();
+        std::string loaded;
+        for (qint32 r = 1; r <= table.filledRows(); ++r) {
+            for (int column = 0; column < 4; ++column)
+                loaded.append(table.utf8(r, static_cast<catalogue::Column>(column)));
+        }
+        if (loaded != rows.text || rows.ends.size() != static_cast<std::size_t>(table.filledRows()) * 4)
+            Fail("the floor does not build the rows the load builds");
+    }
+    for (auto _ : state) {
+        FloorRows rows;
+        FloorLoad(company.databaseFile, rows);
+        benchmark::DoNotOptimize(rows.text.data());
+    }
+}
+BENCHMARK(BM_LoadProducts_Floor_SqliteC)->Unit(benchmark::kMillisecond);
+
+void BM_LoadProductsFromCache(benchmark::State& state)
+{
+    Company& company = TheCompany();
+    const qint32 expected = LoadedCatalogue().ProductCount();
+    CountingReporter reporter;
+    qint32 count = 0;
+    for (auto _ : state) {
+        // Start-up reads into an empty catalogue; freeing the one read before is not part of it.
+        auto products = std::make_unique<catalogue::ProductCatalogue>();
+        reporter.progressCalls = 0;
+        catalogue::LoadProductsFromCache(*products, company.context, reporter);
+        count = products->ProductCount();
+        benchmark::DoNotOptimize(count);
+        state.PauseTiming();
+        products.reset();
+        state.ResumeTiming();
+    }
+    state.counters["products"] = count;
+    state.counters["progress_calls"] = reporter.progressCalls;
+    state.counters["file_MB"] =
+        static_cast<double>(QFile(catalogue::CacheFileName(company.context)).size()) / (1024.0 * 1024.0);
+    if (count != expected)
+        state.SkipWithError("the cache did not give every row");
+}
+BENCHMARK(BM_LoadProductsFromCache)->Unit(benchmark::kMillisecond);
+
+void BM_LoadProductsFromCache_Floor_ReadMemchr(benchmark::State& state)
+{
+    LoadedCatalogue();
+    const std::string name = catalogue::CacheFileName(TheCompany().context).toStdString();
+    std::vector<char> buffer(1 << 20);
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        const int fd = ::open(name.c_str(), O_RDONLY);
+        if (fd < 0)
+            Fail("cannot open the cache file");
+        lines = 0;
+        ssize_t got = 0;
+        while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
+            const char* p = buffer.data();
+            const char* const end = p + got;
+            while (const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+                ++lines;
+                p = static_cast<const char*>(found) + 1;
+            }
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_LoadProductsFromCache_Floor_ReadMemchr)->Unit(benchmark::kMillisecond);
+
+void BM_AutoSplitScanNoneShort(benchmark::State& state)
+{
+    Company& company = TheCompany();
+    const catalogue::ProductCatalogue& products = LoadedCatalogue();
+    CountingReporter reporter;
+    split::SplitEngine engine(company.context, reporter);
+    for (auto _ : state) {
+        reporter.progressCalls = 0;
+        const split::AutoSplitResult result = engine.AutoSplitRun(products);
+        if (result.count != 0 || result.outcome != split::SplitOutcome::Done)
+            state.SkipWithError("the scan split something or failed");
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["rows"] = products.ProductCount();
+    state.counters["progress_calls"] = reporter.progressCalls;
+}
+BENCHMARK(BM_AutoSplitScanNoneShort)->Unit(benchmark::kMillisecond);
+
+// The scan's look-ups of the children, as the scan makes them (the same statement, the levels read), inside one read
+// transaction on one connection, with the codes taken from the rows beforehand.
+void BM_AutoSplitScan_Floor_OneReadTransaction(benchmark::State& state)
+{
+    Company& company = TheCompany();
+    const catalogue::ProductCatalogue& products = LoadedCatalogue();
+    std::vector<std::string> children;
+    for (qint32 r = 1; r <= products.ProductCount(); ++r)
+        children.push_back(catalogue::CodesOfRow(products.row(r))->child.toStdString());
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(company.databaseFile.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK)
+        Fail("the floor cannot open the company");
+    sqlite3_stmt* find = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT RECORD_NUMBER, STOCK_CODE, QTY_IN_STOCK, QTY_ALLOCATED, QTY_REORDER_LEVEL FROM stock "
+                       "WHERE STOCK_CODE = ? COLLATE NOCASE ORDER BY RECORD_NUMBER LIMIT 1",
+                       -1, &find, nullptr);
+    for (auto _ : state) {
+        qint64 short_ = 0;
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (const std::string& child : children) {
+            sqlite3_bind_text(find, 1, child.data(), static_cast<int>(child.size()), SQLITE_STATIC);
+            if (sqlite3_step(find) == SQLITE_ROW) {
+                const double level =
+                    sqlite3_column_double(find, 2) - sqlite3_column_double(find, 3) - sqlite3_column_double(find, 4);
+                short_ += level < 0;
+            }
+            sqlite3_reset(find);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (short_ != 0)
+            state.SkipWithError("a child is short");
+    }
+    sqlite3_finalize(find);
+    sqlite3_close(db);
+    state.counters["rows"] = static_cast<double>(children.size());
+}
+BENCHMARK(BM_AutoSplitScan_Floor_OneReadTransaction)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(u"Brevane"_s);
+    QCoreApplication::setApplicationName(u"Stock Split"_s);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
