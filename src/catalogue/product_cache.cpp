@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace catalogue {
 
 namespace {
@@ -63,6 +67,37 @@ void appendLine(std::string& out, const ProductRow& row)
     for (std::size_t column = 0; column < columns.size(); ++column)
         columns[column] = std::string_view(utf8[column].constData(), static_cast<std::size_t>(utf8[column].size()));
     appendLine(out, columns);
+}
+
+// The first double quote in [p, end), or end. Sets beyondAscii when a byte before it is not ASCII, so that the texts of
+// a line of plain ASCII need no check of their UTF-8 afterwards. A field is a few dozen bytes, so the search runs
+// in line rather than as a call per field.
+const char* FindQuote(const char* p, const char* end, bool& beyondAscii)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, quote)));
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+        if (quotes != 0) {
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(quotes));
+            if ((high & ((1u << at) - 1)) != 0)
+                beyondAscii = true;
+            return p + at;
+        }
+        if (high != 0)
+            beyondAscii = true;
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == '"')
+            return p;
+        if ((static_cast<unsigned char>(*p) & 0x80) != 0)
+            beyondAscii = true;
+    }
+    return end;
 }
 
 } // namespace
@@ -153,6 +188,7 @@ CacheReader::Parse CacheReader::parse(CacheColumns& columns)
     if (p == end)
         return m_atEnd ? Parse::End : Parse::NeedMore;
 
+    bool beyondAscii = false;
     for (std::size_t column = 0; column < 4; ++column) {
         if (p == end)
             return m_atEnd ? Parse::Malformed : Parse::NeedMore;
@@ -164,10 +200,9 @@ CacheReader::Parse CacheReader::parse(CacheColumns& columns)
         bool doubled = false;
         std::string& unquoted = m_unquoted[column];
         for (;;) {
-            const void* found = std::memchr(p, '"', static_cast<std::size_t>(end - p));
-            if (found == nullptr)
+            const char* quote = FindQuote(p, end, beyondAscii);
+            if (quote == end)
                 return m_atEnd ? Parse::Malformed : Parse::NeedMore;
-            const char* quote = static_cast<const char*>(found);
             if (quote + 1 == end && !m_atEnd)
                 return Parse::NeedMore; // cannot tell a closing quote from the first of a doubled one yet
             if (quote + 1 < end && quote[1] == '"') {
@@ -218,6 +253,7 @@ CacheReader::Parse CacheReader::parse(CacheColumns& columns)
         }
     }
     m_pos = p - data;
+    m_lineIsAscii = !beyondAscii;
     return Parse::Row;
 }
 

@@ -69,6 +69,8 @@ public:
     bool next(ProductRow& row);
     // True when reading stopped at a line that was not well formed (or cut short).
     bool malformed() const { return m_malformed; }
+    // True when the columns of the line read last are plain ASCII, and so valid UTF-8 without a further look.
+    bool lineIsAscii() const { return m_lineIsAscii; }
 
 private:
     enum class Parse { Row, End, NeedMore, Malformed };
@@ -80,6 +82,7 @@ private:
     qsizetype m_pos = 0;
     bool m_atEnd = false;
     bool m_malformed = false;
+    bool m_lineIsAscii = false;
     // A field with a doubled quote is made single here; the others are read where they lie in the buffer.
     std::array<std::string, 4> m_unquoted;
 };

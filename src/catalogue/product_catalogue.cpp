@@ -5,6 +5,7 @@
 #include "catalogue/utf8_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace catalogue {
 
@@ -173,6 +174,20 @@ void ProductRowTable::appendUtf8(std::string_view fromText, std::string_view fac
     m_allocated = std::max(m_allocated, filledRows());
 }
 
+void ProductRowTable::appendValidUtf8(std::string_view fromText, std::string_view factor, std::string_view toText,
+                                      std::string_view searchKey)
+{
+    // Room for the four texts is made once; a load appends a hundred thousand rows.
+    std::size_t at = m_text.size();
+    m_text.resize(at + fromText.size() + factor.size() + toText.size() + searchKey.size());
+    for (const std::string_view column : {fromText, factor, toText, searchKey}) {
+        std::memcpy(m_text.data() + at, column.data(), column.size());
+        at += column.size();
+        m_ends.push_back(at);
+    }
+    m_allocated = std::max(m_allocated, filledRows());
+}
+
 void ProductRowTable::reserve(qint32 rows, std::size_t bytesPerRow)
 {
     if (rows <= 0)
@@ -206,7 +221,7 @@ SearchIndex BuildSearchIndex(const ProductRowTable& table, qint32 count)
     if (count > 0)
         index.reserve(count, keyBytes / static_cast<std::size_t>(count) + 1);
     for (qint32 r = 1; r <= count; ++r)
-        index.appendUtf8(table.utf8(r, Column::SearchKey));
+        index.appendValidUtf8(table.utf8(r, Column::SearchKey));
     return index;
 }
 

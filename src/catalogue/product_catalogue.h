@@ -107,6 +107,9 @@ public:
     // The same from the four column texts in UTF-8; texts that are not valid UTF-8 are stored as QString reads them.
     void appendUtf8(std::string_view fromText, std::string_view factor, std::string_view toText,
                     std::string_view searchKey);
+    // The same for texts the caller knows to be valid UTF-8 (plain ASCII, or read from a table).
+    void appendValidUtf8(std::string_view fromText, std::string_view factor, std::string_view toText,
+                         std::string_view searchKey);
     // Room for rows more rows of about bytesPerRow bytes of text each.
     void reserve(qint32 rows, std::size_t bytesPerRow);
     // Allocates exactly rows 0 to allocatedRows; filled rows above it are dropped.

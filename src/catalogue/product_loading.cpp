@@ -104,7 +104,7 @@ ScanOutcome scanStockRecords(accounts::WorkSpace& workSpace, const addonlib::Opt
         const auto append = [&](const CacheColumns& columns) {
             if (writer)
                 writer->write(columns);
-            table.appendUtf8(columns[0], columns[1], columns[2], columns[3]);
+            table.appendValidUtf8(columns[0], columns[1], columns[2], columns[3]);
         };
         const auto appendRow = [&](const ProductRow& row) {
             if (writer)
@@ -305,8 +305,11 @@ bool LoadProductsFromCache(ProductCatalogue& catalogue, const addonlib::CompanyC
         for (qint32 i = 1; i <= count; ++i) {
             if (!reader.next(columns))
                 break;
-            table.appendUtf8(columns[0], columns[1], columns[2], columns[3]);
-            index.appendUtf8(table.utf8(i, Column::SearchKey));
+            if (reader.lineIsAscii())
+                table.appendValidUtf8(columns[0], columns[1], columns[2], columns[3]);
+            else
+                table.appendUtf8(columns[0], columns[1], columns[2], columns[3]);
+            index.appendValidUtf8(table.utf8(i, Column::SearchKey));
             progress.set(i);
         }
         // A file that ends early, or breaks off at a line that is not well formed, is not the list its count

@@ -143,6 +143,11 @@ void SearchIndex::appendUtf8(std::string_view searchKey)
         append(QString::fromUtf8(searchKey.data(), static_cast<qsizetype>(searchKey.size())));
         return;
     }
+    appendValidUtf8(searchKey);
+}
+
+void SearchIndex::appendValidUtf8(std::string_view searchKey)
+{
     appendEntryPrefix();
     m_bytes.append(searchKey);
     m_bytes.push_back(kSeparator);

@@ -38,6 +38,8 @@ public:
     // The same for a key already held as UTF-8; bytes that are not valid UTF-8 go through QString first, so the
     // separator can never appear inside an entry.
     void appendUtf8(std::string_view searchKey);
+    // The same for a key known to be valid UTF-8 (a table's text always is).
+    void appendValidUtf8(std::string_view searchKey);
     // Room for `entries` more entries whose keys take about bytesPerEntry bytes each.
     void reserve(qint32 entries, std::size_t bytesPerEntry);
 
