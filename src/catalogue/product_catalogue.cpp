@@ -66,53 +66,91 @@ ProductRow BuildProductRow(const QString& parentCode, const QString& parentDescr
     return row;
 }
 
-std::optional<RowCodes> CodesOfRow(const ProductRow& row)
+namespace {
+
+// CodesOfRow on the texts of a row in either encoding: every separator it looks for is ASCII, and the pieces it
+// compares are whole characters, so the same steps give the same codes in UTF-16 and in UTF-8.
+template <class Char>
+std::optional<std::pair<std::basic_string_view<Char>, std::basic_string_view<Char>>>
+CodeViewsOfRow(std::basic_string_view<Char> fromText, std::basic_string_view<Char> factor,
+               std::basic_string_view<Char> toText, std::basic_string_view<Char> searchKey)
 {
-    const QStringView fromText(row.FromText);
-    const QStringView separator(u" - ");
+    using View = std::basic_string_view<Char>;
+    static constexpr Char kSeparator[] = {Char(' '), Char('-'), Char(' ')};
+    static constexpr Char kTimes[] = {Char(' '), Char('x'), Char(' ')};
+    static constexpr Char kOpen[] = {Char(' '), Char('(')};
+    const View separator(kSeparator, 3);
 
     // SearchKey begins with the parent code and "^"; a "^" inside the code is told apart by what follows the code
     // in FromText, which is " - " only after the whole code.
-    std::optional<QStringView> parent;
-    for (qsizetype caret = row.SearchKey.indexOf(u'^'); caret >= 0; caret = row.SearchKey.indexOf(u'^', caret + 1)) {
-        const QStringView candidate = QStringView(row.SearchKey).left(caret);
-        if (fromText.startsWith(candidate) && fromText.mid(caret).startsWith(separator)) {
+    std::optional<View> parent;
+    for (std::size_t caret = searchKey.find(Char('^')); caret != View::npos;
+         caret = searchKey.find(Char('^'), caret + 1)) {
+        const View candidate = searchKey.substr(0, caret);
+        if (fromText.starts_with(candidate) && fromText.substr(caret).starts_with(separator)) {
             parent = candidate;
             break;
         }
     }
-    if (!parent || parent->isEmpty())
+    if (!parent || parent->empty())
         return std::nullopt;
 
     // FromText ends " (" factor " x " child ")" and ToText is the child code alone or the code, " - " and the
     // child's description; the code that makes both hold is the child's.
     // Auto Split asks this of every row it scans, so the tail is compared piece by piece rather than built.
-    const QStringView factor(row.Factor);
-    const qsizetype descriptionStart = parent->size() + separator.size();
-    const auto fits = [&](QStringView child) {
-        const qsizetype tail = 2 + factor.size() + 3 + child.size() + 1; // " (" factor " x " child ")"
-        if (fromText.size() < descriptionStart + tail || !fromText.endsWith(u')'))
+    const std::size_t descriptionStart = parent->size() + separator.size();
+    const auto fits = [&](View child) {
+        const std::size_t tail = 2 + factor.size() + 3 + child.size() + 1; // " (" factor " x " child ")"
+        if (fromText.size() < descriptionStart + tail || !fromText.ends_with(Char(')')))
             return false;
-        QStringView rest = fromText.chopped(1);
-        if (!rest.endsWith(child))
+        View rest = fromText.substr(0, fromText.size() - 1);
+        if (!rest.ends_with(child))
             return false;
-        rest.chop(child.size());
-        if (!rest.endsWith(u" x "))
+        rest.remove_suffix(child.size());
+        if (!rest.ends_with(View(kTimes, 3)))
             return false;
-        rest.chop(3);
-        if (!rest.endsWith(factor))
+        rest.remove_suffix(3);
+        if (!rest.ends_with(factor))
             return false;
-        rest.chop(factor.size());
-        return rest.endsWith(u" (");
+        rest.remove_suffix(factor.size());
+        return rest.ends_with(View(kOpen, 2));
     };
-    const QStringView toText(row.ToText);
-    for (qsizetype at = toText.indexOf(separator); at >= 0; at = toText.indexOf(separator, at + 1)) {
-        if (fits(toText.left(at)))
-            return RowCodes{parent->toString(), toText.left(at).toString()};
+    for (std::size_t at = toText.find(separator); at != View::npos; at = toText.find(separator, at + 1)) {
+        if (fits(toText.substr(0, at)))
+            return std::pair{*parent, toText.substr(0, at)};
     }
     if (fits(toText))
-        return RowCodes{parent->toString(), row.ToText};
+        return std::pair{*parent, toText};
     return std::nullopt;
+}
+
+std::u16string_view Utf16(const QString& text)
+{
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+QString FromUtf16(std::u16string_view text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+std::optional<RowCodes> CodesOfRow(const ProductRow& row)
+{
+    const auto codes = CodeViewsOfRow(Utf16(row.FromText), Utf16(row.Factor), Utf16(row.ToText), Utf16(row.SearchKey));
+    if (!codes)
+        return std::nullopt;
+    return RowCodes{FromUtf16(codes->first), FromUtf16(codes->second)};
+}
+
+std::optional<RowCodesUtf8> ProductRowTable::codes(qint32 r) const
+{
+    const auto codes = CodeViewsOfRow(utf8(r, Column::FromText), utf8(r, Column::Factor), utf8(r, Column::ToText),
+                                      utf8(r, Column::SearchKey));
+    if (!codes)
+        return std::nullopt;
+    return RowCodesUtf8{codes->first, codes->second};
 }
 
 QString CountText(qint64 count)

@@ -77,6 +77,13 @@ std::optional<RowCodes> CodesOfRow(const ProductRow& row);
 // "There is 1 Splittable Product" / "There are 3 Splittable Products".
 QString CountText(qint64 count);
 
+// The same codes as UTF-8, viewed where a table holds them.
+struct RowCodesUtf8
+{
+    std::string_view parent;
+    std::string_view child;
+};
+
 // The four columns of the product table.
 enum class Column { FromText = 0, Factor = 1, ToText = 2, SearchKey = 3 };
 
@@ -101,6 +108,8 @@ public:
     // One column of row r (empty where row() gives the empty row).
     QString text(qint32 r, Column column) const;
     std::string_view utf8(qint32 r, Column column) const;
+    // CodesOfRow of row r, read from the table's UTF-8 without building the row.
+    std::optional<RowCodesUtf8> codes(qint32 r) const;
 
     // Fills the next row (filledRows() + 1), allocating it when the table was allocated smaller.
     void append(const ProductRow& row);

@@ -24,6 +24,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +80,11 @@ public:
         m_code.SetValue(code);
         return m_record.Find(false);
     }
+    bool find(std::string_view code)
+    {
+        m_code.SetUtf8(code);
+        return m_record.Find(false);
+    }
     QString storedCode() const { return m_code.Value().toString(); }
     StockLevels levels() const
     {
@@ -107,6 +113,7 @@ public:
             return std::nullopt;
         return m_fields.levels();
     }
+    LevelFields& fields() { return m_fields; }
 
 private:
     LevelFields m_fields;
@@ -188,6 +195,86 @@ qint64 ParentUnitsNeeded(qint64 shortfall, qint64 factor)
     return (shortfall + factor - 1) / factor;
 }
 
+// A child's figures as the run works with them.
+struct ChildFigures
+{
+    qint64 stock = 0; // what the user sees of the level: the re-order level is a mark, not stock
+    qint64 level = 0; // below 0 when the child is short
+};
+
+// Empty when a figure does not fit a whole quantity.
+std::optional<ChildFigures> FiguresOf(const StockLevels& child, bool useFreeStock, bool useReorderLevel)
+{
+    // Each figure is rounded on its own before the subtraction, as a whole quantity.
+    const std::optional<qint32> inStock = addonlib::RoundToInt32(child.inStock);
+    const std::optional<qint32> allocated = addonlib::RoundToInt32(useFreeStock ? child.allocated : 0.0);
+    const std::optional<qint32> reorderLevel = addonlib::RoundToInt32(useReorderLevel ? child.reorderLevel : 0.0);
+    if (!inStock || !allocated || !reorderLevel)
+        return std::nullopt;
+    const qint64 stock = static_cast<qint64>(*inStock) - *allocated;
+    const qint64 level = stock - *reorderLevel;
+    if (!FitsQuantity(level))
+        return std::nullopt;
+    return ChildFigures{stock, level};
+}
+
+bool IsSameStockCodeUtf8(std::string_view a, std::string_view b)
+{
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return upper(x) == upper(y); });
+}
+
+// What the run's first look at a row found.
+struct FirstLook
+{
+    bool skips = false; // DecideRow would skip the row for what the look saw
+    QString childCode;  // when it does not: the child looked up, and its figures (empty: no such record)
+    std::optional<StockLevels> child;
+};
+
+// The run's first look at a row, on the table's UTF-8 and the child's record, without building the row: whether
+// DecideRow would skip it (no codes, a row into itself, a child that is not short). A scan of a hundred thousand rows
+// of which a few are short spends its time here; the rest are decided in full on what the look read.
+FirstLook LookFirst(const catalogue::ProductRowTable& rows, qint32 row, LevelFields& fields, bool useFreeStock,
+                    bool useReorderLevel)
+{
+    const std::optional<catalogue::RowCodesUtf8> codes = rows.codes(row);
+    if (!codes || IsSameStockCodeUtf8(codes->parent, codes->child))
+        return {true, {}, {}};
+    if (!fields.find(codes->child))
+        return {true, {}, {}}; // no child record: its level counts as 0, which is not short
+    const StockLevels levels = fields.levels();
+    const std::optional<ChildFigures> figures = FiguresOf(levels, useFreeStock, useReorderLevel);
+    if (figures && figures->level >= 0)
+        return {true, {}, {}};
+    return {false, QString::fromUtf8(codes->child.data(), static_cast<qsizetype>(codes->child.size())), levels};
+}
+
+// The live levels, except that the child the first look read is answered from what it read: the row costs one
+// look-up of its child, and the decision works on the figures the look judged.
+class LevelsAfterFirstLook : public LevelSource
+{
+public:
+    LevelsAfterFirstLook(LevelSource& live, const FirstLook& look)
+        : m_live(live)
+        , m_look(look)
+    {}
+
+    std::optional<StockLevels> Read(const QString& code) override
+    {
+        if (!m_used && code == m_look.childCode) {
+            m_used = true;
+            return m_look.child;
+        }
+        return m_live.Read(code);
+    }
+
+private:
+    LevelSource& m_live;
+    const FirstLook& m_look;
+    bool m_used = false;
+};
+
 // One row of the table, in the order the run takes it: the child's level first, the parent only when the child is
 // short, so a scan of products that are all in stock costs one look-up each.
 RowDecision DecideRow(const catalogue::ProductRow& row, LevelSource& levels, bool useFreeStock, bool useReorderLevel)
@@ -199,20 +286,15 @@ RowDecision DecideRow(const catalogue::ProductRow& row, LevelSource& levels, boo
     const QString& childCode = codes->child;
     const QString& parentCode = codes->parent;
 
-    qint64 childLevel = 0;
-    qint64 childStock = 0; // what the user sees of the level: the re-order level is a mark, not stock
+    ChildFigures figures;
     if (const std::optional<StockLevels> child = levels.Read(childCode)) {
-        // Each figure is rounded on its own before the subtraction, as a whole quantity.
-        const std::optional<qint32> inStock = addonlib::RoundToInt32(child->inStock);
-        const std::optional<qint32> allocated = addonlib::RoundToInt32(useFreeStock ? child->allocated : 0.0);
-        const std::optional<qint32> reorderLevel = addonlib::RoundToInt32(useReorderLevel ? child->reorderLevel : 0.0);
-        if (!inStock || !allocated || !reorderLevel)
+        const std::optional<ChildFigures> read = FiguresOf(*child, useFreeStock, useReorderLevel);
+        if (!read)
             return Overflow(LevelTooLarge(childCode));
-        childStock = static_cast<qint64>(*inStock) - *allocated;
-        childLevel = childStock - *reorderLevel;
-        if (!FitsQuantity(childLevel))
-            return Overflow(LevelTooLarge(childCode));
+        figures = *read;
     }
+    const qint64 childLevel = figures.level;
+    const qint64 childStock = figures.stock;
 
     const QString factorText = addonlib::CodeFromText(row.Factor);
     const double factorValue = addonlib::Val(factorText);
@@ -286,9 +368,13 @@ QString AutoSplitCountText(qint64 count)
 
 namespace {
 
-SplitEngine::RowSource RowsOf(const std::vector<catalogue::ProductRow>& table)
+// The rows after the vector's row 0 as a product table, so that both kinds of table are scanned the same way.
+catalogue::ProductRowTable TableOf(const std::vector<catalogue::ProductRow>& rows)
 {
-    return [&table](qint32 row) { return table[static_cast<size_t>(row)]; };
+    catalogue::ProductRowTable table(rows.empty() ? 0 : static_cast<qint32>(rows.size() - 1));
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        table.append(rows[r]);
+    return table;
 }
 
 } // namespace
@@ -296,28 +382,29 @@ SplitEngine::RowSource RowsOf(const std::vector<catalogue::ProductRow>& table)
 AutoSplitResult SplitEngine::AutoSplitRun(const std::vector<catalogue::ProductRow>& table, qint32 productCount,
                                           const LogRowSink& onLogRow)
 {
-    return autoSplit(RowsOf(table), static_cast<qint64>(table.size()) - 1, productCount, AutoMode::Run, onLogRow);
+    const catalogue::ProductRowTable rows = TableOf(table);
+    return autoSplit(rows, rows.filledRows(), productCount, AutoMode::Run, onLogRow);
 }
 
 AutoSplitResult SplitEngine::AutoSplitDryRun(const std::vector<catalogue::ProductRow>& table, qint32 productCount)
 {
-    return autoSplit(RowsOf(table), static_cast<qint64>(table.size()) - 1, productCount, AutoMode::DryRun, {});
+    const catalogue::ProductRowTable rows = TableOf(table);
+    return autoSplit(rows, rows.filledRows(), productCount, AutoMode::DryRun, {});
 }
 
 AutoSplitResult SplitEngine::AutoSplitRun(const catalogue::ProductCatalogue& products, const LogRowSink& onLogRow)
 {
-    return autoSplit([&products](qint32 row) { return products.row(row); }, products.ProductCount(),
-                     products.ProductCount(), AutoMode::Run, onLogRow);
+    return autoSplit(products.ProductTable(), products.ProductCount(), products.ProductCount(), AutoMode::Run,
+                     onLogRow);
 }
 
 AutoSplitResult SplitEngine::AutoSplitDryRun(const catalogue::ProductCatalogue& products)
 {
-    return autoSplit([&products](qint32 row) { return products.row(row); }, products.ProductCount(),
-                     products.ProductCount(), AutoMode::DryRun, {});
+    return autoSplit(products.ProductTable(), products.ProductCount(), products.ProductCount(), AutoMode::DryRun, {});
 }
 
-AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, qint32 productCount, AutoMode mode,
-                                       const LogRowSink& onLogRow)
+AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, qint64 rowsHeld, qint32 productCount,
+                                       AutoMode mode, const LogRowSink& onLogRow)
 {
     const bool dryRun = mode == AutoMode::DryRun;
     AutoSplitResult result;
@@ -378,9 +465,18 @@ AutoSplitResult SplitEngine::autoSplit(const RowSource& rowAt, qint64 rowsHeld, 
                     else
                         progress.set(row);
                     posted = false;
-                    const catalogue::ProductRow productRow = rowAt(row);
+                    FirstLook look;
+                    if (!dryRun) {
+                        look = LookFirst(rows, row, liveLevels->fields(), useFreeStock, useReorderLevel);
+                        if (look.skips)
+                            continue;
+                    }
+                    const catalogue::ProductRow productRow = rows.row(row);
+                    std::optional<LevelsAfterFirstLook> afterLook;
+                    if (!dryRun)
+                        afterLook.emplace(*liveLevels, look);
                     LevelSource& levels =
-                        dryRun ? static_cast<LevelSource&>(*simulatedLevels) : static_cast<LevelSource&>(*liveLevels);
+                        dryRun ? static_cast<LevelSource&>(*simulatedLevels) : static_cast<LevelSource&>(*afterLook);
                     RowDecision decision = DecideRow(productRow, levels, useFreeStock, useReorderLevel);
                     if (decision.verdict == RowDecision::Verdict::Split && !dryRun) {
                         // The scan's levels may be older than another program's postings: the row is decided again

@@ -205,9 +205,6 @@ public:
     // Called with every split-log row of an Auto Split run as soon as its pair is posted, so the window can insert it
     // at the top of its log at once.
     using LogRowSink = std::function<void(const LogRow&)>;
-    // Row r of the product table (r from 1).
-    using RowSource = std::function<catalogue::ProductRow(qint32 row)>;
-
     // Auto Split over rows 1 to productCount of the product table: tops up every short child from its parent, stops
     // at the first failure. Never throws.
     AutoSplitResult AutoSplitRun(const std::vector<catalogue::ProductRow>& table, qint32 productCount,
@@ -235,8 +232,8 @@ private:
     friend class ConnectionScope;
 
     enum class AutoMode { Run, DryRun };
-    AutoSplitResult autoSplit(const RowSource& rowAt, qint64 rowsHeld, qint32 productCount, AutoMode mode,
-                              const LogRowSink& onLogRow);
+    AutoSplitResult autoSplit(const catalogue::ProductRowTable& rows, qint64 rowsHeld, qint32 productCount,
+                              AutoMode mode, const LogRowSink& onLogRow);
     void reportFailure(const QString& text);
     // A message to the user; while messages are held, it waits until they are let go.
     void tell(const QString& title, const QString& text, addonlib::MessageIcon icon);
