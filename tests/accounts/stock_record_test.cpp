@@ -187,12 +187,20 @@ class FindTest : public StockRecordTest, public ::testing::WithParamInterface<Fi
 
 TEST_P(FindTest, FindsTheFirstMatchingRecord)
 {
-    for (const auto& [field, value] : GetParam().written)
-        record->SetValue(QLatin1StringView(field), value);
-    const bool found = record->Find(GetParam().partial);
-    ASSERT_EQ(found, GetParam().found != nullptr);
-    if (found) {
-        EXPECT_EQ(record->Value(QStringLiteral("STOCK_CODE")).toString(), QLatin1StringView(GetParam().found));
+    // Written as a value, then each text written as UTF-8 as a load writes it: both find the same.
+    for (const bool asUtf8 : {false, true}) {
+        for (const auto& [field, value] : GetParam().written) {
+            Field& written = record->Fields(QLatin1StringView(field));
+            if (asUtf8 && value.typeId() == QMetaType::QString)
+                written.SetUtf8(value.toString().toStdString());
+            else
+                written.SetValue(value);
+        }
+        const bool found = record->Find(GetParam().partial);
+        ASSERT_EQ(found, GetParam().found != nullptr) << (asUtf8 ? "UTF-8" : "value");
+        if (found) {
+            EXPECT_EQ(record->Value(QStringLiteral("STOCK_CODE")).toString(), QLatin1StringView(GetParam().found));
+        }
     }
 }
 
@@ -216,10 +224,40 @@ const FindCase kFinds[] = {
     {"RealNumberField", {{"QTY_IN_STOCK", 4.0}}, false, "ABC"},
     {"RealNumberFieldFromText", {{"QTY_IN_STOCK", QStringLiteral("3")}}, true, "A_C"},
     {"ApostropheInTheValue", {{"STOCK_CODE", QStringLiteral("E' OR '1'='1")}}, false, nullptr},
+    {"TextWrittenForANumberField", {{"QTY_IN_STOCK", QStringLiteral("7")}}, false, "EACH"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindTest, ::testing::ValuesIn(kFinds),
                          [](const ::testing::TestParamInfo<FindCase>& param) { return std::string(param.param.name); });
+
+// Whichever way the record came to its row, a text field's UTF-8 is what its value gives.
+TEST_F(StockRecordTest, TextFieldsReadAsUtf8AsTheirValues)
+{
+    Field& code = record->Fields(QStringLiteral("STOCK_CODE"));
+    Field& quantity = record->Fields(QStringLiteral("QTY_IN_STOCK"));
+    std::string scratch;
+    const auto same = [&](Field& field, const char* when) {
+        EXPECT_EQ(QString::fromStdString(std::string(field.Utf8(scratch))), field.Value().toString()) << when;
+    };
+    same(code, "before any move");
+    ASSERT_TRUE(record->MoveFirst());
+    same(code, "on the first record");
+    same(quantity, "a number field");
+    // A field not asked for before the move makes the record read its row afresh.
+    Field& description = record->Fields(QStringLiteral("DESCRIPTION"));
+    same(description, "a field asked for during the scan");
+    code.SetUtf8("each");
+    ASSERT_TRUE(record->Find(false));
+    same(code, "on the record found");
+    same(description, "on the record found");
+    EXPECT_EQ(code.Utf8(scratch), "EACH");
+    ExecElsewhere("DELETE FROM stock WHERE STOCK_CODE = 'EACH'");
+    ASSERT_TRUE(record->MoveFirst());
+    ASSERT_TRUE(record->MoveNext());
+    ExecElsewhere("DELETE FROM stock WHERE STOCK_CODE = 'Case12'");
+    record->Fields(QStringLiteral("CUSTOM_1"));
+    same(record->Fields(QStringLiteral("CUSTOM_1")), "a record deleted elsewhere");
+}
 
 TEST_F(StockRecordTest, AFailedFindKeepsTheCurrentRecord)
 {

@@ -1,3 +1,4 @@
+#include "catalogue/ascii_row_builder.h"
 #include "catalogue/product_catalogue.h"
 #include "support/recording_reporter.h"
 
@@ -6,10 +7,21 @@
 #include <QLocale>
 
 #include <optional>
+#include <string>
 
 using namespace catalogue;
 
 namespace {
+
+std::string Utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+QString Text(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 struct SplitInfoCase
 {
@@ -35,6 +47,20 @@ TEST_P(SplitInfoRules, AcceptOrRejectTheFieldText)
     if (parsed) {
         EXPECT_EQ(parsed->factorText, c.expected->factorText);
         EXPECT_EQ(parsed->childCode, c.expected->childCode);
+    }
+
+    // A load reads an ASCII field by its bytes, and a field without an x not at all; both must agree.
+    const std::string field = Utf8(c.fieldText);
+    if (!MayHoldSplitInfo(field)) {
+        EXPECT_FALSE(parsed);
+    }
+    if (!IsAscii(field))
+        return;
+    AsciiRowBuilder builder;
+    ASSERT_EQ(builder.parse(field), parsed.has_value());
+    if (parsed) {
+        EXPECT_EQ(Text(builder.factorText()), parsed->factorText);
+        EXPECT_EQ(Text(builder.childCode()), parsed->childCode);
     }
 }
 
@@ -74,7 +100,16 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitInfoCase{"Exponent", u"1E2XEACH"_qs, std::nullopt},
                       SplitInfoCase{"NegativeFactor", u"-12XEACH"_qs, std::nullopt},
                       SplitInfoCase{"NoLeadingDigit", u".5XEACH"_qs, std::nullopt},
-                      SplitInfoCase{"NotANumber", u"ABCXEACH"_qs, std::nullopt}),
+                      SplitInfoCase{"NotANumber", u"ABCXEACH"_qs, std::nullopt},
+                      // Tabs and line ends are blanks to the rules; other control characters are not.
+                      SplitInfoCase{"TabsAndLineEnds", u"\t 12\tx\vEACH \r\n"_qs, accepted("12", "EACH")},
+                      SplitInfoCase{"FormFeedAroundTheChild", u"2 x\f each\f"_qs, accepted("2", "EACH")},
+                      SplitInfoCase{"UnitSeparatorBeforeTheFactor",
+                                    u"\x1f"
+                                    u"12 x EACH"_qs,
+                                    std::nullopt},
+                      SplitInfoCase{"UnitSeparatorInTheChild", u"12 x EA\x1f"_qs, accepted("12", "EA\x1f")},
+                      SplitInfoCase{"NoBreakSpaceAroundTheFactor", u"\u00a012\u00a0x EACH"_qs, accepted("12", "EACH")}),
     [](const ::testing::TestParamInfo<SplitInfoCase>& param) { return std::string(param.param.name); });
 
 TEST(SplitInfoLocale, FractionalFactorIsAcceptedUnderACommaLocale)
@@ -117,6 +152,20 @@ TEST_P(DisplayTexts, RowColumnsFollowTheRecord)
     EXPECT_EQ(row.Factor, c.expected.Factor);
     EXPECT_EQ(row.ToText, c.expected.ToText);
     EXPECT_EQ(row.SearchKey, c.expected.SearchKey);
+
+    // The same row built from the bytes, as a load builds the rows of ASCII records.
+    const std::string code = Utf8(c.code);
+    const std::string description = Utf8(c.description);
+    const std::string field = Utf8(c.fieldText);
+    const std::optional<std::string> child =
+        c.childDescription ? std::optional<std::string>(Utf8(*c.childDescription)) : std::nullopt;
+    if (!IsAscii(code) || !IsAscii(description) || !IsAscii(field) || (child && !IsAscii(*child)))
+        return;
+    AsciiRowBuilder builder;
+    ASSERT_TRUE(builder.parse(field));
+    const auto& columns = builder.build(
+        code, description, child ? std::optional<std::string_view>(*child) : std::nullopt, c.searchDescriptions);
+    EXPECT_EQ((ProductRow{Text(columns[0]), Text(columns[1]), Text(columns[2]), Text(columns[3])}), row);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,7 +221,22 @@ INSTANTIATE_TEST_SUITE_P(
                 u"6XCAFE"_qs,
                 std::nullopt,
                 true,
-                {u"CAFE6 - Café crème (6 x CAFE)"_qs, u"6"_qs, u"CAFE"_qs, u"CAFE6^CAFÉ CRÈME"_qs}}),
+                {u"CAFE6 - Café crème (6 x CAFE)"_qs, u"6"_qs, u"CAFE"_qs, u"CAFE6^CAFÉ CRÈME"_qs}},
+        RowCase{"BlanksOfEveryKindTrimmed",
+                u"\tCase12\r\n"_qs,
+                u"\v Case \"of\" 12\f"_qs,
+                u"12 x each"_qs,
+                u"\t\"Single\"\t"_qs,
+                true,
+                {u"Case12 - Case ''of'' 12 (12 x EACH)"_qs, u"12"_qs, u"EACH - ''Single''"_qs,
+                 u"Case12^CASE ''OF'' 12"_qs}},
+        RowCase{"QuotesOnly",
+                u"Q"_qs,
+                u"\"\""_qs,
+                u"2XC"_qs,
+                u"\""_qs,
+                false,
+                {u"Q - '''' (2 x C)"_qs, u"2"_qs, u"C - ''"_qs, u"Q^"_qs}}),
     [](const ::testing::TestParamInfo<RowCase>& param) { return std::string(param.param.name); });
 
 TEST(SplitsIntoItself, WhenTheChildIsTheParentsOwnRecord)
@@ -184,6 +248,14 @@ TEST(SplitsIntoItself, WhenTheChildIsTheParentsOwnRecord)
     // "é" and "É" are two records to the company data.
     EXPECT_FALSE(SplitsIntoItself(u"CAFÉ"_qs, *ParseSplitInfo(u"2 x café"_qs)));
     EXPECT_TRUE(SplitsIntoItself(u"cAFé"_qs, *ParseSplitInfo(u"2 x café"_qs)));
+
+    // The same by the bytes of ASCII codes.
+    AsciiRowBuilder builder;
+    ASSERT_TRUE(builder.parse("2 x self"));
+    EXPECT_TRUE(builder.splitsIntoItself("SELF"));
+    EXPECT_TRUE(builder.splitsIntoItself("\t self \r"));
+    EXPECT_FALSE(builder.splitsIntoItself("SELF2"));
+    EXPECT_FALSE(builder.splitsIntoItself("SEL"));
 }
 
 struct CodesCase
@@ -214,6 +286,14 @@ TEST_P(CodesOfRows, AreTheCodesTheRowWasBuiltFrom)
     ASSERT_TRUE(info);
     const ProductRow row = BuildProductRow(c.parent, c.description, *info, c.childDescription, c.searchDescriptions);
     EXPECT_EQ(CodesOfRow(row), c.expected) << row.FromText.toStdString() << " | " << row.ToText.toStdString();
+
+    // Auto Split reads the codes from the table's UTF-8.
+    ProductRowTable table(1);
+    table.append(row);
+    const std::optional<RowCodesUtf8> codes = table.codes(1);
+    ASSERT_TRUE(codes);
+    EXPECT_EQ(Text(codes->parent), c.expected.parent);
+    EXPECT_EQ(Text(codes->child), c.expected.child);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -275,13 +355,16 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   {u"P"_qs, u"A"_qs}},
         CodesCase{"EmptyChildCode", u"CASE12"_qs, u"Case"_qs, u"12X"_qs, std::nullopt, true, {u"CASE12"_qs, QString()}},
-        CodesCase{"EmptyDescription",
-                  u"CASE12"_qs,
-                  QString(),
-                  u"0.5 x HALF"_qs,
-                  QString(),
+        CodesCase{
+            "EmptyDescription", u"CASE12"_qs, QString(), u"0.5 x HALF"_qs, QString(), true, {u"CASE12"_qs, u"HALF"_qs}},
+        // Characters of two and three bytes in UTF-8 shift every position the search compares.
+        CodesCase{"TextsBeyondAscii",
+                  u"CAFÉ-€"_qs,
+                  u"Crème - brûlée (2 x ÉTÉ)"_qs,
+                  u"2 x été - €"_qs,
+                  u"Été - ☃"_qs,
                   true,
-                  {u"CASE12"_qs, u"HALF"_qs}}),
+                  {u"CAFÉ-€"_qs, u"éTé - €"_qs}}),
     [](const ::testing::TestParamInfo<CodesCase>& param) { return std::string(param.param.name); });
 
 TEST(CodesOfRow, ColumnsThatDoNotFitTogetherGiveNone)
@@ -292,6 +375,12 @@ TEST(CodesOfRow, ColumnsThatDoNotFitTogetherGiveNone)
     EXPECT_FALSE(CodesOfRow({u"A - a (2 x B)"_qs, u"3"_qs, u"B"_qs, u"A^"_qs}));
     EXPECT_FALSE(CodesOfRow({u"A - a (2 x B)"_qs, u"2"_qs, u"D - d"_qs, u"A^"_qs}));
     EXPECT_FALSE(CodesOfRow({u"A (2 x B)"_qs, u"2"_qs, u"B"_qs, u"A^"_qs}));
+
+    ProductRowTable table(2);
+    table.append({u"A - a (2 x B)"_qs, u"2"_qs, u"D - d"_qs, u"A^"_qs});
+    EXPECT_FALSE(table.codes(1));
+    EXPECT_FALSE(table.codes(2)); // a row not filled
+    EXPECT_FALSE(table.codes(0));
 }
 
 TEST(CleanDescription, TrimsAndReplacesEveryDoubleQuote)
