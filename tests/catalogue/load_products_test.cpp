@@ -378,4 +378,32 @@ TEST_F(LoadProductsCodesTest, AnAccentedChildCodeFindsItsRecord)
     EXPECT_EQ(CodesOfRow(catalogue.row(1)), (RowCodes{u"CAFE6"_qs, u"CAFé"_qs}));
 }
 
+// Records whose texts go beyond ASCII anywhere (the parent's description, the child's, the split text) give the rows
+// of the text rules, beside records of plain ASCII, in the table and in the cache alike.
+TEST_F(LoadProductsCodesTest, RecordsBeyondAsciiGiveTheRowsOfTheTextRules)
+{
+    company.OptionValues[addonlib::Option::CacheProducts] = u"Y"_qs;
+    testing_support::CreateCompany(folder, {stock(u"EACH"_qs, u"Single \"one\""_qs), stock(u"ÉTÉ"_qs, u"Summer ☀"_qs),
+                                            stock(u"CASE"_qs, u" Crème brûlée, 6 "_qs, u"6 x each"_qs),
+                                            stock(u"BOX"_qs, u"Box"_qs, u"2 x \u00e9t\u00e9"_qs),
+                                            stock(u"PACK"_qs, u"Pack of ÉTÉ"_qs, u"3 x ÉTÉ"_qs),
+                                            stock(u"TRAY"_qs, u"Plain tray"_qs, u"\u00a04 x EACH\u00a0"_qs)});
+    ProductCatalogue catalogue;
+    ASSERT_TRUE(LoadProducts(catalogue, company, reporter));
+    const auto row = [](const char* code, const char* description, const char* field, std::optional<QString> child) {
+        return BuildProductRow(QString::fromUtf8(code), QString::fromUtf8(description),
+                               *ParseSplitInfo(QString::fromUtf8(field)), child, true);
+    };
+    const std::vector<ProductRow> expected{
+        row("CASE", " Crème brûlée, 6 ", "6 x each", u"Single \"one\""_qs),
+        row("BOX", "Box", "2 x \u00e9t\u00e9", std::nullopt), // "éTé" is not the record "ÉTÉ"
+        row("PACK", "Pack of ÉTÉ", "3 x ÉTÉ", u"Summer ☀"_qs),
+        row("TRAY", "Plain tray", "\u00a04 x EACH\u00a0", u"Single \"one\""_qs)};
+    EXPECT_EQ(rowsOf(catalogue), expected);
+    QByteArray cache;
+    for (const ProductRow& r : expected)
+        cache += CacheLine(r);
+    EXPECT_EQ(fileBytes(CacheFileName(company)), cache);
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,42 @@ TEST(CacheFile, TextThatIsNotUtf8ReadsAsReplacementCharactersInTableAndIndexAlik
     EXPECT_EQ(table.row(1).FromText, u"CAFE6 - Caf\uFFFD (6 x CAFE)");
     EXPECT_EQ(index.entry(1), u"1^CAFE6^CAF\uFFFD");
     EXPECT_EQ(index.entry(1).mid(2), table.row(1).SearchKey);
+}
+
+// A line of plain ASCII goes into the table without a check of its UTF-8; any other byte anywhere in its texts, short
+// or long, quoted or not, must send it through the check.
+TEST(CacheReader, TellsALineOfPlainAsciiFromAnyOther)
+{
+    const std::string longText(40, 'a');
+    const struct
+    {
+        std::string line;
+        bool ascii;
+    } lines[] = {
+        {"\"A - a (2 x B)\",\"2\",\"B\",\"A^\"\r\n", true},
+        {"\"" + longText + "\",\"2\",\"" + longText + "\",\"" + longText + "\"\r\n", true},
+        {"\"A\"\"B\",\"2\",\"B\",\"A\"\"B^\"\n", true},
+        {"\"Caf\xC3\xA9\",\"2\",\"B\",\"A^\"\r\n", false},
+        {"\"Caf\xE9\",\"2\",\"B\",\"A^\"\r\n", false},
+        {"\"" + longText + "\",\"2\",\"B\",\"" + longText + "\xFF\"\r\n", false},
+        {"\"" + longText + "\xC3\xA9" + longText + "\",\"2\",\"B\",\"A^\"\r\n", false},
+        {"\"A\"\"\xC3\xA9\",\"2\",\"B\",\"A^\"\r\n", false},
+    };
+    // All lines in one file, then each ASCII line again after a line that is not: the flag is the line's own.
+    QByteArray bytes;
+    for (const auto& line : lines)
+        bytes.append(line.line.data(), static_cast<qsizetype>(line.line.size()));
+    bytes.append(lines[0].line.data(), static_cast<qsizetype>(lines[0].line.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CacheReader reader(&buffer);
+    CacheColumns columns;
+    for (std::size_t i = 0; i <= std::size(lines); ++i) {
+        ASSERT_TRUE(reader.next(columns)) << i;
+        EXPECT_EQ(reader.lineIsAscii(), i == std::size(lines) || lines[i].ascii) << i;
+    }
+    EXPECT_FALSE(reader.next(columns));
+    EXPECT_FALSE(reader.malformed());
 }
 
 TEST(CacheFile, AFailedWriteIsReported)
@@ -254,6 +291,39 @@ TEST_F(LoadFromCache, ReadsOption5LinesWithoutOpeningTheAccountsData)
     EXPECT_EQ(company.OptionValues[addonlib::Option::CachedProductCount], u"25");
     EXPECT_TRUE(company.OptionValues[addonlib::Option::SignInChecked].isEmpty());
     EXPECT_FALSE(addonlib::HasOptionValues(company.DataPath));
+}
+
+// Lines beyond ASCII among plain ones, one of them not UTF-8 at all: the rows are what the checked way makes of them.
+TEST_F(LoadFromCache, LinesBeyondAsciiReadAsTheCheckedTextsOfTheirRows)
+{
+    QByteArray bytes = writeRows({sampleRow(1)});
+    bytes += CacheLine(BuildProductRow(u"CAFE6"_qs, u"Café crème, a long description of it"_qs,
+                                       *ParseSplitInfo(u"6 x été"_qs), u"Été ☃"_qs, true));
+    bytes += "\"CAFE7 - a long description of the coffee Caf\xE9 (7 x CAFE)\",\"7\",\"CAFE\",\"CAFE7^CAF\xC9\"\r\n";
+    bytes += writeRows({sampleRow(2)});
+    writeFile(bytes);
+    company.OptionValues[addonlib::Option::CachedProductCount] = u"4"_qs;
+    ProductCatalogue catalogue;
+    ASSERT_TRUE(LoadProductsFromCache(catalogue, company, reporter));
+    ASSERT_EQ(catalogue.ProductCount(), 4);
+    EXPECT_EQ(catalogue.row(1), sampleRow(1));
+    EXPECT_EQ(catalogue.row(2).ToText, u"éTé - Été ☃"_qs);
+    EXPECT_EQ(catalogue.row(3).FromText, u"CAFE7 - a long description of the coffee Caf\uFFFD (7 x CAFE)"_qs);
+    EXPECT_EQ(catalogue.searchIndex().entry(3), u"3^CAFE7^CAF\uFFFD"_qs);
+    EXPECT_EQ(catalogue.row(4), sampleRow(2));
+}
+
+// A bar shows at most a thousand steps; a long cache passes on no more than that, and still its last line.
+TEST_F(LoadFromCache, ProgressGoesOutOnlyWhenTheBarChanges)
+{
+    writeFile(writeRows(rows(2500)));
+    company.OptionValues[addonlib::Option::CachedProductCount] = u"2500"_qs;
+    ProductCatalogue catalogue;
+    ASSERT_TRUE(LoadProductsFromCache(catalogue, company, reporter));
+    ASSERT_EQ(reporter.progress.size(), 1000u + 2u); // the steps, and the 0 before and after
+    EXPECT_EQ(reporter.progress[1], 3);
+    EXPECT_EQ(reporter.progress[reporter.progress.size() - 2], 2500);
+    EXPECT_TRUE(std::is_sorted(reporter.progress.begin() + 1, reporter.progress.end() - 1));
 }
 
 TEST_F(LoadFromCache, OneRowReadsInTheSingular)
