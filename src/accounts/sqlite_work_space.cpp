@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -82,7 +83,7 @@ public:
     {
         m_written = value;
         m_writtenIsUtf8 = false;
-        m_record.m_anyWritten = true;
+        m_record.m_writtenFields |= 1u << m_index;
     }
     std::string_view Utf8(std::string& scratch) const override
     {
@@ -100,10 +101,9 @@ public:
         m_writtenUtf8.assign(text);
         m_written = QVariant();
         m_writtenIsUtf8 = true;
-        m_record.m_anyWritten = true;
+        m_record.m_writtenFields |= 1u << m_index;
     }
 
-    bool isWritten() const { return m_writtenIsUtf8 || m_written.isValid(); }
     // The value written by SetUtf8, or empty when it was written as a QVariant (or not at all).
     std::optional<std::string_view> writtenUtf8() const
     {
@@ -168,6 +168,7 @@ Field& SqliteStockRecord::Fields(const QString& name)
     if (!field) {
         field = std::make_unique<RecordField>(*this, *index);
         ++m_fieldCount;
+        m_askedFields |= 1u << *index;
     }
     return *field;
 }
@@ -240,13 +241,9 @@ bool SqliteStockRecord::takeCursorRow()
 
 void SqliteStockRecord::clearWritten()
 {
-    if (!m_anyWritten)
-        return;
-    for (const std::unique_ptr<RecordField>& field : m_fields) {
-        if (field)
-            field->clearWritten();
-    }
-    m_anyWritten = false;
+    for (std::uint32_t rest = m_writtenFields; rest != 0; rest &= rest - 1)
+        m_fields[static_cast<size_t>(std::countr_zero(rest))]->clearWritten();
+    m_writtenFields = 0;
 }
 
 void SqliteStockRecord::releaseFoundRow()
@@ -339,28 +336,19 @@ void SqliteStockRecord::prepareFind(FindStatement& find, std::uint32_t key, bool
 
 bool SqliteStockRecord::Find(bool partial)
 {
-    struct Condition
+    // What was written is looked for once, and cleared however the look-up ends.
+    struct ClearWritten
     {
-        int index = 0;
-        QVariant value;
-        std::optional<std::string_view> utf8; // a text written by SetUtf8, bound as it is
-    };
-    std::array<Condition, kStockFields.size()> conditions;
-    size_t conditionCount = 0;
-    std::uint32_t key = partial ? 1u << (2 * kStockFields.size()) : 0;
-    for (size_t i = 0; i < m_fields.size(); ++i) {
-        if (!m_fields[i])
-            continue;
-        key |= 1u << (kStockFields.size() + i);
-        if (m_fields[i]->isWritten()) {
-            conditions[conditionCount++] = {static_cast<int>(i), m_fields[i]->written(), m_fields[i]->writtenUtf8()};
-            key |= 1u << i;
-        }
-    }
-    clearWritten();
-    if (conditionCount == 0)
+        SqliteStockRecord& record;
+        ~ClearWritten() { record.clearWritten(); }
+    } clear{*this};
+    const std::uint32_t written = m_writtenFields;
+    if (written == 0)
         throw AccountsError(AccountsError::Kind::Usage,
                             QStringLiteral("Find was called on a stock record without a field value to look for."));
+    // Which fields are looked for, which are selected and whether texts match partially.
+    const std::uint32_t key =
+        (partial ? 1u << (2 * kStockFields.size()) : 0) | (m_askedFields << kStockFields.size()) | written;
 
     try {
         sqlite3* db = m_session->db->getHandle();
@@ -371,26 +359,28 @@ bool SqliteStockRecord::Find(bool partial)
         if (!find.statement || find.key != key)
             prepareFind(find, key, partial);
         sqlite3_stmt* statement = find.statement.get();
-        for (size_t i = 0; i < conditionCount; ++i) {
-            const StockFieldInfo& info = kStockFields[static_cast<size_t>(conditions[i].index)];
-            const int parameter = static_cast<int>(i) + 1;
+        int parameter = 0;
+        // The parameters follow the fields' order, as prepareFind wrote the conditions.
+        for (std::uint32_t rest = written; rest != 0; rest &= rest - 1) {
+            const auto index = static_cast<size_t>(std::countr_zero(rest));
+            const StockFieldInfo& info = kStockFields[index];
+            const RecordField& field = *m_fields[index];
+            const std::optional<std::string_view> given = field.writtenUtf8();
+            ++parameter;
             int bound = SQLITE_OK;
-            if (conditions[i].utf8 && !partial) {
-                const std::string_view text = *conditions[i].utf8;
-                bound = sqlite3_bind_text(statement, parameter, text.data(), static_cast<int>(text.size()),
+            if (given && !partial) {
+                bound = sqlite3_bind_text(statement, parameter, given->data(), static_cast<int>(given->size()),
                                           SQLITE_TRANSIENT);
             } else if (info.isNumber()) {
-                const std::optional<double> number = FiniteNumber(conditions[i].value);
+                const std::optional<double> number = FiniteNumber(field.written());
                 if (!number)
                     throw AccountsError(AccountsError::Kind::Usage,
                                         QStringLiteral("The value %1 looked for in the field %2 is not a number.")
-                                            .arg(ShownValue(conditions[i].value), QLatin1StringView(info.name)));
+                                            .arg(ShownValue(field.written()), QLatin1StringView(info.name)));
                 bound = sqlite3_bind_double(statement, parameter, *number);
             } else {
-                QString text = conditions[i].utf8
-                                   ? QString::fromUtf8(conditions[i].utf8->data(),
-                                                       static_cast<qsizetype>(conditions[i].utf8->size()))
-                                   : conditions[i].value.toString();
+                QString text = given ? QString::fromUtf8(given->data(), static_cast<qsizetype>(given->size()))
+                                     : field.written().toString();
                 if (partial)
                     text = EscapedForLike(text) + u'%';
                 const QByteArray utf8 = text.toUtf8();

@@ -135,7 +135,9 @@ private:
     CursorState m_state = CursorState::Idle;
     bool m_hasCurrent = false;
     std::int64_t m_current = 0;
-    bool m_anyWritten = false;
+    // The fields asked for and the fields written since the last move or find, one bit per field of kStockFields.
+    std::uint32_t m_askedFields = 0;
+    std::uint32_t m_writtenFields = 0;
     // Two look-up statements, kept while the same fields are looked for and read: a load or an Auto Split run makes
     // one look-up per product, and compiling the statement each time would cost more than running it. While one
     // holds the found row the next look-up runs on the other, so it reads the snapshot the current record came from
