@@ -1,28 +1,15 @@
-// The product catalogue at scale, each measurement beside a baseline taken in the same run:
-//   LoadProducts over 1,000,000 stock records (100,000 splittable)  vs  a plain SQLite scan of the same rows;
-//   LoadProductsFromCache of 100,000 rows                           vs  reading the same file line by line;
-//   one keystroke's search over 100,000 and 1,000,000 entries       vs  one memmem scan of the same bytes.
-// The company is generated once per run in a temporary folder, which also holds the settings and the cache.
+// The product catalogue's search at scale, beside a baseline taken in the same run: one keystroke's search over
+// 100,000 and 1,000,000 entries vs one memmem scan of the same bytes, and the memory of the table and its index.
+// The loads that fill the catalogue are measured in bench_load.
 
-#include "accounts/company_store.h"
-#include "accounts/sdo_link.h"
-#include "addonlib/company_context.h"
-#include "addonlib/reporter.h"
-#include "catalogue/product_cache.h"
 #include "catalogue/product_catalogue.h"
 #include "catalogue/product_search.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QSettings>
-#include <QTemporaryDir>
-
-#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -36,8 +23,7 @@
 
 namespace {
 
-constexpr int kRecords = 1'000'000;
-constexpr int kSplittableEvery = 10; // 100,000 splittable records
+constexpr int kSplittableEvery = 10; // the row numbers of a company where every tenth record splits
 
 const char* const kColours[] = {"RED", "BLUE", "GREEN", "BLACK", "WHITE", "GREY", "YELLOW", "ORANGE"};
 const char* const kThings[] = {"Widget", "Gadget", "Bracket", "Hinge", "Bolt", "Washer", "Flange", "Spindle"};
@@ -63,47 +49,6 @@ std::string splitText(int number)
     return number % 3 == 0 ? "Bay " + std::to_string(number % 40) : std::string();
 }
 
-struct Company
-{
-    QTemporaryDir dir;
-    QString folder;
-    addonlib::CompanyContext context;
-};
-
-Company& company()
-{
-    // Destroyed at exit, which removes the temporary folder with the company in it.
-    static const std::unique_ptr<Company> made = [] {
-        auto c = std::make_unique<Company>();
-        const QString root = c->dir.path();
-        ::setenv("XDG_CONFIG_HOME", (root + u"/config").toLocal8Bit().constData(), 1);
-        ::setenv("XDG_CACHE_HOME", (root + u"/cache").toLocal8Bit().constData(), 1);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + u"/config");
-        c->folder = root + u"/company";
-        accounts::CompanyStore::Create(c->folder, QStringLiteral("Bench Company"));
-        accounts::CompanyStore store(c->folder);
-        SQLite::Transaction transaction(store.db());
-        SQLite::Statement insert(store.db(), "INSERT INTO stock(STOCK_CODE, DESCRIPTION, CUSTOM_1) VALUES (?, ?, ?)");
-        for (int i = 1; i <= kRecords; ++i) {
-            insert.bind(1, code(i));
-            insert.bind(2, description(i));
-            insert.bind(3, splitText(i));
-            insert.exec();
-            insert.reset();
-        }
-        transaction.commit();
-
-        addonlib::CompanyContext& lib = c->context;
-        lib.DataPath = c->folder;
-        lib.OptionValues[addonlib::Option::SplitInfoField] = QStringLiteral("CUSTOM_1");
-        lib.OptionValues[addonlib::Option::CacheProducts] = QStringLiteral("Y");
-        lib.OptionValues[addonlib::Option::SearchDescriptions] = QStringLiteral("Y");
-        lib.OptionValues[addonlib::Option::MinimumSearchLength] = QStringLiteral("3");
-        return c;
-    }();
-    return *made;
-}
-
 std::size_t heapInUse()
 {
 #if defined(__GLIBC__)
@@ -112,101 +57,6 @@ std::size_t heapInUse()
     return 0;
 #endif
 }
-
-void BM_LoadProducts(benchmark::State& state)
-{
-    company();
-    addonlib::NullReporter reporter;
-    qint32 count = 0;
-    for (auto _ : state) {
-        catalogue::ProductCatalogue products;
-        catalogue::LoadProducts(products, company().context, reporter);
-        count = products.ProductCount();
-        benchmark::DoNotOptimize(count);
-    }
-    state.counters["products"] = count;
-    if (count != kRecords / kSplittableEvery)
-        state.SkipWithError("the load did not find every splittable record");
-}
-BENCHMARK(BM_LoadProducts)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The least any load must do: step through every record once, with the three columns a splittable row needs.
-void BM_LoadProducts_Baseline_SqliteScan(benchmark::State& state)
-{
-    accounts::CompanyStore store(company().folder, accounts::CompanyStore::Mode::ReadOnly);
-    for (auto _ : state) {
-        SQLite::Statement scan(store.db(),
-                               "SELECT CUSTOM_1, STOCK_CODE, DESCRIPTION FROM stock ORDER BY RECORD_NUMBER");
-        std::size_t bytes = 0;
-        while (scan.executeStep()) {
-            bytes += static_cast<std::size_t>(scan.getColumn(0).getBytes());
-            bytes += static_cast<std::size_t>(scan.getColumn(1).getBytes());
-            bytes += static_cast<std::size_t>(scan.getColumn(2).getBytes());
-        }
-        benchmark::DoNotOptimize(bytes);
-    }
-}
-BENCHMARK(BM_LoadProducts_Baseline_SqliteScan)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The cache that LoadProducts wrote, with option 5 counting its 100,000 lines.
-void ensureCache()
-{
-    static const bool written = [] {
-        company();
-        addonlib::NullReporter reporter;
-        catalogue::ProductCatalogue products;
-        catalogue::LoadProducts(products, company().context, reporter);
-        return products.ProductCount() == kRecords / kSplittableEvery;
-    }();
-    if (!written)
-        std::abort();
-}
-
-void BM_LoadProductsFromCache(benchmark::State& state)
-{
-    ensureCache();
-    addonlib::NullReporter reporter;
-    // The heap the table and the index take, counted once outside the timed loop (counting walks the heap).
-    const std::size_t before = heapInUse();
-    auto measured = std::make_unique<catalogue::ProductCatalogue>();
-    catalogue::LoadProductsFromCache(*measured, company().context, reporter);
-    const double tableBytes = static_cast<double>(heapInUse() - before);
-    measured.reset();
-
-    qint32 count = 0;
-    for (auto _ : state) {
-        // Start-up reads into an empty catalogue; freeing the one read before is not part of it.
-        auto products = std::make_unique<catalogue::ProductCatalogue>();
-        catalogue::LoadProductsFromCache(*products, company().context, reporter);
-        count = products->ProductCount();
-        benchmark::DoNotOptimize(count);
-        state.PauseTiming();
-        products.reset();
-        state.ResumeTiming();
-    }
-    state.counters["products"] = count;
-    state.counters["table_MB"] = tableBytes / (1024.0 * 1024.0);
-    state.counters["file_MB"] =
-        static_cast<double>(QFile(catalogue::CacheFileName(company().context)).size()) / (1024.0 * 1024.0);
-}
-BENCHMARK(BM_LoadProductsFromCache)->Unit(benchmark::kMillisecond);
-
-void BM_LoadProductsFromCache_Baseline_ReadLines(benchmark::State& state)
-{
-    ensureCache();
-    const QString name = catalogue::CacheFileName(company().context);
-    for (auto _ : state) {
-        QFile file(name);
-        if (!file.open(QIODevice::ReadOnly))
-            std::abort();
-        char line[4096];
-        qint64 lines = 0;
-        while (file.readLine(line, sizeof line) > 0)
-            ++lines;
-        benchmark::DoNotOptimize(lines);
-    }
-}
-BENCHMARK(BM_LoadProductsFromCache_Baseline_ReadLines)->Unit(benchmark::kMillisecond);
 
 // A catalogue of n rows shaped like the generated company's, built without the store.
 const catalogue::ProductCatalogue& searchCatalogue(int rows)
