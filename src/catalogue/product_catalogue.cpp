@@ -5,7 +5,6 @@
 #include "catalogue/utf8_text.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace catalogue {
 
@@ -215,13 +214,9 @@ void ProductRowTable::appendUtf8(std::string_view fromText, std::string_view fac
 void ProductRowTable::appendValidUtf8(std::string_view fromText, std::string_view factor, std::string_view toText,
                                       std::string_view searchKey)
 {
-    // Room for the four texts is made once; a load appends a hundred thousand rows.
-    std::size_t at = m_text.size();
-    m_text.resize(at + fromText.size() + factor.size() + toText.size() + searchKey.size());
     for (const std::string_view column : {fromText, factor, toText, searchKey}) {
-        std::memcpy(m_text.data() + at, column.data(), column.size());
-        at += column.size();
-        m_ends.push_back(at);
+        m_text.append(column);
+        m_ends.push_back(m_text.size());
     }
     m_allocated = std::max(m_allocated, filledRows());
 }
