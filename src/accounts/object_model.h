@@ -39,6 +39,8 @@ public:
         scratch = Value().toString().toStdString();
         return scratch;
     }
+    // The value of a number field as Value().toDouble() gives it (0 for no value), without a QVariant in between.
+    virtual double NumberValue() const { return Value().toDouble(); }
     // Writes a text value given as UTF-8, as SetValue with its QString would.
     virtual void SetUtf8(std::string_view text)
     {

@@ -91,6 +91,12 @@ public:
             return *text;
         return Field::Utf8(scratch);
     }
+    double NumberValue() const override
+    {
+        if (const std::optional<double> number = m_record.readNumber(m_index))
+            return *number;
+        return Field::NumberValue();
+    }
     void SetUtf8(std::string_view text) override
     {
         if (kStockFields[static_cast<size_t>(m_index)].isNumber()) {
@@ -452,23 +458,37 @@ QVariant SqliteStockRecord::read(int fieldIndex)
     }
 }
 
-std::optional<std::string_view> SqliteStockRecord::readUtf8(int fieldIndex) const
+std::pair<sqlite3_stmt*, int> SqliteStockRecord::liveColumn(int fieldIndex) const
 {
     const size_t i = static_cast<size_t>(fieldIndex);
-    if (kStockFields[i].isNumber())
-        return std::nullopt;
-    sqlite3_stmt* statement = nullptr;
-    int column = -1;
-    if (m_state == CursorState::OnCurrent) {
-        statement = m_cursor.get();
-        column = m_column[i];
-    } else if (m_state == CursorState::OnFoundRow) {
+    if (m_state == CursorState::OnCurrent && m_column[i] >= 0)
+        return {m_cursor.get(), m_column[i]};
+    if (m_state == CursorState::OnFoundRow) {
         const FindStatement& find = m_find[m_foundSlot];
-        statement = find.statement.get();
-        column = find.column[i];
+        if (find.column[i] >= 0)
+            return {find.statement.get(), find.column[i]};
     }
     // Anything else (no row, or a row without the field) takes the way of Value, which finds the row again.
-    if (statement == nullptr || column < 0)
+    return {nullptr, -1};
+}
+
+std::optional<double> SqliteStockRecord::readNumber(int fieldIndex) const
+{
+    if (!kStockFields[static_cast<size_t>(fieldIndex)].isNumber())
+        return std::nullopt;
+    const auto [statement, column] = liveColumn(fieldIndex);
+    if (statement == nullptr)
+        return std::nullopt;
+    // No value reads as 0, as the QVariant of no value converts.
+    return sqlite3_column_double(statement, column);
+}
+
+std::optional<std::string_view> SqliteStockRecord::readUtf8(int fieldIndex) const
+{
+    if (kStockFields[static_cast<size_t>(fieldIndex)].isNumber())
+        return std::nullopt;
+    const auto [statement, column] = liveColumn(fieldIndex);
+    if (statement == nullptr)
         return std::nullopt;
     // The text first, then its length: that order leaves the length in UTF-8 bytes.
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));

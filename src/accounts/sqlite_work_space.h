@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -109,6 +110,10 @@ private:
     QVariant read(int fieldIndex);
     // A text field's bytes where the live row holds them; empty when read would have to find the row first.
     std::optional<std::string_view> readUtf8(int fieldIndex) const;
+    // A number field's value where the live row holds it; empty as for readUtf8.
+    std::optional<double> readNumber(int fieldIndex) const;
+    // The statement and column of the live row that hold the field, or none.
+    std::pair<sqlite3_stmt*, int> liveColumn(int fieldIndex) const;
     QVariant readSlow(int fieldIndex);
     static QVariant columnValue(sqlite3_stmt* statement, int column, int fieldIndex);
     void prepareFind(FindStatement& find, std::uint32_t key, bool partial);

@@ -88,7 +88,7 @@ public:
     QString storedCode() const { return m_code.Value().toString(); }
     StockLevels levels() const
     {
-        return {m_inStock.Value().toDouble(), m_allocated.Value().toDouble(), m_reorderLevel.Value().toDouble()};
+        return {m_inStock.NumberValue(), m_allocated.NumberValue(), m_reorderLevel.NumberValue()};
     }
 
 private:

@@ -230,8 +230,9 @@ const FindCase kFinds[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, FindTest, ::testing::ValuesIn(kFinds),
                          [](const ::testing::TestParamInfo<FindCase>& param) { return std::string(param.param.name); });
 
-// Whichever way the record came to its row, a text field's UTF-8 is what its value gives.
-TEST_F(StockRecordTest, TextFieldsReadAsUtf8AsTheirValues)
+// Whichever way the record came to its row, a text field's UTF-8 and a number field's number are what their values
+// give.
+TEST_F(StockRecordTest, FieldsReadAsUtf8AndNumbersAsTheirValues)
 {
     Field& code = record->Fields(QStringLiteral("STOCK_CODE"));
     Field& quantity = record->Fields(QStringLiteral("QTY_IN_STOCK"));
@@ -239,10 +240,15 @@ TEST_F(StockRecordTest, TextFieldsReadAsUtf8AsTheirValues)
     const auto same = [&](Field& field, const char* when) {
         EXPECT_EQ(QString::fromStdString(std::string(field.Utf8(scratch))), field.Value().toString()) << when;
     };
+    const auto sameNumber = [&](const char* when) {
+        EXPECT_EQ(quantity.NumberValue(), quantity.Value().toDouble()) << when;
+    };
     same(code, "before any move");
+    sameNumber("before any move");
     ASSERT_TRUE(record->MoveFirst());
     same(code, "on the first record");
     same(quantity, "a number field");
+    sameNumber("on the first record");
     // A field not asked for before the move makes the record read its row afresh.
     Field& description = record->Fields(QStringLiteral("DESCRIPTION"));
     same(description, "a field asked for during the scan");
@@ -250,6 +256,8 @@ TEST_F(StockRecordTest, TextFieldsReadAsUtf8AsTheirValues)
     ASSERT_TRUE(record->Find(false));
     same(code, "on the record found");
     same(description, "on the record found");
+    sameNumber("on the record found");
+    EXPECT_EQ(quantity.NumberValue(), 7.0);
     EXPECT_EQ(code.Utf8(scratch), "EACH");
     ExecElsewhere("DELETE FROM stock WHERE STOCK_CODE = 'EACH'");
     ASSERT_TRUE(record->MoveFirst());
@@ -257,6 +265,7 @@ TEST_F(StockRecordTest, TextFieldsReadAsUtf8AsTheirValues)
     ExecElsewhere("DELETE FROM stock WHERE STOCK_CODE = 'Case12'");
     record->Fields(QStringLiteral("CUSTOM_1"));
     same(record->Fields(QStringLiteral("CUSTOM_1")), "a record deleted elsewhere");
+    sameNumber("a record deleted elsewhere");
 }
 
 TEST_F(StockRecordTest, AFailedFindKeepsTheCurrentRecord)
