@@ -102,45 +102,62 @@ int ProductsCommand(const GlobalOptions& global, const std::optional<QString>& s
 {
     CliReporter reporter(console.err);
     CompanySession session(global, console, reporter);
-    if (const int opened = session.open(); opened != kExitDone)
+    if (const int opened = session.open(Purpose::Read, Products::Load); opened != kExitDone)
         return opened;
     const catalogue::ProductCatalogue& products = session.catalogue();
 
-    std::vector<qint32> rows;
+    // Every row, or those the search selects.
+    std::vector<qint32> found;
     if (!search) {
-        for (qint32 r = 1; r <= products.ProductCount(); ++r)
-            rows.push_back(r);
         WriteLine(console.err, reporter.statusText());
     } else {
         const addonlib::OptionArray& options = addonlib::Lib().OptionValues;
-        const catalogue::SearchResult found =
+        const catalogue::SearchResult result =
             catalogue::SearchProducts(products, *search, options[addonlib::Option::SearchDescriptions],
                                       options[addonlib::Option::MinimumSearchLength]);
-        if (found.outcome == catalogue::SearchResult::Outcome::TooShort) {
+        if (result.outcome == catalogue::SearchResult::Outcome::TooShort) {
             Problem(reporter, QStringLiteral("The search text \"%1\" is shorter than the minimum search length of %2 "
                                              "characters (option min-length).")
-                                  .arg(found.text, MinimumLengthText()));
+                                  .arg(result.text, MinimumLengthText()));
             return kExitBadInput;
         }
-        for (qint32 r : found.rows) {
+        for (qint32 r : result.rows) {
             if (products.IsSelectable(r))
-                rows.push_back(r);
+                found.push_back(r);
         }
-        if (rows.empty())
-            WriteLine(console.err, QStringLiteral("No splittable product matches \"%1\".").arg(found.text));
+        if (found.empty())
+            WriteLine(console.err, QStringLiteral("No splittable product matches \"%1\".").arg(result.text));
     }
+    const qint32 listed = search ? static_cast<qint32>(found.size()) : products.ProductCount();
+    const auto rowAt = [&](qint32 i) { return search ? found[static_cast<std::size_t>(i)] : i + 1; };
 
+    // Written straight from the table's UTF-8 as the rows come: the list of a large company is never held twice.
+    const catalogue::ProductRowTable& table = products.ProductTable();
     if (global.json) {
-        QJsonArray array;
-        for (qint32 r : rows)
-            array.append(json::ProductObject(r, products.row(r)));
-        json::Print(console.out, array);
-    } else {
-        for (qint32 r : rows) {
-            const catalogue::ProductRow& row = products.row(r);
-            WriteLine(console.out, QString::number(r) + u'\t' + row.FromText + u'\t' + row.ToText);
+        json::ArrayWriter writer(console.out);
+        for (qint32 i = 0; i < listed; ++i)
+            writer.add(json::ProductJson(table, rowAt(i)));
+        writer.finish();
+        return kExitDone;
+    }
+    QByteArray lines;
+    const auto append = [&lines](std::string_view text) {
+        lines.append(text.data(), static_cast<qsizetype>(text.size()));
+    };
+    for (qint32 i = 0; i < listed; ++i) {
+        const qint32 r = rowAt(i);
+        lines += QByteArray::number(r);
+        lines += '\t';
+        append(table.utf8(r, catalogue::Column::FromText));
+        lines += '\t';
+        append(table.utf8(r, catalogue::Column::ToText));
+        lines += '\n';
+        if (lines.size() >= 64 * 1024 || i + 1 == listed) {
+            console.out.write(lines.constData(), static_cast<std::streamsize>(lines.size()));
+            lines.clear();
         }
     }
+    console.out.flush();
     return kExitDone;
 }
 
@@ -150,7 +167,7 @@ int SplitCommand(const GlobalOptions& global, const QString& product, const QStr
     std::vector<split::LogRow> log;
     const int code = [&] {
         CompanySession session(global, console, reporter);
-        if (const int opened = session.open(); opened != kExitDone)
+        if (const int opened = session.open(Purpose::Change, Products::Load); opened != kExitDone)
             return opened;
         RecoverBeforePosting(reporter);
         const catalogue::ProductCatalogue& products = session.catalogue();
@@ -222,23 +239,24 @@ int AutoSplitCommand(const GlobalOptions& global, bool dryRun, bool yes, Console
     split::AutoSplitResult result;
     const int code = [&] {
         CompanySession session(global, console, reporter);
-        if (const int opened = session.open(); opened != kExitDone)
+        if (const int opened = session.open(dryRun ? Purpose::Read : Purpose::Change, Products::Load);
+            opened != kExitDone)
             return opened;
         if (!dryRun)
             RecoverBeforePosting(reporter);
         const catalogue::ProductCatalogue& products = session.catalogue();
 
-        // The question the menu command asks, printed: nobody answers it through the reporter (it answers No); the
-        // user answers at the terminal, or gives --yes.
-        reporter.ask(split::AutoSplitConfirmationTitle(),
-                     split::AutoSplitConfirmationText(addonlib::Lib().OptionValues), addonlib::MessageIcon::Question,
-                     addonlib::MessageButtons::YesNo);
+        // --yes has answered the menu command's question and a dry run asks none; only a person at the terminal is
+        // asked it, printed (nobody answers it through the reporter, which would answer No).
         if (!dryRun && !yes) {
             if (!console.interactive) {
                 Problem(reporter, QStringLiteral("Auto Split was not run: it needs a confirmation, and there is no "
                                                  "terminal to ask at. Give --yes to run it without asking."));
                 return static_cast<int>(kExitBadInput);
             }
+            reporter.ask(split::AutoSplitConfirmationTitle(),
+                         split::AutoSplitConfirmationText(addonlib::Lib().OptionValues),
+                         addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
             console.err << "Run Auto Split now? [y/N] " << std::flush;
             const std::optional<std::string> answer = addonlib::ReadLine(console.in);
             if (!answer || !IsYes(*answer)) {
@@ -298,7 +316,8 @@ int OptionsCommand(const GlobalOptions& global, const QStringList& assignments, 
     }
 
     CompanySession session(global, console, reporter);
-    if (const int opened = session.open(); opened != kExitDone)
+    if (const int opened = session.open(changes->empty() ? Purpose::Read : Purpose::Change, Products::Load);
+        opened != kExitDone)
         return opened;
 
     // As the options dialog does when it opens: options stored before the Auto Split settings existed get theirs.
@@ -327,8 +346,9 @@ int RecoverCommand(const GlobalOptions& global, bool dryRun, Console& console)
     split::RecoveryResult result;
     const int code = [&] {
         CompanySession session(global, console, reporter);
-        // Nothing here needs the product list, and loading it would rewrite the product cache.
-        if (const int opened = session.open(false); opened != kExitDone)
+        // Nothing here needs the product list, and loading it would read every stock record.
+        if (const int opened = session.open(dryRun ? Purpose::Read : Purpose::Change, Products::Skip);
+            opened != kExitDone)
             return opened;
         split::SplitEngine engine(addonlib::Lib(), reporter);
         result = engine.RecoverInterruptedPairs(dryRun ? split::RecoveryMode::DryRun : split::RecoveryMode::Run);
@@ -376,6 +396,10 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
                  "options, settings, product cache and split numbers as the program.",
                  "stocksplit-cli"};
     app.set_version_flag("--version", "stocksplit-cli " + addonlib::VersionText(lib).toStdString());
+    // The parser's errors begin with the program's name as the command's own do.
+    app.failure_message([](const CLI::App* parsed, const CLI::Error& error) {
+        return std::string(kErrorPrefix) + CLI::FailureMessage::simple(parsed, error);
+    });
     // At most one command; a missing one is told below in the command line's own words, and an unknown word is
     // reported by the parser as not expected rather than as a missing command.
     app.require_subcommand(0, 1);
@@ -452,8 +476,8 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
     }
 
     if (app.get_subcommands().empty()) {
-        console.err << "stocksplit-cli: a command is needed: products, split, auto-split, history, undo, options or "
-                       "recover.\n"
+        console.err << kErrorPrefix
+                    << "a command is needed: products, split, auto-split, history, undo, options or recover.\n"
                     << "Run with --help for more information.\n";
         return kExitBadInput;
     }

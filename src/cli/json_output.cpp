@@ -6,19 +6,128 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <ostream>
+#include <string_view>
+#include <utility>
 
 namespace cli::json {
 
-QJsonObject ProductObject(qint32 row, const catalogue::ProductRow& product)
+namespace {
+
+// A JSON string from UTF-8: quotes, backslashes and control characters escaped, everything else as it is.
+void AppendString(QByteArray& out, std::string_view utf8)
 {
-    return QJsonObject{
-        {QStringLiteral("row"), row},
-        {QStringLiteral("from_text"), product.FromText},
-        {QStringLiteral("factor"), product.Factor},
-        {QStringLiteral("to_text"), product.ToText},
-        {QStringLiteral("search_key"), product.SearchKey},
-    };
+    out += '"';
+    // The bytes between two that need escaping go in as one piece.
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        out.append(utf8.data() + plain, static_cast<qsizetype>(i - plain));
+        plain = i + 1;
+        if (byte == '"' || byte == '\\') {
+            out += '\\';
+            out += static_cast<char>(byte);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        }
+    }
+    out.append(utf8.data() + plain, static_cast<qsizetype>(utf8.size() - plain));
+    out += '"';
+}
+
+void AppendString(QByteArray& out, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    AppendString(out, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+// A JSON number in the add-on's plain decimal form; null for what no JSON number can hold.
+void AppendNumber(QByteArray& out, const std::optional<double>& value)
+{
+    if (!value || !std::isfinite(*value))
+        out += "null";
+    else
+        out += addonlib::NumberText(*value).toLatin1();
+}
+
+void AppendOptionalString(QByteArray& out, const std::optional<QString>& text)
+{
+    if (text)
+        AppendString(out, *text);
+    else
+        out += "null";
+}
+
+void AppendKey(QByteArray& out, const char* key)
+{
+    out += out.size() > 1 ? ",\"" : "\"";
+    out += key;
+    out += "\":";
+}
+
+// What ArrayWriter gathers before it writes: large enough that writing costs little per element.
+constexpr qsizetype kBufferBytes = 64 * 1024;
+
+} // namespace
+
+ArrayWriter::ArrayWriter(std::ostream& out)
+    : m_out(out)
+{
+    m_buffer.reserve(kBufferBytes + 1024);
+}
+
+void ArrayWriter::add(QByteArrayView element)
+{
+    m_buffer += m_count++ == 0 ? "[\n" : ",\n";
+    m_buffer += element;
+    if (m_buffer.size() >= kBufferBytes)
+        flushBuffer();
+}
+
+void ArrayWriter::finish()
+{
+    m_buffer += m_count == 0 ? "[]\n" : "\n]\n";
+    flushBuffer();
+    m_out.flush();
+}
+
+void ArrayWriter::flushBuffer()
+{
+    m_out.write(m_buffer.constData(), static_cast<std::streamsize>(m_buffer.size()));
+    m_buffer.clear();
+}
+
+QByteArray ProductJson(const catalogue::ProductRowTable& table, qint32 r)
+{
+    using catalogue::Column;
+    const std::string_view factor = table.utf8(r, Column::Factor);
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(
+        64 + 2 * (table.utf8(r, Column::FromText).size() + table.utf8(r, Column::ToText).size() + factor.size())));
+    out += '{';
+    AppendKey(out, "row");
+    out += QByteArray::number(r);
+    for (const auto& [key, column] :
+         {std::pair{"from_text", Column::FromText}, std::pair{"factor", Column::Factor},
+          std::pair{"to_text", Column::ToText}, std::pair{"search_key", Column::SearchKey}}) {
+        AppendKey(out, key);
+        AppendString(out, table.utf8(r, column));
+    }
+    const std::optional<catalogue::RowCodes> codes = catalogue::CodesOfRow(table.row(r));
+    AppendKey(out, "parent");
+    AppendOptionalString(out, codes ? std::optional<QString>(codes->parent) : std::nullopt);
+    AppendKey(out, "child");
+    AppendOptionalString(out, codes ? std::optional<QString>(codes->child) : std::nullopt);
+    AppendKey(out, "factor_value");
+    const double value = addonlib::Val(QString::fromUtf8(factor.data(), static_cast<qsizetype>(factor.size())));
+    AppendNumber(out, value > 0 ? std::optional<double>(value) : std::nullopt);
+    out += '}';
+    return out;
 }
 
 QJsonObject MessageObject(const ReportedMessage& message)
@@ -136,47 +245,6 @@ QJsonArray RecoveredArray(const std::vector<split::RecoveredPair>& pairs)
     return array;
 }
 
-namespace {
-
-// A JSON string: quotes, backslashes and control characters escaped, everything else as UTF-8.
-void AppendString(QByteArray& out, const QString& text)
-{
-    out += '"';
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
-// A JSON number in the add-on's plain decimal form; null for what no JSON number can hold.
-void AppendNumber(QByteArray& out, const std::optional<double>& value)
-{
-    if (!value || !std::isfinite(*value))
-        out += "null";
-    else
-        out += addonlib::NumberText(*value).toLatin1();
-}
-
-void AppendKey(QByteArray& out, const char* key)
-{
-    out += out.size() > 1 ? ",\"" : "\"";
-    out += key;
-    out += "\":";
-}
-
-} // namespace
-
 QByteArray HistoryJson(const split::HistoryPair& pair)
 {
     QByteArray out;
@@ -193,10 +261,7 @@ QByteArray HistoryJson(const split::HistoryPair& pair)
     AppendKey(out, "parent_qty");
     AppendNumber(out, pair.parentQty);
     AppendKey(out, "child");
-    if (pair.hasChild())
-        AppendString(out, pair.child);
-    else
-        out += "null";
+    AppendOptionalString(out, pair.hasChild() ? std::optional<QString>(pair.child) : std::nullopt);
     AppendKey(out, "child_qty");
     AppendNumber(out, pair.childQty);
     AppendKey(out, "cost_price");
@@ -226,7 +291,7 @@ QJsonObject OptionsObject(const addonlib::OptionArray& options)
 {
     QJsonObject object;
     for (const OptionName& option : OptionNames())
-        object.insert(option.name, options[option.option]);
+        object.insert(QString(option.name).replace(u'-', u'_'), options[option.option]);
     return object;
 }
 
