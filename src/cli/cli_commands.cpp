@@ -5,6 +5,7 @@
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
 #include "cli/option_names.h"
+#include "cli/product_listing.h"
 
 #include "addonlib/lib.h"
 #include "addonlib/number_text.h"
@@ -107,57 +108,31 @@ int ProductsCommand(const GlobalOptions& global, const std::optional<QString>& s
     const catalogue::ProductCatalogue& products = session.catalogue();
 
     // Every row, or those the search selects.
-    std::vector<qint32> found;
+    std::vector<qint32> rows;
     if (!search) {
+        rows.reserve(static_cast<std::size_t>(products.ProductCount()));
+        for (qint32 r = 1; r <= products.ProductCount(); ++r)
+            rows.push_back(r);
         WriteLine(console.err, reporter.statusText());
     } else {
         const addonlib::OptionArray& options = addonlib::Lib().OptionValues;
-        const catalogue::SearchResult result =
+        const catalogue::SearchResult found =
             catalogue::SearchProducts(products, *search, options[addonlib::Option::SearchDescriptions],
                                       options[addonlib::Option::MinimumSearchLength]);
-        if (result.outcome == catalogue::SearchResult::Outcome::TooShort) {
+        if (found.outcome == catalogue::SearchResult::Outcome::TooShort) {
             Problem(reporter, QStringLiteral("The search text \"%1\" is shorter than the minimum search length of %2 "
                                              "characters (option min-length).")
-                                  .arg(result.text, MinimumLengthText()));
+                                  .arg(found.text, MinimumLengthText()));
             return kExitBadInput;
         }
-        for (qint32 r : result.rows) {
+        for (qint32 r : found.rows) {
             if (products.IsSelectable(r))
-                found.push_back(r);
+                rows.push_back(r);
         }
-        if (found.empty())
-            WriteLine(console.err, QStringLiteral("No splittable product matches \"%1\".").arg(result.text));
+        if (rows.empty())
+            WriteLine(console.err, QStringLiteral("No splittable product matches \"%1\".").arg(found.text));
     }
-    const qint32 listed = search ? static_cast<qint32>(found.size()) : products.ProductCount();
-    const auto rowAt = [&](qint32 i) { return search ? found[static_cast<std::size_t>(i)] : i + 1; };
-
-    // Written straight from the table's UTF-8 as the rows come: the list of a large company is never held twice.
-    const catalogue::ProductRowTable& table = products.ProductTable();
-    if (global.json) {
-        json::ArrayWriter writer(console.out);
-        for (qint32 i = 0; i < listed; ++i)
-            writer.add(json::ProductJson(table, rowAt(i)));
-        writer.finish();
-        return kExitDone;
-    }
-    QByteArray lines;
-    const auto append = [&lines](std::string_view text) {
-        lines.append(text.data(), static_cast<qsizetype>(text.size()));
-    };
-    for (qint32 i = 0; i < listed; ++i) {
-        const qint32 r = rowAt(i);
-        lines += QByteArray::number(r);
-        lines += '\t';
-        append(table.utf8(r, catalogue::Column::FromText));
-        lines += '\t';
-        append(table.utf8(r, catalogue::Column::ToText));
-        lines += '\n';
-        if (lines.size() >= 64 * 1024 || i + 1 == listed) {
-            console.out.write(lines.constData(), static_cast<std::streamsize>(lines.size()));
-            lines.clear();
-        }
-    }
-    console.out.flush();
+    WriteProducts(console.out, products.ProductTable(), rows, global.json ? ListFormat::Json : ListFormat::Text);
     return kExitDone;
 }
 

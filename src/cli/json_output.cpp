@@ -4,10 +4,14 @@
 
 #include "addonlib/number_text.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -15,18 +19,28 @@ namespace cli::json {
 
 namespace {
 
-// A JSON string from UTF-8: quotes, backslashes and control characters escaped, everything else as it is.
-void AppendString(QByteArray& out, std::string_view utf8)
+// A JSON string from UTF-8: quotes, backslashes and control characters escaped, everything else as it is. The
+// documents are built in std::string: a few hundred thousand small appends cost a tenth of what they cost in a
+// QByteArray.
+void AppendString(std::string& out, std::string_view utf8)
 {
+    static constexpr std::array<bool, 256> kEscaped = [] {
+        std::array<bool, 256> escaped{};
+        for (std::size_t c = 0; c < 0x20; ++c)
+            escaped[c] = true;
+        escaped['"'] = escaped['\\'] = true;
+        return escaped;
+    }();
     out += '"';
-    // The bytes between two that need escaping go in as one piece.
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if (byte >= 0x20 && byte != '"' && byte != '\\')
+    const char* plain = utf8.data();
+    const char* const end = utf8.data() + utf8.size();
+    for (const char* at = plain; at != end; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        if (!kEscaped[byte])
             continue;
-        out.append(utf8.data() + plain, static_cast<qsizetype>(i - plain));
-        plain = i + 1;
+        // The bytes since the last escape go in as one piece.
+        out.append(plain, at);
+        plain = at + 1;
         if (byte == '"' || byte == '\\') {
             out += '\\';
             out += static_cast<char>(byte);
@@ -36,26 +50,17 @@ void AppendString(QByteArray& out, std::string_view utf8)
             out += escaped;
         }
     }
-    out.append(utf8.data() + plain, static_cast<qsizetype>(utf8.size() - plain));
+    out.append(plain, end);
     out += '"';
 }
 
-void AppendString(QByteArray& out, const QString& text)
+void AppendString(std::string& out, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     AppendString(out, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
-// A JSON number in the add-on's plain decimal form; null for what no JSON number can hold.
-void AppendNumber(QByteArray& out, const std::optional<double>& value)
-{
-    if (!value || !std::isfinite(*value))
-        out += "null";
-    else
-        out += addonlib::NumberText(*value).toLatin1();
-}
-
-void AppendOptionalString(QByteArray& out, const std::optional<QString>& text)
+void AppendOptionalString(std::string& out, const std::optional<QString>& text)
 {
     if (text)
         AppendString(out, *text);
@@ -63,15 +68,54 @@ void AppendOptionalString(QByteArray& out, const std::optional<QString>& text)
         out += "null";
 }
 
-void AppendKey(QByteArray& out, const char* key)
+void AppendInteger(std::string& out, qint64 value)
 {
-    out += out.size() > 1 ? ",\"" : "\"";
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+    out.append(digits, written.ptr);
+}
+
+// A JSON number in the add-on's plain decimal form; null for what no JSON number can hold.
+void AppendNumber(std::string& out, const std::optional<double>& value)
+{
+    if (!value || !std::isfinite(*value))
+        out += "null";
+    else
+        out += addonlib::NumberText(*value).toStdString();
+}
+
+// True for the plain decimals the number rules write ("12", "0.5"), which JSON reads as they are.
+bool IsPlainDecimal(std::string_view text)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    while (i < text.size() && digit(text[i]))
+        ++i;
+    if (i == 0 || (text[0] == '0' && i > 1))
+        return false;
+    if (i == text.size())
+        return true;
+    if (text[i] != '.' || i + 1 == text.size())
+        return false;
+    for (++i; i < text.size(); ++i) {
+        if (!digit(text[i]))
+            return false;
+    }
+    return true;
+}
+
+// The key of a member, with the comma before every member but the first.
+void AppendKey(std::string& out, std::string_view key)
+{
+    if (out.size() > 1)
+        out += ',';
+    out += '"';
     out += key;
     out += "\":";
 }
 
 // What ArrayWriter gathers before it writes: large enough that writing costs little per element.
-constexpr qsizetype kBufferBytes = 64 * 1024;
+constexpr std::size_t kBufferBytes = 64 * 1024;
 
 } // namespace
 
@@ -81,7 +125,7 @@ ArrayWriter::ArrayWriter(std::ostream& out)
     m_buffer.reserve(kBufferBytes + 1024);
 }
 
-void ArrayWriter::add(QByteArrayView element)
+void ArrayWriter::add(std::string_view element)
 {
     m_buffer += m_count++ == 0 ? "[\n" : ",\n";
     m_buffer += element;
@@ -98,20 +142,19 @@ void ArrayWriter::finish()
 
 void ArrayWriter::flushBuffer()
 {
-    m_out.write(m_buffer.constData(), static_cast<std::streamsize>(m_buffer.size()));
+    m_out.write(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
     m_buffer.clear();
 }
 
-QByteArray ProductJson(const catalogue::ProductRowTable& table, qint32 r)
+std::string ProductJson(const catalogue::ProductRowTable& table, qint32 r)
 {
     using catalogue::Column;
     const std::string_view factor = table.utf8(r, Column::Factor);
-    QByteArray out;
-    out.reserve(static_cast<qsizetype>(
-        64 + 2 * (table.utf8(r, Column::FromText).size() + table.utf8(r, Column::ToText).size() + factor.size())));
+    std::string out;
+    out.reserve(160 + 2 * (table.utf8(r, Column::FromText).size() + table.utf8(r, Column::SearchKey).size()));
     out += '{';
     AppendKey(out, "row");
-    out += QByteArray::number(r);
+    AppendInteger(out, r);
     for (const auto& [key, column] :
          {std::pair{"from_text", Column::FromText}, std::pair{"factor", Column::Factor},
           std::pair{"to_text", Column::ToText}, std::pair{"search_key", Column::SearchKey}}) {
@@ -124,8 +167,14 @@ QByteArray ProductJson(const catalogue::ProductRowTable& table, qint32 r)
     AppendKey(out, "child");
     AppendOptionalString(out, codes ? std::optional<QString>(codes->child) : std::nullopt);
     AppendKey(out, "factor_value");
-    const double value = addonlib::Val(QString::fromUtf8(factor.data(), static_cast<qsizetype>(factor.size())));
-    AppendNumber(out, value > 0 ? std::optional<double>(value) : std::nullopt);
+    // A factor the product table accepted is written by the number rules already; reading it back and writing it
+    // again would give the same text at many times the cost.
+    if (IsPlainDecimal(factor)) {
+        out += factor;
+    } else {
+        const double value = addonlib::Val(QString::fromUtf8(factor.data(), static_cast<qsizetype>(factor.size())));
+        AppendNumber(out, value > 0 ? std::optional<double>(value) : std::nullopt);
+    }
     out += '}';
     return out;
 }
@@ -245,13 +294,13 @@ QJsonArray RecoveredArray(const std::vector<split::RecoveredPair>& pairs)
     return array;
 }
 
-QByteArray HistoryJson(const split::HistoryPair& pair)
+std::string HistoryJson(const split::HistoryPair& pair)
 {
-    QByteArray out;
+    std::string out;
     out.reserve(256);
     out += '{';
     AppendKey(out, "pair");
-    out += QByteArray::number(pair.pair);
+    AppendInteger(out, pair.pair);
     AppendKey(out, "reference");
     AppendString(out, pair.reference);
     AppendKey(out, "date");
@@ -270,7 +319,7 @@ QByteArray HistoryJson(const split::HistoryPair& pair)
     AppendString(out, split::PairStateName(pair.state));
     AppendKey(out, "undone_by");
     if (pair.undoneBy)
-        out += QByteArray::number(*pair.undoneBy);
+        AppendInteger(out, *pair.undoneBy);
     else
         out += "null";
     out += '}';
