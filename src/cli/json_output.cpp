@@ -7,7 +7,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <ostream>
@@ -19,28 +21,40 @@ namespace cli::json {
 
 namespace {
 
+// True when one of the eight bytes may need escaping (a quote, a backslash or a control character); a byte that
+// does not is never taken for one.
+bool MayNeedEscaping(std::uint64_t bytes)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    const auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighBits; };
+    const std::uint64_t belowBlank = (bytes - kOnes * 0x20) & ~bytes & kHighBits;
+    return (hasZeroByte(bytes ^ (kOnes * '"')) | hasZeroByte(bytes ^ (kOnes * '\\')) | belowBlank) != 0;
+}
+
 // A JSON string from UTF-8: quotes, backslashes and control characters escaped, everything else as it is. The
-// documents are built in std::string: a few hundred thousand small appends cost a tenth of what they cost in a
-// QByteArray.
+// documents are built in std::string, whose small appends cost a fraction of a QByteArray's, and the text is
+// looked at eight bytes at a time: a product list is mostly text that needs no escaping.
 void AppendString(std::string& out, std::string_view utf8)
 {
-    static constexpr std::array<bool, 256> kEscaped = [] {
-        std::array<bool, 256> escaped{};
-        for (std::size_t c = 0; c < 0x20; ++c)
-            escaped[c] = true;
-        escaped['"'] = escaped['\\'] = true;
-        return escaped;
-    }();
     out += '"';
     const char* plain = utf8.data();
+    const char* at = plain;
     const char* const end = utf8.data() + utf8.size();
-    for (const char* at = plain; at != end; ++at) {
-        const auto byte = static_cast<unsigned char>(*at);
-        if (!kEscaped[byte])
+    while (at != end) {
+        std::uint64_t bytes = 0;
+        if (end - at >= 8 && (std::memcpy(&bytes, at, 8), !MayNeedEscaping(bytes))) {
+            at += 8;
             continue;
+        }
+        const auto byte = static_cast<unsigned char>(*at);
+        if (byte >= 0x20 && byte != '"' && byte != '\\') {
+            ++at;
+            continue;
+        }
         // The bytes since the last escape go in as one piece.
         out.append(plain, at);
-        plain = at + 1;
+        plain = ++at;
         if (byte == '"' || byte == '\\') {
             out += '\\';
             out += static_cast<char>(byte);
@@ -60,7 +74,7 @@ void AppendString(std::string& out, const QString& text)
     AppendString(out, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
-void AppendOptionalString(std::string& out, const std::optional<QString>& text)
+template <class Text> void AppendOptionalString(std::string& out, const std::optional<Text>& text)
 {
     if (text)
         AppendString(out, *text);
@@ -104,12 +118,10 @@ bool IsPlainDecimal(std::string_view text)
     return true;
 }
 
-// The key of a member, with the comma before every member but the first.
+// The key of every member after the first, which the object's opening writes with its brace.
 void AppendKey(std::string& out, std::string_view key)
 {
-    if (out.size() > 1)
-        out += ',';
-    out += '"';
+    out += ",\"";
     out += key;
     out += "\":";
 }
@@ -152,20 +164,19 @@ std::string ProductJson(const catalogue::ProductRowTable& table, qint32 r)
     const std::string_view factor = table.utf8(r, Column::Factor);
     std::string out;
     out.reserve(160 + 2 * (table.utf8(r, Column::FromText).size() + table.utf8(r, Column::SearchKey).size()));
-    out += '{';
-    AppendKey(out, "row");
+    out += "{\"row\":";
     AppendInteger(out, r);
-    for (const auto& [key, column] :
-         {std::pair{"from_text", Column::FromText}, std::pair{"factor", Column::Factor},
-          std::pair{"to_text", Column::ToText}, std::pair{"search_key", Column::SearchKey}}) {
+    using Key = std::pair<std::string_view, Column>;
+    for (const auto& [key, column] : {Key{"from_text", Column::FromText}, Key{"factor", Column::Factor},
+                                      Key{"to_text", Column::ToText}, Key{"search_key", Column::SearchKey}}) {
         AppendKey(out, key);
         AppendString(out, table.utf8(r, column));
     }
-    const std::optional<catalogue::RowCodes> codes = catalogue::CodesOfRow(table.row(r));
+    const std::optional<catalogue::RowCodeViews> codes = catalogue::CodesOfRow(table, r);
     AppendKey(out, "parent");
-    AppendOptionalString(out, codes ? std::optional<QString>(codes->parent) : std::nullopt);
+    AppendOptionalString(out, codes ? std::optional<std::string_view>(codes->parent) : std::nullopt);
     AppendKey(out, "child");
-    AppendOptionalString(out, codes ? std::optional<QString>(codes->child) : std::nullopt);
+    AppendOptionalString(out, codes ? std::optional<std::string_view>(codes->child) : std::nullopt);
     AppendKey(out, "factor_value");
     // A factor the product table accepted is written by the number rules already; reading it back and writing it
     // again would give the same text at many times the cost.
@@ -298,8 +309,7 @@ std::string HistoryJson(const split::HistoryPair& pair)
 {
     std::string out;
     out.reserve(256);
-    out += '{';
-    AppendKey(out, "pair");
+    out += "{\"pair\":";
     AppendInteger(out, pair.pair);
     AppendKey(out, "reference");
     AppendString(out, pair.reference);
