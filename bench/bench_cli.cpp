@@ -3,7 +3,8 @@
 //   --json products                  vs  the same command's text output, in time and in peak memory;
 //   products SEARCH (one row out)    vs  the floor of the load: a C loop on the same SQLite, the scan plus one prepared
 //                                        point look-up per splittable row, building the same rows;
-// and, to tell the process's own share from the load's, LoadProducts in this process and the writing of the rows.
+// and, to tell the process's own share from the load's, LoadProducts in this process by turns with the command, and
+// the writing of the rows in each form.
 // Every process is started with its output thrown away; its peak resident memory is what wait4 reports.
 
 #include "accounts/company_store.h"
@@ -22,7 +23,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <numeric>
 #include <sstream>
@@ -116,113 +119,147 @@ private:
     QTemporaryDir m_dir;
 };
 
-void RunProcess(benchmark::State& state, const std::vector<std::string>& arguments)
+double Median(std::vector<double> values)
 {
-    const Fixture& fixture = Fixture::Get();
-    long peak = 0;
-    for (auto _ : state)
-        peak = std::max(peak, fixture.RunCli(arguments));
-    state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
-    state.counters["records"] = static_cast<double>(Records());
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// The baseline of the JSON output: the same command writing text.
-void BM_CliProducts_Text(benchmark::State& state)
+double Milliseconds(std::chrono::steady_clock::duration elapsed)
 {
-    RunProcess(state, {"products"});
+    return std::chrono::duration<double, std::milli>(elapsed).count();
 }
-BENCHMARK(BM_CliProducts_Text)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-void BM_CliProducts_Json(benchmark::State& state)
-{
-    RunProcess(state, {"--json", "products"});
-}
-BENCHMARK(BM_CliProducts_Json)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-// One row out: the whole process is the load and what the program adds to it.
-void BM_CliProducts_Search(benchmark::State& state)
-{
-    RunProcess(state, {"products", Fixture::Get().search});
-}
-BENCHMARK(BM_CliProducts_Search)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // The floor of the load: the scan of every record's split text, code and description in record order, and for each
 // record that splits one prepared look-up of its child, the same rows built as bytes; the split text's rules cut
-// down to the first X.
-void BM_LoadFloor_ScanAndLookups(benchmark::State& state)
+// down to the first X. The rows built, for a check.
+qint64 LoadFloor(const std::string& database)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        std::abort();
+    sqlite3_stmt* scan = nullptr;
+    sqlite3_stmt* find = nullptr;
+    sqlite3_prepare_v2(db, "SELECT CUSTOM_1, STOCK_CODE, DESCRIPTION FROM stock ORDER BY RECORD_NUMBER", -1, &scan,
+                       nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT RECORD_NUMBER, STOCK_CODE, DESCRIPTION, CUSTOM_1 FROM stock WHERE STOCK_CODE = ? "
+                       "COLLATE NOCASE ORDER BY RECORD_NUMBER LIMIT 1",
+                       -1, &find, nullptr);
+    std::string rows;
+    std::string child;
+    qint64 count = 0;
+    const auto put = [&rows](const unsigned char* text, int bytes) {
+        rows.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes));
+    };
+    while (sqlite3_step(scan) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(scan, 0);
+        const int length = sqlite3_column_bytes(scan, 0);
+        int x = 0;
+        while (x < length && text[x] != 'x' && text[x] != 'X')
+            ++x;
+        if (x == 0 || x == length)
+            continue;
+        int begin = x + 1;
+        int end = length;
+        while (begin < end && text[begin] == ' ')
+            ++begin;
+        while (end > begin && text[end - 1] == ' ')
+            --end;
+        child.clear();
+        for (int i = begin; i < end; ++i)
+            child += static_cast<char>(std::toupper(text[i]));
+        put(sqlite3_column_text(scan, 1), sqlite3_column_bytes(scan, 1));
+        put(sqlite3_column_text(scan, 2), sqlite3_column_bytes(scan, 2));
+        put(text, x);
+        sqlite3_bind_text(find, 1, child.data(), static_cast<int>(child.size()), SQLITE_STATIC);
+        if (sqlite3_step(find) == SQLITE_ROW)
+            put(sqlite3_column_text(find, 2), sqlite3_column_bytes(find, 2));
+        sqlite3_reset(find);
+        ++count;
+    }
+    sqlite3_finalize(find);
+    sqlite3_finalize(scan);
+    sqlite3_close(db);
+    if (count != Records() / kSplittableEvery)
+        std::abort();
+    benchmark::DoNotOptimize(rows.data());
+    return count;
+}
+
+// Two commands run by turns, each of its runs right after the other's, so that a machine whose load drifts slows
+// both alike; the medians of each and their ratio.
+struct Paired
+{
+    std::vector<double> baseMs, oursMs, basePeak, oursPeak;
+
+    void report(benchmark::State& state, const char* base, const char* ours) const
+    {
+        state.counters[std::string(base) + "_ms"] = Median(baseMs);
+        state.counters[std::string(ours) + "_ms"] = Median(oursMs);
+        state.counters["time_ratio"] = Median(oursMs) / Median(baseMs);
+        if (!basePeak.empty()) {
+            state.counters[std::string(base) + "_peak_MB"] = Median(basePeak);
+            state.counters[std::string(ours) + "_peak_MB"] = Median(oursPeak);
+            state.counters["memory_ratio"] = Median(oursPeak) / Median(basePeak);
+        }
+        state.counters["records"] = static_cast<double>(Records());
+    }
+};
+
+// products --json against the same command's text output, in time and in peak memory.
+void BM_CliProductsJson_AgainstText(benchmark::State& state)
 {
     const Fixture& fixture = Fixture::Get();
+    Paired paired;
     for (auto _ : state) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(fixture.database.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-            SQLITE_OK)
-            std::abort();
-        sqlite3_stmt* scan = nullptr;
-        sqlite3_stmt* find = nullptr;
-        sqlite3_prepare_v2(db, "SELECT CUSTOM_1, STOCK_CODE, DESCRIPTION FROM stock ORDER BY RECORD_NUMBER", -1, &scan,
-                           nullptr);
-        sqlite3_prepare_v2(db,
-                           "SELECT RECORD_NUMBER, STOCK_CODE, DESCRIPTION, CUSTOM_1 FROM stock WHERE STOCK_CODE = ? "
-                           "COLLATE NOCASE ORDER BY RECORD_NUMBER LIMIT 1",
-                           -1, &find, nullptr);
-        std::string rows;
-        std::string child;
-        qint64 count = 0;
-        const auto put = [&rows](const unsigned char* text, int bytes) {
-            rows.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes));
-        };
-        while (sqlite3_step(scan) == SQLITE_ROW) {
-            const unsigned char* text = sqlite3_column_text(scan, 0);
-            const int length = sqlite3_column_bytes(scan, 0);
-            int x = 0;
-            while (x < length && text[x] != 'x' && text[x] != 'X')
-                ++x;
-            if (x == 0 || x == length)
-                continue;
-            int begin = x + 1;
-            int end = length;
-            while (begin < end && text[begin] == ' ')
-                ++begin;
-            while (end > begin && text[end - 1] == ' ')
-                --end;
-            child.clear();
-            for (int i = begin; i < end; ++i)
-                child += static_cast<char>(std::toupper(text[i]));
-            put(sqlite3_column_text(scan, 1), sqlite3_column_bytes(scan, 1));
-            put(sqlite3_column_text(scan, 2), sqlite3_column_bytes(scan, 2));
-            put(text, x);
-            sqlite3_bind_text(find, 1, child.data(), static_cast<int>(child.size()), SQLITE_STATIC);
-            if (sqlite3_step(find) == SQLITE_ROW)
-                put(sqlite3_column_text(find, 2), sqlite3_column_bytes(find, 2));
-            sqlite3_reset(find);
-            ++count;
-        }
-        sqlite3_finalize(find);
-        sqlite3_finalize(scan);
-        sqlite3_close(db);
-        if (count != Records() / kSplittableEvery)
-            std::abort();
-        benchmark::DoNotOptimize(rows.data());
+        auto start = std::chrono::steady_clock::now();
+        paired.basePeak.push_back(static_cast<double>(fixture.RunCli({"products"})) / 1e6);
+        paired.baseMs.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+        start = std::chrono::steady_clock::now();
+        paired.oursPeak.push_back(static_cast<double>(fixture.RunCli({"--json", "products"})) / 1e6);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        paired.oursMs.push_back(Milliseconds(elapsed));
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
     }
+    paired.report(state, "text", "json");
 }
-BENCHMARK(BM_LoadFloor_ScanAndLookups)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CliProductsJson_AgainstText)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 
-// LoadProducts as the command line calls it, in this process: the load's share of the whole process.
-void BM_LoadProducts_InProcess(benchmark::State& state)
+// products SEARCH with one row out, the whole process, against the floor of the load it has to do; and against
+// LoadProducts in this process, run by turns with it, which tells what the process adds to the load.
+void BM_CliProductsSearch_AgainstLoadFloor(benchmark::State& state)
 {
     const Fixture& fixture = Fixture::Get();
     addonlib::CompanyContext company;
     company.DataPath = fixture.company;
     addonlib::LoadOptionValues(company);
     addonlib::NullReporter reporter;
+    Paired paired;
+    std::vector<double> loadMs;
     for (auto _ : state) {
-        catalogue::ProductCatalogue products;
-        if (!catalogue::LoadProducts(products, company, reporter))
+        auto start = std::chrono::steady_clock::now();
+        if (LoadFloor(fixture.database) != Records() / kSplittableEvery)
             std::abort();
-        benchmark::DoNotOptimize(products.ProductCount());
+        paired.baseMs.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+        start = std::chrono::steady_clock::now();
+        {
+            catalogue::ProductCatalogue products;
+            if (!catalogue::LoadProducts(products, company, reporter))
+                std::abort();
+        }
+        loadMs.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+        start = std::chrono::steady_clock::now();
+        fixture.RunCli({"products", fixture.search});
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        paired.oursMs.push_back(Milliseconds(elapsed));
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
     }
+    paired.report(state, "floor", "search");
+    state.counters["load_ms"] = Median(loadMs);
+    state.counters["search_over_load"] = Median(paired.oursMs) / Median(loadMs);
 }
-BENCHMARK(BM_LoadProducts_InProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CliProductsSearch_AgainstLoadFloor)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 
 // The rows written in this process, to a stream that keeps nothing: what the output itself costs in each form.
 void WriteRows(benchmark::State& state, cli::ListFormat format)
