@@ -137,6 +137,11 @@ ArrayWriter::ArrayWriter(std::ostream& out)
     m_buffer.reserve(kBufferBytes + 1024);
 }
 
+ArrayWriter::~ArrayWriter()
+{
+    flushBuffer();
+}
+
 void ArrayWriter::add(std::string_view element)
 {
     m_buffer += m_count++ == 0 ? "[\n" : ",\n";

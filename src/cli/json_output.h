@@ -24,6 +24,9 @@ class ArrayWriter
 {
 public:
     explicit ArrayWriter(std::ostream& out);
+    // Writes what is buffered, without closing the array, when a fault ends the list early: what was read before it
+    // still reaches the reader.
+    ~ArrayWriter();
     ArrayWriter(const ArrayWriter&) = delete;
     ArrayWriter& operator=(const ArrayWriter&) = delete;
 
