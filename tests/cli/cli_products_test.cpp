@@ -67,6 +67,7 @@ std::optional<ino_t> Inode(const QString& path)
 }
 
 // A load that finds the products the cache holds leaves the file as it was; one that finds a change replaces it.
+// A command that only reads then writes nothing at all: neither the cache nor the settings.
 TEST_F(CliTest, ProductsLeavesAnUnchangedCacheFileAlone)
 {
     createCompany();
@@ -77,12 +78,20 @@ TEST_F(CliTest, ProductsLeavesAnUnchangedCacheFileAlone)
     const std::optional<ino_t> first = Inode(cacheName);
     ASSERT_TRUE(first);
     const QFileInfo before(cacheName);
+    const QString settingsName = addonlib::SettingsFilePath();
+    const QDateTime settingsWritten = QFileInfo(settingsName).lastModified();
+    ASSERT_TRUE(settingsWritten.isValid()) << settingsName.toStdString();
 
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"products"}, {"products", "BOX"}, {"auto-split", "--dry-run"}, {"options"}}) {
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"products"},
+                                                    {"products", "BOX"},
+                                                    {"auto-split", "--dry-run"},
+                                                    {"options"},
+                                                    {"history"},
+                                                    {"recover", "--dry-run"}}) {
         ASSERT_EQ(RunCommand(on(command)).code, 0) << command.front();
         EXPECT_EQ(Inode(cacheName), first) << command.front();
         EXPECT_EQ(QFileInfo(cacheName).lastModified(), before.lastModified()) << command.front();
+        EXPECT_EQ(QFileInfo(settingsName).lastModified(), settingsWritten) << command.front();
     }
 
     testing_support::SetStockField(companyPath(), QStringLiteral("GADGET"), QStringLiteral("DESCRIPTION"),
