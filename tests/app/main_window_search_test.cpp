@@ -290,9 +290,13 @@ void MainWindowSearchTest::tabReachesTheListWhileItIsShown()
     QTest::keyClick(t.control("cmdHelp"), Qt::Key_Tab);
     QCOMPARE(t.window->focusWidget(), list);
 
-    // The first arrow key takes the first line.
+    // Tab lands on the first line; an arrow moves on from it, and Enter takes the line it is on.
+    QCOMPARE(list->currentIndex().row(), 0);
     QTest::keyClick(list, Qt::Key_Down);
-    QCOMPARE(t.window->selectedRow(), 1);
+    QCOMPARE(t.window->selectedRow(), 0);
+    QVERIFY(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(t.window->selectedRow(), 2);
     QVERIFY(!list->isVisible());
     QCOMPARE(t.window->focusWidget(), t.cmdSplit());
 }

@@ -82,7 +82,7 @@ double OptionsDialog::LayoutGrowth(const QFont& font, int dpiX)
         {"Min Search Length", 1800 - 240},
         {"Calculate New CP", 1800 - 240},
         {"(9999 Records Cached)", 4215 - 2160},
-        {"Use free stock level  instead of quantity in stock", 3840 - 240},
+        {"Use free stock level instead of quantity in stock", 3840 - 240},
         {"Auto split when quantity is less than reorder level", 3840 - 240},
     };
     const QFontMetricsF metrics(font);
@@ -168,8 +168,8 @@ void OptionsDialog::buildLayout()
     m_cobField->setFont(controlFont);
     m_cobField->setEditable(false);
     m_cobField->setGeometry(t.rect(1800, 300, 2280, 315));
-    m_cobField->setToolTip(
-        QStringLiteral("Select the Dage Line 50 Product file field that contains the Product Cost Price."));
+    m_cobField->setToolTip(QStringLiteral(
+        "The stock record field (CUSTOM_1 to CUSTOM_3) that holds the split text, for example 12 x EACH"));
 
     label(m_fraMain, 1, QStringLiteral("Cache Product List"), 240, 720);
     m_chkCache = checkBox(m_fraMain, QStringLiteral("chkCache"), 1800, 720);
@@ -208,7 +208,7 @@ void OptionsDialog::buildLayout()
     m_fraAuto->setObjectName(QStringLiteral("fraAuto"));
     m_fraAuto->setFont(frameFont);
     m_fraAuto->setGeometry(t.rect(120, 2400, 4215, 975));
-    label(m_fraAuto, 5, QStringLiteral("Use free stock level  instead of quantity in stock"), 240, 240);
+    label(m_fraAuto, 5, QStringLiteral("Use free stock level instead of quantity in stock"), 240, 240);
     m_chkFree = checkBox(m_fraAuto, QStringLiteral("chkFree"), 3840, 240);
     label(m_fraAuto, 6, QStringLiteral("Auto split when quantity is less than reorder level"), 240, 600);
     m_chkReorder = checkBox(m_fraAuto, QStringLiteral("chkReorder"), 3840, 600);

@@ -356,9 +356,10 @@ private slots:
         QCOMPARE(control<QWidget>(dialog, "cmdCancel")->geometry(), rect(1560, 0, 1335, 375));
         QCOMPARE(control<QWidget>(dialog, "cmdCancel")->parentWidget()->objectName(), QStringLiteral("picButtons"));
         QCOMPARE(control<QLabel>(dialog, "lblLabel5")->text(),
-                 QStringLiteral("Use free stock level  instead of quantity in stock"));
+                 QStringLiteral("Use free stock level instead of quantity in stock"));
         QCOMPARE(control<QWidget>(dialog, "cobField")->toolTip(),
-                 QStringLiteral("Select the Dage Line 50 Product file field that contains the Product Cost Price."));
+                 QStringLiteral(
+                     "The stock record field (CUSTOM_1 to CUSTOM_3) that holds the split text, for example 12 x EACH"));
         QCOMPARE(control<QWidget>(dialog, "txtStk")->toolTip(), control<QWidget>(dialog, "updStk")->toolTip());
         QVERIFY(control<QPushButton>(dialog, "cmdOk")->isDefault());
 
