@@ -157,7 +157,17 @@ void OptionsDialog::buildLayout()
         return c;
     };
 
+    // The caption sits on its frame's top edge, as the design draws it, so the first row inside stays clear of the
+    // frame instead of meeting the edge drawn below a caption.
+    const QString frameStyle =
+        QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: %1px; }"
+                       "QGroupBox::title { subcontrol-origin: margin; left: %2px; padding: 0 %3px; }")
+            .arg(QFontMetrics(frameFont).height() / 2)
+            .arg(t.x(90))
+            .arg(t.x(30));
+
     m_fraMain = new QGroupBox(QStringLiteral("Options"), this);
+    m_fraMain->setStyleSheet(frameStyle);
     m_fraMain->setObjectName(QStringLiteral("fraMain"));
     m_fraMain->setFont(frameFont);
     m_fraMain->setGeometry(t.rect(120, 120, 4215, 2175));
@@ -207,6 +217,7 @@ void OptionsDialog::buildLayout()
     m_fraAuto = new QGroupBox(QStringLiteral("Auto Split"), this);
     m_fraAuto->setObjectName(QStringLiteral("fraAuto"));
     m_fraAuto->setFont(frameFont);
+    m_fraAuto->setStyleSheet(frameStyle);
     m_fraAuto->setGeometry(t.rect(120, 2400, 4215, 975));
     label(m_fraAuto, 5, QStringLiteral("Use free stock level instead of quantity in stock"), 240, 240);
     m_chkFree = checkBox(m_fraAuto, QStringLiteral("chkFree"), 3840, 240);
