@@ -173,11 +173,14 @@ void MainWindow::connectControls()
     connect(m_ui.cmdExit, &QPushButton::clicked, this, [this] { guarded(&MainWindow::exitButtonClicked); });
     connect(m_ui.cmdMenu, &QPushButton::clicked, this, [this] { guarded(&MainWindow::menuButtonClicked); });
     connect(m_ui.cmdHelp, &QPushButton::clicked, this, [this] { guarded(&MainWindow::showHelp); });
-    // A click chooses the entry under the pointer; the keys only move the current entry, and Enter chooses it.
-    connect(m_ui.lstProd, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid())
-            guarded([this, position = index.row()] { matchChosen(position); });
-    });
+    // A click or a double-click chooses the entry under the pointer; the keys only move the current entry, and
+    // Enter chooses it. The first click of a double-click has chosen already when the list is gone.
+    for (const auto signal : {&QListView::clicked, &QListView::doubleClicked}) {
+        connect(m_ui.lstProd, signal, this, [this](const QModelIndex& index) {
+            if (index.isValid() && m_ui.lstProd->isVisible())
+                guarded([this, position = index.row()] { matchChosen(position); });
+        });
+    }
 }
 
 void MainWindow::guarded(const std::function<void()>& handler)
