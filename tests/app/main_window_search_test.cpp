@@ -435,7 +435,7 @@ void MainWindowSearchTest::escapeClosesTheListBeforeItExits()
 void MainWindowSearchTest::theListFromTheKeyboard_data()
 {
     QTest::addColumn<QList<int>>("keys"); // pressed in the list after Down has moved into it
-    QTest::addColumn<int>("current");      // the entry current afterwards; -1: the last
+    QTest::addColumn<int>("current");     // the entry current afterwards; -1: the last
 
     QTest::newRow("on the first") << QList<int>{} << 0;
     QTest::newRow("down") << QList<int>{Qt::Key_Down} << 1;
@@ -507,7 +507,8 @@ void MainWindowSearchTest::doubleClickChoosesTheEntry()
     t.load();
     t.typeProduct(QStringLiteral("case"));
     auto* list = t.control<QListView>("lstProd");
-    const QPoint second = list->viewport()->mapTo(t.window.get(), list->visualRect(list->model()->index(1, 0)).center());
+    const QPoint second =
+        list->viewport()->mapTo(t.window.get(), list->visualRect(list->model()->index(1, 0)).center());
     // Through the window system, which makes the second press of a quick pair a double-click.
     QTest::mouseDClick(t.window->windowHandle(), Qt::LeftButton, Qt::NoModifier, second);
     QVERIFY(!list->isVisible());
