@@ -5,6 +5,7 @@
 #include "ui_common/up_down_control.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFont>
 #include <QHeaderView>
 #include <QIcon>
@@ -279,7 +280,10 @@ QRect TwipsScale::rect(double left, double top, double width, double height) con
 
 QFont DesignFont(bool bold)
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    // The design's face where the system has it, else the desktop's own; the size stays the design's, which the
+    // layout's twips are measured for.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QApplication::font().family()});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(8.25);
     font.setBold(bold);

@@ -6,6 +6,8 @@
 #include "app/main_window_layout.h"
 
 #include <QAction>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QListView>
@@ -47,6 +49,7 @@ private slots:
     void statusBarHasThreePanelsAndTheProgressBarLiesOverTheFirst();
     void panelsAreWideEnoughForTheirTexts();
     void idleProgressBarIsAnEmptyTroughNotATextBox();
+    void windowFollowsTheDesktopsPaletteAndFont();
     void loadPlacesTheListUnderTheBoxAndTheBulbsOnOneSpot();
 };
 
@@ -343,6 +346,39 @@ void MainWindowLayoutTest::idleProgressBarIsAnEmptyTroughNotATextBox()
     const QColor textBox = box.pixelColor(box.width() - 4, box.height() / 2);
     QVERIFY2(inside != textBox, qPrintable(inside.name()));
     QCOMPARE(inside, t.window->palette().color(QPalette::Window));
+}
+
+void MainWindowLayoutTest::windowFollowsTheDesktopsPaletteAndFont()
+{
+    const QFont desktopFont = QApplication::font();
+    const QPalette desktopPalette = QApplication::palette();
+    // A dark desktop with a font of its own.
+    const QString family = QStringLiteral("DejaVu Serif");
+    if (!QFontDatabase::families().contains(family) || QFontInfo(desktopFont).family() == family)
+        QSKIP("DejaVu Serif is not installed, or is the desktop's font already");
+    QApplication::setFont(QFont(family, 11));
+    QPalette dark = desktopPalette;
+    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dark);
+    {
+        WindowUnderTest t;
+        t.load();
+        auto* caption = t.control<QLabel>("lblLabel0");
+        // The design's size, which the twips are measured for, in the desktop's face where the design's is missing.
+        QCOMPARE(caption->font().pointSizeF(), 8.25);
+        if (!QFontDatabase::families().contains(QStringLiteral("MS Sans Serif")))
+            QCOMPARE(QFontInfo(caption->font()).family(), QFontInfo(QFont(family)).family());
+        QCOMPARE(caption->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QCOMPARE(t.window->palette().color(QPalette::Window), QColor(0x30, 0x30, 0x30));
+        const QImage bar = t.control("ProgressBar")->grab().toImage();
+        QCOMPARE(bar.pixelColor(bar.rect().center()), QColor(0x30, 0x30, 0x30));
+        // The result labels keep the design's light yellow with dark text on any desktop.
+        QCOMPARE(t.lblProd()->palette().color(QPalette::Window), QColor(255, 255, 192));
+        QCOMPARE(t.lblProd()->palette().color(QPalette::WindowText), QColor(Qt::black));
+    }
+    QApplication::setFont(desktopFont);
+    QApplication::setPalette(desktopPalette);
 }
 
 void MainWindowLayoutTest::loadPlacesTheListUnderTheBoxAndTheBulbsOnOneSpot()
