@@ -9,7 +9,7 @@
 
 #include "accounts/company_store.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/lib.h"
+#include "addonlib/company_context.h"
 #include "addonlib/reporter.h"
 #include "addonlib/settings.h"
 #include "app/main_window.h"
@@ -55,19 +55,17 @@ std::vector<catalogue::ProductRow> bulkRows(int n)
     return rows;
 }
 
+// The window as a first start leaves it, with no options stored: every text is searched, by code.
 struct WindowWithMatches
 {
     WindowWithMatches()
     {
-        addonlib::AddOnState& lib = addonlib::Lib();
-        lib.OptionValues[addonlib::Option::SearchDescriptions] = u"N"_s;
-        lib.OptionValues[addonlib::Option::MinimumSearchLength] = u"4"_s;
         window.catalogue().assign(bulkRows(kMatches));
         window.show();
         box = window.findChild<QLineEdit*>(u"txtProd"_s);
         list = window.findChild<QListView*>(u"lstProd"_s);
         box->setFocus();
-        QTest::keyClicks(box, u"BUL"_s);
+        QTest::keyClicks(box, u"BULKZ"_s);
     }
     app::MainWindow window;
     QLineEdit* box = nullptr;
@@ -75,22 +73,22 @@ struct WindowWithMatches
 };
 
 // The keystroke that makes all 100,000 products match, until the list is on the screen: the search, the list's
-// model and layout, and the paint of the lines in sight.
+// model and layout, and the paint of the lines in sight. "BULKZ" matches nothing; Backspace leaves "BULK".
 void BM_KeystrokeToPaintedMatchList(benchmark::State& state)
 {
     WindowWithMatches w;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        QTest::keyClick(w.box, Qt::Key_K);
+        QTest::keyClick(w.box, Qt::Key_Backspace);
         w.list->repaint();
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         if (!w.list->isVisible() || w.list->model()->rowCount() != kMatches) {
             state.SkipWithError("the list does not show every match");
             break;
         }
-        // Back to three letters: no search, the list closed.
-        QTest::keyClick(w.box, Qt::Key_Backspace);
+        // "BULKZ" again: no match, the list closed.
+        QTest::keyClick(w.box, Qt::Key_Z);
     }
     state.counters["matches"] = kMatches;
 }
@@ -100,11 +98,9 @@ BENCHMARK(BM_KeystrokeToPaintedMatchList)->UseManualTime()->Unit(benchmark::kMil
 void BM_KeystrokeToPaintedMatchList_Baseline_SearchAlone(benchmark::State& state)
 {
     WindowWithMatches w;
-    const addonlib::OptionArray& options = addonlib::Lib().OptionValues;
     for (auto _ : state) {
         catalogue::SearchResult result =
-            catalogue::SearchProducts(w.window.catalogue(), u"BULK"_s, options[addonlib::Option::SearchDescriptions],
-                                      options[addonlib::Option::MinimumSearchLength]);
+            catalogue::SearchProducts(w.window.catalogue(), u"BULK"_s, QString(), QString());
         benchmark::DoNotOptimize(result.rows.data());
     }
 }
@@ -141,9 +137,8 @@ struct Company
             accounts::CompanyStore store(folder);
             datatool::GenerateStock(store.db(), kRecords, kSplittableEvery);
         }
-        addonlib::AddOnState& lib = addonlib::Lib();
+        addonlib::CompanyContext& lib = context;
         lib.DataPath = folder;
-        lib.OptionValues = {};
         lib.OptionValues[addonlib::Option::SplitInfoField] = u"CUSTOM_1"_s;
         lib.OptionValues[addonlib::Option::CacheProducts] = u"Y"_s;
         lib.OptionValues[addonlib::Option::SearchDescriptions] = u"Y"_s;
@@ -160,6 +155,7 @@ struct Company
     }
 
     QString folder;
+    addonlib::CompanyContext context;
     qint32 splittable = 0;
 };
 
@@ -219,9 +215,9 @@ void BM_ProgramStartToPaintedCount_Baseline_LoadAlone(benchmark::State& state)
     for (auto _ : state) {
         catalogue::ProductCatalogue products;
         if (fromCache)
-            catalogue::LoadProductsFromCache(products, addonlib::Lib(), reporter);
+            catalogue::LoadProductsFromCache(products, company().context, reporter);
         else
-            catalogue::LoadProducts(products, addonlib::Lib(), reporter);
+            catalogue::LoadProducts(products, company().context, reporter);
         if (products.ProductCount() != company().splittable) {
             state.SkipWithError("the load did not find every splittable record");
             break;

@@ -39,7 +39,7 @@ public:
 
     // The quickest the window's messages are let through while the bar moves, and the longest they wait while it
     // stands still (a slow posting per row in Auto Split moves it rarely, but each row joins the split log).
-    static constexpr qint64 kShortestPumpGapMs = 10;
+    static constexpr qint64 kShortestPumpGapMs = 16;
     static constexpr qint64 kLongestPumpGapMs = 40;
 
 private:
