@@ -6,6 +6,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -331,6 +334,41 @@ private slots:
 
         QTest::mouseClick(control<QPushButton>(dialog, "cmdOk"), Qt::LeftButton);
         QCOMPARE(storedOptions()[addonlib::Option::MinimumSearchLength], result);
+    }
+
+    // The caption sits on its frame's top edge, and the first row inside keeps clear of that edge.
+    void frameCaptionsSitOnTheirFrames_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("firstRow");
+        QTest::newRow("Options") << QStringLiteral("fraMain") << QStringLiteral("cobField");
+        QTest::newRow("Auto Split") << QStringLiteral("fraAuto") << QStringLiteral("lblLabel5");
+    }
+
+    void frameCaptionsSitOnTheirFrames()
+    {
+        QFETCH(QString, frame);
+        QFETCH(QString, firstRow);
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* box = dialog.findChild<QGroupBox*>(frame);
+        QVERIFY(box != nullptr);
+        const QImage image = box->grab().toImage();
+        // The top edge: the first line drawn, going down, in a column clear of the caption and the controls.
+        const int column = image.width() * 3 / 4;
+        const QRgb background = image.pixel(column, 0);
+        int edge = -1;
+        for (int y = 0; y < image.height() && edge < 0; ++y) {
+            if (image.pixel(column, y) != background)
+                edge = y;
+        }
+        QVERIFY(edge > 0);
+        const int captionHeight = QFontMetrics(box->font()).height();
+        QVERIFY2(edge < captionHeight, qPrintable(QStringLiteral("edge %1, caption %2").arg(edge).arg(captionHeight)));
+        const QWidget* row = box->findChild<QWidget*>(firstRow);
+        QVERIFY(row != nullptr);
+        QVERIFY2(row->y() >= edge + 4, qPrintable(QStringLiteral("edge %1, row %2").arg(edge).arg(row->y())));
     }
 
     void layoutFollowsTheTwipsTable()
