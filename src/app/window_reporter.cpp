@@ -11,7 +11,7 @@ namespace {
 
 // Reading the clock costs about as much as the rest of a progress call; between moves of the bar it is read once
 // every so many calls.
-constexpr unsigned kCallsPerClockRead = 64;
+constexpr unsigned kCallsPerClockRead = 8;
 
 } // namespace
 
