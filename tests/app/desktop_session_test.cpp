@@ -22,7 +22,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using testing_support::StockRow;
 using testing_support::WindowUnderTest;
 
 namespace {
@@ -93,19 +92,6 @@ private:
     pid_t m_windowManager = -1;
 };
 
-std::vector<StockRow> bulkStock(int n)
-{
-    std::vector<StockRow> rows;
-    for (int i = 1; i <= n; ++i) {
-        StockRow row;
-        row.code = QStringLiteral("BULK%1").arg(i, 4, 10, QLatin1Char('0'));
-        row.description = QStringLiteral("Bulk pack");
-        row.custom1 = QStringLiteral("10 x UNIT");
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 // The share of pixels two pictures of the same size have alike.
 double likeness(const QImage& a, const QImage& b)
 {
@@ -142,7 +128,7 @@ private slots:
 
 void DesktopSessionTest::startUpLoadIsOnTheScreenBeforeItsFirstRecord()
 {
-    WindowUnderTest t(bulkStock(200));
+    WindowUnderTest t(testing_support::BulkStock(200, 4));
     testing_support::ScopedInjection injection;
     QElapsedTimer sinceShown;
     qint64 firstRecordMs = -1;

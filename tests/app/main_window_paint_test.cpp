@@ -15,24 +15,6 @@ using testing_support::WindowUnderTest;
 
 namespace {
 
-// n parents BULKnnnn splitting into UNIT, and UNIT itself.
-std::vector<StockRow> bulkStock(int n)
-{
-    std::vector<StockRow> rows;
-    for (int i = 1; i <= n; ++i) {
-        StockRow row;
-        row.code = QStringLiteral("BULK%1").arg(i, 4, 10, QLatin1Char('0'));
-        row.description = QStringLiteral("Bulk pack");
-        row.custom1 = QStringLiteral("10 x UNIT");
-        rows.push_back(row);
-    }
-    StockRow unit;
-    unit.code = QStringLiteral("UNIT");
-    unit.description = QStringLiteral("Unit");
-    rows.push_back(unit);
-    return rows;
-}
-
 // Records what a widget showed each time it was painted.
 class PaintLog : public QObject
 {
@@ -70,7 +52,7 @@ private slots:
 
 void MainWindowPaintTest::startUpLoadIsOnScreenBeforeItsFirstRecord()
 {
-    WindowUnderTest t(bulkStock(20));
+    WindowUnderTest t(testing_support::BulkStock(20, 4));
     auto* panel2 = t.control<QLabel>("StatusPanel2");
     PaintLog status(panel2, [panel2] { return panel2->text(); });
     PaintLog bar(t.control("ProgressBar"), [] { return QString(); });
@@ -98,7 +80,7 @@ void MainWindowPaintTest::startUpLoadIsOnScreenBeforeItsFirstRecord()
 void MainWindowPaintTest::longLoadMovesTheBarAtTheCostOfAFewUpdates()
 {
     constexpr int kProducts = 3000;
-    WindowUnderTest t(bulkStock(kProducts));
+    WindowUnderTest t(testing_support::BulkStock(kProducts, 4));
     t.load();
     auto* progress = t.control<QProgressBar>("ProgressBar");
     PaintLog bar(progress, [progress] { return QString::number(progress->value()); });

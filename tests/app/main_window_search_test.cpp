@@ -247,15 +247,7 @@ void MainWindowSearchTest::focusSelectsTheWholeText()
 void MainWindowSearchTest::listGrowsOneLinePerMatchUpToTheBottomMargin()
 {
     // 60 parents whose codes begin with BULK; the list shows as many lines as the window has room for.
-    std::vector<StockRow> rows;
-    for (int i = 1; i <= 60; ++i) {
-        StockRow row;
-        row.code = QStringLiteral("BULK%1").arg(i, 2, 10, QLatin1Char('0'));
-        row.description = QStringLiteral("Bulk pack");
-        row.custom1 = QStringLiteral("10 x UNIT");
-        rows.push_back(row);
-    }
-    WindowUnderTest t(rows, optionsWith(QStringLiteral("N"), QStringLiteral("3")));
+    WindowUnderTest t(testing_support::BulkStock(60, 2), optionsWith(QStringLiteral("N"), QStringLiteral("3")));
     t.load();
     auto* list = t.control<QListView>("lstProd");
     const int top = app::TwipsToPixels(960, t.window->logicalDpiY());
@@ -451,15 +443,7 @@ void MainWindowSearchTest::theListFromTheKeyboard()
     QFETCH(QList<int>, keys);
     QFETCH(int, current);
 
-    std::vector<StockRow> rows;
-    for (int i = 1; i <= 60; ++i) {
-        StockRow row;
-        row.code = QStringLiteral("BULK%1").arg(i, 2, 10, QLatin1Char('0'));
-        row.description = QStringLiteral("Bulk pack");
-        row.custom1 = QStringLiteral("10 x UNIT");
-        rows.push_back(row);
-    }
-    WindowUnderTest t(rows, optionsWith(QStringLiteral("N"), QStringLiteral("3")));
+    WindowUnderTest t(testing_support::BulkStock(60, 2), optionsWith(QStringLiteral("N"), QStringLiteral("3")));
     t.load();
     auto* list = t.control<QListView>("lstProd");
     t.typeProduct(QStringLiteral("bulk"));
