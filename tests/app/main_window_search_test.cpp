@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QWindow>
 
 using testing_support::StockRow;
@@ -39,6 +40,19 @@ std::vector<catalogue::ProductRow> bulkRows(int n)
     }
     return rows;
 }
+
+// The list's own way of drawing its lines, counting how often it is asked for a line's size.
+class MeasuringDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++measured;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable int measured = 0;
+};
 
 QStringList listTexts(const QListView* list)
 {
@@ -379,6 +393,8 @@ void MainWindowSearchTest::hundredThousandMatchesFillTheListAtOnce()
     constexpr int kProducts = 100000;
     t.window->catalogue().assign(bulkRows(kProducts));
     auto* list = t.control<QListView>("lstProd");
+    auto* delegate = new MeasuringDelegate(list);
+    list->setItemDelegate(delegate);
 
     t.typeProduct(QStringLiteral("BUL"));
     QVERIFY(!list->isVisible());
@@ -395,6 +411,9 @@ void MainWindowSearchTest::hundredThousandMatchesFillTheListAtOnce()
     QCOMPARE(list->model()->rowCount(), kProducts);
     QCOMPARE(t.window->matchModel().rowAt(kProducts - 1), kProducts);
     QVERIFY(list->height() < t.window->height());
+    // The lines are laid out without measuring each one, also once the list has laid out the rest.
+    QTest::qWait(50);
+    QVERIFY2(delegate->measured < 100, qPrintable(QString::number(delegate->measured)));
     list->scrollToBottom();
     QCOMPARE(list->model()->index(kProducts - 1, 0).data().toString(),
              QStringLiteral("BULK100000 - Bulk pack (10 x UNIT)"));
