@@ -134,6 +134,7 @@ void DesktopSessionTest::startUpLoadIsOnTheScreenBeforeItsFirstRecord()
     qint64 firstRecordMs = -1;
     QImage onScreen;
     QImage drawn;
+    QString statusAtFirstRecord;
     injection->onMove = [&](int move) {
         if (move != 1)
             return;
@@ -143,6 +144,7 @@ void DesktopSessionTest::startUpLoadIsOnTheScreenBeforeItsFirstRecord()
         const QPoint corner = w->mapToGlobal(QPoint(0, 0));
         onScreen = w->screen()->grabWindow(0, corner.x(), corner.y(), w->width(), w->height()).toImage();
         drawn = w->grab().toImage();
+        statusAtFirstRecord = t.window->statusText(2);
     };
     sinceShown.start();
     t.window->Load();
@@ -152,6 +154,13 @@ void DesktopSessionTest::startUpLoadIsOnTheScreenBeforeItsFirstRecord()
     const double alike =
         likeness(onScreen.convertToFormat(QImage::Format_RGB32), drawn.convertToFormat(QImage::Format_RGB32));
     QVERIFY2(alike > 0.9, qPrintable(QStringLiteral("%1 of the screen shows the window").arg(alike)));
+    // The status panel, small beside the window, on the screen as drawn: "Loading Products".
+    QCOMPARE(statusAtFirstRecord, QStringLiteral("Loading Products"));
+    QWidget* panel = t.control("StatusPanel2");
+    const QRect panelArea(panel->mapTo(t.window.get(), QPoint(0, 0)), panel->size());
+    const double panelAlike = likeness(onScreen.copy(panelArea).convertToFormat(QImage::Format_RGB32),
+                                       drawn.copy(panelArea).convertToFormat(QImage::Format_RGB32));
+    QVERIFY2(panelAlike > 0.99, qPrintable(QString::number(panelAlike)));
     QCOMPARE(t.window->statusText(2), QStringLiteral("There are 200 Splittable Products"));
 }
 
