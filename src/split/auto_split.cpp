@@ -238,7 +238,7 @@ struct FirstLook
 FirstLook LookFirst(const catalogue::ProductRowTable& rows, qint32 row, LevelFields& fields, bool useFreeStock,
                     bool useReorderLevel)
 {
-    const std::optional<catalogue::RowCodesUtf8> codes = rows.codes(row);
+    const std::optional<catalogue::RowCodeViews> codes = catalogue::CodesOfRow(rows, row);
     if (!codes || IsSameStockCodeUtf8(codes->parent, codes->child))
         return {true, {}, {}};
     if (!fields.find(codes->child))
