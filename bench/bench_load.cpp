@@ -6,8 +6,10 @@
 //   the Auto Split scan of those rows, none short          vs  the same look-ups in one read transaction, straight to
 //                                                             SQLite.
 // The company is made by the data tool's generator (`stocksplit-data generate`) in a temporary folder, or copied
-// there from STOCKSPLIT_BENCH_COMPANY (a folder that generator made); STOCKSPLIT_BENCH_RECORDS sets the size of a
+// there from BENCH_COMPANY (a folder that generator made); STOCKSPLIT_BENCH_RECORDS sets the size of a
 // generated one (every tenth record splits). The copy has every level raised, so that no child is short.
+
+#include "bench_support.h"
 
 #include "accounts/company_store.h"
 #include "addonlib/company_context.h"
@@ -23,7 +25,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -68,16 +69,13 @@ Company& TheCompany()
     static const std::unique_ptr<Company> made = [] {
         auto c = std::make_unique<Company>();
         const QString root = c->dir.path();
-        ::setenv("XDG_CONFIG_HOME", (root + u"/config").toLocal8Bit().constData(), 1);
-        ::setenv("XDG_CACHE_HOME", (root + u"/cache").toLocal8Bit().constData(), 1);
-        ::setenv("XDG_DATA_HOME", (root + u"/data").toLocal8Bit().constData(), 1);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + u"/config");
+        bench_support::KeepStateIn(c->dir);
         c->folder = root + u"/company";
         const QString file = accounts::CompanyStore::DatabasePath(c->folder);
-        if (const char* given = std::getenv("STOCKSPLIT_BENCH_COMPANY")) {
+        if (const char* given = std::getenv("BENCH_COMPANY")) {
             if (!QDir().mkpath(c->folder) ||
                 !QFile::copy(accounts::CompanyStore::DatabasePath(QString::fromLocal8Bit(given)), file))
-                Fail("cannot copy the company named by STOCKSPLIT_BENCH_COMPANY");
+                Fail("cannot copy the company named by BENCH_COMPANY");
         } else {
             const char* size = std::getenv("STOCKSPLIT_BENCH_RECORDS");
             const qint64 records = size != nullptr ? std::atoll(size) : kDefaultRecords;

@@ -375,8 +375,12 @@ bool SqliteStockRecord::Find(bool partial)
             ++parameter;
             int bound = SQLITE_OK;
             if (given && !partial) {
-                bound = sqlite3_bind_text(statement, parameter, given->data(), static_cast<int>(given->size()),
-                                          SQLITE_TRANSIENT);
+                const auto p = static_cast<size_t>(parameter - 1);
+                find.boundSide[p] ^= 1;
+                std::string& text = find.boundTexts[p][find.boundSide[p]];
+                text.assign(*given);
+                bound =
+                    sqlite3_bind_text(statement, parameter, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
             } else if (info.isNumber()) {
                 const std::optional<double> number = FiniteNumber(field.written());
                 if (!number)

@@ -97,6 +97,11 @@ private:
     // record it finds is read from its row without a second search.
     struct FindStatement
     {
+        // The texts bound to the statement's parameters, kept here so that SQLite reads them where they lie rather
+        // than copying each one into an allocation of its own. Two per parameter: the one bound stays as it is until
+        // the other is bound in its place. Declared before the statement, so the statement goes first.
+        std::array<std::array<std::string, 2>, kStockFields.size()> boundTexts;
+        std::array<std::uint8_t, kStockFields.size()> boundSide{};
         StatementHandle statement;
         // Which fields are looked for, which are selected and whether texts match partially; 0 before the first.
         std::uint32_t key = 0;
