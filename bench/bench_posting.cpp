@@ -25,9 +25,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,6 +105,14 @@ private:
 double Seconds(std::chrono::steady_clock::duration duration)
 {
     return std::chrono::duration<double>(duration).count();
+}
+
+// The processor time this thread has used so far: the wall time less it is mostly the disk's flushes.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // One Auto Split run over every row; the seconds it took, or a negative figure when it did not split every row.
@@ -205,33 +215,48 @@ double TimeFloor(Fixture& fixture)
 }
 
 // Each iteration measures our run and the floor in turn on the same data, so a machine busy with other work slows
-// both alike; the time shown is ours, the counters give both per pair and their ratio over all iterations.
+// both alike; the time shown is ours. The counters give both per pair, over all iterations, and the ratio: the median
+// of the iterations' ratios, which a burst of other work in one iteration does not move.
 void BM_AutoSplitPostingPerPair(benchmark::State& state)
 {
     Fixture& fixture = Fixture::Get();
     const double pairs = static_cast<double>(fixture.pairs.size());
     double ours = 0;
     double floor = 0;
+    double oursProcessor = 0;
+    double floorProcessor = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         fixture.makeEveryChildShort();
+        double processor = ThreadSeconds();
         const double run = TimeAutoSplit(fixture);
+        oursProcessor += ThreadSeconds() - processor;
         if (run < 0) {
             state.SkipWithError("Auto Split did not split every row");
             break;
         }
         fixture.makeEveryChildShort();
+        processor = ThreadSeconds();
         const double floorRun = TimeFloor(fixture);
+        floorProcessor += ThreadSeconds() - processor;
         state.SetIterationTime(run);
         ours += run;
         floor += floorRun;
+        ratios.push_back(run / floorRun);
     }
-    const double iterations = static_cast<double>(state.iterations());
+    if (ratios.empty())
+        return;
+    std::sort(ratios.begin(), ratios.end());
+    const size_t middle = ratios.size() / 2;
+    const double iterations = static_cast<double>(ratios.size());
     state.counters["pairs"] = pairs;
     state.counters["ours_ms_per_pair"] = ours * 1e3 / (pairs * iterations);
     state.counters["floor_ms_per_pair"] = floor * 1e3 / (pairs * iterations);
-    state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+    state.counters["ratio"] = ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
+    state.counters["ours_cpu_ms_per_pair"] = oursProcessor * 1e3 / (pairs * iterations);
+    state.counters["floor_cpu_ms_per_pair"] = floorProcessor * 1e3 / (pairs * iterations);
 }
-BENCHMARK(BM_AutoSplitPostingPerPair)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_AutoSplitPostingPerPair)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
 
 } // namespace
 

@@ -68,6 +68,9 @@ SplitJournal::~SplitJournal()
     // Statements before their connection.
     m_insert.reset();
     m_delete.reset();
+    m_markRefused.reset();
+    m_durableOn.reset();
+    m_durableOff.reset();
 }
 
 void SplitJournal::fail(const std::exception& error) const
@@ -130,7 +133,15 @@ void SplitJournal::setDurable(bool durable)
     const int wanted = durable ? 1 : 0;
     if (m_durable == wanted)
         return;
-    m_db->exec(durable ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF");
+    // Switched twice for every pair: kept prepared rather than compiled each time.
+    std::unique_ptr<SQLite::Statement>& pragma = durable ? m_durableOn : m_durableOff;
+    if (!pragma)
+        pragma = std::make_unique<SQLite::Statement>(*m_db, durable ? "PRAGMA synchronous = FULL"
+                                                                    : "PRAGMA synchronous = OFF");
+    m_durable = -1;
+    pragma->tryReset();
+    pragma->exec();
+    pragma->tryReset();
     m_durable = wanted;
 }
 
@@ -187,10 +198,17 @@ void SplitJournal::MarkInRefused(qint64 id)
 {
     try {
         setDurable(true);
-        SQLite::Statement update(*m_db, "UPDATE open_pair SET IN_REFUSED = 1 WHERE ID = ?");
+        if (!m_markRefused)
+            m_markRefused =
+                std::make_unique<SQLite::Statement>(*m_db, "UPDATE open_pair SET IN_REFUSED = 1 WHERE ID = ?");
+        SQLite::Statement& update = *m_markRefused;
+        update.tryReset();
         update.bind(1, static_cast<int64_t>(id));
         update.exec();
+        update.tryReset();
     } catch (const std::exception& error) {
+        if (m_markRefused)
+            m_markRefused->tryReset();
         fail(error);
     }
 }

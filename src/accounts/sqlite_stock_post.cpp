@@ -51,6 +51,48 @@ QString IsoDate(const QVariant& value)
     return {};
 }
 
+// An IMMEDIATE transaction begun and ended through statements the connection keeps prepared (a run posts thousands),
+// rolled back unless committed.
+class PostingTransaction
+{
+public:
+    explicit PostingTransaction(StoreSession& session)
+        : m_session(session)
+    {
+        run("BEGIN IMMEDIATE");
+        m_open = true;
+    }
+    ~PostingTransaction()
+    {
+        if (!m_open)
+            return;
+        try {
+            run("ROLLBACK");
+        } catch (...) {
+            // The connection ends a transaction it cannot roll back when it closes; the posting has failed already.
+        }
+    }
+    PostingTransaction(const PostingTransaction&) = delete;
+    PostingTransaction& operator=(const PostingTransaction&) = delete;
+
+    void commit()
+    {
+        run("COMMIT");
+        m_open = false;
+    }
+
+private:
+    void run(const char* sql)
+    {
+        SQLite::Statement& statement = m_session.sharedStatement(sql);
+        const ResetAfterUse reset(statement);
+        statement.exec();
+    }
+
+    StoreSession& m_session;
+    bool m_open = false;
+};
+
 } // namespace
 
 class PostFieldSet::PostField final : public Field
@@ -148,10 +190,9 @@ bool SqliteStockPost::Update()
     try {
         m_session->checkFilePresent();
         m_session->parkCursors();
-        SQLite::Database& db = *m_session->db;
         // IMMEDIATE takes the write lock before anything is read, so the checks see exactly the stock the update
         // changes, and a second writer waits for the busy timeout instead of failing half-way.
-        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        PostingTransaction transaction(*m_session);
 
         SQLite::Statement& setting =
             m_session->sharedStatement("SELECT VALUE FROM company WHERE KEY = 'ALLOW_NEGATIVE_STOCK'");
