@@ -160,7 +160,8 @@ qint64 SplitJournal::Add(const JournalRecord& record)
                        "?)");
         }
         SQLite::Statement& insert = *m_insert;
-        insert.reset();
+        // tryReset: after a failed write, reset gives that failure again, which is not this write's.
+        insert.tryReset();
         insert.bind(1, record.splitNumber);
         insert.bind(2, Utf8(record.reference));
         insert.bind(3, Utf8(record.parentCode));
@@ -185,11 +186,12 @@ qint64 SplitJournal::Add(const JournalRecord& record)
         else
             insert.bind(17);
         insert.exec();
-        insert.reset();
+        insert.tryReset();
         return m_db->getLastInsertRowid();
     } catch (const std::exception& error) {
+        // The statement is made ready for the next write; the reason of this one is what the user is told.
         if (m_insert)
-            m_insert->reset();
+            m_insert->tryReset();
         fail(error);
     }
 }
@@ -220,13 +222,13 @@ void SplitJournal::Close(qint64 id)
         if (!m_delete)
             m_delete = std::make_unique<SQLite::Statement>(*m_db, "DELETE FROM open_pair WHERE ID = ?");
         SQLite::Statement& remove = *m_delete;
-        remove.reset();
+        remove.tryReset();
         remove.bind(1, static_cast<int64_t>(id));
         remove.exec();
-        remove.reset();
+        remove.tryReset();
     } catch (const std::exception& error) {
         if (m_delete)
-            m_delete->reset();
+            m_delete->tryReset();
         fail(error);
     }
 }
