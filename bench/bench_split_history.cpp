@@ -4,6 +4,8 @@
 // first, the same program answering a command that reads no postings, and the window opening on a company without
 // pairs.
 
+#include "bench_support.h"
+
 #include "accounts/company_store.h"
 #include "accounts/sdo_link.h"
 #include "addonlib/company_context.h"
@@ -46,12 +48,7 @@ public:
 private:
     Fixture()
     {
-        // Settings, cache and journal go to the temporary folder, for this process and the programs it starts.
-        const QString config = m_dir.filePath(u"config"_s);
-        ::setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
-        ::setenv("XDG_CACHE_HOME", m_dir.filePath(u"cache"_s).toLocal8Bit().constData(), 1);
-        ::setenv("XDG_DATA_HOME", m_dir.filePath(u"data"_s).toLocal8Bit().constData(), 1);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+        bench_support::KeepStateIn(m_dir);
         company = m_dir.filePath(u"pairs"_s);
         accounts::CompanyStore::Create(company, u"Bench Company"_s);
         {

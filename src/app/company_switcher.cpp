@@ -32,7 +32,6 @@ void CompanySwitcher::changeDataPath()
 {
     addonlib::AddOnState& lib = m_state;
     const QString before = trimEnd(lib.DataPath);
-    m_effects.showSignedInUser(QString());
     if (m_dialogs.path)
         m_dialogs.path(&m_owner);
 
@@ -48,28 +47,42 @@ void CompanySwitcher::changeDataPath()
         }
         m_effects.companyOpened();
     }
-    m_effects.showSignedInUser(lib.Connected() ? lib.UserName.toUpper() : QString());
 }
 
 void CompanySwitcher::changeUser()
 {
     addonlib::AddOnState& lib = m_state;
+    // The sign-in held now, given back if the user cancels: Cancel means "leave it as it is", not "sign out".
+    QString heldName = std::move(lib.UserName);
+    QString heldPassword = std::move(lib.UserPassword);
+    const bool heldSkipped = lib.LoginSkipped;
     lib.UserName.clear();
-    addonlib::WipeSecret(lib.UserPassword);
-    m_effects.showSignedInUser(QString());
+    lib.UserPassword.clear();
+    lib.LoginSkipped = false;
     if (m_dialogs.login)
         m_dialogs.login(&m_owner);
 
-    if (!lib.UserName.isEmpty() && !lib.LoginSkipped) {
+    if (lib.LoginSkipped) {
+        addonlib::WipeSecret(lib.UserPassword);
+        lib.UserName = std::move(heldName);
+        lib.UserPassword = std::move(heldPassword);
+        lib.LoginSkipped = heldSkipped;
+        return;
+    }
+    addonlib::WipeSecret(heldPassword);
+
+    bool held = !lib.UserName.isEmpty();
+    if (held) {
         // A test of the sign-in: the connection closes again at once.
         const accounts::ConnectResult test = accounts::SdoConnect(lib, true, false);
         if (!test) {
+            held = false;
             m_effects.tell(QStringLiteral("Stock Split"), test.reason);
             m_effects.clearLog();
         }
     }
     m_effects.userChosen(lib.UserName);
-    m_effects.showSignedInUser(lib.Connected() ? lib.UserName.toUpper() : QString());
+    m_effects.showSignedInUser(held ? lib.UserName.toUpper() : QString());
 }
 
 } // namespace app

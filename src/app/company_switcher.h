@@ -27,7 +27,7 @@ public:
         std::function<void()> companyOpened;
         // No options could be loaded for the new company, even after the options dialog.
         std::function<void()> endProgram;
-        // Status bar panel 3: the user the accounts data is open as, or empty.
+        // Status bar panel 3: the user now signed in (in capitals), or empty when no sign-in is held.
         std::function<void(const QString& user)> showSignedInUser;
         // The user name now chosen, for panel 3's tool tip.
         std::function<void(const QString& user)> userChosen;
@@ -42,7 +42,7 @@ public:
     // the split log, loads the new company's options (through the options dialog when it has none) and opens it.
     void changeDataPath();
     // mnuUser: the name and password are asked afresh; a name given is tested with a connection that closes at once,
-    // and a failed test is told and empties the split log.
+    // and a failed test is told and empties the split log. Cancel in the dialog keeps the sign-in held before.
     void changeUser();
 
 private:

@@ -1,91 +1,9 @@
-#include "accounts/sdo_link.h"
-#include "addonlib/lib.h"
-#include "addonlib/secret_memory.h"
-#include "addonlib/start_addon.h"
-#include "app/main_window.h"
-#include "app/program_arguments.h"
-#include "app/start_dialogs.h"
-#include "ui_common/message_box.h"
-
-#include <QApplication>
-#include <QIcon>
-
-#include <cstdio>
-#include <memory>
-
-namespace {
-
-QStringList ArgumentsAsGiven(int argc, char* argv[])
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
-
-void Print(std::FILE* stream, const QString& text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
-}
-
-} // namespace
+#include "app/program.h"
 
 // The entry point hands the add-on's identity to the library and lets the library start everything else.
 int main(int argc, char* argv[])
 {
-    // Help and the version are answered before the application object exists: it would need a display, and they
-    // must work in a terminal without one (and at build time, where the man page is made from them).
-    const app::ProgramArguments early = app::ParseProgramArguments(ArgumentsAsGiven(argc, argv));
-    if (early.action == app::ProgramArguments::Action::ShowHelp ||
-        early.action == app::ProgramArguments::Action::ShowVersion) {
-        Print(stdout, early.text);
-        return 0;
-    }
-    // The user's password is held for every connection of the run.
-    addonlib::KeepMemoryOutOfCoreDumps();
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Brevane"));
-    QApplication::setApplicationName(QStringLiteral("Stock Split"));
-    // The desktop matches the window to its desktop entry (name, icon, task bar grouping) by this id.
-    QGuiApplication::setDesktopFileName(QStringLiteral(STOCKSPLIT_APP_ID));
-
-    // Parsed again now that the application has taken out Qt's own options (-platform, -style and the like).
-    const app::ProgramArguments given = app::ParseProgramArguments(QApplication::arguments());
-    if (given.action == app::ProgramArguments::Action::BadUsage) {
-        Print(stderr, QStringLiteral("stocksplit: ") + given.text +
-                          QStringLiteral("\nRun stocksplit --help to see the options.\n"));
-        return 2;
-    }
-    // Set before any window opens, so the start-up dialogs carry the program's icon too.
-    Q_INIT_RESOURCE(stocksplit);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/stocksplit.svg")));
-
-    addonlib::AddOnState& lib = addonlib::Lib();
-    lib.AddOnTitle = QStringLiteral("Stock Split");
-    lib.AddOnArea = QStringLiteral("PRODUCT");
-    lib.CheckUpdatesAtStart = true;
-    lib.AboutAfterUpdateCheck = true;
-    lib.StartArguments = given.startArguments;
-
-    accounts::RegisterWithLibrary();
-    app::InstallStartDialogs();
-
-    std::unique_ptr<app::MainWindow> mainWindow;
-    addonlib::StartHooks hooks = addonlib::StartHooksInUse();
-    hooks.openMainWindow = [&mainWindow] {
-        mainWindow = std::make_unique<app::MainWindow>();
-        mainWindow->Load();
-    };
-    hooks.reportError = [](const QString& text) {
-        ui_common::MessageBox::show(nullptr, addonlib::Lib().AddOnTitle, text, addonlib::MessageIcon::Critical);
-    };
-    addonlib::SetStartHooks(std::move(hooks));
-
-    if (!addonlib::StartAddOn(lib))
-        return 1;
-    // The window may already have been closed while its products loaded; then there is nothing left to run.
-    const int code = lib.MainWindowLoaded ? QApplication::exec() : 0;
-    addonlib::WipeSecret(lib.UserPassword);
-    return code;
+    app::ProgramRun run;
+    run.desktopFileName = QStringLiteral(STOCKSPLIT_APP_ID);
+    return app::RunProgram(argc, argv, run);
 }

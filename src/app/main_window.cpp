@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -21,7 +22,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -52,6 +55,40 @@ QString bulbToolTip()
     return QStringLiteral("A program update to ") + addonlib::Lib().NewVersionText +
            QStringLiteral(" is available - Click the Bulb for details");
 }
+
+// The longest the load waits for the window manager to put the window on screen.
+constexpr int kExposeWaitMs = 1000;
+
+// Ends a wait once the window it watches is on screen.
+class ExposeWatcher : public QObject
+{
+public:
+    ExposeWatcher(QWindow& window, QEventLoop& wait)
+        : m_window(window)
+        , m_wait(wait)
+    {
+        m_window.installEventFilter(this);
+    }
+    ~ExposeWatcher() override { m_window.removeEventFilter(this); }
+    ExposeWatcher(const ExposeWatcher&) = delete;
+    ExposeWatcher& operator=(const ExposeWatcher&) = delete;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::Expose) {
+            // The window's own handler runs first, so the exposure is known when the wait ends.
+            QTimer::singleShot(0, &m_wait, [this] {
+                if (m_window.isExposed())
+                    m_wait.quit();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWindow& m_window;
+    QEventLoop& m_wait;
+};
 
 } // namespace
 
@@ -92,7 +129,10 @@ CompanySwitcher::Effects MainWindow::switcherEffects()
     effects.clearLog = [this] { clearLog(); };
     effects.companyOpened = [this] { companyOpened(); };
     effects.endProgram = [this] { endProgram(); };
-    effects.showSignedInUser = [this](const QString& user) { setStatusText(3, user); };
+    effects.showSignedInUser = [this](const QString& user) {
+        m_signedInUser = user;
+        setStatusText(3, user);
+    };
     effects.userChosen = [this](const QString& user) { m_ui.panels[2]->setToolTip(user); };
     effects.tell = [this](const QString& title, const QString& text) {
         ui_common::MessageBox::show(this, title, text, addonlib::MessageIcon::Critical);
@@ -133,13 +173,14 @@ void MainWindow::connectControls()
     connect(m_ui.cmdExit, &QPushButton::clicked, this, [this] { guarded(&MainWindow::exitButtonClicked); });
     connect(m_ui.cmdMenu, &QPushButton::clicked, this, [this] { guarded(&MainWindow::menuButtonClicked); });
     connect(m_ui.cmdHelp, &QPushButton::clicked, this, [this] { guarded(&MainWindow::showHelp); });
-    connect(m_ui.lstProd->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection& selected) {
-                if (!selected.isEmpty()) {
-                    const int position = selected.indexes().constFirst().row();
-                    guarded([this, position] { matchChosen(position); });
-                }
-            });
+    // A click or a double-click chooses the entry under the pointer; the keys only move the current entry, and
+    // Enter chooses it. The first click of a double-click has chosen already when the list is gone.
+    for (const auto signal : {&QListView::clicked, &QListView::doubleClicked}) {
+        connect(m_ui.lstProd, signal, this, [this](const QModelIndex& index) {
+            if (index.isValid() && m_ui.lstProd->isVisible())
+                guarded([this, position = index.row()] { matchChosen(position); });
+        });
+    }
 }
 
 void MainWindow::guarded(const std::function<void()>& handler)
@@ -239,9 +280,12 @@ void MainWindow::Load()
     setWindowTitle(CaptionText());
     m_ui.lblLabel[0]->setToolTip(lib.DataPath);
     placeMatchList();
+    m_signedInUser = !lib.LoginSkipped && !lib.UserName.trimmed().isEmpty() ? lib.UserName.toUpper() : QString();
+    setStatusText(3, m_signedInUser);
     show();
     lib.MainWindowLoaded = true;
     placeBulbs();
+    paintBeforeWork();
 
     if (lib.CheckUpdatesAtStart) {
         startUpdateCheckAtLoad();
@@ -253,6 +297,21 @@ void MainWindow::Load()
     m_engine.RecoverInterruptedPairs(split::RecoveryMode::Run);
     loadProductsAtStart();
     addonlib::WriteSetting(crashedSetting(), QStringLiteral("N"));
+}
+
+void MainWindow::paintBeforeWork()
+{
+    // A window manager maps a new window in its own time, and until then nothing painted reaches the screen: the
+    // load that follows would leave a black window for its whole length. So the load waits for the window to be on
+    // screen (not for ever: a window started minimised is never exposed), then paints it once.
+    QWindow* handle = windowHandle();
+    if (handle != nullptr && !handle->isExposed()) {
+        QEventLoop wait;
+        ExposeWatcher watcher(*handle, wait);
+        QTimer::singleShot(kExposeWaitMs, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    repaint();
 }
 
 void MainWindow::startUpdateCheckAtLoad()
@@ -403,8 +462,13 @@ void MainWindow::exitButtonClicked()
 
 void MainWindow::popUpMenu()
 {
+    popUpMenuAt(QCursor::pos());
+}
+
+void MainWindow::popUpMenuAt(const QPoint& globalPosition)
+{
     if (!m_ui.mnuMenu->isVisible())
-        m_ui.mnuMenu->popup(QCursor::pos());
+        m_ui.mnuMenu->popup(globalPosition);
 }
 
 void MainWindow::changeDataPath()
@@ -462,6 +526,19 @@ void MainWindow::setProgressMaximum(int maximum)
 void MainWindow::setProgressValue(int value)
 {
     m_ui.progressBar->setValue(value);
+}
+
+int MainWindow::progressPixels() const
+{
+    return static_cast<int>(m_ui.progressBar->width() * m_ui.progressBar->devicePixelRatioF());
+}
+
+void MainWindow::showSignedInUser(const QString& user)
+{
+    // A connection reports its user while it is open and nothing once it closes; the sign-in stays held meanwhile.
+    if (!user.isEmpty())
+        m_signedInUser = user;
+    setStatusText(3, user.isEmpty() ? m_signedInUser : user);
 }
 
 void MainWindow::pumpEvents()

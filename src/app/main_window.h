@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+class QContextMenuEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QMenu;
@@ -86,6 +87,10 @@ public:
     void setStatusText(int panel, const QString& text);
     void setProgressMaximum(int maximum);
     void setProgressValue(int value);
+    // How many pixel columns the progress bar can fill on its screen.
+    int progressPixels() const;
+    // Status panel 3: the user an open connection reports, or, when it reports none, the sign-in held.
+    void showSignedInUser(const QString& user);
     // Lets pending window messages through once.
     void pumpEvents();
     // Enters or leaves the busy state: the commands are disabled while it lasts.
@@ -100,6 +105,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     CompanySwitcher::Effects switcherEffects();
@@ -114,6 +120,7 @@ private:
     int py(double twips) const;
     void applyGeometry();
 
+    void paintBeforeWork();
     void placeMatchList();
     void placeBulbs();
     void startUpdateCheckAtLoad();
@@ -124,7 +131,9 @@ private:
     void productTextChanged();
     void showMatches(std::vector<qint32> rows);
     void hideMatchList();
-    bool listKeyChoosesCurrent(const QKeyEvent* event);
+    bool matchListKeyPressed(const QKeyEvent* event);
+    void enterMatchList();
+    void leaveMatchList();
     void matchChosen(int position);
     void writeDisplayText(const QString& text);
     void focusSplitAfterSearch();
@@ -138,6 +147,7 @@ private:
     void clearLog();
     void endProgram();
     void popUpMenu();
+    void popUpMenuAt(const QPoint& globalPosition);
     bool handleMouseMove(QObject* watched, const QMouseEvent* event);
     QWidget* namedControlOf(QWidget* widget) const;
 
@@ -155,6 +165,8 @@ private:
     QString m_searchText;
     int m_waitCursors = 0;
     bool m_programEndRequested = false;
+    // Panel 3 while no connection is open: the user signed in, in capitals; empty when no sign-in is held.
+    QString m_signedInUser;
     double m_dpiX = 96;
     double m_dpiY = 96;
 

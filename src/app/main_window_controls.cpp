@@ -5,6 +5,7 @@
 #include "ui_common/up_down_control.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFont>
 #include <QHeaderView>
 #include <QIcon>
@@ -23,9 +24,12 @@ namespace app {
 
 namespace {
 
-QPixmap svgPixmap(const QString& resource, int size)
+// A picture of size x size pixels of the window, drawn at ratio device pixels to each: on a scaled (high-DPI)
+// desktop the pictures stay sharp.
+QPixmap svgPixmap(const QString& resource, int size, qreal ratio = 1.0)
 {
-    QPixmap pixmap(size, size);
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QSvgRenderer renderer(resource);
     QPainter painter(&pixmap);
@@ -123,15 +127,16 @@ void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& sca
     styleResultLabel(c.lblQty);
 
     const int bulbSize = scale.x(480);
+    const qreal ratio = window.devicePixelRatioF();
     c.picBulbY = makeLabel(c.picButtons, QStringLiteral("picBulbY"), QString());
     c.picBulbY->setGeometry(scale.rect(1440, 150, 480, 480));
-    c.picBulbY->setPixmap(svgPixmap(QStringLiteral(":/icons/bulb_yellow.svg"), bulbSize));
+    c.picBulbY->setPixmap(svgPixmap(QStringLiteral(":/icons/bulb_yellow.svg"), bulbSize, ratio));
     c.picBulbY->setCursor(Qt::PointingHandCursor);
     c.picBulbY->hide();
 
     c.picBulbR = makeLabel(c.picButtons, QStringLiteral("picBulbR"), QString());
     c.picBulbR->setGeometry(scale.rect(2580, 150, 480, 480));
-    c.picBulbR->setPixmap(svgPixmap(QStringLiteral(":/icons/bulb_red.svg"), bulbSize));
+    c.picBulbR->setPixmap(svgPixmap(QStringLiteral(":/icons/bulb_red.svg"), bulbSize, ratio));
     c.picBulbR->setToolTip(QStringLiteral("Checking RSS feed for update"));
     c.picBulbR->hide();
 
@@ -157,7 +162,9 @@ void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& sca
     c.lviMain->setFocusPolicy(Qt::ClickFocus);
     c.lviMain->setHeaderLabels(
         {QStringLiteral("Qty"), QStringLiteral("From Product"), QStringLiteral("Qty"), QStringLiteral("To Product")});
-    c.lviMain->header()->setStretchLastSection(false);
+    // The last column runs to the right edge, so the header shows no empty stub beyond it; the widths the layout
+    // gives the columns stay as they are.
+    c.lviMain->header()->setStretchLastSection(true);
     c.lviMain->header()->setSectionsMovable(false);
 
     // The match list drops down over the split log, so it is made after it.
@@ -182,6 +189,10 @@ void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& sca
     c.progressBar->setRange(0, 100);
     c.progressBar->setValue(0);
     c.progressBar->setTextVisible(false);
+    // An idle bar is an empty trough in the window's own colour, not a white box that reads as a text field.
+    QPalette trough = c.progressBar->palette();
+    trough.setColor(QPalette::Base, trough.color(QPalette::Window));
+    c.progressBar->setPalette(trough);
 
     c.namedControls = {c.lblLabel[0], c.lblLabel[1], c.lblLabel[2], c.lblLabel[3], c.txtProd,  c.lblProd,    c.lstProd,
                        c.lblSize,     c.picButtons,  c.txtQty,      c.updQty,      c.cmdSplit, c.cmdExit,    c.lblQty,
@@ -269,7 +280,10 @@ QRect TwipsScale::rect(double left, double top, double width, double height) con
 
 QFont DesignFont(bool bold)
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    // The design's face where the system has it, else the desktop's own; the size stays the design's, which the
+    // layout's twips are measured for.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QApplication::font().family()});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(8.25);
     font.setBold(bold);

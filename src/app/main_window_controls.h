@@ -97,7 +97,7 @@ struct MainWindowControls
 MainWindowControls BuildMainWindowControls(QWidget& window, const TwipsScale& scale,
                                            catalogue::ProductCatalogue& catalogue);
 
-// The design font of the window: "MS Sans Serif" 8.25 pt where it exists, the system's sans serif elsewhere.
+// The design font of the window: "MS Sans Serif" 8.25 pt where it exists, the desktop's font at that size elsewhere.
 QFont DesignFont(bool bold);
 // The program's icon in the sizes a window caption and a task bar use.
 QIcon ProgramIcon();

@@ -10,6 +10,7 @@
 #include "ui_common/message_box.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -112,25 +113,40 @@ void MainWindow::hideMatchList()
         m_ui.lstProd->hide();
 }
 
-bool MainWindow::listKeyChoosesCurrent(const QKeyEvent* event)
+bool MainWindow::matchListKeyPressed(const QKeyEvent* event)
 {
-    // The list never holds a selection while it is open (the first one closes it). Reached with Tab, its first
-    // arrow key or Enter takes the line the cursor is on, rather than step past the first line unseen.
+    // The arrows, the page keys, Home and End move the current entry (the list does that itself); Enter chooses it
+    // and Esc goes back to the product box, the list closed and the text as typed.
     switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        break;
+    case Qt::Key_Enter: {
+        const QModelIndex current = m_ui.lstProd->currentIndex();
+        if (current.isValid())
+            matchChosen(current.row());
+        return true;
+    }
+    case Qt::Key_Escape:
+        leaveMatchList();
+        return true;
     default:
         return false;
     }
-    if (m_ui.matchModel->rowCount() == 0 || m_ui.lstProd->selectionModel()->hasSelection())
-        return false;
-    const QModelIndex current = m_ui.lstProd->currentIndex();
-    m_ui.lstProd->setCurrentIndex(current.isValid() ? current : m_ui.matchModel->index(0, 0));
-    return true;
+}
+
+void MainWindow::enterMatchList()
+{
+    // Down from the product box starts on the first entry, which the next Down leaves.
+    m_ui.lstProd->setFocus(Qt::OtherFocusReason);
+    m_ui.lstProd->setCurrentIndex(m_ui.matchModel->index(0, 0));
+}
+
+void MainWindow::leaveMatchList()
+{
+    hideMatchList();
+    m_ui.txtProd->setFocus(Qt::OtherFocusReason);
+    // Back to go on typing: the caret at the end, nothing selected for the next key to replace.
+    m_ui.txtProd->deselect();
+    m_ui.txtProd->end(false);
 }
 
 void MainWindow::matchChosen(int position)
@@ -267,6 +283,16 @@ void MainWindow::clearLog()
 
 // ----- events
 
+void MainWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A right-click anywhere on the window (the boxes keep their own edit menus) and the keyboard's menu key open
+    // the same menu as the Menu button, and as it, not while the window is busy.
+    hideMatchList();
+    if (!addonlib::Lib().Busy)
+        popUpMenuAt(event->globalPos());
+    event->accept();
+}
+
 QWidget* MainWindow::namedControlOf(QWidget* widget) const
 {
     for (QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
@@ -311,13 +337,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (watched == m_ui.txtProd) {
+                if (m_ui.lstProd->isVisible() && key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
+                    enterMatchList();
+                    return true;
+                }
                 bool discard = false;
                 productKeyPressed(key, discard);
                 return discard;
             }
             if (watched == m_ui.txtQty)
                 quantityKeyPressed(key);
-            if (watched == m_ui.lstProd && listKeyChoosesCurrent(key))
+            if (watched == m_ui.lstProd && matchListKeyPressed(key))
                 return true;
             if (watched == m_ui.cmdSplit) {
                 // A search moved the focus here while the user was typing: a space must not press Split, nor
@@ -403,7 +433,11 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         }
         break;
     case Qt::Key_Escape:
-        // Exit is the cancel button.
+        // An open match list is closed first, keeping what was typed; otherwise Exit is the cancel button.
+        if (m_ui.lstProd->isVisible()) {
+            leaveMatchList();
+            return;
+        }
         if (m_ui.cmdExit->isEnabled()) {
             m_ui.cmdExit->click();
             return;

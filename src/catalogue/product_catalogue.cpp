@@ -5,6 +5,8 @@
 #include "catalogue/utf8_text.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 namespace catalogue {
 
@@ -65,53 +67,134 @@ ProductRow BuildProductRow(const QString& parentCode, const QString& parentDescr
     return row;
 }
 
-std::optional<RowCodes> CodesOfRow(const ProductRow& row)
-{
-    const QStringView fromText(row.FromText);
-    const QStringView separator(u" - ");
+namespace {
 
+// The text operations the codes of a row need, alike for the UTF-16 columns of a ProductRow and the UTF-8 columns of
+// the table: the separators are ASCII, which no byte of a longer UTF-8 sequence can be taken for, so both find the
+// same codes.
+qsizetype Find(QStringView text, QStringView what, qsizetype from)
+{
+    return text.indexOf(what, from);
+}
+qsizetype Find(std::string_view text, std::string_view what, qsizetype from)
+{
+    const std::size_t at = text.find(what, static_cast<std::size_t>(from));
+    return at == std::string_view::npos ? -1 : static_cast<qsizetype>(at);
+}
+qsizetype Size(QStringView text)
+{
+    return text.size();
+}
+qsizetype Size(std::string_view text)
+{
+    return static_cast<qsizetype>(text.size());
+}
+QStringView Left(QStringView text, qsizetype n)
+{
+    return text.left(n);
+}
+std::string_view Left(std::string_view text, qsizetype n)
+{
+    return text.substr(0, static_cast<std::size_t>(n));
+}
+QStringView Mid(QStringView text, qsizetype from)
+{
+    return text.mid(from);
+}
+std::string_view Mid(std::string_view text, qsizetype from)
+{
+    return text.substr(std::min(text.size(), static_cast<std::size_t>(from)));
+}
+bool StartsWith(QStringView text, QStringView what)
+{
+    return text.startsWith(what);
+}
+bool StartsWith(std::string_view text, std::string_view what)
+{
+    return text.starts_with(what);
+}
+bool EndsWith(QStringView text, QStringView what)
+{
+    return text.endsWith(what);
+}
+bool EndsWith(std::string_view text, std::string_view what)
+{
+    return text.ends_with(what);
+}
+
+template <class View> struct CodeTexts;
+template <> struct CodeTexts<QStringView>
+{
+    static constexpr QStringView separator{u" - "}, caret{u"^"}, open{u" ("}, times{u" x "}, close{u")"};
+};
+template <> struct CodeTexts<std::string_view>
+{
+    static constexpr std::string_view separator{" - "}, caret{"^"}, open{" ("}, times{" x "}, close{")"};
+};
+
+// The parent and child codes within the columns, as CodesOfRow describes them.
+template <class View>
+std::optional<std::pair<View, View>> FindCodes(View fromText, View factor, View toText, View searchKey)
+{
+    using Texts = CodeTexts<View>;
     // SearchKey begins with the parent code and "^"; a "^" inside the code is told apart by what follows the code
     // in FromText, which is " - " only after the whole code.
-    std::optional<QStringView> parent;
-    for (qsizetype caret = row.SearchKey.indexOf(u'^'); caret >= 0; caret = row.SearchKey.indexOf(u'^', caret + 1)) {
-        const QStringView candidate = QStringView(row.SearchKey).left(caret);
-        if (fromText.startsWith(candidate) && fromText.mid(caret).startsWith(separator)) {
+    std::optional<View> parent;
+    for (qsizetype caret = Find(searchKey, Texts::caret, 0); caret >= 0;
+         caret = Find(searchKey, Texts::caret, caret + 1)) {
+        const View candidate = Left(searchKey, caret);
+        if (StartsWith(fromText, candidate) && StartsWith(Mid(fromText, caret), Texts::separator)) {
             parent = candidate;
             break;
         }
     }
-    if (!parent || parent->isEmpty())
+    if (!parent || Size(*parent) == 0)
         return std::nullopt;
 
     // FromText ends " (" factor " x " child ")" and ToText is the child code alone or the code, " - " and the
     // child's description; the code that makes both hold is the child's.
     // Auto Split asks this of every row it scans, so the tail is compared piece by piece rather than built.
-    const QStringView factor(row.Factor);
-    const qsizetype descriptionStart = parent->size() + separator.size();
-    const auto fits = [&](QStringView child) {
-        const qsizetype tail = 2 + factor.size() + 3 + child.size() + 1; // " (" factor " x " child ")"
-        if (fromText.size() < descriptionStart + tail || !fromText.endsWith(u')'))
+    const qsizetype descriptionStart = Size(*parent) + Size(Texts::separator);
+    const auto fits = [&](View child) {
+        const qsizetype tail = Size(Texts::open) + Size(factor) + Size(Texts::times) + Size(child) + Size(Texts::close);
+        if (Size(fromText) < descriptionStart + tail || !EndsWith(fromText, Texts::close))
             return false;
-        QStringView rest = fromText.chopped(1);
-        if (!rest.endsWith(child))
-            return false;
-        rest.chop(child.size());
-        if (!rest.endsWith(u" x "))
-            return false;
-        rest.chop(3);
-        if (!rest.endsWith(factor))
-            return false;
-        rest.chop(factor.size());
-        return rest.endsWith(u" (");
+        View rest = Left(fromText, Size(fromText) - Size(Texts::close));
+        for (const View piece : {child, Texts::times, factor}) {
+            if (!EndsWith(rest, piece))
+                return false;
+            rest = Left(rest, Size(rest) - Size(piece));
+        }
+        return EndsWith(rest, Texts::open);
     };
-    const QStringView toText(row.ToText);
-    for (qsizetype at = toText.indexOf(separator); at >= 0; at = toText.indexOf(separator, at + 1)) {
-        if (fits(toText.left(at)))
-            return RowCodes{parent->toString(), toText.left(at).toString()};
+    for (qsizetype at = Find(toText, Texts::separator, 0); at >= 0; at = Find(toText, Texts::separator, at + 1)) {
+        if (fits(Left(toText, at)))
+            return std::pair{*parent, Left(toText, at)};
     }
     if (fits(toText))
-        return RowCodes{parent->toString(), row.ToText};
+        return std::pair{*parent, toText};
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<RowCodes> CodesOfRow(const ProductRow& row)
+{
+    const std::optional<std::pair<QStringView, QStringView>> codes =
+        FindCodes<QStringView>(row.FromText, row.Factor, row.ToText, row.SearchKey);
+    if (!codes)
+        return std::nullopt;
+    return RowCodes{codes->first.toString(), codes->second.toString()};
+}
+
+std::optional<RowCodeViews> CodesOfRow(const ProductRowTable& table, qint32 r)
+{
+    const std::optional<std::pair<std::string_view, std::string_view>> codes =
+        FindCodes<std::string_view>(table.utf8(r, Column::FromText), table.utf8(r, Column::Factor),
+                                    table.utf8(r, Column::ToText), table.utf8(r, Column::SearchKey));
+    if (!codes)
+        return std::nullopt;
+    return RowCodeViews{codes->first, codes->second};
 }
 
 QString CountText(qint64 count)

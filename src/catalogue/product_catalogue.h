@@ -65,6 +65,9 @@ struct RowCodes
     friend bool operator==(const RowCodes&, const RowCodes&) = default;
 };
 
+// The four columns of the product table.
+enum class Column { FromText = 0, Factor = 1, ToText = 2, SearchKey = 3 };
+
 // The parent and child codes of a row, read from its columns as BuildProductRow wrote them: the parent code is the
 // part of SearchKey before a "^" that FromText begins with, followed by " - "; the child code is the shortest of
 // ToText and its parts before a " - " that FromText ends with, between " (factor x " and ")". Unlike CodeFromText of
@@ -74,11 +77,19 @@ struct RowCodes
 // fit together (the empty row, or a damaged cache line).
 std::optional<RowCodes> CodesOfRow(const ProductRow& row);
 
+class ProductRowTable;
+
+// The same codes read from row r of the table in UTF-8, as views into the table's text (valid while it is), with no
+// text converted: for writing many rows out.
+struct RowCodeViews
+{
+    std::string_view parent;
+    std::string_view child;
+};
+std::optional<RowCodeViews> CodesOfRow(const ProductRowTable& table, qint32 r);
+
 // "There is 1 Splittable Product" / "There are 3 Splittable Products".
 QString CountText(qint64 count);
-
-// The four columns of the product table.
-enum class Column { FromText = 0, Factor = 1, ToText = 2, SearchKey = 3 };
 
 // The rows of the product table: rows 0 to allocatedRows(), of which 1 to filledRows() hold products and all the
 // others are empty. The texts of all rows are kept back to back in one UTF-8 buffer: a table of a hundred thousand

@@ -1,3 +1,4 @@
+#include "catalogue/cache_file.h"
 #include "catalogue/product_cache.h"
 #include "catalogue/product_catalogue.h"
 
@@ -12,7 +13,6 @@
 #include "addonlib/settings.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <chrono>
@@ -105,7 +105,7 @@ ScanOutcome scanStockRecords(accounts::WorkSpace& workSpace, const addonlib::Opt
 // cache with the count of another: a changed count is first stored empty (a start-up then reads the accounts data),
 // and set only once the file is in place. Another program loading the same company waits meanwhile. False when the
 // new file could not be put in place; the old one is then removed, as its count is no longer stored.
-bool ReplaceCache(addonlib::CompanyContext& company, QSaveFile& cache, qint32 count)
+bool ReplaceCache(addonlib::CompanyContext& company, CacheFile& cache, qint32 count)
 {
     const QString countText = addonlib::NumberText(static_cast<qint64>(count));
     addonlib::CompanyLock lock(company, addonlib::CompanyLock::Kind::Cache);
@@ -139,9 +139,10 @@ bool LoadProducts(ProductCatalogue& catalogue, addonlib::CompanyContext& company
     reporter.refreshDisplay();
 
     // The rows go to a new file beside the cache, which takes the cache's place only once the load is complete: a
-    // load that is stopped, by a fault or by the end of the program, leaves the cache of the last complete load.
+    // load that is stopped, by a fault or by the end of the program, leaves the cache of the last complete load; and
+    // a load that finds the rows the cache already holds leaves it alone.
     const QString cacheName = CacheFileName(company);
-    QSaveFile cache(cacheName);
+    CacheFile cache(cacheName);
     const bool cacheOpen = cache.open(QIODevice::WriteOnly);
 
     QString error;

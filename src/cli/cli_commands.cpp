@@ -5,6 +5,7 @@
 #include "cli/exit_codes.h"
 #include "cli/json_output.h"
 #include "cli/option_names.h"
+#include "cli/product_listing.h"
 
 #include "addonlib/lib.h"
 #include "addonlib/number_text.h"
@@ -102,12 +103,14 @@ int ProductsCommand(const GlobalOptions& global, const std::optional<QString>& s
 {
     CliReporter reporter(console.err);
     CompanySession session(global, console, reporter);
-    if (const int opened = session.open(); opened != kExitDone)
+    if (const int opened = session.open(Purpose::Read, Products::Load); opened != kExitDone)
         return opened;
     const catalogue::ProductCatalogue& products = session.catalogue();
 
+    // Every row, or those the search selects.
     std::vector<qint32> rows;
     if (!search) {
+        rows.reserve(static_cast<std::size_t>(products.ProductCount()));
         for (qint32 r = 1; r <= products.ProductCount(); ++r)
             rows.push_back(r);
         WriteLine(console.err, reporter.statusText());
@@ -129,18 +132,7 @@ int ProductsCommand(const GlobalOptions& global, const std::optional<QString>& s
         if (rows.empty())
             WriteLine(console.err, QStringLiteral("No splittable product matches \"%1\".").arg(found.text));
     }
-
-    if (global.json) {
-        QJsonArray array;
-        for (qint32 r : rows)
-            array.append(json::ProductObject(r, products.row(r)));
-        json::Print(console.out, array);
-    } else {
-        for (qint32 r : rows) {
-            const catalogue::ProductRow& row = products.row(r);
-            WriteLine(console.out, QString::number(r) + u'\t' + row.FromText + u'\t' + row.ToText);
-        }
-    }
+    WriteProducts(console.out, products.ProductTable(), rows, global.json ? ListFormat::Json : ListFormat::Text);
     return kExitDone;
 }
 
@@ -150,7 +142,7 @@ int SplitCommand(const GlobalOptions& global, const QString& product, const QStr
     std::vector<split::LogRow> log;
     const int code = [&] {
         CompanySession session(global, console, reporter);
-        if (const int opened = session.open(); opened != kExitDone)
+        if (const int opened = session.open(Purpose::Change, Products::Load); opened != kExitDone)
             return opened;
         RecoverBeforePosting(reporter);
         const catalogue::ProductCatalogue& products = session.catalogue();
@@ -222,23 +214,24 @@ int AutoSplitCommand(const GlobalOptions& global, bool dryRun, bool yes, Console
     split::AutoSplitResult result;
     const int code = [&] {
         CompanySession session(global, console, reporter);
-        if (const int opened = session.open(); opened != kExitDone)
+        if (const int opened = session.open(dryRun ? Purpose::Read : Purpose::Change, Products::Load);
+            opened != kExitDone)
             return opened;
         if (!dryRun)
             RecoverBeforePosting(reporter);
         const catalogue::ProductCatalogue& products = session.catalogue();
 
-        // The question the menu command asks, printed: nobody answers it through the reporter (it answers No); the
-        // user answers at the terminal, or gives --yes.
-        reporter.ask(split::AutoSplitConfirmationTitle(),
-                     split::AutoSplitConfirmationText(addonlib::Lib().OptionValues), addonlib::MessageIcon::Question,
-                     addonlib::MessageButtons::YesNo);
+        // --yes has answered the menu command's question and a dry run asks none; only a person at the terminal is
+        // asked it, printed (nobody answers it through the reporter, which would answer No).
         if (!dryRun && !yes) {
             if (!console.interactive) {
                 Problem(reporter, QStringLiteral("Auto Split was not run: it needs a confirmation, and there is no "
                                                  "terminal to ask at. Give --yes to run it without asking."));
                 return static_cast<int>(kExitBadInput);
             }
+            reporter.ask(split::AutoSplitConfirmationTitle(),
+                         split::AutoSplitConfirmationText(addonlib::Lib().OptionValues),
+                         addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
             console.err << "Run Auto Split now? [y/N] " << std::flush;
             const std::optional<std::string> answer = addonlib::ReadLine(console.in);
             if (!answer || !IsYes(*answer)) {
@@ -298,7 +291,8 @@ int OptionsCommand(const GlobalOptions& global, const QStringList& assignments, 
     }
 
     CompanySession session(global, console, reporter);
-    if (const int opened = session.open(); opened != kExitDone)
+    if (const int opened = session.open(changes->empty() ? Purpose::Read : Purpose::Change, Products::Load);
+        opened != kExitDone)
         return opened;
 
     // As the options dialog does when it opens: options stored before the Auto Split settings existed get theirs.
@@ -327,8 +321,9 @@ int RecoverCommand(const GlobalOptions& global, bool dryRun, Console& console)
     split::RecoveryResult result;
     const int code = [&] {
         CompanySession session(global, console, reporter);
-        // Nothing here needs the product list, and loading it would rewrite the product cache.
-        if (const int opened = session.open(false); opened != kExitDone)
+        // Nothing here needs the product list, and loading it would read every stock record.
+        if (const int opened = session.open(dryRun ? Purpose::Read : Purpose::Change, Products::Skip);
+            opened != kExitDone)
             return opened;
         split::SplitEngine engine(addonlib::Lib(), reporter);
         result = engine.RecoverInterruptedPairs(dryRun ? split::RecoveryMode::DryRun : split::RecoveryMode::Run);
@@ -376,6 +371,10 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
                  "options, settings, product cache and split numbers as the program.",
                  "stocksplit-cli"};
     app.set_version_flag("--version", "stocksplit-cli " + addonlib::VersionText(lib).toStdString());
+    // The parser's errors begin with the program's name as the command's own do.
+    app.failure_message([](const CLI::App* parsed, const CLI::Error& error) {
+        return std::string(kErrorPrefix) + CLI::FailureMessage::simple(parsed, error);
+    });
     // At most one command; a missing one is told below in the command line's own words, and an unknown word is
     // reported by the parser as not expected rather than as a missing command.
     app.require_subcommand(0, 1);
@@ -452,8 +451,8 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
     }
 
     if (app.get_subcommands().empty()) {
-        console.err << "stocksplit-cli: a command is needed: products, split, auto-split, history, undo, options or "
-                       "recover.\n"
+        console.err << kErrorPrefix
+                    << "a command is needed: products, split, auto-split, history, undo, options or recover.\n"
                     << "Run with --help for more information.\n";
         return kExitBadInput;
     }

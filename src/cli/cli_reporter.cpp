@@ -38,7 +38,11 @@ CliReporter::CliReporter(std::ostream& err)
 void CliReporter::tell(const QString& title, const QString& text, addonlib::MessageIcon icon)
 {
     m_messages.push_back({title, text, icon});
-    const QString line = title.isEmpty() ? TerminalText(text) : title + QStringLiteral(": ") + TerminalText(text);
+    // The box's title adds nothing to an error line that names the program, and the JSON keeps it.
+    const bool error = icon == addonlib::MessageIcon::Critical || icon == addonlib::MessageIcon::Exclamation;
+    const QString line = error             ? QLatin1String(kErrorPrefix) + TerminalText(text)
+                         : title.isEmpty() ? TerminalText(text)
+                                           : title + QStringLiteral(": ") + TerminalText(text);
     WriteLine(m_err, line);
     m_err.flush();
 }

@@ -20,8 +20,12 @@ struct ReportedMessage
 // The lower-case word for an icon: "critical", "exclamation", "question", "information", "none".
 QString IconName(addonlib::MessageIcon icon);
 
-// The reporter of the command line: every message goes to the error stream at once and is kept for --json; the
-// status is remembered, not printed (the command prints the result it wants); the other steps of long work mean
+// What begins every error line of the command line, as the error lines of any command-line tool begin.
+inline constexpr char kErrorPrefix[] = "stocksplit-cli: ";
+
+// The reporter of the command line: every message goes to the error stream at once and is kept for --json; an
+// error or a warning (a critical or exclamation icon) begins with kErrorPrefix, any other message with its title.
+// The status is remembered, not printed (the command prints the result it wants); the other steps of long work mean
 // nothing without a window. No one answers a question here, so it is printed and kept like a message and gets its
 // safe answer (No, Cancel): the engine is never allowed to go ahead on a guess.
 class CliReporter : public addonlib::Reporter, public addonlib::QuestionReporter

@@ -66,7 +66,7 @@ int CompanySession::fail(const QString& text)
     return kExitNoCompany;
 }
 
-int CompanySession::open(bool loadProducts)
+int CompanySession::open(Purpose purpose, Products products)
 {
     addonlib::AddOnState& lib = addonlib::Lib();
 
@@ -105,9 +105,11 @@ int CompanySession::open(bool loadProducts)
     }
 
     // As the program does at start: the next start, of either, opens this company as this user.
-    addonlib::WriteSetting(addonlib::LastDataPathSetting(), lib.DataPath);
-    if (!lib.UserName.isEmpty())
-        addonlib::WriteSetting(addonlib::LastUserNameSetting(), lib.UserName);
+    if (purpose == Purpose::Change) {
+        addonlib::WriteSetting(addonlib::LastDataPathSetting(), lib.DataPath);
+        if (!lib.UserName.isEmpty())
+            addonlib::WriteSetting(addonlib::LastUserNameSetting(), lib.UserName);
+    }
 
     if (!addonlib::LoadOptionValues(lib, QString(), QString())) {
         options::ApplyFirstUseDefaults(lib);
@@ -120,7 +122,7 @@ int CompanySession::open(bool loadProducts)
 
     // The load tells of every failure itself (the connection, an error of the accounts data); nothing may be split
     // from a table it did not finish.
-    if (loadProducts && !catalogue::LoadProducts(m_catalogue, lib, m_reporter))
+    if (products == Products::Load && !catalogue::LoadProducts(m_catalogue, lib, m_reporter))
         return kExitNoCompany;
     return kExitDone;
 }

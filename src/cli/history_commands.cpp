@@ -110,8 +110,8 @@ int HistoryCommand(const GlobalOptions& global, const HistoryRequest& request, C
     }
 
     CompanySession session(global, console, reporter);
-    // Nothing here needs the product list, and loading it would rewrite the product cache.
-    if (const int opened = session.open(false); opened != kExitDone)
+    // Nothing here needs the product list, and loading it would read every stock record.
+    if (const int opened = session.open(Purpose::Read, Products::Skip); opened != kExitDone)
         return opened;
 
     qint64 count = 0;
@@ -124,16 +124,16 @@ int HistoryCommand(const GlobalOptions& global, const HistoryRequest& request, C
         // so its lines are kept (no more than the file itself) and written once every pair has been found to fit.
         std::vector<QByteArray> importLines;
         std::ostream& out = console.out;
+        std::optional<json::ArrayWriter> array;
         if (global.json)
-            out << '[';
+            array.emplace(out);
         else if (request.format == HistoryFormat::Csv)
             WriteBytes(out, split::HistoryCsvHeader());
         while (std::optional<split::HistoryPair> pair = history->Next()) {
             if (!filter.Matches(*pair))
                 continue;
-            if (global.json) {
-                out << (count == 0 ? "\n" : ",\n");
-                WriteBytes(out, json::HistoryJson(*pair));
+            if (array) {
+                array->add(json::HistoryJson(*pair));
             } else if (request.format == HistoryFormat::Csv) {
                 WriteBytes(out, split::HistoryCsvRow(*pair));
             } else if (request.format == HistoryFormat::Import) {
@@ -149,8 +149,8 @@ int HistoryCommand(const GlobalOptions& global, const HistoryRequest& request, C
             }
             ++count;
         }
-        if (global.json)
-            out << (count == 0 ? "]\n" : "\n]\n");
+        if (array)
+            array->finish();
         for (auto lines = importLines.rbegin(); lines != importLines.rend(); ++lines)
             WriteBytes(out, *lines);
         out.flush();
@@ -178,7 +178,7 @@ int UndoCommand(const GlobalOptions& global, const QString& pairText, bool yes, 
         }
 
         CompanySession session(global, console, reporter);
-        if (const int opened = session.open(false); opened != kExitDone)
+        if (const int opened = session.open(Purpose::Change, Products::Skip); opened != kExitDone)
             return opened;
         // Pairs left half posted are finished first: one of them may be the pair to undo.
         {
@@ -234,15 +234,16 @@ int UndoCommand(const GlobalOptions& global, const QString& pairText, bool yes, 
 
         // Only a pair that can be undone is worth a question; the undo itself says why another cannot.
         if (pair->state == split::PairState::Done) {
-            // Asked as the window asks it; nobody answers through the reporter, the user does at the terminal.
-            reporter.ask(split::UndoConfirmationTitle(), split::UndoConfirmationText(*pair),
-                         addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
+            // --yes has answered the window's question; only a person at the terminal is asked it (nobody answers
+            // through the reporter, which would answer No).
             if (!yes) {
                 if (!console.interactive) {
                     Problem(reporter, u"The split was not undone: the undo needs a confirmation, and there is no "
                                       u"terminal to ask at. Give --yes to undo it without asking."_s);
                     return static_cast<int>(kExitBadInput);
                 }
+                reporter.ask(split::UndoConfirmationTitle(), split::UndoConfirmationText(*pair),
+                             addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
                 console.err << "Undo it now? [y/N] " << std::flush;
                 const std::optional<std::string> answer = addonlib::ReadLine(console.in);
                 if (!answer || !IsYes(*answer)) {

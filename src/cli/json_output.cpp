@@ -4,21 +4,195 @@
 
 #include "addonlib/number_text.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace cli::json {
 
-QJsonObject ProductObject(qint32 row, const catalogue::ProductRow& product)
+namespace {
+
+// True when one of the eight bytes may need escaping (a quote, a backslash or a control character); a byte that
+// does not is never taken for one.
+bool MayNeedEscaping(std::uint64_t bytes)
 {
-    return QJsonObject{
-        {QStringLiteral("row"), row},
-        {QStringLiteral("from_text"), product.FromText},
-        {QStringLiteral("factor"), product.Factor},
-        {QStringLiteral("to_text"), product.ToText},
-        {QStringLiteral("search_key"), product.SearchKey},
-    };
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    const auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighBits; };
+    const std::uint64_t belowBlank = (bytes - kOnes * 0x20) & ~bytes & kHighBits;
+    return (hasZeroByte(bytes ^ (kOnes * '"')) | hasZeroByte(bytes ^ (kOnes * '\\')) | belowBlank) != 0;
+}
+
+// A JSON string from UTF-8: quotes, backslashes and control characters escaped, everything else as it is. The
+// documents are built in std::string, whose small appends cost a fraction of a QByteArray's, and the text is
+// looked at eight bytes at a time: a product list is mostly text that needs no escaping.
+void AppendString(std::string& out, std::string_view utf8)
+{
+    out += '"';
+    const char* plain = utf8.data();
+    const char* at = plain;
+    const char* const end = utf8.data() + utf8.size();
+    while (at != end) {
+        std::uint64_t bytes = 0;
+        if (end - at >= 8 && (std::memcpy(&bytes, at, 8), !MayNeedEscaping(bytes))) {
+            at += 8;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(*at);
+        if (byte >= 0x20 && byte != '"' && byte != '\\') {
+            ++at;
+            continue;
+        }
+        // The bytes since the last escape go in as one piece.
+        out.append(plain, at);
+        plain = ++at;
+        if (byte == '"' || byte == '\\') {
+            out += '\\';
+            out += static_cast<char>(byte);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        }
+    }
+    out.append(plain, end);
+    out += '"';
+}
+
+void AppendString(std::string& out, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    AppendString(out, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+template <class Text> void AppendOptionalString(std::string& out, const std::optional<Text>& text)
+{
+    if (text)
+        AppendString(out, *text);
+    else
+        out += "null";
+}
+
+void AppendInteger(std::string& out, qint64 value)
+{
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+    out.append(digits, written.ptr);
+}
+
+// A JSON number in the add-on's plain decimal form; null for what no JSON number can hold.
+void AppendNumber(std::string& out, const std::optional<double>& value)
+{
+    if (!value || !std::isfinite(*value))
+        out += "null";
+    else
+        out += addonlib::NumberText(*value).toStdString();
+}
+
+// True for the plain decimals the number rules write ("12", "0.5"), which JSON reads as they are.
+bool IsPlainDecimal(std::string_view text)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    while (i < text.size() && digit(text[i]))
+        ++i;
+    if (i == 0 || (text[0] == '0' && i > 1))
+        return false;
+    if (i == text.size())
+        return true;
+    if (text[i] != '.' || i + 1 == text.size())
+        return false;
+    for (++i; i < text.size(); ++i) {
+        if (!digit(text[i]))
+            return false;
+    }
+    return true;
+}
+
+// The key of every member after the first, which the object's opening writes with its brace.
+void AppendKey(std::string& out, std::string_view key)
+{
+    out += ",\"";
+    out += key;
+    out += "\":";
+}
+
+// What ArrayWriter gathers before it writes: large enough that writing costs little per element.
+constexpr std::size_t kBufferBytes = 64 * 1024;
+
+} // namespace
+
+ArrayWriter::ArrayWriter(std::ostream& out)
+    : m_out(out)
+{
+    m_buffer.reserve(kBufferBytes + 1024);
+}
+
+ArrayWriter::~ArrayWriter()
+{
+    flushBuffer();
+}
+
+void ArrayWriter::add(std::string_view element)
+{
+    m_buffer += m_count++ == 0 ? "[\n" : ",\n";
+    m_buffer += element;
+    if (m_buffer.size() >= kBufferBytes)
+        flushBuffer();
+}
+
+void ArrayWriter::finish()
+{
+    m_buffer += m_count == 0 ? "[]\n" : "\n]\n";
+    flushBuffer();
+    m_out.flush();
+}
+
+void ArrayWriter::flushBuffer()
+{
+    m_out.write(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+    m_buffer.clear();
+}
+
+std::string ProductJson(const catalogue::ProductRowTable& table, qint32 r)
+{
+    using catalogue::Column;
+    const std::string_view factor = table.utf8(r, Column::Factor);
+    std::string out;
+    out.reserve(160 + 2 * (table.utf8(r, Column::FromText).size() + table.utf8(r, Column::SearchKey).size()));
+    out += "{\"row\":";
+    AppendInteger(out, r);
+    using Key = std::pair<std::string_view, Column>;
+    for (const auto& [key, column] : {Key{"from_text", Column::FromText}, Key{"factor", Column::Factor},
+                                      Key{"to_text", Column::ToText}, Key{"search_key", Column::SearchKey}}) {
+        AppendKey(out, key);
+        AppendString(out, table.utf8(r, column));
+    }
+    const std::optional<catalogue::RowCodeViews> codes = catalogue::CodesOfRow(table, r);
+    AppendKey(out, "parent");
+    AppendOptionalString(out, codes ? std::optional<std::string_view>(codes->parent) : std::nullopt);
+    AppendKey(out, "child");
+    AppendOptionalString(out, codes ? std::optional<std::string_view>(codes->child) : std::nullopt);
+    AppendKey(out, "factor_value");
+    // A factor the product table accepted is written by the number rules already; reading it back and writing it
+    // again would give the same text at many times the cost.
+    if (IsPlainDecimal(factor)) {
+        out += factor;
+    } else {
+        const double value = addonlib::Val(QString::fromUtf8(factor.data(), static_cast<qsizetype>(factor.size())));
+        AppendNumber(out, value > 0 ? std::optional<double>(value) : std::nullopt);
+    }
+    out += '}';
+    return out;
 }
 
 QJsonObject MessageObject(const ReportedMessage& message)
@@ -136,54 +310,12 @@ QJsonArray RecoveredArray(const std::vector<split::RecoveredPair>& pairs)
     return array;
 }
 
-namespace {
-
-// A JSON string: quotes, backslashes and control characters escaped, everything else as UTF-8.
-void AppendString(QByteArray& out, const QString& text)
+std::string HistoryJson(const split::HistoryPair& pair)
 {
-    out += '"';
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
-// A JSON number in the add-on's plain decimal form; null for what no JSON number can hold.
-void AppendNumber(QByteArray& out, const std::optional<double>& value)
-{
-    if (!value || !std::isfinite(*value))
-        out += "null";
-    else
-        out += addonlib::NumberText(*value).toLatin1();
-}
-
-void AppendKey(QByteArray& out, const char* key)
-{
-    out += out.size() > 1 ? ",\"" : "\"";
-    out += key;
-    out += "\":";
-}
-
-} // namespace
-
-QByteArray HistoryJson(const split::HistoryPair& pair)
-{
-    QByteArray out;
+    std::string out;
     out.reserve(256);
-    out += '{';
-    AppendKey(out, "pair");
-    out += QByteArray::number(pair.pair);
+    out += "{\"pair\":";
+    AppendInteger(out, pair.pair);
     AppendKey(out, "reference");
     AppendString(out, pair.reference);
     AppendKey(out, "date");
@@ -193,10 +325,7 @@ QByteArray HistoryJson(const split::HistoryPair& pair)
     AppendKey(out, "parent_qty");
     AppendNumber(out, pair.parentQty);
     AppendKey(out, "child");
-    if (pair.hasChild())
-        AppendString(out, pair.child);
-    else
-        out += "null";
+    AppendOptionalString(out, pair.hasChild() ? std::optional<QString>(pair.child) : std::nullopt);
     AppendKey(out, "child_qty");
     AppendNumber(out, pair.childQty);
     AppendKey(out, "cost_price");
@@ -205,7 +334,7 @@ QByteArray HistoryJson(const split::HistoryPair& pair)
     AppendString(out, split::PairStateName(pair.state));
     AppendKey(out, "undone_by");
     if (pair.undoneBy)
-        out += QByteArray::number(*pair.undoneBy);
+        AppendInteger(out, *pair.undoneBy);
     else
         out += "null";
     out += '}';
@@ -226,7 +355,7 @@ QJsonObject OptionsObject(const addonlib::OptionArray& options)
 {
     QJsonObject object;
     for (const OptionName& option : OptionNames())
-        object.insert(option.name, options[option.option]);
+        object.insert(QString(option.name).replace(u'-', u'_'), options[option.option]);
     return object;
 }
 

@@ -13,6 +13,9 @@
 #include "addonlib/reporter.h"
 #include "addonlib/text_services.h"
 
+#include <QLocale>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -51,6 +54,31 @@ std::optional<qint32> PostableQuantity(double value, Exactness exactness)
     if (whole < 1 || whole > static_cast<double>(std::numeric_limits<qint32>::max()))
         return std::nullopt;
     return static_cast<qint32>(whole);
+}
+
+constexpr double kLargestQuantity = std::numeric_limits<qint32>::max();
+
+// What a quantity must be: the largest allowed is named only when the one given went past it, as that is the only
+// time a user meets it.
+QString WholeNumberRange(bool beyondTheLargest)
+{
+    if (!beyondTheLargest)
+        return u"of at least 1"_s;
+    return u"of at least 1 and at most %1"_s.arg(
+        QLocale(QLocale::English, QLocale::UnitedStates).toString(std::numeric_limits<qint32>::max()));
+}
+
+// A quantity written with digits alone (blanks around it aside) that is larger than any quantity allowed.
+bool DigitsBeyondTheLargest(const QString& text)
+{
+    QString digits = text.trimmed();
+    if (digits.isEmpty() ||
+        !std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
+    while (digits.size() > 1 && digits.front() == u'0')
+        digits.remove(0, 1);
+    // More digits than the largest quantity has cannot fit; as many are compared as a number.
+    return digits.size() > 10 || digits.toLongLong() > std::numeric_limits<qint32>::max();
 }
 
 } // namespace
@@ -109,8 +137,8 @@ std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, const ca
             } else if (!parentQty) {
                 refuse(SplitOutcome::InvalidQuantity,
                        texts::WithReason(texts::InvalidQuantity(),
-                                         u"The quantity to split must be a whole number from 1 to 2147483647, "
-                                         u"written with digits only."_s));
+                                         u"The quantity to split must be a whole number %1, written with digits "
+                                         u"only."_s.arg(WholeNumberRange(DigitsBeyondTheLargest(shown.txtQty)))));
             } else {
                 // From the stock check to the last posting no other program posts to this company: the level
                 // checked is the level split, and the number taken is this pair's alone. What the user is told
@@ -135,8 +163,9 @@ std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, const ca
                                texts::WithReason(
                                    texts::InvalidQuantity(),
                                    u"Splitting %1 of %2 would create %3 of %4. The quantity created must be a whole "
-                                   u"number from 1 to 2147483647, so enter a quantity that gives one."_s.arg(
-                                       shown.txtQty.trimmed(), parentCode, shown.lblQty, childCode)));
+                                   u"number %5, so enter a quantity that gives one."_s.arg(
+                                       shown.txtQty.trimmed(), parentCode, shown.lblQty, childCode,
+                                       WholeNumberRange(addonlib::Val(shown.lblQty) > kLargestQuantity))));
                     } else if (const std::optional<QString> stale =
                                    checkParentNow(parentCode, childCode, [&](const catalogue::SplitInfo& now) {
                                        // The factor now must make the child quantity the window shows from the

@@ -27,7 +27,7 @@ void Say(std::ostream& stream, const QString& text)
 
 void Fail(ToolIo& io, const QString& text)
 {
-    io.err << "stocksplit-data: " << Utf8(text) << '\n';
+    io.err << kErrorPrefix << Utf8(text) << '\n';
 }
 
 QString Shown(const QString& path)

@@ -24,7 +24,9 @@ namespace datatool {
 
 std::string Utf8(const QString& text);
 void Say(std::ostream& stream, const QString& text);
-// An error line on the error stream, "stocksplit-data: " first.
+// What begins every error line of the tool.
+inline constexpr char kErrorPrefix[] = "stocksplit-data: ";
+// An error line on the error stream, kErrorPrefix first.
 void Fail(ToolIo& io, const QString& text);
 // A path as the user's system writes it.
 QString Shown(const QString& path);

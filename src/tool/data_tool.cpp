@@ -80,7 +80,9 @@ std::vector<Command> AddRecordCommands(CLI::App& app, Given& given, ToolIo& io)
 {
     CLI::App* import = app.add_subcommand("import", "Add or update stock records from a CSV file, all or none.");
     AddDir(import, given);
-    import->add_option("FILE", given.file, "CSV file whose first row names the fields (STOCK_CODE and any others).")
+    import
+        ->add_option("FILE", given.file,
+                     "CSV file whose first row names the fields (STOCK_CODE and any others); - for standard input.")
         ->required();
 
     CLI::App* exportCommand = app.add_subcommand("export", "Write all stock records as CSV.");
@@ -165,6 +167,10 @@ int RunDataTool(const std::vector<std::string>& arguments, ToolIo& io)
                  "damaged.",
                  "stocksplit-data"};
     app.set_version_flag("--version", "stocksplit-data " + addonlib::VersionText(addonlib::AddOnState{}).toStdString());
+    // The parser's errors begin with the program's name as the commands' own do (Fail).
+    app.failure_message([](const CLI::App* parsed, const CLI::Error& error) {
+        return std::string(kErrorPrefix) + CLI::FailureMessage::simple(parsed, error);
+    });
     app.require_subcommand(1);
 
     Given given;

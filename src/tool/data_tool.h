@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,8 @@ struct ToolIo
     std::function<std::optional<std::string>()> readPassword;
     // Draw a progress bar on err (only when err is a terminal, so logs and pipes stay clean).
     bool showProgress = false;
+    // All of standard input, for a file named "-"; empty when it cannot be read.
+    std::function<std::optional<QByteArray>()> readInput;
 };
 
 // Runs the tool with the arguments that follow the program's name.
@@ -45,6 +48,7 @@ struct CreateRequest
     std::optional<QString> userName; // none: no users, so the company has no sign-in
 };
 int CreateCommand(const CreateRequest& request, ToolIo& io);
+// csvFile "-" reads the file from standard input.
 int ImportCommand(const QString& folder, const QString& csvFile, ToolIo& io);
 // An empty file name writes to io.out.
 int ExportCommand(const QString& folder, const QString& csvFile, ToolIo& io);

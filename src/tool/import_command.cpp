@@ -19,14 +19,24 @@ int ImportCommand(const QString& folder, const QString& csvFile, ToolIo& io)
 {
     if (!RequireCompany(folder, io))
         return kExitDataFault;
-    const QString shownFile = Shown(csvFile);
-    QFile file(csvFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Fail(io, QStringLiteral("Cannot read \"%1\": %2. Check the file name.").arg(shownFile, file.errorString()));
-        return kExitBadInput;
+    const bool fromInput = csvFile == QLatin1String("-");
+    const QString shownFile = fromInput ? QStringLiteral("standard input") : Shown(csvFile);
+    std::optional<QByteArray> data;
+    if (fromInput) {
+        data = io.readInput ? io.readInput() : std::nullopt;
+        if (!data) {
+            Fail(io, QStringLiteral("Cannot read standard input; give the CSV file by its name instead of \"-\"."));
+            return kExitBadInput;
+        }
+    } else {
+        QFile file(csvFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            Fail(io, QStringLiteral("Cannot read \"%1\": %2. Check the file name.").arg(shownFile, file.errorString()));
+            return kExitBadInput;
+        }
+        data = file.readAll();
     }
-    CsvReadResult csv = ParseCsv(file.readAll());
-    file.close();
+    CsvReadResult csv = ParseCsv(*data);
     if (!csv.ok()) {
         Fail(io, At(shownFile, csv.errorLine) + QStringLiteral(": ") + csv.error +
                      QStringLiteral(". Nothing was imported; correct the file and import it again."));

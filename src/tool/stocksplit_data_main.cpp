@@ -3,6 +3,7 @@
 #include "tool/data_tool.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <iostream>
 #include <string>
@@ -20,6 +21,18 @@ std::optional<std::string> ReadPasswordFromStdin()
     return addonlib::ReadLine(std::cin);
 }
 
+// All of standard input, as a file named "-" is read.
+std::optional<QByteArray> ReadAllOfStdin()
+{
+    QFile input;
+    if (!input.open(STDIN_FILENO, QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray data = input.readAll();
+    if (input.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return data;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -31,7 +44,7 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Brevane"));
     QCoreApplication::setApplicationName(QStringLiteral("Stock Split"));
 
-    datatool::ToolIo io{std::cout, std::cerr, ReadPasswordFromStdin, isatty(STDERR_FILENO) != 0};
+    datatool::ToolIo io{std::cout, std::cerr, ReadPasswordFromStdin, isatty(STDERR_FILENO) != 0, ReadAllOfStdin};
     const int code = datatool::RunDataTool(arguments, io);
     std::cout.flush();
     return code;

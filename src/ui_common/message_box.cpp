@@ -2,7 +2,13 @@
 
 #include "addonlib/process_state.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace ui_common {
 
@@ -48,6 +54,53 @@ QMessageBox::Icon toQtIcon(addonlib::MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// A name in double quotes (a path, a file, a stock code) is read as one thing, so the box never breaks a line inside
+// it: its blanks do not break, and neither do its separators, where a line may otherwise break after a slash.
+QString unbrokenNames(const QString& text)
+{
+    constexpr char16_t kNoBreakSpace = 0x00A0;
+    constexpr char16_t kWordJoiner = 0x2060;
+    QString shown;
+    shown.reserve(text.size() + text.size() / 8);
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == u'"')
+            quoted = !quoted;
+        if (quoted && c == u' ') {
+            shown += QChar(kNoBreakSpace);
+            continue;
+        }
+        shown += c;
+        if (quoted && (c == u'/' || c == u'\\'))
+            shown += QChar(kWordJoiner);
+    }
+    return shown;
+}
+
+// A text that breaks its own lines has laid them out: none of them is broken again while the screen has room, as
+// the box would otherwise do past half a screen's width or so.
+void keepLinesWhole(QMessageBox& box, const QString& text)
+{
+    if (!text.contains(u'\n'))
+        return;
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr)
+        return;
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (QString line : text.split(u'\n')) {
+        line.remove(u'\r');
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    const QScreen* screen = box.screen() != nullptr ? box.screen() : QGuiApplication::primaryScreen();
+    // As wide as the box itself ever grows (the whole width of a small screen, else up to 1000 pixels), less room
+    // for its icon and margins.
+    const int screenWidth = screen != nullptr ? screen->availableGeometry().width() : 1024;
+    const int room = (screenWidth <= 1024 ? screenWidth : std::min(screenWidth - 480, 1000)) - 120;
+    // A pixel more than the widest line, so rounding in the layout never pushes its last word down.
+    label->setMinimumWidth(std::min(widest + 1, room));
+}
+
 } // namespace
 
 addonlib::MessageAnswer MessageBox::show(QWidget* parent, const QString& title, const QString& text,
@@ -59,7 +112,9 @@ addonlib::MessageAnswer MessageBox::show(QWidget* parent, const QString& title, 
         return answerer()(s);
     }
 
-    QMessageBox box(toQtIcon(icon), title, text, QMessageBox::NoButton, parent);
+    QMessageBox box(toQtIcon(icon), title, unbrokenNames(text), QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    keepLinesWhole(box, text);
     switch (buttons) {
     case addonlib::MessageButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);

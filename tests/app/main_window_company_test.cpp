@@ -135,11 +135,18 @@ void MainWindowCompanyTest::userChange_data()
     QTest::addColumn<bool>("skipped");
     QTest::addColumn<int>("logRows");
     QTest::addColumn<int>("messages");
+    QTest::addColumn<QString>("panel3");  // who is signed in afterwards
+    QTest::addColumn<QString>("toolTip"); // panel 3's tool tip afterwards
 
-    QTest::newRow("right password") << QStringLiteral("alice") << QStringLiteral("secret") << false << 1 << 0;
-    QTest::newRow("wrong password") << QStringLiteral("alice") << QStringLiteral("guess") << false << 0 << 1;
-    QTest::newRow("sign-in skipped") << QStringLiteral("alice") << QStringLiteral("guess") << true << 1 << 0;
-    QTest::newRow("no user name") << QString() << QString() << false << 1 << 0;
+    const QString before = QStringLiteral("Sage User Name when logged in");
+    QTest::newRow("right password") << QStringLiteral("alice") << QStringLiteral("secret") << false << 1 << 0
+                                    << QStringLiteral("ALICE") << QStringLiteral("alice");
+    QTest::newRow("wrong password") << QStringLiteral("alice") << QStringLiteral("guess") << false << 0 << 1
+                                    << QString() << QStringLiteral("alice");
+    // Cancel keeps the sign-in held before, name and password, whatever was typed.
+    QTest::newRow("cancelled") << QStringLiteral("bob") << QStringLiteral("guess") << true << 1 << 0
+                               << QStringLiteral("ALICE") << before;
+    QTest::newRow("no user name") << QString() << QString() << false << 1 << 0 << QString() << QString();
 }
 
 void MainWindowCompanyTest::userChange()
@@ -149,6 +156,8 @@ void MainWindowCompanyTest::userChange()
     QFETCH(bool, skipped);
     QFETCH(int, logRows);
     QFETCH(int, messages);
+    QFETCH(QString, panel3);
+    QFETCH(QString, toolTip);
 
     WindowUnderTest t;
     testing_support::AddUser(t.companyPath, QStringLiteral("alice"), QStringLiteral("secret"));
@@ -156,7 +165,9 @@ void MainWindowCompanyTest::userChange()
     lib.UserName = QStringLiteral("alice");
     lib.UserPassword = QStringLiteral("secret");
     t.load();
+    QCOMPARE(t.window->statusText(3), QStringLiteral("ALICE"));
     makeOneSplit(t);
+    QCOMPARE(t.window->statusText(3), QStringLiteral("ALICE"));
     ui_common::MessageBox::clearShown();
 
     t.dialogLog.onLogin = [&] {
@@ -170,10 +181,15 @@ void MainWindowCompanyTest::userChange()
     QCOMPARE(t.dialogLog.login, 1);
     QCOMPARE(t.lviMain()->topLevelItemCount(), logRows);
     QCOMPARE(int(ui_common::MessageBox::shown().size()), messages);
-    // No connection stays open, so panel 3 is empty; its tool tip names the user as typed.
+    // No connection stays open; panel 3 names the user signed in, its tool tip the user as typed.
     QVERIFY(!lib.Connected());
-    QCOMPARE(t.window->statusText(3), QString());
-    QCOMPARE(t.control("StatusPanel3")->toolTip(), userName);
+    QCOMPARE(t.window->statusText(3), panel3);
+    QCOMPARE(t.control("StatusPanel3")->toolTip(), toolTip);
+    if (skipped) {
+        QCOMPARE(lib.UserName, QStringLiteral("alice"));
+        QCOMPARE(lib.UserPassword, QStringLiteral("secret"));
+        QVERIFY(!lib.LoginSkipped);
+    }
     for (const ui_common::MessageBox::Shown& shown : ui_common::MessageBox::shown())
         QVERIFY(!shown.text.contains(password));
 }

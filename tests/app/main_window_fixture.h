@@ -70,6 +70,24 @@ inline std::vector<StockRow> StandardStock()
     return rows;
 }
 
+// n parents BULK1 to BULKn, the number written with `digits` digits, each splitting into 10 of UNIT, and UNIT.
+inline std::vector<StockRow> BulkStock(int n, int digits)
+{
+    std::vector<StockRow> rows;
+    for (int i = 1; i <= n; ++i) {
+        StockRow row;
+        row.code = QStringLiteral("BULK%1").arg(i, digits, 10, QLatin1Char('0'));
+        row.description = QStringLiteral("Bulk pack");
+        row.custom1 = QStringLiteral("10 x UNIT");
+        rows.push_back(row);
+    }
+    StockRow unit;
+    unit.code = QStringLiteral("UNIT");
+    unit.description = QStringLiteral("Unit");
+    rows.push_back(unit);
+    return rows;
+}
+
 // Records every dialog the window opens instead of showing it.
 struct DialogLog
 {

@@ -6,7 +6,10 @@
 #include "app/main_window_layout.h"
 
 #include <QAction>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QHeaderView>
+#include <QImage>
 #include <QListView>
 #include <QMenu>
 #include <QProgressBar>
@@ -44,6 +47,9 @@ private slots:
     void tabOrderRunsFromTheProductBoxToHelp();
     void menuHoldsItsEntriesInOrder();
     void statusBarHasThreePanelsAndTheProgressBarLiesOverTheFirst();
+    void panelsAreWideEnoughForTheirTexts();
+    void idleProgressBarIsAnEmptyTroughNotATextBox();
+    void windowFollowsTheDesktopsPaletteAndFont();
     void loadPlacesTheListUnderTheBoxAndTheBulbsOnOneSpot();
 };
 
@@ -155,7 +161,10 @@ void MainWindowLayoutTest::windowAppliesTheLayoutInPixels()
     QCOMPARE(t.lviMain()->columnWidth(0), x(720));
     QCOMPARE(t.lviMain()->columnWidth(1), x(3615));
     QCOMPARE(t.lviMain()->columnWidth(2), x(720));
-    QCOMPARE(t.lviMain()->columnWidth(3), x(3615));
+    // The last column is at least its width and runs on to the right edge: the header has no empty stub.
+    QVERIFY(t.lviMain()->columnWidth(3) >= x(3615));
+    QCOMPARE(t.lviMain()->header()->sectionViewportPosition(3) + t.lviMain()->columnWidth(3),
+             t.lviMain()->viewport()->width());
 }
 
 void MainWindowLayoutTest::narrowWindowKeepsTheBoxWidths()
@@ -297,6 +306,79 @@ void MainWindowLayoutTest::statusBarHasThreePanelsAndTheProgressBarLiesOverTheFi
     const QRect panelArea(panel1->mapTo(t.window.get(), QPoint(0, 0)), panel1->size());
     QVERIFY(progress->geometry().intersects(panelArea));
     QVERIFY(progress->geometry().bottom() <= bar->geometry().bottom());
+}
+
+void MainWindowLayoutTest::panelsAreWideEnoughForTheirTexts()
+{
+    WindowUnderTest t;
+    t.load();
+    const auto fits = [&t](const char* name, const QString& text) {
+        auto* panel = t.control<QLabel>(name);
+        return panel->text() == text &&
+               panel->contentsRect().width() - panel->indent() >= panel->fontMetrics().horizontalAdvance(text);
+    };
+    // A user name of 30 characters beside the count, at the window's starting size.
+    const QString user = QStringLiteral("ALEXANDRA-CHRISTINA MONTGOMERY");
+    QCOMPARE(user.size(), 30);
+    t.window->showSignedInUser(user);
+    QTRY_VERIFY(fits("StatusPanel3", user));
+    QVERIFY(fits("StatusPanel2", QStringLiteral("There are 3 Splittable Products")));
+
+    // Without a user, the count of a big company fits; panel 3 keeps its least width.
+    const QString count = QStringLiteral("There are 1000000 Splittable Products");
+    t.window->setStatusText(2, count);
+    t.window->showSignedInUser(QString());
+    t.window->setStatusText(3, QString());
+    QTRY_VERIFY(fits("StatusPanel2", count));
+    QCOMPARE(t.control("StatusPanel3")->width(), app::TwipsToPixels(360, t.window->logicalDpiX()));
+}
+
+void MainWindowLayoutTest::idleProgressBarIsAnEmptyTroughNotATextBox()
+{
+    WindowUnderTest t;
+    t.load();
+    auto* progress = t.control<QProgressBar>("ProgressBar");
+    QCOMPARE(progress->value(), 0);
+    // The middle of the idle bar shows the window's colour, where a text box such as the quantity box is white.
+    const QImage bar = progress->grab().toImage();
+    const QColor inside = bar.pixelColor(bar.rect().center());
+    const QImage box = t.txtQty()->grab().toImage();
+    const QColor textBox = box.pixelColor(box.width() - 4, box.height() / 2);
+    QVERIFY2(inside != textBox, qPrintable(inside.name()));
+    QCOMPARE(inside, t.window->palette().color(QPalette::Window));
+}
+
+void MainWindowLayoutTest::windowFollowsTheDesktopsPaletteAndFont()
+{
+    const QFont desktopFont = QApplication::font();
+    const QPalette desktopPalette = QApplication::palette();
+    // A dark desktop with a font of its own.
+    const QString family = QStringLiteral("DejaVu Serif");
+    if (!QFontDatabase::families().contains(family) || QFontInfo(desktopFont).family() == family)
+        QSKIP("DejaVu Serif is not installed, or is the desktop's font already");
+    QApplication::setFont(QFont(family, 11));
+    QPalette dark = desktopPalette;
+    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dark);
+    {
+        WindowUnderTest t;
+        t.load();
+        auto* caption = t.control<QLabel>("lblLabel0");
+        // The design's size, which the twips are measured for, in the desktop's face where the design's is missing.
+        QCOMPARE(caption->font().pointSizeF(), 8.25);
+        if (!QFontDatabase::families().contains(QStringLiteral("MS Sans Serif")))
+            QCOMPARE(QFontInfo(caption->font()).family(), QFontInfo(QFont(family)).family());
+        QCOMPARE(caption->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QCOMPARE(t.window->palette().color(QPalette::Window), QColor(0x30, 0x30, 0x30));
+        const QImage bar = t.control("ProgressBar")->grab().toImage();
+        QCOMPARE(bar.pixelColor(bar.rect().center()), QColor(0x30, 0x30, 0x30));
+        // The result labels keep the design's light yellow with dark text on any desktop.
+        QCOMPARE(t.lblProd()->palette().color(QPalette::Window), QColor(255, 255, 192));
+        QCOMPARE(t.lblProd()->palette().color(QPalette::WindowText), QColor(Qt::black));
+    }
+    QApplication::setFont(desktopFont);
+    QApplication::setPalette(desktopPalette);
 }
 
 void MainWindowLayoutTest::loadPlacesTheListUnderTheBoxAndTheBulbsOnOneSpot()

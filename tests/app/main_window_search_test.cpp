@@ -11,6 +11,8 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <QWindow>
 
 using testing_support::StockRow;
 using testing_support::TestOptions;
@@ -38,6 +40,19 @@ std::vector<catalogue::ProductRow> bulkRows(int n)
     }
     return rows;
 }
+
+// The list's own way of drawing its lines, counting how often it is asked for a line's size.
+class MeasuringDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++measured;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable int measured = 0;
+};
 
 QStringList listTexts(const QListView* list)
 {
@@ -69,6 +84,11 @@ private slots:
     void mouseMovesCloseTheList();
     void rowsOfAnEarlierLoadCannotBeSelected();
     void hundredThousandMatchesFillTheListAtOnce();
+    void escapeClosesTheListBeforeItExits();
+    void theListFromTheKeyboard_data();
+    void theListFromTheKeyboard();
+    void doubleClickChoosesTheEntry();
+    void rightClickOpensTheMenu();
 };
 
 void MainWindowSearchTest::typedLettersArriveInUpperCase()
@@ -241,15 +261,7 @@ void MainWindowSearchTest::focusSelectsTheWholeText()
 void MainWindowSearchTest::listGrowsOneLinePerMatchUpToTheBottomMargin()
 {
     // 60 parents whose codes begin with BULK; the list shows as many lines as the window has room for.
-    std::vector<StockRow> rows;
-    for (int i = 1; i <= 60; ++i) {
-        StockRow row;
-        row.code = QStringLiteral("BULK%1").arg(i, 2, 10, QLatin1Char('0'));
-        row.description = QStringLiteral("Bulk pack");
-        row.custom1 = QStringLiteral("10 x UNIT");
-        rows.push_back(row);
-    }
-    WindowUnderTest t(rows, optionsWith(QStringLiteral("N"), QStringLiteral("3")));
+    WindowUnderTest t(testing_support::BulkStock(60, 2), optionsWith(QStringLiteral("N"), QStringLiteral("3")));
     t.load();
     auto* list = t.control<QListView>("lstProd");
     const int top = app::TwipsToPixels(960, t.window->logicalDpiY());
@@ -290,9 +302,13 @@ void MainWindowSearchTest::tabReachesTheListWhileItIsShown()
     QTest::keyClick(t.control("cmdHelp"), Qt::Key_Tab);
     QCOMPARE(t.window->focusWidget(), list);
 
-    // The first arrow key takes the first line.
+    // Tab lands on the first line; an arrow moves on from it, and Enter takes the line it is on.
+    QCOMPARE(list->currentIndex().row(), 0);
     QTest::keyClick(list, Qt::Key_Down);
-    QCOMPARE(t.window->selectedRow(), 1);
+    QCOMPARE(t.window->selectedRow(), 0);
+    QVERIFY(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(t.window->selectedRow(), 2);
     QVERIFY(!list->isVisible());
     QCOMPARE(t.window->focusWidget(), t.cmdSplit());
 }
@@ -377,6 +393,8 @@ void MainWindowSearchTest::hundredThousandMatchesFillTheListAtOnce()
     constexpr int kProducts = 100000;
     t.window->catalogue().assign(bulkRows(kProducts));
     auto* list = t.control<QListView>("lstProd");
+    auto* delegate = new MeasuringDelegate(list);
+    list->setItemDelegate(delegate);
 
     t.typeProduct(QStringLiteral("BUL"));
     QVERIFY(!list->isVisible());
@@ -393,9 +411,138 @@ void MainWindowSearchTest::hundredThousandMatchesFillTheListAtOnce()
     QCOMPARE(list->model()->rowCount(), kProducts);
     QCOMPARE(t.window->matchModel().rowAt(kProducts - 1), kProducts);
     QVERIFY(list->height() < t.window->height());
+    // The lines are laid out without measuring each one, also once the list has laid out the rest.
+    QTest::qWait(50);
+    QVERIFY2(delegate->measured < 100, qPrintable(QString::number(delegate->measured)));
     list->scrollToBottom();
     QCOMPARE(list->model()->index(kProducts - 1, 0).data().toString(),
              QStringLiteral("BULK100000 - Bulk pack (10 x UNIT)"));
+}
+
+void MainWindowSearchTest::escapeClosesTheListBeforeItExits()
+{
+    WindowUnderTest t(testing_support::StandardStock(), optionsWith(QStringLiteral("N"), QStringLiteral("4")));
+    t.load();
+    auto* list = t.control<QListView>("lstProd");
+    t.typeProduct(QStringLiteral("case"));
+    QVERIFY(list->isVisible());
+
+    QTest::keyClick(t.txtProd(), Qt::Key_Escape);
+    QVERIFY(!list->isVisible());
+    QVERIFY(t.window->isVisible());
+    QCOMPARE(t.txtProd()->text(), QStringLiteral("CASE"));
+    QCOMPARE(t.window->focusWidget(), t.txtProd());
+    // Typing goes on from the end of the text.
+    QTest::keyClicks(t.txtProd(), QStringLiteral("2"));
+    QCOMPARE(t.window->selectedRow(), 2);
+
+    // With no list open, Esc is the Exit button.
+    t.txtProd()->setFocus();
+    QTest::keyClick(t.txtProd(), Qt::Key_Escape);
+    QVERIFY(!t.window->isVisible());
+    QVERIFY(!addonlib::Lib().MainWindowLoaded);
+}
+
+void MainWindowSearchTest::theListFromTheKeyboard_data()
+{
+    QTest::addColumn<QList<int>>("keys"); // pressed in the list after Down has moved into it
+    QTest::addColumn<int>("current");     // the entry current afterwards; -1: the last
+
+    QTest::newRow("on the first") << QList<int>{} << 0;
+    QTest::newRow("down") << QList<int>{Qt::Key_Down} << 1;
+    QTest::newRow("down down up") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << 1;
+    QTest::newRow("up stays on the first") << QList<int>{Qt::Key_Up} << 0;
+    QTest::newRow("end") << QList<int>{Qt::Key_End} << -1;
+    QTest::newRow("end home") << QList<int>{Qt::Key_End, Qt::Key_Home} << 0;
+    QTest::newRow("page down page up") << QList<int>{Qt::Key_PageDown, Qt::Key_PageUp} << 0;
+}
+
+void MainWindowSearchTest::theListFromTheKeyboard()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, current);
+
+    WindowUnderTest t(testing_support::BulkStock(60, 2), optionsWith(QStringLiteral("N"), QStringLiteral("3")));
+    t.load();
+    auto* list = t.control<QListView>("lstProd");
+    t.typeProduct(QStringLiteral("bulk"));
+    QVERIFY(list->isVisible());
+
+    // Down in the box moves into the list on its first entry; no key but Enter chooses.
+    QTest::keyClick(t.txtProd(), Qt::Key_Down);
+    QCOMPARE(t.window->focusWidget(), list);
+    for (const int key : keys)
+        QTest::keyClick(list, Qt::Key(key));
+    const int expected = current < 0 ? 59 : current;
+    QCOMPARE(list->currentIndex().row(), expected);
+    QVERIFY(list->isVisible());
+    QCOMPARE(t.window->selectedRow(), 0);
+
+    // A page down moves by the lines in sight, not to the end.
+    if (keys.contains(Qt::Key_PageDown)) {
+        QTest::keyClick(list, Qt::Key_PageDown);
+        QVERIFY(list->currentIndex().row() > 1);
+        QVERIFY(list->currentIndex().row() < 59);
+        QTest::keyClick(list, Qt::Key_PageUp);
+    }
+
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(!list->isVisible());
+    QCOMPARE(t.window->selectedRow(), t.window->matchModel().rowAt(expected));
+    QCOMPARE(t.txtProd()->text(), t.window->catalogue().row(t.window->selectedRow()).FromText);
+    QCOMPARE(t.window->focusWidget(), t.cmdSplit());
+
+    // Esc in the list goes back to the box, the text as typed.
+    t.typeProduct(QStringLiteral("bulk"));
+    QTest::keyClick(t.txtProd(), Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(!list->isVisible());
+    QCOMPARE(t.window->focusWidget(), t.txtProd());
+    QCOMPARE(t.txtProd()->text(), QStringLiteral("BULK"));
+    QCOMPARE(t.window->selectedRow(), 0);
+    QVERIFY(t.window->isVisible());
+}
+
+void MainWindowSearchTest::doubleClickChoosesTheEntry()
+{
+    WindowUnderTest t(testing_support::StandardStock(), optionsWith(QStringLiteral("N"), QStringLiteral("4")));
+    t.load();
+    t.typeProduct(QStringLiteral("case"));
+    auto* list = t.control<QListView>("lstProd");
+    const QPoint second =
+        list->viewport()->mapTo(t.window.get(), list->visualRect(list->model()->index(1, 0)).center());
+    // Through the window system, which makes the second press of a quick pair a double-click.
+    QTest::mouseDClick(t.window->windowHandle(), Qt::LeftButton, Qt::NoModifier, second);
+    QVERIFY(!list->isVisible());
+    QCOMPARE(t.window->selectedRow(), 2);
+    QCOMPARE(t.lblProd()->text(), QStringLiteral("EACH - Single widget"));
+}
+
+void MainWindowSearchTest::rightClickOpensTheMenu()
+{
+    WindowUnderTest t;
+    t.load();
+    QMenu* menu = t.window->menu();
+    QWindow* handle = t.window->windowHandle();
+    QVERIFY(handle != nullptr);
+    auto centreOf = [&t](const char* name) {
+        QWidget* control = t.control(name);
+        return control->mapTo(t.window.get(), control->rect().center());
+    };
+    // Anywhere but the text boxes, which keep their own edit menus; through the window system, as a click comes.
+    for (const char* name : {"lblLabel0", "lblQty", "lviMain", "StatusPanel2", "picButtons", "cmdHelp"}) {
+        QTest::mouseClick(handle, Qt::RightButton, Qt::NoModifier, centreOf(name));
+        QTRY_VERIFY2(menu->isVisible(), name);
+        menu->hide();
+    }
+
+    // Not while the window is busy.
+    t.window->SetBusy(true);
+    QTest::mouseClick(handle, Qt::RightButton, Qt::NoModifier, centreOf("lblQty"));
+    QTest::qWait(20);
+    QVERIFY(!menu->isVisible());
+    t.window->SetBusy(false);
 }
 
 QTEST_MAIN(MainWindowSearchTest)

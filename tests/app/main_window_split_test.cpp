@@ -146,7 +146,7 @@ void MainWindowSplitTest::refusedSplit_data()
                                       << exclamation << QStringList{} << 10.0;
     // Only digits make a quantity, whatever the stock: the leading number of these is not what was typed.
     const QString notAQuantity = QStringLiteral("ERROR - Invalid Quantity\r\n\r\nThe quantity to split must be a "
-                                                "whole number from 1 to 2147483647, written with digits only.");
+                                                "whole number of at least 1, written with digits only.");
     QTest::newRow("fraction above the stock")
         << QStringLiteral("10.4") << 0 << QList<int>{} << false << notAQuantity << exclamation << QStringList{} << 10.0;
     QTest::newRow("trailing letters") << QStringLiteral("2abc") << 0 << QList<int>{} << false << notAQuantity

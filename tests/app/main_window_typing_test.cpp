@@ -121,12 +121,14 @@ void MainWindowTypingTest::typingOnAfterAListChoiceGoesIntoTheBox()
     WindowUnderTest t(DemoStock());
     t.load();
     startTyping(t);
-    // Several cases match "case"; the arrow key and Enter take the first into the box and move the focus to Split.
+    // Several cases match "case"; Down moves into the list on the first, and Enter takes it into the box and moves
+    // the focus to Split.
     typeAtTheFocus(QStringLiteral("case"));
     auto* list = t.control<QListView>("lstProd");
     QVERIFY(list->isVisible());
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(focused(), Qt::Key_Down);
+    QCOMPARE(t.window->focusWidget(), list);
+    QTest::keyClick(focused(), Qt::Key_Return);
     QCOMPARE(t.window->focusWidget(), t.cmdSplit());
 
     typeAtTheFocus(QStringLiteral(" x"));

@@ -214,6 +214,13 @@ TEST_P(CodesOfRows, AreTheCodesTheRowWasBuiltFrom)
     ASSERT_TRUE(info);
     const ProductRow row = BuildProductRow(c.parent, c.description, *info, c.childDescription, c.searchDescriptions);
     EXPECT_EQ(CodesOfRow(row), c.expected) << row.FromText.toStdString() << " | " << row.ToText.toStdString();
+    // The same codes from the table's UTF-8.
+    ProductRowTable table;
+    table.append(row);
+    const std::optional<RowCodeViews> views = CodesOfRow(table, 1);
+    ASSERT_TRUE(views);
+    EXPECT_EQ(views->parent, c.expected.parent.toStdString());
+    EXPECT_EQ(views->child, c.expected.child.toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -286,12 +293,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CodesOfRow, ColumnsThatDoNotFitTogetherGiveNone)
 {
-    EXPECT_FALSE(CodesOfRow(ProductRow{}));
     // A SearchKey of another code, a factor that is not the one in FromText, a ToText of another child.
-    EXPECT_FALSE(CodesOfRow({u"A - a (2 x B)"_qs, u"2"_qs, u"B"_qs, u"C^"_qs}));
-    EXPECT_FALSE(CodesOfRow({u"A - a (2 x B)"_qs, u"3"_qs, u"B"_qs, u"A^"_qs}));
-    EXPECT_FALSE(CodesOfRow({u"A - a (2 x B)"_qs, u"2"_qs, u"D - d"_qs, u"A^"_qs}));
-    EXPECT_FALSE(CodesOfRow({u"A (2 x B)"_qs, u"2"_qs, u"B"_qs, u"A^"_qs}));
+    const ProductRow rows[] = {ProductRow{},
+                               {u"A - a (2 x B)"_qs, u"2"_qs, u"B"_qs, u"C^"_qs},
+                               {u"A - a (2 x B)"_qs, u"3"_qs, u"B"_qs, u"A^"_qs},
+                               {u"A - a (2 x B)"_qs, u"2"_qs, u"D - d"_qs, u"A^"_qs},
+                               {u"A (2 x B)"_qs, u"2"_qs, u"B"_qs, u"A^"_qs}};
+    ProductRowTable table;
+    for (const ProductRow& row : rows) {
+        EXPECT_FALSE(CodesOfRow(row)) << row.FromText.toStdString();
+        table.append(row);
+        EXPECT_FALSE(CodesOfRow(table, table.filledRows())) << row.FromText.toStdString();
+    }
+    // Nor does a row the table does not hold.
+    EXPECT_FALSE(CodesOfRow(table, table.filledRows() + 1));
 }
 
 TEST(CleanDescription, TrimsAndReplacesEveryDoubleQuote)

@@ -117,21 +117,22 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"NothingShort", {Row("CASE12", "12 x EACH", 10), Row("EACH", "", 0)}, {}}),
     [](const ::testing::TestParamInfo<PlanCase>& param) { return std::string(param.param.name); });
 
-TEST_F(CliTest, AutoSplitPrintsTheConfirmationTheLogRowsAndTheCount)
+// --yes has answered the question and a dry run asks none: neither prints it, nor keeps it among the messages.
+TEST_F(CliTest, AutoSplitPrintsTheLogRowsAndTheCountWithoutTheQuestion)
 {
     createCompany(
         {Row("CASE12", "12 x EACH", 10), Row("BOX6", "6 x GADGET", 3), Row("EACH", "", -13), Row("GADGET", "", -1)});
-    const cli_testing::Run run = RunCommand(on({"auto-split", "--yes"}));
+    const cli_testing::Run dry = RunCommand(on({"--json", "auto-split", "--dry-run"}));
+    ASSERT_EQ(dry.code, 0) << dry.err;
+    EXPECT_FALSE(dry.errText().contains(QStringLiteral("Are you sure"))) << dry.err;
+    for (const QJsonValue& message : dry.json().object().value(QStringLiteral("messages")).toArray())
+        EXPECT_NE(message.toObject().value(QStringLiteral("icon")), QStringLiteral("question")) << dry.out;
 
+    const cli_testing::Run run = RunCommand(on({"auto-split", "--yes"}));
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "2\tCASE12\t24\tEACH\n1\tBOX6\t6\tGADGET\n");
-    EXPECT_TRUE(run.errText().contains(
-        QStringLiteral("Auto Split: Are you sure that you want to run the Auto Split routine ?\n\n"
-                       "This routine will find all products that have a negative stock level\n"
-                       "and attempt to split enough parent stock to\n"
-                       "bring their stock levels back up to zero or a positive amount.\n")))
-        << run.err;
-    EXPECT_TRUE(run.errText().endsWith(QStringLiteral("2 Products were split\n"))) << run.err;
+    EXPECT_FALSE(run.errText().contains(QStringLiteral("Are you sure"))) << run.err;
+    EXPECT_EQ(run.errText(), QStringLiteral("2 Products were split\n"));
 }
 
 TEST_F(CliTest, AutoSplitWithoutYesIsRefusedWhenNoOneIsAtATerminal)
@@ -153,6 +154,12 @@ TEST_F(CliTest, AutoSplitAsksOnATerminal)
 
     const cli_testing::Run declined = RunCommand(on({"auto-split"}), "\n", terminal);
     EXPECT_EQ(declined.code, 0);
+    EXPECT_TRUE(declined.errText().contains(
+        QStringLiteral("Auto Split: Are you sure that you want to run the Auto Split routine ?\n\n"
+                       "This routine will find all products that have a negative stock level\n"
+                       "and attempt to split enough parent stock to\n"
+                       "bring their stock levels back up to zero or a positive amount.\n")))
+        << declined.err;
     EXPECT_TRUE(declined.errText().contains(QStringLiteral("[y/N]"))) << declined.err;
     EXPECT_TRUE(declined.errText().contains(QStringLiteral("Auto Split was not run."))) << declined.err;
     EXPECT_TRUE(testing_support::Transactions(companyPath()).empty());

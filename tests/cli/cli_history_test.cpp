@@ -190,10 +190,8 @@ TEST_F(CliHistoryTest, UndoByReferencePostsTheOppositePairAndPrintsItsLogRow)
     const cli_testing::Run run = RunCommand(on({"undo", "split001", "--yes"}));
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "24\tEACH\t2\tCASE12\n");
-    EXPECT_TRUE(run.errText().contains(QStringLiteral("Undo Split: Are you sure that you want to undo SPLIT001 of %1 "
-                                                      "(pair 1) ?")
-                                           .arg(TodayDayFirst())))
-        << run.err;
+    // --yes has answered the question, so it is not printed.
+    EXPECT_FALSE(run.errText().contains(QStringLiteral("Are you sure"))) << run.err;
     EXPECT_TRUE(run.errText().endsWith(QStringLiteral("SPLIT001 was undone by SPLIT004\n"))) << run.err;
     const std::vector<TranRow> posted = testing_support::Transactions(companyPath());
     ASSERT_EQ(posted.size(), 8u);
@@ -216,6 +214,10 @@ TEST_F(CliHistoryTest, AtATerminalTheUndoAsksAndOnlyYesUndoes)
     const cli_testing::Terminal terminal{true, {}};
     const cli_testing::Run declined = RunCommand(on({"undo", "1"}), "n\n", terminal);
     EXPECT_EQ(declined.code, 0) << declined.err;
+    EXPECT_TRUE(declined.errText().contains(
+        QStringLiteral("Undo Split: Are you sure that you want to undo SPLIT001 of %1 (pair 1) ?")
+            .arg(TodayDayFirst())))
+        << declined.err;
     EXPECT_TRUE(declined.errText().contains(QStringLiteral("Undo it now? [y/N] The split was not undone.")))
         << declined.err;
     EXPECT_EQ(testing_support::Transactions(companyPath()).size(), 6u);

@@ -92,6 +92,7 @@ TEST_F(CliTest, OptionsFillsInTheAutoSplitSettingsOfOlderOptions)
     EXPECT_TRUE(run.errText().contains(QStringLiteral("given the options dialog's defaults"))) << run.err;
 }
 
+// The keys are the command line's names in the snake case of every JSON key.
 TEST_F(CliTest, OptionsJsonIsAnObjectOfTheSevenNames)
 {
     createCompany();
@@ -100,9 +101,9 @@ TEST_F(CliTest, OptionsJsonIsAnObjectOfTheSevenNames)
     EXPECT_EQ(run.json().object(), (QJsonObject{{QStringLiteral("field"), QStringLiteral("CUSTOM_1")},
                                                 {QStringLiteral("cache"), QStringLiteral("Y")},
                                                 {QStringLiteral("descriptions"), QStringLiteral("Y")},
-                                                {QStringLiteral("min-length"), QStringLiteral("3")},
-                                                {QStringLiteral("calculate-cost"), QStringLiteral("Y")},
-                                                {QStringLiteral("free-stock"), QStringLiteral("Y")},
+                                                {QStringLiteral("min_length"), QStringLiteral("3")},
+                                                {QStringLiteral("calculate_cost"), QStringLiteral("Y")},
+                                                {QStringLiteral("free_stock"), QStringLiteral("Y")},
                                                 {QStringLiteral("reorder"), QStringLiteral("N")}}))
         << run.out;
 }

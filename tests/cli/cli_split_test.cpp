@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cli, SplitRefusedTest,
     ::testing::Values(
         RefusedCase{"NotEnoughStock", "11", 1,
-                    "Stock Split Error: ERROR - Not Enough Stock.\n\nCurrent Stock Level for CASE12 is 10\n"},
+                    "stocksplit-cli: ERROR - Not Enough Stock.\n\nCurrent Stock Level for CASE12 is 10\n"},
         // Only digits make a quantity, in the window and here alike: what the leading-number rule reads out of these
         // is not what was typed, whatever the stock.
         RefusedCase{"FractionAboveTheStock", "10.4", 2, "ERROR - Invalid Quantity"},
@@ -153,7 +153,7 @@ TEST_F(CliTest, SplitWhoseAdjustmentInIsRefusedIsReversedAndExitsWithOne)
 
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.out.empty()) << run.out;
-    EXPECT_TRUE(run.errText().contains(QStringLiteral("Stock Split Error: ERROR - Adjustment In Failed"))) << run.err;
+    EXPECT_TRUE(run.errText().contains(QStringLiteral("stocksplit-cli: ERROR - Adjustment In Failed"))) << run.err;
     const std::vector<TranRow> posted = testing_support::Transactions(companyPath());
     ASSERT_EQ(posted.size(), 2u);
     EXPECT_EQ(posted[0].type, kAdjustmentOut);

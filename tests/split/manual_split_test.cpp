@@ -244,7 +244,9 @@ TEST_P(InvalidQuantityTest, IsRefusedBeforeAnythingIsTaken)
 }
 
 const char* const kWholeNumber =
-    "The quantity to split must be a whole number from 1 to 2147483647, written with digits only.";
+    "The quantity to split must be a whole number of at least 1, written with digits only.";
+const char* const kWholeNumberBelowTheLargest = "The quantity to split must be a whole number of at least 1 and at "
+                                                "most 2,147,483,647, written with digits only.";
 
 // Each of these reads as some number by the leading-number rule, which is not the number the user wrote.
 INSTANTIATE_TEST_SUITE_P(
@@ -252,17 +254,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         QuantityCase{"Fraction", "2.5", "30", kWholeNumber}, QuantityCase{"Zero", "0", "0", kWholeNumber},
         QuantityCase{"Negative", "-3", "-36", kWholeNumber}, QuantityCase{"NoNumber", "many", "0", kWholeNumber},
-        QuantityCase{"BeyondThirtyTwoBits", "2147483648", "25769803776", kWholeNumber},
+        QuantityCase{"BeyondThirtyTwoBits", "2147483648", "25769803776", kWholeNumberBelowTheLargest},
+        QuantityCase{"ZeroLedBeyondThirtyTwoBits", " 02147483648 ", "25769803776", kWholeNumberBelowTheLargest},
         QuantityCase{"TrailingLetters", "12abc", "144", kWholeNumber},
         QuantityCase{"InnerBlank", "1 2", "144", kWholeNumber}, QuantityCase{"DecimalComma", "1,5", "12", kWholeNumber},
         QuantityCase{"Exponent", "1e2", "1200", kWholeNumber}, QuantityCase{"PlusSign", "+3", "36", kWholeNumber},
         QuantityCase{"FractionAboveTheLevel", "10.4", "124.8", kWholeNumber},
         QuantityCase{"HalfAChild", "3", "1.5",
                      "Splitting 3 of CASE12 would create 1.5 of EACH. The quantity created must be a "
-                     "whole number from 1 to 2147483647, so enter a quantity that gives one."},
+                     "whole number of at least 1, so enter a quantity that gives one."},
         QuantityCase{"ChildBeyondThirtyTwoBits", "3", "3000000000",
                      "Splitting 3 of CASE12 would create 3000000000 of EACH. The quantity created must "
-                     "be a whole number from 1 to 2147483647, so enter a quantity that gives one."}),
+                     "be a whole number of at least 1 and at most 2,147,483,647, so enter a quantity that gives "
+                     "one."}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct DetailsCase

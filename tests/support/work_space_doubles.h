@@ -43,6 +43,8 @@ struct Injection
     std::function<void(int type)> onUpdate;
     // These moves of a record (MoveFirst and MoveNext, counted from 1) throw an AccountsError.
     std::set<int> throwMoves;
+    // Runs with the number of every move of a record, before it reaches the store.
+    std::function<void(int move)> onMove;
     // Records that a record's Count gives beyond those there are, as records gone since the count would.
     int extraCount = 0;
 
@@ -210,6 +212,8 @@ public:
 private:
     void moved()
     {
+        if (m_injection->onMove)
+            m_injection->onMove(m_injection->moves + 1);
         if (m_injection->throwMoves.contains(++m_injection->moves))
             throw accounts::AccountsError(accounts::AccountsError::Kind::Locked, InjectedFault());
     }

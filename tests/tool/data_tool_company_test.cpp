@@ -95,8 +95,9 @@ TEST_P(DataToolUsageTest, ExitsWithTheCodeForTheFault)
     }
     const RunResult result = run(arguments, {"pw"});
     EXPECT_EQ(result.code, GetParam().code) << result.err;
+    // Every error, the parser's as well as the commands', begins with the tool's name.
     if (GetParam().code != kExitDone) {
-        EXPECT_FALSE(result.err.empty());
+        EXPECT_TRUE(result.err.starts_with("stocksplit-data: ")) << result.err;
     }
 }
 
@@ -128,6 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"KnownStockCodesAnyCase", {"stock", "DIR", "case12", "Each"}, kExitDone},
         UsageCase{"SetUnknownStockCode", {"set", "DIR", "NOPE", "QTY_IN_STOCK=1"}, kExitRefused},
         UsageCase{"RemoveUnknownUser", {"user", "remove", "DIR", "NOBODY"}, kExitRefused},
+        // Removing a user reads no password, so it takes no option for one.
+        UsageCase{"RemoveWithPasswordStdin", {"user", "remove", "DIR", "A", "--password-stdin"}, kExitBadInput},
+        UsageCase{"ImportOfUnreadableStandardInput", {"import", "DIR", "-"}, kExitBadInput},
         UsageCase{"PasswdUnknownUser", {"user", "passwd", "DIR", "NOBODY", "--password-stdin"}, kExitRefused}),
     [](const ::testing::TestParamInfo<UsageCase>& tested) { return std::string(tested.param.name); });
 

@@ -143,6 +143,24 @@ TEST_F(DataToolTest, ImportErrorsShowTheFileNameAsItIs)
     EXPECT_NE(result.err.find("stock %1 %2.csv line 2, field QTY_IN_STOCK"), std::string::npos) << result.err;
 }
 
+// "-" reads the file from standard input, all or none as a named file, its errors named by their line there.
+TEST_F(DataToolTest, ImportOfDashReadsStandardInput)
+{
+    makeCompany(TwoRecords());
+    const QByteArray before = exported();
+    RunResult result = run({"import", dir(), "-"}, {}, false, QByteArray("STOCK_CODE,QTY_IN_STOCK\nNEW1,1\nEACH,x\n"));
+    EXPECT_EQ(result.code, kExitBadInput);
+    EXPECT_TRUE(result.err.starts_with("stocksplit-data: standard input line 3, field QTY_IN_STOCK")) << result.err;
+    EXPECT_EQ(exported(), before);
+
+    result =
+        run({"import", dir(), "-"}, {}, false, QByteArray("\xEF\xBB\xBFSTOCK_CODE,QTY_IN_STOCK\r\nNEW1,1\r\neach,7"));
+    ASSERT_EQ(result.code, kExitDone) << result.err;
+    EXPECT_EQ(result.out, "Imported 2 stock records from standard input: 1 added, 1 updated.\n");
+    EXPECT_EQ(record("NEW1").value(QStringLiteral("QTY_IN_STOCK")).toDouble(), 1);
+    EXPECT_EQ(record("EACH").value(QStringLiteral("QTY_IN_STOCK")).toDouble(), 7);
+}
+
 TEST_F(DataToolTest, ExportThenImportGivesTheSameRecords)
 {
     ASSERT_EQ(run({"create", dir(), "--demo"}).code, kExitDone);

@@ -50,8 +50,10 @@ protected:
     std::string dir() const { return folder().toStdString(); }
     QString file(const char* name) const { return m_env.path(QString::fromLatin1(name)); }
 
-    // Runs the tool as the command line would, with these lines waiting on standard input.
-    RunResult run(std::vector<std::string> arguments, std::deque<std::string> input = {}, bool terminal = false)
+    // Runs the tool as the command line would, with these lines waiting on standard input (or, for a file named
+    // "-", this content).
+    RunResult run(std::vector<std::string> arguments, std::deque<std::string> input = {}, bool terminal = false,
+                  std::optional<QByteArray> standardInput = std::nullopt)
     {
         std::ostringstream out;
         std::ostringstream err;
@@ -63,7 +65,7 @@ protected:
                                 input.pop_front();
                                 return line;
                             },
-                            terminal};
+                            terminal, [&standardInput] { return standardInput; }};
         const int code = datatool::RunDataTool(arguments, io);
         return {code, out.str(), err.str()};
     }

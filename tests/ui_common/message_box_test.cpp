@@ -4,10 +4,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -31,6 +34,34 @@ void onMessageBox(QObject* context, std::function<void(QMessageBox*)> step)
         else
             onMessageBox(context, std::move(step));
     });
+}
+
+// The lines of the box's text as its label lays them out at its width, with the marks that keep names whole taken
+// out again.
+QStringList laidOutLines(QMessageBox* box)
+{
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label == nullptr)
+        return {};
+    QString text = label->text();
+    text.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(text, label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        lines << text.mid(line.textStart(), line.textLength())
+                     .remove(QChar(0x2060))
+                     .replace(QChar(0x00A0), u' ')
+                     .remove(QChar::LineSeparator)
+                     .remove(u'\r')
+                     .trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }
 
 } // namespace
@@ -99,6 +130,46 @@ private slots:
         QCOMPARE(shownText, QStringLiteral("Go on?"));
         QCOMPARE(shownIcon, qtIcon);
         QVERIFY(MessageBox::shown().empty());
+    }
+
+    // A text that breaks its own lines keeps them whole, and a name in quotes is never broken, however long.
+    void theBoxBreaksNoLineItsTextLaidOut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("whole"); // texts each of which must lie on one line of the box
+        const QStringList lines{
+            QStringLiteral("Are you sure that you want to run the Auto Split routine ?"), QString(),
+            QStringLiteral("This routine will find all products that have a negative free stock level"),
+            QStringLiteral("less than their reorder level and attempt to split enough parent stock to"),
+            QStringLiteral("bring their free stock levels back up to their reorder level or higher.")};
+        QTest::newRow("lines of its own") << lines.join(QStringLiteral("\r\n")) << lines;
+        const QString path =
+            QStringLiteral("/home/someone/.local/share/Brevane/Stock Split/Companies/Practice Company");
+        QTest::newRow("a path in quotes")
+            << QStringLiteral("The user name or the password is not right for the company data at \"%1\". Check both "
+                              "(letter case counts in the password) and sign in again.")
+                   .arg(path)
+            << QStringList{QLatin1Char('"') + path + QStringLiteral("\".")};
+    }
+
+    void theBoxBreaksNoLineItsTextLaidOut()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, whole);
+        QStringList laidOut;
+        QString shownText;
+        QObject context;
+        onMessageBox(&context, [&](QMessageBox* box) {
+            laidOut = laidOutLines(box);
+            box->accept();
+        });
+        MessageBox::show(nullptr, QStringLiteral("Stock Split"), text, MessageIcon::Critical);
+        QVERIFY(!laidOut.isEmpty());
+        for (const QString& piece : whole) {
+            const bool onOneLine = std::any_of(laidOut.cbegin(), laidOut.cend(),
+                                               [&](const QString& line) { return line.contains(piece); });
+            QVERIFY2(onOneLine, qPrintable(piece + QStringLiteral(" | ") + laidOut.join(QStringLiteral(" | "))));
+        }
     }
 
 private:

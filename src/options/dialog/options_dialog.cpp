@@ -82,7 +82,7 @@ double OptionsDialog::LayoutGrowth(const QFont& font, int dpiX)
         {"Min Search Length", 1800 - 240},
         {"Calculate New CP", 1800 - 240},
         {"(9999 Records Cached)", 4215 - 2160},
-        {"Use free stock level  instead of quantity in stock", 3840 - 240},
+        {"Use free stock level instead of quantity in stock", 3840 - 240},
         {"Auto split when quantity is less than reorder level", 3840 - 240},
     };
     const QFontMetricsF metrics(font);
@@ -157,7 +157,17 @@ void OptionsDialog::buildLayout()
         return c;
     };
 
+    // The caption sits on its frame's top edge, as the design draws it, so the first row inside stays clear of the
+    // frame instead of meeting the edge drawn below a caption.
+    const QString frameStyle =
+        QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: %1px; }"
+                       "QGroupBox::title { subcontrol-origin: margin; left: %2px; padding: 0 %3px; }")
+            .arg(QFontMetrics(frameFont).height() / 2)
+            .arg(t.x(90))
+            .arg(t.x(30));
+
     m_fraMain = new QGroupBox(QStringLiteral("Options"), this);
+    m_fraMain->setStyleSheet(frameStyle);
     m_fraMain->setObjectName(QStringLiteral("fraMain"));
     m_fraMain->setFont(frameFont);
     m_fraMain->setGeometry(t.rect(120, 120, 4215, 2175));
@@ -168,8 +178,8 @@ void OptionsDialog::buildLayout()
     m_cobField->setFont(controlFont);
     m_cobField->setEditable(false);
     m_cobField->setGeometry(t.rect(1800, 300, 2280, 315));
-    m_cobField->setToolTip(
-        QStringLiteral("Select the Dage Line 50 Product file field that contains the Product Cost Price."));
+    m_cobField->setToolTip(QStringLiteral(
+        "The stock record field (CUSTOM_1 to CUSTOM_3) that holds the split text, for example 12 x EACH"));
 
     label(m_fraMain, 1, QStringLiteral("Cache Product List"), 240, 720);
     m_chkCache = checkBox(m_fraMain, QStringLiteral("chkCache"), 1800, 720);
@@ -207,8 +217,9 @@ void OptionsDialog::buildLayout()
     m_fraAuto = new QGroupBox(QStringLiteral("Auto Split"), this);
     m_fraAuto->setObjectName(QStringLiteral("fraAuto"));
     m_fraAuto->setFont(frameFont);
+    m_fraAuto->setStyleSheet(frameStyle);
     m_fraAuto->setGeometry(t.rect(120, 2400, 4215, 975));
-    label(m_fraAuto, 5, QStringLiteral("Use free stock level  instead of quantity in stock"), 240, 240);
+    label(m_fraAuto, 5, QStringLiteral("Use free stock level instead of quantity in stock"), 240, 240);
     m_chkFree = checkBox(m_fraAuto, QStringLiteral("chkFree"), 3840, 240);
     label(m_fraAuto, 6, QStringLiteral("Auto split when quantity is less than reorder level"), 240, 600);
     m_chkReorder = checkBox(m_fraAuto, QStringLiteral("chkReorder"), 3840, 600);

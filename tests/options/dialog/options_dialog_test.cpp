@@ -6,6 +6,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -333,6 +336,41 @@ private slots:
         QCOMPARE(storedOptions()[addonlib::Option::MinimumSearchLength], result);
     }
 
+    // The caption sits on its frame's top edge, and the first row inside keeps clear of that edge.
+    void frameCaptionsSitOnTheirFrames_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("firstRow");
+        QTest::newRow("Options") << QStringLiteral("fraMain") << QStringLiteral("cobField");
+        QTest::newRow("Auto Split") << QStringLiteral("fraAuto") << QStringLiteral("lblLabel5");
+    }
+
+    void frameCaptionsSitOnTheirFrames()
+    {
+        QFETCH(QString, frame);
+        QFETCH(QString, firstRow);
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* box = dialog.findChild<QGroupBox*>(frame);
+        QVERIFY(box != nullptr);
+        const QImage image = box->grab().toImage();
+        // The top edge: the first line drawn, going down, in a column clear of the caption and the controls.
+        const int column = image.width() * 3 / 4;
+        const QRgb background = image.pixel(column, 0);
+        int edge = -1;
+        for (int y = 0; y < image.height() && edge < 0; ++y) {
+            if (image.pixel(column, y) != background)
+                edge = y;
+        }
+        QVERIFY(edge > 0);
+        const int captionHeight = QFontMetrics(box->font()).height();
+        QVERIFY2(edge < captionHeight, qPrintable(QStringLiteral("edge %1, caption %2").arg(edge).arg(captionHeight)));
+        const QWidget* row = box->findChild<QWidget*>(firstRow);
+        QVERIFY(row != nullptr);
+        QVERIFY2(row->y() >= edge + 4, qPrintable(QStringLiteral("edge %1, row %2").arg(edge).arg(row->y())));
+    }
+
     void layoutFollowsTheTwipsTable()
     {
         options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
@@ -356,9 +394,10 @@ private slots:
         QCOMPARE(control<QWidget>(dialog, "cmdCancel")->geometry(), rect(1560, 0, 1335, 375));
         QCOMPARE(control<QWidget>(dialog, "cmdCancel")->parentWidget()->objectName(), QStringLiteral("picButtons"));
         QCOMPARE(control<QLabel>(dialog, "lblLabel5")->text(),
-                 QStringLiteral("Use free stock level  instead of quantity in stock"));
+                 QStringLiteral("Use free stock level instead of quantity in stock"));
         QCOMPARE(control<QWidget>(dialog, "cobField")->toolTip(),
-                 QStringLiteral("Select the Dage Line 50 Product file field that contains the Product Cost Price."));
+                 QStringLiteral(
+                     "The stock record field (CUSTOM_1 to CUSTOM_3) that holds the split text, for example 12 x EACH"));
         QCOMPARE(control<QWidget>(dialog, "txtStk")->toolTip(), control<QWidget>(dialog, "updStk")->toolTip());
         QVERIFY(control<QPushButton>(dialog, "cmdOk")->isDefault());
 

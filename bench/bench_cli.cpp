@@ -1,0 +1,304 @@
+// stocksplit-cli products as a whole process on a generated company of 1,000,000 stock records (100,000 splittable;
+// STOCKSPLIT_BENCH_RECORDS gives another size), each figure beside its baseline measured in the same run:
+//   --json products                  vs  the same command's text output, in time and in peak memory;
+//   products SEARCH (one row out)    vs  the floor of the load: a C loop on the same SQLite, the scan plus one prepared
+//                                        point look-up per splittable row, building the same rows;
+// and, to tell the process's own share from the load's, LoadProducts in this process by turns with the command, and
+// the writing of the rows in each form.
+// Every process is started with its output thrown away; its peak resident memory is what wait4 reports.
+
+#include "bench_support.h"
+
+#include "accounts/company_store.h"
+#include "accounts/sdo_link.h"
+#include "addonlib/company_context.h"
+#include "addonlib/reporter.h"
+#include "addonlib/settings.h"
+#include "catalogue/product_catalogue.h"
+#include "cli/product_listing.h"
+#include "tool/company_generator.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kSplittableEvery = 10;
+
+qint64 Records()
+{
+    const char* given = std::getenv("STOCKSPLIT_BENCH_RECORDS");
+    return given != nullptr && std::atoll(given) > 0 ? std::atoll(given) : 1'000'000;
+}
+
+class Fixture
+{
+public:
+    static Fixture& Get()
+    {
+        static Fixture fixture;
+        return fixture;
+    }
+
+    QString company;
+    std::string database;
+    std::string search; // a parent code that selects one row
+
+private:
+    Fixture()
+    {
+        bench_support::KeepStateIn(m_dir);
+        company = m_dir.filePath(u"company"_s);
+        accounts::CompanyStore::Create(company, u"Bench Company"_s);
+        {
+            accounts::CompanyStore store(company);
+            datatool::GenerateStock(store.db(), Records(), kSplittableEvery);
+        }
+        database = accounts::CompanyStore::DatabasePath(company).toStdString();
+        const qint64 middle = Records() / 2 / kSplittableEvery * kSplittableEvery;
+        search = datatool::GeneratedCode(middle, Records()).toStdString();
+        // The first command stores the first-use options and the first the cache; neither is what is measured.
+        RunCli({"options"});
+        RunCli({"products"});
+    }
+
+public:
+    // Runs stocksplit-cli --data COMPANY ARGUMENTS to its end, its output thrown away; its peak resident memory in
+    // bytes.
+    long RunCli(const std::vector<std::string>& arguments) const
+    {
+        const std::string program =
+            QString(QCoreApplication::applicationDirPath() + u"/stocksplit-cli"_s).toStdString();
+        std::vector<std::string> words{program, "--data", company.toStdString()};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        rusage usage{};
+        if (spawned != 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            std::abort();
+        return usage.ru_maxrss * 1024;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double Milliseconds(std::chrono::steady_clock::duration elapsed)
+{
+    return std::chrono::duration<double, std::milli>(elapsed).count();
+}
+
+// The floor of the load: the scan of every record's split text, code and description in record order, and for each
+// record that splits one prepared look-up of its child, the same rows built as bytes; the split text's rules cut
+// down to the first X. The rows built, for a check.
+qint64 LoadFloor(const std::string& database)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        std::abort();
+    sqlite3_stmt* scan = nullptr;
+    sqlite3_stmt* find = nullptr;
+    sqlite3_prepare_v2(db, "SELECT CUSTOM_1, STOCK_CODE, DESCRIPTION FROM stock ORDER BY RECORD_NUMBER", -1, &scan,
+                       nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT RECORD_NUMBER, STOCK_CODE, DESCRIPTION, CUSTOM_1 FROM stock WHERE STOCK_CODE = ? "
+                       "COLLATE NOCASE ORDER BY RECORD_NUMBER LIMIT 1",
+                       -1, &find, nullptr);
+    std::string rows;
+    std::string child;
+    qint64 count = 0;
+    const auto put = [&rows](const unsigned char* text, int bytes) {
+        rows.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes));
+    };
+    while (sqlite3_step(scan) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(scan, 0);
+        const int length = sqlite3_column_bytes(scan, 0);
+        int x = 0;
+        while (x < length && text[x] != 'x' && text[x] != 'X')
+            ++x;
+        if (x == 0 || x == length)
+            continue;
+        int begin = x + 1;
+        int end = length;
+        while (begin < end && text[begin] == ' ')
+            ++begin;
+        while (end > begin && text[end - 1] == ' ')
+            --end;
+        child.clear();
+        for (int i = begin; i < end; ++i)
+            child += static_cast<char>(std::toupper(text[i]));
+        put(sqlite3_column_text(scan, 1), sqlite3_column_bytes(scan, 1));
+        put(sqlite3_column_text(scan, 2), sqlite3_column_bytes(scan, 2));
+        put(text, x);
+        sqlite3_bind_text(find, 1, child.data(), static_cast<int>(child.size()), SQLITE_STATIC);
+        if (sqlite3_step(find) == SQLITE_ROW)
+            put(sqlite3_column_text(find, 2), sqlite3_column_bytes(find, 2));
+        sqlite3_reset(find);
+        ++count;
+    }
+    sqlite3_finalize(find);
+    sqlite3_finalize(scan);
+    sqlite3_close(db);
+    if (count != Records() / kSplittableEvery)
+        std::abort();
+    benchmark::DoNotOptimize(rows.data());
+    return count;
+}
+
+// Two commands run by turns, each of its runs right after the other's, so that a machine whose load drifts slows
+// both alike; the medians of each and their ratio.
+struct Paired
+{
+    std::vector<double> baseMs, oursMs, basePeak, oursPeak;
+
+    void report(benchmark::State& state, const char* base, const char* ours) const
+    {
+        state.counters[std::string(base) + "_ms"] = Median(baseMs);
+        state.counters[std::string(ours) + "_ms"] = Median(oursMs);
+        state.counters["time_ratio"] = Median(oursMs) / Median(baseMs);
+        if (!basePeak.empty()) {
+            state.counters[std::string(base) + "_peak_MB"] = Median(basePeak);
+            state.counters[std::string(ours) + "_peak_MB"] = Median(oursPeak);
+            state.counters["memory_ratio"] = Median(oursPeak) / Median(basePeak);
+        }
+        state.counters["records"] = static_cast<double>(Records());
+    }
+};
+
+// products --json against the same command's text output, in time and in peak memory.
+void BM_CliProductsJson_AgainstText(benchmark::State& state)
+{
+    const Fixture& fixture = Fixture::Get();
+    Paired paired;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        paired.basePeak.push_back(static_cast<double>(fixture.RunCli({"products"})) / 1e6);
+        paired.baseMs.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+        start = std::chrono::steady_clock::now();
+        paired.oursPeak.push_back(static_cast<double>(fixture.RunCli({"--json", "products"})) / 1e6);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        paired.oursMs.push_back(Milliseconds(elapsed));
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+    }
+    paired.report(state, "text", "json");
+}
+BENCHMARK(BM_CliProductsJson_AgainstText)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
+
+// products SEARCH with one row out, the whole process, against the floor of the load it has to do; and against
+// LoadProducts in this process, run by turns with it, which tells what the process adds to the load.
+void BM_CliProductsSearch_AgainstLoadFloor(benchmark::State& state)
+{
+    const Fixture& fixture = Fixture::Get();
+    addonlib::CompanyContext company;
+    company.DataPath = fixture.company;
+    addonlib::LoadOptionValues(company);
+    addonlib::NullReporter reporter;
+    Paired paired;
+    std::vector<double> loadMs;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        if (LoadFloor(fixture.database) != Records() / kSplittableEvery)
+            std::abort();
+        paired.baseMs.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+        start = std::chrono::steady_clock::now();
+        {
+            catalogue::ProductCatalogue products;
+            if (!catalogue::LoadProducts(products, company, reporter))
+                std::abort();
+        }
+        loadMs.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+        start = std::chrono::steady_clock::now();
+        fixture.RunCli({"products", fixture.search});
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        paired.oursMs.push_back(Milliseconds(elapsed));
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+    }
+    paired.report(state, "floor", "search");
+    state.counters["load_ms"] = Median(loadMs);
+    state.counters["search_over_load"] = Median(paired.oursMs) / Median(loadMs);
+}
+BENCHMARK(BM_CliProductsSearch_AgainstLoadFloor)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
+
+// The rows written in this process, to a stream that keeps nothing: what the output itself costs in each form.
+void WriteRows(benchmark::State& state, cli::ListFormat format)
+{
+    const Fixture& fixture = Fixture::Get();
+    addonlib::CompanyContext company;
+    company.DataPath = fixture.company;
+    addonlib::LoadOptionValues(company);
+    addonlib::NullReporter reporter;
+    catalogue::ProductCatalogue products;
+    if (!catalogue::LoadProducts(products, company, reporter))
+        std::abort();
+    std::vector<qint32> rows(static_cast<std::size_t>(products.ProductCount()));
+    std::iota(rows.begin(), rows.end(), 1);
+    std::ostream nowhere(nullptr);
+    for (auto _ : state)
+        cli::WriteProducts(nowhere, products.ProductTable(), rows, format);
+    state.counters["rows"] = static_cast<double>(rows.size());
+}
+
+void BM_WriteProducts_Text(benchmark::State& state)
+{
+    WriteRows(state, cli::ListFormat::Text);
+}
+BENCHMARK(BM_WriteProducts_Text)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+void BM_WriteProducts_Json(benchmark::State& state)
+{
+    WriteRows(state, cli::ListFormat::Json);
+}
+BENCHMARK(BM_WriteProducts_Json)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(u"Brevane"_s);
+    QCoreApplication::setApplicationName(u"Stock Split"_s);
+    accounts::RegisterWithLibrary();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// What the benchmarks share.
+
+#include <QSettings>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace bench_support {
+
+// Points the settings, the product cache and the split journal into the folder, for this process and every program it
+// starts, so that a benchmark never reads or changes the user's own.
+inline void KeepStateIn(const QTemporaryDir& dir)
+{
+    const QString config = dir.filePath(QStringLiteral("config"));
+    ::setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
+    ::setenv("XDG_CACHE_HOME", dir.filePath(QStringLiteral("cache")).toLocal8Bit().constData(), 1);
+    ::setenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toLocal8Bit().constData(), 1);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+}
+
+} // namespace bench_support

@@ -1,0 +1,102 @@
+#include "app/program.h"
+
+#include "accounts/sdo_link.h"
+#include "addonlib/lib.h"
+#include "addonlib/secret_memory.h"
+#include "addonlib/start_addon.h"
+#include "app/main_window.h"
+#include "app/program_arguments.h"
+#include "app/start_dialogs.h"
+#include "ui_common/message_box.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <cstdio>
+#include <memory>
+
+// The icons are compiled into the app library; Q_INIT_RESOURCE cannot be used inside a namespace.
+static void initProgramResources()
+{
+    Q_INIT_RESOURCE(stocksplit);
+}
+
+namespace app {
+
+namespace {
+
+QStringList ArgumentsAsGiven(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+void Print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int RunProgram(int argc, char* argv[], const ProgramRun& run)
+{
+    // Help and the version are answered before the application object exists: it would need a display, and they
+    // must work in a terminal without one (and at build time, where the man page is made from them).
+    const ProgramArguments early = ParseProgramArguments(ArgumentsAsGiven(argc, argv));
+    if (early.action == ProgramArguments::Action::ShowHelp || early.action == ProgramArguments::Action::ShowVersion) {
+        Print(stdout, early.text);
+        return 0;
+    }
+    // The user's password is held for every connection of the run.
+    addonlib::KeepMemoryOutOfCoreDumps();
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Brevane"));
+    QApplication::setApplicationName(QStringLiteral("Stock Split"));
+    QGuiApplication::setDesktopFileName(run.desktopFileName);
+
+    // Parsed again now that the application has taken out Qt's own options (-platform, -style and the like).
+    const ProgramArguments given = ParseProgramArguments(QApplication::arguments());
+    if (given.action == ProgramArguments::Action::BadUsage) {
+        Print(stderr, QStringLiteral("stocksplit: ") + given.text +
+                          QStringLiteral("\nRun stocksplit --help to see the options.\n"));
+        return 2;
+    }
+    // Set before any window opens, so the start-up dialogs carry the program's icon too.
+    initProgramResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/stocksplit.svg")));
+
+    addonlib::AddOnState& lib = addonlib::Lib();
+    lib.AddOnTitle = QStringLiteral("Stock Split");
+    lib.AddOnArea = QStringLiteral("PRODUCT");
+    lib.CheckUpdatesAtStart = true;
+    lib.AboutAfterUpdateCheck = true;
+    lib.StartArguments = given.startArguments;
+
+    accounts::RegisterWithLibrary();
+    InstallStartDialogs();
+
+    std::unique_ptr<MainWindow> mainWindow;
+    addonlib::StartHooks hooks = addonlib::StartHooksInUse();
+    hooks.openMainWindow = [&mainWindow, &run] {
+        mainWindow = std::make_unique<MainWindow>();
+        if (run.windowMade)
+            run.windowMade(*mainWindow);
+        mainWindow->Load();
+    };
+    hooks.reportError = [](const QString& text) {
+        ui_common::MessageBox::show(nullptr, addonlib::Lib().AddOnTitle, text, addonlib::MessageIcon::Critical);
+    };
+    addonlib::SetStartHooks(std::move(hooks));
+
+    if (!addonlib::StartAddOn(lib))
+        return 1;
+    // The window may already have been closed while its products loaded; then there is nothing left to run.
+    const int code = lib.MainWindowLoaded ? QApplication::exec() : 0;
+    addonlib::WipeSecret(lib.UserPassword);
+    return code;
+}
+
+} // namespace app

@@ -1,0 +1,225 @@
+// The window on a real desktop: an X server (Xvfb) with a window manager (openbox) that maps windows in its own
+// time, as a user's desktop does. The start-up load must be on the screen, painted, before it reads its first
+// record, and closing the program's window must end its process at once, also with an update check still waiting
+// on the network.
+
+#include "main_window_fixture.h"
+
+#include "support/work_space_doubles.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QWindow>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using testing_support::WindowUnderTest;
+
+namespace {
+
+// An X server and a window manager of the test's own, started before the application connects to them.
+class DesktopSession
+{
+public:
+    ~DesktopSession()
+    {
+        for (pid_t pid : {m_windowManager, m_server}) {
+            if (pid > 0) {
+                ::kill(pid, SIGTERM);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    }
+
+    // Empty when the session is up, else what is missing.
+    std::string start()
+    {
+        int displayPipe[2];
+        if (::pipe(displayPipe) != 0)
+            return "no pipe";
+        m_server = ::fork();
+        if (m_server == 0) {
+            ::close(displayPipe[0]);
+            const std::string fd = std::to_string(displayPipe[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        ::close(displayPipe[1]);
+        // Xvfb writes the number of the display it chose once it takes connections.
+        std::string number;
+        char c = 0;
+        while (::read(displayPipe[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(displayPipe[0]);
+        if (number.empty())
+            return "Xvfb did not start (scripts/install-deps installs it)";
+        display = ":" + number;
+        ::setenv("DISPLAY", display.c_str(), 1);
+
+        // openbox runs its start-up command once it manages the screen: the file tells the test so.
+        const std::string ready =
+            QDir::temp().filePath(QStringLiteral("stocksplit-wm-ready-%1").arg(::getpid())).toStdString();
+        std::remove(ready.c_str());
+        m_windowManager = ::fork();
+        if (m_windowManager == 0) {
+            const std::string command = "touch " + ready;
+            ::execlp("openbox", "openbox", "--startup", command.c_str(), static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        for (int waited = 0; ::access(ready.c_str(), F_OK) != 0; waited += 20) {
+            if (waited > 10000 || ::waitpid(m_windowManager, nullptr, WNOHANG) != 0)
+                return "openbox did not start (scripts/install-deps installs it)";
+            ::usleep(20000);
+        }
+        std::remove(ready.c_str());
+        return {};
+    }
+
+    std::string display;
+
+private:
+    pid_t m_server = -1;
+    pid_t m_windowManager = -1;
+};
+
+// The share of pixels two pictures of the same size have alike.
+double likeness(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0;
+    qint64 same = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            same += a.pixel(x, y) == b.pixel(x, y) ? 1 : 0;
+    }
+    return static_cast<double>(same) / (static_cast<double>(a.width()) * a.height());
+}
+
+int runTool(const QStringList& arguments, QString* output = nullptr)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(15000);
+    if (output != nullptr)
+        *output = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
+} // namespace
+
+class DesktopSessionTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startUpLoadIsOnTheScreenBeforeItsFirstRecord();
+    void closingTheWindowEndsTheProgramAtOnce();
+};
+
+void DesktopSessionTest::startUpLoadIsOnTheScreenBeforeItsFirstRecord()
+{
+    WindowUnderTest t(testing_support::BulkStock(200, 4));
+    testing_support::ScopedInjection injection;
+    QElapsedTimer sinceShown;
+    qint64 firstRecordMs = -1;
+    QImage onScreen;
+    QImage drawn;
+    QString statusAtFirstRecord;
+    injection->onMove = [&](int move) {
+        if (move != 1)
+            return;
+        firstRecordMs = sinceShown.elapsed();
+        // What the X server shows where the window is, against what the window draws now.
+        QWidget* w = t.window.get();
+        const QPoint corner = w->mapToGlobal(QPoint(0, 0));
+        onScreen = w->screen()->grabWindow(0, corner.x(), corner.y(), w->width(), w->height()).toImage();
+        drawn = w->grab().toImage();
+        statusAtFirstRecord = t.window->statusText(2);
+    };
+    sinceShown.start();
+    t.window->Load();
+
+    QVERIFY(firstRecordMs >= 0);
+    qInfo("show to the first record read, painted on the screen: %lld ms", firstRecordMs);
+    const double alike =
+        likeness(onScreen.convertToFormat(QImage::Format_RGB32), drawn.convertToFormat(QImage::Format_RGB32));
+    QVERIFY2(alike > 0.9, qPrintable(QStringLiteral("%1 of the screen shows the window").arg(alike)));
+    // The status panel, small beside the window, on the screen as drawn: "Loading Products".
+    QCOMPARE(statusAtFirstRecord, QStringLiteral("Loading Products"));
+    QWidget* panel = t.control("StatusPanel2");
+    const QRect panelArea(panel->mapTo(t.window.get(), QPoint(0, 0)), panel->size());
+    const double panelAlike = likeness(onScreen.copy(panelArea).convertToFormat(QImage::Format_RGB32),
+                                       drawn.copy(panelArea).convertToFormat(QImage::Format_RGB32));
+    QVERIFY2(panelAlike > 0.99, qPrintable(QString::number(panelAlike)));
+    QCOMPARE(t.window->statusText(2), QStringLiteral("There are 200 Splittable Products"));
+}
+
+void DesktopSessionTest::closingTheWindowEndsTheProgramAtOnce()
+{
+    testing_support::TestEnvironment env;
+    const QString company = env.path(QStringLiteral("company"));
+    testing_support::CreateCompany(company, testing_support::StandardStock());
+    // An update feed that takes the connection and never answers: the check is still waiting when the window
+    // closes.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    addonlib::AddOnState& lib = addonlib::Lib();
+    lib.DataPath = company;
+    lib.OptionValues = testing_support::TestOptions();
+    addonlib::SaveOptionValues(lib);
+    addonlib::WriteSetting(QStringLiteral("UpdateFeedUrl"),
+                           QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(silent.serverPort()));
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(STOCKSPLIT_BIN_DIR "/stocksplit"), {QStringLiteral("--data"), company});
+    QVERIFY(program.waitForStarted());
+    QString window;
+    QCOMPARE(runTool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--pid"),
+                      QString::number(program.processId()), QStringLiteral("--name"), QStringLiteral("^Torvikss v")},
+                     &window),
+             0);
+    window = window.section(u'\n', 0, 0);
+    // The check has reached the feed.
+    QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections() || silent.waitForNewConnection(100), 10000);
+
+    // Esc is the Exit button.
+    QCOMPARE(runTool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window, QStringLiteral("key"),
+                      QStringLiteral("Escape")}),
+             0);
+    QElapsedTimer sinceClosed;
+    sinceClosed.start();
+    QVERIFY(program.waitForFinished(10000));
+    qInfo("window closed to process ended: %lld ms", sinceClosed.elapsed());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(sinceClosed.elapsed() < 500, qPrintable(QString::number(sinceClosed.elapsed())));
+}
+
+int main(int argc, char* argv[])
+{
+    DesktopSession session;
+    const std::string problem = session.start();
+    if (!problem.empty()) {
+        std::fprintf(stderr, "FAIL: no desktop session for the test: %s\n", problem.c_str());
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    DesktopSessionTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "desktop_session_test.moc"
