@@ -8,6 +8,8 @@
 // The company comes from the data tool's generator; before each measurement every child is put below zero and every
 // parent given ample stock, so each splittable row makes exactly one pair.
 
+#include "bench_support.h"
+
 #include "accounts/company_store.h"
 #include "addonlib/company_context.h"
 #include "addonlib/reporter.h"
@@ -18,7 +20,6 @@
 #include "tool/company_generator.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -68,12 +69,7 @@ private:
     Fixture()
     {
         // Settings (options and split numbers), the product cache and the journal go to the temporary folder.
-        const QString config = m_dir.filePath(u"config"_s);
-        ::setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
-        ::setenv("XDG_CACHE_HOME", m_dir.filePath(u"cache"_s).toLocal8Bit().constData(), 1);
-        ::setenv("XDG_DATA_HOME", m_dir.filePath(u"data"_s).toLocal8Bit().constData(), 1);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
-
+        bench_support::KeepStateIn(m_dir);
         folder = m_dir.filePath(u"company"_s);
         accounts::CompanyStore::Create(folder, u"Bench Company"_s);
         {
