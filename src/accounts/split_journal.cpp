@@ -68,6 +68,9 @@ SplitJournal::~SplitJournal()
     // Statements before their connection.
     m_insert.reset();
     m_delete.reset();
+    m_markRefused.reset();
+    m_durableOn.reset();
+    m_durableOff.reset();
 }
 
 void SplitJournal::fail(const std::exception& error) const
@@ -130,7 +133,15 @@ void SplitJournal::setDurable(bool durable)
     const int wanted = durable ? 1 : 0;
     if (m_durable == wanted)
         return;
-    m_db->exec(durable ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF");
+    // Switched twice for every pair: kept prepared rather than compiled each time.
+    std::unique_ptr<SQLite::Statement>& pragma = durable ? m_durableOn : m_durableOff;
+    if (!pragma)
+        pragma = std::make_unique<SQLite::Statement>(*m_db, durable ? "PRAGMA synchronous = FULL"
+                                                                    : "PRAGMA synchronous = OFF");
+    m_durable = -1;
+    pragma->tryReset();
+    pragma->exec();
+    pragma->tryReset();
     m_durable = wanted;
 }
 
@@ -149,7 +160,8 @@ qint64 SplitJournal::Add(const JournalRecord& record)
                        "?)");
         }
         SQLite::Statement& insert = *m_insert;
-        insert.reset();
+        // tryReset: after a failed write, reset gives that failure again, which is not this write's.
+        insert.tryReset();
         insert.bind(1, record.splitNumber);
         insert.bind(2, Utf8(record.reference));
         insert.bind(3, Utf8(record.parentCode));
@@ -174,11 +186,12 @@ qint64 SplitJournal::Add(const JournalRecord& record)
         else
             insert.bind(17);
         insert.exec();
-        insert.reset();
+        insert.tryReset();
         return m_db->getLastInsertRowid();
     } catch (const std::exception& error) {
+        // The statement is made ready for the next write; the reason of this one is what the user is told.
         if (m_insert)
-            m_insert->reset();
+            m_insert->tryReset();
         fail(error);
     }
 }
@@ -187,10 +200,17 @@ void SplitJournal::MarkInRefused(qint64 id)
 {
     try {
         setDurable(true);
-        SQLite::Statement update(*m_db, "UPDATE open_pair SET IN_REFUSED = 1 WHERE ID = ?");
+        if (!m_markRefused)
+            m_markRefused =
+                std::make_unique<SQLite::Statement>(*m_db, "UPDATE open_pair SET IN_REFUSED = 1 WHERE ID = ?");
+        SQLite::Statement& update = *m_markRefused;
+        update.tryReset();
         update.bind(1, static_cast<int64_t>(id));
         update.exec();
+        update.tryReset();
     } catch (const std::exception& error) {
+        if (m_markRefused)
+            m_markRefused->tryReset();
         fail(error);
     }
 }
@@ -202,13 +222,13 @@ void SplitJournal::Close(qint64 id)
         if (!m_delete)
             m_delete = std::make_unique<SQLite::Statement>(*m_db, "DELETE FROM open_pair WHERE ID = ?");
         SQLite::Statement& remove = *m_delete;
-        remove.reset();
+        remove.tryReset();
         remove.bind(1, static_cast<int64_t>(id));
         remove.exec();
-        remove.reset();
+        remove.tryReset();
     } catch (const std::exception& error) {
         if (m_delete)
-            m_delete->reset();
+            m_delete->tryReset();
         fail(error);
     }
 }

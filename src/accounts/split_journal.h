@@ -84,6 +84,9 @@ private:
     std::unique_ptr<SQLite::Database> m_db;
     std::unique_ptr<SQLite::Statement> m_insert;
     std::unique_ptr<SQLite::Statement> m_delete;
+    std::unique_ptr<SQLite::Statement> m_markRefused;
+    std::unique_ptr<SQLite::Statement> m_durableOn;
+    std::unique_ptr<SQLite::Statement> m_durableOff;
     bool m_readOnly;
     int m_version;      // of the file as it was opened: a journal opened for reading is read as it is
     int m_durable = -1; // the synchronous setting in force: -1 unknown, 0 off, 1 full

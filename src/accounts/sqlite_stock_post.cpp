@@ -51,6 +51,48 @@ QString IsoDate(const QVariant& value)
     return {};
 }
 
+// An IMMEDIATE transaction begun and ended through statements the connection keeps prepared (a run posts thousands),
+// rolled back unless committed.
+class PostingTransaction
+{
+public:
+    explicit PostingTransaction(StoreSession& session)
+        : m_session(session)
+    {
+        run("BEGIN IMMEDIATE");
+        m_open = true;
+    }
+    ~PostingTransaction()
+    {
+        if (!m_open)
+            return;
+        try {
+            run("ROLLBACK");
+        } catch (...) {
+            // The connection ends a transaction it cannot roll back when it closes; the posting has failed already.
+        }
+    }
+    PostingTransaction(const PostingTransaction&) = delete;
+    PostingTransaction& operator=(const PostingTransaction&) = delete;
+
+    void commit()
+    {
+        run("COMMIT");
+        m_open = false;
+    }
+
+private:
+    void run(const char* sql)
+    {
+        SQLite::Statement& statement = m_session.sharedStatement(sql);
+        const ResetAfterUse reset(statement);
+        statement.exec();
+    }
+
+    StoreSession& m_session;
+    bool m_open = false;
+};
+
 } // namespace
 
 class PostFieldSet::PostField final : public Field
@@ -148,18 +190,23 @@ bool SqliteStockPost::Update()
     try {
         m_session->checkFilePresent();
         m_session->parkCursors();
-        SQLite::Database& db = *m_session->db;
         // IMMEDIATE takes the write lock before anything is read, so the checks see exactly the stock the update
         // changes, and a second writer waits for the busy timeout instead of failing half-way.
-        SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+        PostingTransaction transaction(*m_session);
 
-        SQLite::Statement setting(db, "SELECT VALUE FROM company WHERE KEY = 'ALLOW_NEGATIVE_STOCK'");
-        const bool allowNegative =
-            !setting.executeStep() || setting.isColumnNull(0) || setting.getColumn(0).getString() == "Y";
-        setting.reset();
+        SQLite::Statement& setting =
+            m_session->sharedStatement("SELECT VALUE FROM company WHERE KEY = 'ALLOW_NEGATIVE_STOCK'");
+        bool allowNegative = true;
+        {
+            const ResetAfterUse reset(setting);
+            allowNegative =
+                !setting.executeStep() || setting.isColumnNull(0) || setting.getColumn(0).getString() == "Y";
+        }
 
-        SQLite::Statement lookup(db, "SELECT RECORD_NUMBER, STOCK_CODE, QTY_IN_STOCK, LAST_PURCHASE_PRICE, "
-                                     "ITEM_TYPE, INACTIVE FROM stock WHERE STOCK_CODE = ?");
+        SQLite::Statement& lookup = m_session->sharedStatement(
+            "SELECT RECORD_NUMBER, STOCK_CODE, QTY_IN_STOCK, LAST_PURCHASE_PRICE, ITEM_TYPE, INACTIVE FROM stock "
+            "WHERE STOCK_CODE = ?");
+        const ResetAfterUse resetLookup(lookup);
         const QString headerCode = m_header.written("STOCK_CODE").toString().trimmed();
         Projection levels;
         std::vector<PostingRow> rows;
@@ -176,7 +223,7 @@ bool SqliteStockPost::Update()
         }
         lookup.reset();
 
-        write(db, levels, rows);
+        write(levels, rows);
         m_session->checkFilePresent();
         transaction.commit();
         m_sent = true;
@@ -295,18 +342,22 @@ std::optional<SqliteStockPost::PostingRow> SqliteStockPost::project(SQLite::Stat
                       item.reference, item.details};
 }
 
-void SqliteStockPost::write(SQLite::Database& db, const Projection& levels, const std::vector<PostingRow>& rows) const
+void SqliteStockPost::write(const Projection& levels, const std::vector<PostingRow>& rows) const
 {
     const QString postedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-    SQLite::Statement changeStock(db, "UPDATE stock SET QTY_IN_STOCK = ? WHERE RECORD_NUMBER = ?");
+    SQLite::Statement& changeStock =
+        m_session->sharedStatement("UPDATE stock SET QTY_IN_STOCK = ? WHERE RECORD_NUMBER = ?");
+    const ResetAfterUse resetChange(changeStock);
     for (const auto& [recordNumber, level] : levels) {
         changeStock.bind(1, level);
         changeStock.bind(2, static_cast<int64_t>(recordNumber));
         changeStock.exec();
         changeStock.reset();
     }
-    SQLite::Statement append(db, "INSERT INTO stock_tran(STOCK_CODE, TYPE, DATE, QUANTITY, COST_PRICE, REFERENCE, "
-                                 "DETAILS, USER_NAME, POSTED_AT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    SQLite::Statement& append =
+        m_session->sharedStatement("INSERT INTO stock_tran(STOCK_CODE, TYPE, DATE, QUANTITY, COST_PRICE, REFERENCE, "
+                                   "DETAILS, USER_NAME, POSTED_AT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const ResetAfterUse resetAppend(append);
     for (const PostingRow& row : rows) {
         append.bind(1, ToUtf8(row.stockCode));
         append.bind(2, row.type);

@@ -86,7 +86,7 @@ private:
     std::optional<PostingRow> project(SQLite::Statement& lookup, const CheckedItem& item, bool allowNegative,
                                       Projection& levels, QString& reason) const;
     // The new levels and the postings, in the transaction under way.
-    void write(SQLite::Database& db, const Projection& levels, const std::vector<PostingRow>& rows) const;
+    void write(const Projection& levels, const std::vector<PostingRow>& rows) const;
 
     std::shared_ptr<StoreSession> m_session;
     QString m_userName;

@@ -6,7 +6,7 @@
 #include "accounts/sqlite_stock_tran.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -16,6 +16,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace accounts {
 
@@ -27,7 +29,67 @@ StoreSession::StoreSession(std::shared_ptr<SQLite::Database> database, const QSt
     , folder(dataFolder)
     , file(CompanyStore::DatabasePath(dataFolder))
     , readOnly(isReadOnly)
+    , m_encodedFile(QFile::encodeName(file))
 {}
+
+StoreSession::~StoreSession() = default;
+
+namespace {
+
+// Idle statements kept per text: a few records of one operation look up the same way at once; more are let go.
+constexpr std::size_t kIdlePerStatement = 4;
+
+} // namespace
+
+StatementHandle StoreSession::takeStatement(const std::string& sql)
+{
+    const auto idle = m_idleStatements.find(sql);
+    if (idle != m_idleStatements.end()) {
+        StatementHandle statement = std::move(idle->second);
+        m_idleStatements.erase(idle);
+        return statement;
+    }
+    return StatementHandle(PrepareStatement(db->getHandle(), sql));
+}
+
+void StoreSession::giveBackStatement(const std::string& sql, StatementHandle statement) noexcept
+{
+    if (!statement)
+        return;
+    sqlite3_reset(statement.get());
+    sqlite3_clear_bindings(statement.get());
+    try {
+        if (m_idleStatements.count(sql) < kIdlePerStatement)
+            m_idleStatements.emplace(sql, std::move(statement));
+    } catch (...) {
+        // Out of memory: the statement is finalized instead, and prepared again when next wanted.
+    }
+}
+
+SQLite::Statement& StoreSession::sharedStatement(const char* sql)
+{
+    std::unique_ptr<SQLite::Statement>& statement = m_sharedStatements[sql];
+    if (!statement)
+        statement = std::make_unique<SQLite::Statement>(*db, sql);
+    return *statement;
+}
+
+ResetAfterUse::ResetAfterUse(SQLite::Statement& statement)
+    : m_statement(statement)
+{
+    // A statement left stepped by a call that failed before its end starts from nothing.
+    m_statement.tryReset();
+    m_statement.clearBindings();
+}
+
+ResetAfterUse::~ResetAfterUse()
+{
+    m_statement.tryReset();
+    try {
+        m_statement.clearBindings();
+    } catch (...) {
+    }
+}
 
 void StoreSession::parkCursors()
 {
@@ -37,7 +99,10 @@ void StoreSession::parkCursors()
 
 void StoreSession::checkFilePresent() const
 {
-    if (!QFileInfo(file).isFile())
+    struct stat status
+    {
+    };
+    if (::stat(m_encodedFile.constData(), &status) != 0 || !S_ISREG(status.st_mode))
         throw AccountsError(AccountsError::Kind::Missing,
                             QStringLiteral("The company data file \"%1\" is no longer there: it was moved or deleted "
                                            "while Stock Split was using it. Check the data path, then try again.")
@@ -144,6 +209,9 @@ SqliteStockRecord::SqliteStockRecord(std::shared_ptr<StoreSession> session)
 SqliteStockRecord::~SqliteStockRecord()
 {
     std::erase(m_session->records, this);
+    m_session->giveBackStatement(m_cursorSql, std::move(m_cursor));
+    for (FindStatement& find : m_find)
+        m_session->giveBackStatement(find.sql, std::move(find.statement));
 }
 
 void SqliteStockRecord::fail(const std::exception& error)
@@ -207,15 +275,13 @@ std::string SqliteStockRecord::selectAskedFields(std::array<int, kStockFields.si
 
 bool SqliteStockRecord::seek(std::int64_t fromRecordNumber)
 {
-    sqlite3* db = m_session->db->getHandle();
     if (!m_cursor || m_preparedFieldCount != m_fieldCount) {
         // Only the fields asked for so far are selected: a scan that reads one field reads one column.
-        const std::string sql =
-            selectAskedFields(m_column) + " FROM stock WHERE RECORD_NUMBER >= ? ORDER BY RECORD_NUMBER";
-        m_cursor.reset();
+        std::string sql = selectAskedFields(m_column) + " FROM stock WHERE RECORD_NUMBER >= ? ORDER BY RECORD_NUMBER";
+        m_session->giveBackStatement(m_cursorSql, std::move(m_cursor));
         m_preparedFieldCount = -1;
-        sqlite3_stmt* statement = PrepareStatement(db, sql);
-        m_cursor.reset(statement);
+        m_cursor = m_session->takeStatement(sql);
+        m_cursorSql = std::move(sql);
         m_preparedFieldCount = m_fieldCount;
     } else {
         sqlite3_reset(m_cursor.get());
@@ -332,11 +398,10 @@ void SqliteStockRecord::prepareFind(FindStatement& find, std::uint32_t key, bool
     }
     sql += " ORDER BY RECORD_NUMBER LIMIT 1";
 
-    find.statement.reset();
+    m_session->giveBackStatement(find.sql, std::move(find.statement));
     find.key = 0;
-    sqlite3* db = m_session->db->getHandle();
-    sqlite3_stmt* statement = PrepareStatement(db, sql);
-    find.statement.reset(statement);
+    find.statement = m_session->takeStatement(sql);
+    find.sql = std::move(sql);
     find.key = key;
 }
 

@@ -4,6 +4,7 @@
 #include "accounts/object_model_support.h"
 #include "accounts/stock_schema.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -12,7 +13,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,6 +23,7 @@ struct sqlite3_stmt;
 
 namespace SQLite {
 class Database;
+class Statement;
 } // namespace SQLite
 
 // The object model over the embedded store: a work space, stock records and stock postings on one SQLite
@@ -33,6 +37,9 @@ class SqliteStockRecord;
 struct StoreSession
 {
     StoreSession(std::shared_ptr<SQLite::Database> database, const QString& dataFolder, bool isReadOnly);
+    ~StoreSession();
+    StoreSession(const StoreSession&) = delete;
+    StoreSession& operator=(const StoreSession&) = delete;
 
     std::shared_ptr<SQLite::Database> db;
     QString folder;
@@ -47,6 +54,40 @@ struct StoreSession
     // Throws AccountsError(Missing) when the company data file is no longer there: a posting written into a
     // deleted file would be reported as done and then be lost.
     void checkFilePresent() const;
+
+    // Statements stay prepared for as long as the connection is open: an Auto Split run posts thousands of pairs,
+    // each through fresh records and postings, and compiling the same few statements for every one of them would
+    // cost more than running them.
+    //
+    // A statement taken is the taker's alone (a record's look-up keeps its found row between calls) until it is
+    // given back; given back, it holds no row, so no read snapshot, and no bindings. Throws SQLite::Exception when
+    // the statement cannot be prepared.
+    StatementHandle takeStatement(const std::string& sql);
+    void giveBackStatement(const std::string& sql, StatementHandle statement) noexcept;
+    // A statement used within one call and left without a row when the call ends (ResetAfterUse), shared by every
+    // object of the connection.
+    SQLite::Statement& sharedStatement(const char* sql);
+
+private:
+    // The file's name as the system takes it, made once: the check runs several times per posting.
+    QByteArray m_encodedFile;
+    // Declared after db, so they are finalized before the connection can close.
+    std::unordered_multimap<std::string, StatementHandle> m_idleStatements;
+    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_sharedStatements;
+};
+
+// Resets a shared statement and clears its bindings when the scope ends, however it ends, so it never keeps a row
+// (and with it a read snapshot) or a value beyond the call that used it.
+class ResetAfterUse
+{
+public:
+    explicit ResetAfterUse(SQLite::Statement& statement);
+    ~ResetAfterUse();
+    ResetAfterUse(const ResetAfterUse&) = delete;
+    ResetAfterUse& operator=(const ResetAfterUse&) = delete;
+
+private:
+    SQLite::Statement& m_statement;
 };
 
 class SqliteWorkSpace final : public WorkSpace
@@ -103,6 +144,7 @@ private:
         std::array<std::array<std::string, 2>, kStockFields.size()> boundTexts;
         std::array<std::uint8_t, kStockFields.size()> boundSide{};
         StatementHandle statement;
+        std::string sql; // as taken from the session, to give it back
         // Which fields are looked for, which are selected and whether texts match partially; 0 before the first.
         std::uint32_t key = 0;
         // The column of each field in the statement's row, or -1 when it does not select it.
@@ -140,6 +182,7 @@ private:
     // The scan runs once per record of the company, so it talks to SQLite directly rather than through a wrapper
     // object per column read.
     StatementHandle m_cursor;
+    std::string m_cursorSql;
     int m_preparedFieldCount = -1;
     int m_fieldCount = 0;
     CursorState m_state = CursorState::Idle;

@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace addonlib {
@@ -100,6 +101,9 @@ CompanyLock::CompanyLock(const QString& dataPath, Kind kind, const QString& user
 CompanyLock::~CompanyLock()
 {
     unlock();
+    closeFile();
+    if (m_queueFd >= 0)
+        ::close(m_queueFd);
 }
 
 QString CompanyLock::HolderUser(const QString& userName)
@@ -113,27 +117,68 @@ QString CompanyLock::HolderUser(const QString& userName)
     return system;
 }
 
+bool CompanyLock::openFile()
+{
+    m_fd = OpenLockFile(m_path, O_RDWR | O_CREAT);
+    if (m_fd >= 0)
+        return true;
+    const int error = errno;
+    m_error = QStringLiteral("The lock file \"%1\" could not be opened (%2). Check that you may write to the "
+                             "folder \"%3\".")
+                  .arg(QDir::toNativeSeparators(m_path), SystemError(error),
+                       QDir::toNativeSeparators(QFileInfo(m_path).absolutePath()));
+    return false;
+}
+
+void CompanyLock::closeFile()
+{
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    m_fd = -1;
+    m_held = false;
+}
+
+bool CompanyLock::lockFile()
+{
+    if (Flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    const int error = errno;
+    if (error != EWOULDBLOCK) {
+        m_error = QStringLiteral("The lock file \"%1\" could not be locked (%2).")
+                      .arg(QDir::toNativeSeparators(m_path), SystemError(error));
+        closeFile();
+    }
+    return false;
+}
+
+bool CompanyLock::fileIsTheNamedOne() const
+{
+    struct stat held
+    {
+    };
+    struct stat named
+    {
+    };
+    return ::fstat(m_fd, &held) == 0 && ::stat(QFile::encodeName(m_path).constData(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 bool CompanyLock::tryOnce()
 {
-    const int fd = OpenLockFile(m_path, O_RDWR | O_CREAT);
-    if (fd < 0) {
-        const int error = errno;
-        m_error = QStringLiteral("The lock file \"%1\" could not be opened (%2). Check that you may write to the "
-                                 "folder \"%3\".")
-                      .arg(QDir::toNativeSeparators(m_path), SystemError(error),
-                           QDir::toNativeSeparators(QFileInfo(m_path).absolutePath()));
+    // The file stays open between holds: a run that takes the lock for every pair opens it once.
+    if (m_fd < 0 && !openFile())
         return false;
-    }
-    if (Flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::close(fd);
-        if (error != EWOULDBLOCK) {
-            m_error = QStringLiteral("The lock file \"%1\" could not be locked (%2).")
-                          .arg(QDir::toNativeSeparators(m_path), SystemError(error));
-        }
+    if (!lockFile())
         return false;
+    // A lock file removed or replaced while it was kept open would lock nothing that others see: the lock is taken
+    // on the file that is there now.
+    if (!fileIsTheNamedOne()) {
+        closeFile();
+        if (!openFile() || !lockFile())
+            return false;
     }
-    m_fd = fd;
+    m_held = true;
     writeHolder();
     return true;
 }
@@ -185,39 +230,52 @@ bool CompanyLock::lock(std::chrono::milliseconds timeout)
 
 void CompanyLock::unlock()
 {
-    if (m_fd < 0)
+    if (!m_held)
         return;
-    // Closing the file lets the lock go; what the holder wrote stays until the next one writes its own, and counts
-    // for nothing while nobody holds the lock.
-    ::close(m_fd);
-    m_fd = -1;
+    // What the holder wrote stays until the next one writes its own, and counts for nothing while nobody holds the
+    // lock. Should the lock not let go, closing the file lets it go for certain.
+    if (Flock(m_fd, LOCK_UN) != 0)
+        closeFile();
+    m_held = false;
 }
 
 bool CompanyLock::othersWaiting() const
 {
     if (m_queuePath.isEmpty())
         return false;
-    const int fd = OpenLockFile(m_queuePath, O_RDWR | O_CREAT);
-    if (fd < 0)
+    if (m_queueFd < 0)
+        m_queueFd = OpenLockFile(m_queuePath, O_RDWR | O_CREAT);
+    if (m_queueFd < 0)
         return false;
-    const bool waiting = Flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
+    // A waiter holds the queue shared while it waits; taking it alone for a moment tells whether one does.
+    const bool waiting = Flock(m_queueFd, LOCK_EX | LOCK_NB) != 0;
+    if (!waiting)
+        Flock(m_queueFd, LOCK_UN);
     return waiting;
 }
 
 void CompanyLock::writeHolder()
 {
-    const QStringList lines{
-        QStringLiteral("program=") + ProgramName(),
-        QStringLiteral("user=") + m_user,
-        QStringLiteral("pid=") + QString::number(QCoreApplication::applicationPid()),
-        QStringLiteral("host=") + QSysInfo::machineHostName(),
-        QStringLiteral("since=") + QDateTime::currentDateTimeUtc().toString(Qt::ISODate),
+    if (m_holderLines.isEmpty()) {
+        const QStringList lines{
+            QStringLiteral("program=") + ProgramName(),
+            QStringLiteral("user=") + m_user,
+            QStringLiteral("pid=") + QString::number(QCoreApplication::applicationPid()),
+            QStringLiteral("host=") + QSysInfo::machineHostName(),
+        };
+        m_holderLines = (lines.join(u'\n') + QStringLiteral("\nsince=")).toUtf8();
+    }
+    const QByteArray text =
+        m_holderLines + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1() + QByteArrayLiteral("\n");
+    // Who holds the lock is only ever shown to a person; failing to write it must not stop the work. Written over
+    // what was there and cut to its length only when the file was longer, so a holder taking the lock again and
+    // again does not have the file's blocks freed and allocated every time.
+    const ssize_t written = ::pwrite(m_fd, text.constData(), static_cast<size_t>(text.size()), 0);
+    struct stat status
+    {
     };
-    const QByteArray text = (lines.join(u'\n') + u'\n').toUtf8();
-    // Who holds the lock is only ever shown to a person; failing to write it must not stop the work.
-    if (::ftruncate(m_fd, 0) == 0) {
-        [[maybe_unused]] const ssize_t written = ::pwrite(m_fd, text.constData(), static_cast<size_t>(text.size()), 0);
+    if (written == text.size() && ::fstat(m_fd, &status) == 0 && status.st_size > text.size()) {
+        [[maybe_unused]] const int cut = ::ftruncate(m_fd, text.size());
     }
 }
 

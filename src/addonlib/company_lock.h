@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -52,7 +53,7 @@ public:
     // lock file cannot be used; errorText() then says which, naming the holder or the file.
     bool lock(std::chrono::milliseconds timeout);
     void unlock();
-    bool isLocked() const { return m_fd >= 0; }
+    bool isLocked() const { return m_held; }
 
     // True while another program waits for this lock (posting locks only): a holder that takes the lock again and
     // again, like Auto Split between its pairs, lets the waiter go first.
@@ -70,6 +71,12 @@ public:
     static QString HolderUser(const QString& userName);
 
 private:
+    bool openFile();
+    void closeFile();
+    // Takes the lock on the open file without waiting; false when another holds it, with the error text set when the
+    // file could not be locked at all.
+    bool lockFile();
+    bool fileIsTheNamedOne() const;
     bool tryOnce();
     void writeHolder();
 
@@ -77,7 +84,10 @@ private:
     QString m_queuePath;
     Kind m_kind;
     QString m_user;
-    int m_fd = -1;
+    int m_fd = -1;              // the lock file, kept open from the first lock to the end of the object
+    bool m_held = false;        // the lock is held on m_fd
+    mutable int m_queueFd = -1; // the queue file othersWaiting looks at, kept open likewise
+    QByteArray m_holderLines;   // what writeHolder writes before the time, made once
     QString m_error;
 };
 

@@ -46,20 +46,23 @@ bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qin
     const std::unique_ptr<accounts::StockRecord> record = workSpace.CreateStockRecord();
     const std::unique_ptr<accounts::StockPost> post = workSpace.CreateStockPost();
 
-    record->SetValue(u"STOCK_CODE"_s, stockCode);
+    // Both fields asked for before the look-up, so the row it finds carries them and reading them searches no more.
+    accounts::Field& code = record->Fields(u"STOCK_CODE"_s);
+    accounts::Field& price = record->Fields(u"LAST_PURCHASE_PRICE"_s);
+    code.SetValue(stockCode);
     if (!record->Find(false)) {
         m_lastRefusal = u"The stock code %1 is not in the accounts data."_s.arg(stockCode);
         return false;
     }
 
-    const double lastPurchasePrice = record->Value(u"LAST_PURCHASE_PRICE"_s).toDouble();
+    const double lastPurchasePrice = price.Value().toDouble();
     // Set before the posting is sent, so it holds even when the package refuses it: the Adjustment In that follows
     // reads it only after an accepted Adjustment Out.
     if (type == kAdjustmentOut)
         m_splitValue = lastPurchasePrice * quantity;
 
     // The code as the record holds it, which may differ in letter case from the text it was found with.
-    const QString storedCode = record->Value(u"STOCK_CODE"_s).toString();
+    const QString storedCode = code.Value().toString();
     post->Header().SetValue(u"STOCK_CODE"_s, storedCode);
 
     accounts::FieldSet& item = post->Items().Add();

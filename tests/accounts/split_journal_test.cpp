@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+#include <vector>
+
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
@@ -147,6 +150,39 @@ TEST_F(SplitJournalTest, AJournalThatCannotBeWrittenIsReportedByName)
     } catch (const accounts::AccountsError& error) {
         EXPECT_TRUE(error.text().contains(QDir::toNativeSeparators(file))) << error.text().toStdString();
     }
+}
+
+TEST_F(SplitJournalTest, AWriteThatFailsIsReportedByNameAndTheNextWriteWorks)
+{
+    std::unique_ptr<SplitJournal> journal = SplitJournal::Open(company, SplitJournal::Mode::Create);
+    journal->Close(journal->Add(Record(1)));
+    const qint64 refused = journal->Add(Record(2));
+
+    // The journal's table taken away under its kept statements (as a damaged or foreign file would be).
+    SQLite::Database other(SplitJournal::FilePath(company).toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("ALTER TABLE open_pair RENAME TO put_aside");
+    const std::vector<std::function<void()>> writes{
+        [&] { journal->Add(Record(3)); }, [&] { journal->MarkInRefused(refused); }, [&] { journal->Close(refused); }};
+    for (const std::function<void()>& write : writes) {
+        try {
+            write();
+            ADD_FAILURE() << "the write went through";
+        } catch (const accounts::AccountsError& error) {
+            EXPECT_TRUE(error.text().contains(QDir::toNativeSeparators(SplitJournal::FilePath(company))))
+                << error.text().toStdString();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "not reported as the journal's fault: " << error.what();
+        }
+    }
+
+    // Put back, the same journal object writes again.
+    other.exec("ALTER TABLE put_aside RENAME TO open_pair");
+    journal->MarkInRefused(refused);
+    journal->Close(journal->Add(Record(4)));
+    const std::vector<JournalRecord> open = journal->OpenRecords();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].splitNumber, 2);
+    EXPECT_TRUE(open[0].inRefused);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -101,6 +102,38 @@ TEST_F(CompanyLockTest, AHolderSeesThatAnotherWaitsForThePostingLock)
     EXPECT_TRUE(seen);
     EXPECT_TRUE(gotIt);
     EXPECT_FALSE(holder.othersWaiting());
+}
+
+TEST_F(CompanyLockTest, AHolderTakingTheLockAgainAndAgainExcludesOthersEveryTime)
+{
+    // Auto Split takes the posting lock for every pair with one object; each hold must exclude as the first did and
+    // each letting go must let go.
+    CompanyLock run(company, CompanyLock::Kind::Posting,
+                    QStringLiteral("A-USER-NAME-LONGER-THAN-THE-TIME-LINE-OF-A-LOCK"));
+    CompanyLock other(company, CompanyLock::Kind::Posting, QStringLiteral("CLERK"));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(run.lock(0ms)) << run.errorText().toStdString();
+        EXPECT_FALSE(other.lock(0ms));
+        run.unlock();
+        ASSERT_TRUE(other.lock(0ms)) << other.errorText().toStdString();
+        EXPECT_FALSE(run.lock(0ms));
+        // Who holds it is the holder as it wrote itself, with nothing left of a longer holder before it.
+        const std::optional<CompanyLock::Holder> holder = run.holder();
+        ASSERT_TRUE(holder.has_value());
+        EXPECT_EQ(holder->user, QStringLiteral("CLERK"));
+        QFile file(run.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().count('\n'), 5);
+        other.unlock();
+    }
+
+    // The lock file removed while the object kept it open: its next hold is on the file others now open.
+    ASSERT_TRUE(QFile::remove(run.filePath()));
+    ASSERT_TRUE(run.lock(0ms)) << run.errorText().toStdString();
+    CompanyLock newcomer(company, CompanyLock::Kind::Posting);
+    EXPECT_FALSE(newcomer.lock(0ms));
+    run.unlock();
+    EXPECT_TRUE(newcomer.lock(0ms));
 }
 
 TEST_F(CompanyLockTest, ALockFileThatCannotBeMadeIsReported)
