@@ -393,7 +393,33 @@ CompanyStore::CompanyStore(const QString& folder, Mode mode, int busyTimeoutMs)
     m_session = std::make_shared<StoreSession>(m_db, folder, mode == Mode::ReadOnly);
 }
 
-CompanyStore::~CompanyStore() = default;
+CompanyStore::~CompanyStore()
+{
+    endReading();
+}
+
+void CompanyStore::beginReading()
+{
+    if (m_reading)
+        return;
+    try {
+        m_db->exec("BEGIN DEFERRED");
+        m_reading = true;
+    } catch (const std::exception& error) {
+        ThrowStoreError(m_folder, error);
+    }
+}
+
+void CompanyStore::endReading() noexcept
+{
+    if (!m_reading)
+        return;
+    m_reading = false;
+    // Only read, so the commit has nothing to write; should it fail all the same, the rollback ends the
+    // transaction, so the next posting does not find itself inside it.
+    if (sqlite3_exec(m_db->getHandle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(m_db->getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
 
 SQLite::Database& CompanyStore::db()
 {

@@ -88,9 +88,17 @@ public:
     // released after the store is still safe to use.
     std::unique_ptr<WorkSpace> createWorkSpace(const QString& userName);
 
+    // Look-ups made between the two share one read transaction instead of each starting and ending its own: the
+    // snapshot they read is the one a row held by a record would keep anyway, and a scan of a hundred thousand
+    // look-ups no longer pays a commit per statement. Nothing may be written in between (a posting refuses to start
+    // inside it); a row a record still holds at the end keeps its snapshot as before. Throws AccountsError.
+    void beginReading();
+    void endReading() noexcept;
+
 private:
     QString m_folder;
     Mode m_mode;
+    bool m_reading = false;
     std::shared_ptr<SQLite::Database> m_db;
     std::shared_ptr<StoreSession> m_session;
 };

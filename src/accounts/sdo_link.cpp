@@ -136,6 +136,16 @@ Connection::~Connection()
     --m_company.OpenConnections;
 }
 
+void Connection::BeginReading()
+{
+    m_store->beginReading();
+}
+
+void Connection::EndReading() noexcept
+{
+    m_store->endReading();
+}
+
 QString Connection::SdoPriceText(double value) const
 {
     return RoundedDecimalText(value, m_costPriceDecimals);

@@ -35,6 +35,10 @@ public:
     // True when the company lets an Adjustment Out take stock below zero: an undo of a split is refused up front
     // where the child's stock would not cover it.
     bool SdoAllowsNegativeStock() const { return m_allowsNegativeStock; }
+    // Many look-ups in a row read in one transaction between these two (see CompanyStore::beginReading); nothing is
+    // posted in between. Begin throws AccountsError.
+    void BeginReading();
+    void EndReading() noexcept;
 
 private:
     friend struct ConnectResult SdoConnect(addonlib::CompanyContext& company, bool testSignIn, bool readOnly);

@@ -99,6 +99,40 @@ private:
     accounts::Field& m_reorderLevel;
 };
 
+// The look-ups of a stretch of rows read in one transaction; it is let go before anything is posted, and taken
+// again for the rows after.
+class ReadingTogether
+{
+public:
+    explicit ReadingTogether(accounts::Connection& connection)
+        : m_connection(connection)
+    {
+        resume();
+    }
+    ~ReadingTogether() { pause(); }
+    ReadingTogether(const ReadingTogether&) = delete;
+    ReadingTogether& operator=(const ReadingTogether&) = delete;
+
+    void resume()
+    {
+        if (!m_on) {
+            m_connection.BeginReading();
+            m_on = true;
+        }
+    }
+    void pause() noexcept
+    {
+        if (m_on) {
+            m_connection.EndReading();
+            m_on = false;
+        }
+    }
+
+private:
+    accounts::Connection& m_connection;
+    bool m_on = false;
+};
+
 // The run reads every level afresh at the row's turn, after the postings of earlier rows, through its one record.
 class LiveLevels : public LevelSource
 {
@@ -458,8 +492,10 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                 addonlib::ProgressSteps progress(m_reporter, lastRow);
                 // After a posting, which takes far longer than showing it, the next row is shown whatever its step.
                 bool posted = false;
+                ReadingTogether reading(*m_connection);
 
                 for (qint32 row = 1; row <= lastRow; ++row) {
+                    reading.resume();
                     if (posted)
                         progress.show(row);
                     else
@@ -482,6 +518,7 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                         // The scan's levels may be older than another program's postings: the row is decided again
                         // inside the posting lock, on levels read afresh, just before its postings. The record goes
                         // with its read snapshot, which later look-ups on this connection would go on reading.
+                        reading.pause();
                         liveLevels.reset();
                         record = workSpace.CreateStockRecord();
                         liveLevels = std::make_unique<LiveLevels>(*record);

@@ -139,6 +139,23 @@ TEST_F(KeptStatementsTest, ARecordMadeLaterSeesWhatOthersPostedMeanwhile)
     EXPECT_EQ(testing_support::QtyInStock(folder(), QStringLiteral("PARENT")), -3.0);
 }
 
+TEST_F(KeptStatementsTest, LookUpsReadTogetherShareOneSnapshotAndPostingFollowsFromTheNewest)
+{
+    store->beginReading();
+    EXPECT_EQ(FoundQty(QStringLiteral("PARENT")), 10.0);
+    PostElsewhere("UPDATE stock SET QTY_IN_STOCK = QTY_IN_STOCK - 4 WHERE STOCK_CODE = 'PARENT'");
+    // No record holds a row in between; the transaction alone keeps what the first look-up read.
+    EXPECT_EQ(FoundQty(QStringLiteral("PARENT")), 10.0);
+    store->endReading();
+    EXPECT_EQ(FoundQty(QStringLiteral("PARENT")), 6.0);
+    ASSERT_TRUE(Post(QStringLiteral("PARENT"), 2, 1));
+    EXPECT_EQ(testing_support::QtyInStock(folder(), QStringLiteral("PARENT")), 5.0);
+    // Taken again after the posting, it reads the level the posting left.
+    store->beginReading();
+    EXPECT_EQ(FoundQty(QStringLiteral("PARENT")), 5.0);
+    store->endReading();
+}
+
 TEST_F(KeptStatementsTest, TwoLiveRecordsLookingUpAlikeKeepTheirOwnRecords)
 {
     auto first = workSpace->CreateStockRecord();

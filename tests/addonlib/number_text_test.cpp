@@ -169,6 +169,10 @@ INSTANTIATE_TEST_SUITE_P(Values, RoundTest,
                                            RoundCase{2147483647.4, 2147483647}, RoundCase{2147483647.5, std::nullopt},
                                            RoundCase{-2147483648.0, -2147483647 - 1},
                                            RoundCase{-2147483649.0, std::nullopt}, RoundCase{1e12, std::nullopt},
+                                           RoundCase{0.0, 0}, RoundCase{-0.0, 0}, RoundCase{42.0, 42},
+                                           RoundCase{-42.0, -42}, RoundCase{-2147483648.4, -2147483647 - 1},
+                                           RoundCase{-2147483648.5, -2147483647 - 1},
+                                           RoundCase{-2147483648.6, std::nullopt},
                                            RoundCase{std::numeric_limits<double>::quiet_NaN(), std::nullopt},
                                            RoundCase{std::numeric_limits<double>::infinity(), std::nullopt}));
 
