@@ -183,16 +183,8 @@ QString NumberText(qint64 value)
     return QString::number(value);
 }
 
-std::optional<qint32> RoundToInt32(double value)
+std::optional<qint32> RoundFractionToInt32(double value)
 {
-    // Stock figures are nearly always whole already, and a scan rounds three of them per product: those need no
-    // rounding call, which saves and restores the floating-point state each time.
-    if (value >= static_cast<double>(std::numeric_limits<qint32>::min()) &&
-        value <= static_cast<double>(std::numeric_limits<qint32>::max())) {
-        const auto whole = static_cast<qint32>(value);
-        if (static_cast<double>(whole) == value)
-            return whole;
-    }
     if (!std::isfinite(value))
         return std::nullopt;
     // nearbyint rounds in the default mode, to nearest with halves to even, and raises no inexact exception.

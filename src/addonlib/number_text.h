@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <limits>
 #include <optional>
 
 // The number rules used wherever a text becomes a number or a number becomes a text. They never depend on the
@@ -30,9 +31,23 @@ inline QString NumberText(int value)
     return NumberText(static_cast<qint64>(value));
 }
 
+// RoundToInt32 of a value that is not already a whole number in range.
+std::optional<qint32> RoundFractionToInt32(double value);
+
 // Rounds to the nearest whole number, halves to the even neighbour (2.5 gives 2, 3.5 gives 4). Empty when the
 // value is not finite or the result does not fit a 32-bit signed integer.
-std::optional<qint32> RoundToInt32(double value);
+// Stock figures are nearly always whole already, and a scan rounds three of them per product: those take no call,
+// and no rounding, which saves and restores the floating-point state each time.
+inline std::optional<qint32> RoundToInt32(double value)
+{
+    if (value >= static_cast<double>(std::numeric_limits<qint32>::min()) &&
+        value <= static_cast<double>(std::numeric_limits<qint32>::max())) {
+        const auto whole = static_cast<qint32>(value);
+        if (static_cast<double>(whole) == value)
+            return whole;
+    }
+    return RoundFractionToInt32(value);
+}
 
 // Val, then RoundToInt32.
 std::optional<qint32> TextToInt32(QStringView text);
