@@ -170,7 +170,8 @@ public:
         }
         // Kept as given, so the look-up binds the bytes without a QString in between.
         m_writtenUtf8.assign(text);
-        m_written = QVariant();
+        if (m_written.isValid())
+            m_written = QVariant();
         m_writtenIsUtf8 = true;
         m_record.m_writtenFields |= 1u << m_index;
     }
@@ -186,7 +187,9 @@ public:
     // The UTF-8 bytes stay until the next SetUtf8, so a look-up that has just cleared them can still bind them.
     void clearWritten()
     {
-        m_written = QVariant();
+        // A look-up by UTF-8 never set the variant; leaving it alone spares a scan a variant per record.
+        if (m_written.isValid())
+            m_written = QVariant();
         m_writtenIsUtf8 = false;
     }
 
