@@ -403,7 +403,10 @@ void CompanyStore::beginReading()
     if (m_reading)
         return;
     try {
-        m_db->exec("BEGIN DEFERRED");
+        // Kept prepared, as an Auto Split run takes it again after every pair it posts.
+        SQLite::Statement& begin = m_session->sharedStatement("BEGIN DEFERRED");
+        const ResetAfterUse use(begin);
+        begin.exec();
         m_reading = true;
     } catch (const std::exception& error) {
         ThrowStoreError(m_folder, error);
@@ -415,10 +418,16 @@ void CompanyStore::endReading() noexcept
     if (!m_reading)
         return;
     m_reading = false;
-    // Only read, so the commit has nothing to write; should it fail all the same, the rollback ends the
-    // transaction, so the next posting does not find itself inside it.
-    if (sqlite3_exec(m_db->getHandle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        sqlite3_exec(m_db->getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    try {
+        SQLite::Statement& commit = m_session->sharedStatement("COMMIT");
+        const ResetAfterUse use(commit);
+        commit.exec();
+        return;
+    } catch (...) {
+        // Only read, so the commit has nothing to write; should it fail all the same, the rollback ends the
+        // transaction, so the next posting does not find itself inside it.
+    }
+    sqlite3_exec(m_db->getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 SQLite::Database& CompanyStore::db()

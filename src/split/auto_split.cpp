@@ -106,9 +106,7 @@ class ReadingTogether
 public:
     explicit ReadingTogether(accounts::Connection& connection)
         : m_connection(connection)
-    {
-        resume();
-    }
+    {}
     ~ReadingTogether() { pause(); }
     ReadingTogether(const ReadingTogether&) = delete;
     ReadingTogether& operator=(const ReadingTogether&) = delete;
@@ -493,9 +491,10 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                 // After a posting, which takes far longer than showing it, the next row is shown whatever its step.
                 bool posted = false;
                 ReadingTogether reading(*m_connection);
+                if (dryRun)
+                    reading.resume();
 
                 for (qint32 row = 1; row <= lastRow; ++row) {
-                    reading.resume();
                     if (posted)
                         progress.show(row);
                     else
@@ -504,8 +503,12 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                     FirstLook look;
                     if (!dryRun) {
                         look = LookFirst(rows, row, liveLevels->fields(), useFreeStock, useReorderLevel);
-                        if (look.skips)
+                        // Taken from the first row a look passes over, so a run in which every row posts never
+                        // takes and lets go a transaction around a single look-up.
+                        if (look.skips) {
+                            reading.resume();
                             continue;
+                        }
                     }
                     const catalogue::ProductRow productRow = rows.row(row);
                     std::optional<LevelsAfterFirstLook> afterLook;
