@@ -317,7 +317,7 @@ bool LoadProductsFromCache(ProductCatalogue& catalogue, const addonlib::CompanyC
         ProductRowTable table(count);
         table.reserve(expected, 0);
         SearchIndex index;
-        index.reserve(expected, bytesPerLine / 3);
+        index.reserve(expected, bytesPerLine / 2);
         addonlib::ProgressSteps progress(reporter, count);
         if (count > 0)
             ReadCacheRows(ReadWhole(*file, fileSize), count, table, index, progress);
