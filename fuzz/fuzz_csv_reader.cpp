@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
                 const accounts::FieldValue value = accounts::ParseFieldValue(field, cell);
                 if (!value.ok())
                     continue;
-                const QString detail = field.name + QStringLiteral(": \"") + cell + u'"';
+                const QString detail = QString::fromLatin1(field.name) + QStringLiteral(": \"") + cell + u'"';
                 if (field.kind == accounts::StockFieldKind::Code || field.kind == accounts::StockFieldKind::Text) {
                     const QString stored = value.value.toString();
                     Require(!HasControlCharacter(stored), "an accepted text holds no control character", detail);

@@ -23,11 +23,13 @@ public:
         m_next = maximum > 0 ? nextAfter(0) : std::numeric_limits<std::int64_t>::min();
     }
 
-    // The loop has reached this value.
-    void set(int value)
+    // The loop has reached this value. True when it was passed on.
+    bool set(int value)
     {
-        if (value >= m_next)
-            show(value);
+        if (value < m_next)
+            return false;
+        show(value);
+        return true;
     }
     // The same, always passed on: for a moment that takes far longer than the update (a posting).
     void show(int value)

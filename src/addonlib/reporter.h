@@ -47,6 +47,9 @@ public:
     virtual void refreshDisplay() {}
     // The work has ended, and the user goes on with the next product.
     virtual void readyForNextProduct() {}
+    // Whoever drives the work no longer wants its result (the program is ending). Work that changes nothing, a load,
+    // ends at its next step as if it had been stopped by a fault, and says nothing; work that posts goes on.
+    virtual bool stopRequested() const { return false; }
 };
 
 // Messages that only inform: the user reads them and goes on, so nothing waits for an answer.

@@ -345,7 +345,16 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // The unload is never refused; the accounts connection is left as it is.
     addonlib::Lib().MainWindowLoaded = false;
+    // A load under way sees this at its next step and ends, so the program ends at once rather than when the
+    // load would have.
+    m_closed = true;
     event->accept();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    m_closed = false;
+    QWidget::showEvent(event);
 }
 
 void MainWindow::endProgram()

@@ -99,11 +99,14 @@ public:
     void setWaitCursor(bool wait);
     // Where the keyboard focus goes when a load or a run ends.
     void focusProductBox();
+    // The window was closed and has not been shown since: the program is ending.
+    bool closed() const { return m_closed; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -165,6 +168,7 @@ private:
     QString m_searchText;
     int m_waitCursors = 0;
     bool m_programEndRequested = false;
+    bool m_closed = false;
     // Panel 3 while no connection is open: the user signed in, in capitals; empty when no sign-in is held.
     QString m_signedInUser;
     double m_dpiX = 96;

@@ -102,4 +102,9 @@ addonlib::MessageAnswer WindowReporter::ask(const QString& title, const QString&
     return ui_common::MessageBox::show(&m_window, title, text, icon, buttons);
 }
 
+bool WindowReporter::stopRequested() const
+{
+    return m_window.closed();
+}
+
 } // namespace app

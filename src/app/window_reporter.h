@@ -32,6 +32,7 @@ public:
     void setWaiting(bool waiting) override;
     void refreshDisplay() override;
     void readyForNextProduct() override;
+    bool stopRequested() const override;
 
     void tell(const QString& title, const QString& text, addonlib::MessageIcon icon) override;
     addonlib::MessageAnswer ask(const QString& title, const QString& text, addonlib::MessageIcon icon,

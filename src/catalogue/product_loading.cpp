@@ -99,6 +99,7 @@ ScanOutcome scanStockRecords(accounts::WorkSpace& workSpace, const addonlib::Opt
 {
     ScanOutcome outcome;
     std::optional<CacheWriter> writer;
+    bool stopped = false;
     try {
         // The scan record walks every record; the look-up record finds children without moving it.
         const std::unique_ptr<accounts::StockRecord> scan = workSpace.CreateStockRecord();
@@ -140,7 +141,11 @@ ScanOutcome scanStockRecords(accounts::WorkSpace& workSpace, const addonlib::Opt
                 const bool moved = i == 1 ? scan->MoveFirst() : scan->MoveNext();
                 if (!moved)
                     break;
-                progress.set(i);
+                // Asked only as often as the bar moves: the window lets a close through only then.
+                if (progress.set(i) && reporter.stopRequested()) {
+                    stopped = true;
+                    break;
+                }
                 const std::string_view field = fields.splitInfo.Utf8(scratch[0]);
                 if (!MayHoldSplitInfo(field))
                     continue;
@@ -167,7 +172,7 @@ ScanOutcome scanStockRecords(accounts::WorkSpace& workSpace, const addonlib::Opt
                 append(builder.build(code, description, childText, searchDescriptions));
             }
         }
-        outcome.completed = true;
+        outcome.completed = !stopped;
     } catch (const accounts::AccountsError& error) {
         outcome.error = error.text();
     } catch (const std::exception& error) {

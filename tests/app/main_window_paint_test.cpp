@@ -48,6 +48,7 @@ private slots:
     void startUpLoadIsOnScreenBeforeItsFirstRecord();
     void longLoadMovesTheBarAtTheCostOfAFewUpdates();
     void autoSplitShowsItsRowsAsTheyArePosted();
+    void closingTheWindowEndsALoadAtItsNextStep();
 };
 
 void MainWindowPaintTest::startUpLoadIsOnScreenBeforeItsFirstRecord()
@@ -123,6 +124,31 @@ void MainWindowPaintTest::autoSplitShowsItsRowsAsTheyArePosted()
     QCOMPARE(paintedAtEachPosting.size(), 4);
     // By the second pair's first posting the first pair's row is on the screen.
     QVERIFY2(paintedAtEachPosting[2] == QStringLiteral("1"), qPrintable(paintedAtEachPosting.join(u',')));
+}
+
+// A window closed during a long load (the start-up load of a big company) ends the program at once, not when the
+// load would have ended.
+void MainWindowPaintTest::closingTheWindowEndsALoadAtItsNextStep()
+{
+    WindowUnderTest t(testing_support::BulkStock(3000, 4));
+    t.load();
+    int wholeLoad = 0;
+    {
+        testing_support::ScopedInjection injection;
+        t.window->refreshProducts();
+        wholeLoad = injection->moves;
+    }
+
+    testing_support::ScopedInjection injection;
+    injection->onMove = [&](int move) {
+        if (move == 100)
+            t.window->close();
+    };
+    t.window->refreshProducts();
+
+    QVERIFY(!t.window->isVisible());
+    QVERIFY2(wholeLoad >= 3000 && injection->moves < 120,
+             qPrintable(QStringLiteral("%1 of %2 records read").arg(injection->moves).arg(wholeLoad)));
 }
 
 QTEST_MAIN(MainWindowPaintTest)
