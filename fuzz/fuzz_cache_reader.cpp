@@ -5,7 +5,9 @@
 
 #include "fuzz_check.h"
 
+#include "addonlib/progress_steps.h"
 #include "catalogue/product_cache.h"
+#include "catalogue/product_catalogue.h"
 
 #include <QIODevice>
 
@@ -47,6 +49,12 @@ private:
     int m_reads = 0;
 };
 
+class NoReporter : public addonlib::ProgressReporter
+{
+public:
+    void showStatus(const QString&) override {}
+};
+
 std::vector<catalogue::ProductRow> ReadAll(const QByteArray& bytes, qint64 step, bool* malformed)
 {
     TricklingDevice device(bytes, step);
@@ -58,6 +66,24 @@ std::vector<catalogue::ProductRow> ReadAll(const QByteArray& bytes, qint64 step,
     if (malformed)
         *malformed = reader.malformed();
     Require(!reader.next(row), "nothing is read after the reading stopped");
+    return rows;
+}
+
+// What the load makes of the whole file: the rows of its table, each checked against its search index entry.
+std::vector<catalogue::ProductRow> ReadLoaded(const QByteArray& bytes)
+{
+    NoReporter reporter;
+    addonlib::ProgressSteps progress(reporter, 0);
+    catalogue::ProductRowTable table;
+    catalogue::SearchIndex index;
+    const qint32 read = catalogue::ReadCacheRows(bytes, 100000, table, index, progress);
+    Require(read == table.filledRows() && index.size() == read + 1, "every row read is in the table and the index");
+    std::vector<catalogue::ProductRow> rows;
+    for (qint32 r = 1; r <= read; ++r) {
+        rows.push_back(table.row(r));
+        Require(index.entry(r) == QString::number(r) + QStringLiteral("^") + rows.back().SearchKey,
+                "the index holds the row's search key");
+    }
     return rows;
 }
 
@@ -82,6 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     bool malformedWhole = false;
     const std::vector<catalogue::ProductRow> whole = ReadAll(file, file.size() + 1, &malformedWhole);
     Require(rows == whole && malformed == malformedWhole, "the rows do not depend on how the file arrives");
+    // The load's reader of a whole file, which keeps the file's bytes as its table's text, reads the same rows and
+    // the same search keys.
+    const std::vector<catalogue::ProductRow> loaded = ReadLoaded(file);
+    Require(loaded == rows, "the load reads the rows the line reader reads");
 
     // Every row read, and the input's text as a row (its four columns between unit separators), written again
     // read back as they were.

@@ -17,7 +17,8 @@ class QIODevice;
 
 namespace addonlib {
 struct CompanyContext;
-}
+class ProgressSteps;
+} // namespace addonlib
 
 namespace catalogue {
 
@@ -55,6 +56,12 @@ private:
     std::string m_buffer;
     bool m_failed = false;
 };
+
+// Reads the first count lines of a whole cache file's bytes into an empty table, which takes the bytes as its text,
+// and appends their entries to the index, by the same rules as CacheReader: the reading stops at the first line that
+// does not hold four quoted fields. Gives the number of rows read and sets the progress after each.
+qint32 ReadCacheRows(QByteArray bytes, qint32 count, ProductRowTable& table, SearchIndex& index,
+                     addonlib::ProgressSteps& progress);
 
 // Reads rows from an open file, line by line. next() gives false at the end of the file and at the first line that
 // does not hold four quoted fields; nothing after such a line is read.

@@ -5,6 +5,8 @@
 #include "catalogue/utf8_text.h"
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -216,9 +218,10 @@ std::string_view ProductRowTable::utf8(qint32 r, Column column) const
 {
     if (r < 1 || r > filledRows())
         return {};
-    const std::size_t i = static_cast<std::size_t>(r - 1) * 4 + static_cast<std::size_t>(column);
-    const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
-    return std::string_view(m_text).substr(begin, m_ends[i] - begin);
+    const RowSpans& spans = m_rows[static_cast<std::size_t>(r - 1)];
+    const auto c = static_cast<std::size_t>(column);
+    const std::uint32_t begin = spans.bounds[2 * c];
+    return std::string_view(m_text.constData() + spans.base + begin, spans.bounds[2 * c + 1] - begin);
 }
 
 QString ProductRowTable::text(qint32 r, Column column) const
@@ -234,36 +237,57 @@ ProductRow ProductRowTable::row(qint32 r) const
     return {text(r, Column::FromText), text(r, Column::Factor), text(r, Column::ToText), text(r, Column::SearchKey)};
 }
 
+void ProductRowTable::appendContiguous(const std::array<std::size_t, 5>& ends)
+{
+    if (ends[4] - ends[0] > std::numeric_limits<std::uint32_t>::max()) {
+        m_text.truncate(static_cast<qsizetype>(ends[0]));
+        throw std::length_error("a product row's texts exceed 4 GiB");
+    }
+    RowSpans spans{ends[0], {}};
+    for (std::size_t c = 0; c < 4; ++c) {
+        spans.bounds[2 * c] = static_cast<std::uint32_t>(ends[c] - ends[0]);
+        spans.bounds[2 * c + 1] = static_cast<std::uint32_t>(ends[c + 1] - ends[0]);
+    }
+    m_rows.push_back(spans);
+    m_allocated = std::max(m_allocated, filledRows());
+}
+
 void ProductRowTable::append(const ProductRow& row)
 {
+    std::array<std::size_t, 5> ends{static_cast<std::size_t>(m_text.size())};
+    std::size_t c = 0;
     for (const QString* column : {&row.FromText, &row.Factor, &row.ToText, &row.SearchKey}) {
         AppendUtf8(m_text, *column);
-        m_ends.push_back(m_text.size());
+        ends[++c] = static_cast<std::size_t>(m_text.size());
     }
-    m_allocated = std::max(m_allocated, filledRows());
+    appendContiguous(ends);
 }
 
 void ProductRowTable::appendUtf8(std::string_view fromText, std::string_view factor, std::string_view toText,
                                  std::string_view searchKey)
 {
+    std::array<std::size_t, 5> ends{static_cast<std::size_t>(m_text.size())};
+    std::size_t c = 0;
     for (const std::string_view column : {fromText, factor, toText, searchKey}) {
         if (IsValidUtf8(column))
-            m_text.append(column);
+            m_text.append(column.data(), static_cast<qsizetype>(column.size()));
         else
             AppendUtf8(m_text, QString::fromUtf8(column.data(), static_cast<qsizetype>(column.size())));
-        m_ends.push_back(m_text.size());
+        ends[++c] = static_cast<std::size_t>(m_text.size());
     }
-    m_allocated = std::max(m_allocated, filledRows());
+    appendContiguous(ends);
 }
 
 void ProductRowTable::appendValidUtf8(std::string_view fromText, std::string_view factor, std::string_view toText,
                                       std::string_view searchKey)
 {
+    std::array<std::size_t, 5> ends{static_cast<std::size_t>(m_text.size())};
+    std::size_t c = 0;
     for (const std::string_view column : {fromText, factor, toText, searchKey}) {
-        m_text.append(column);
-        m_ends.push_back(m_text.size());
+        m_text.append(column.data(), static_cast<qsizetype>(column.size()));
+        ends[++c] = static_cast<std::size_t>(m_text.size());
     }
-    m_allocated = std::max(m_allocated, filledRows());
+    appendContiguous(ends);
 }
 
 void ProductRowTable::reserve(qint32 rows, std::size_t bytesPerRow)
@@ -271,22 +295,60 @@ void ProductRowTable::reserve(qint32 rows, std::size_t bytesPerRow)
     if (rows <= 0)
         return;
     const std::size_t more = static_cast<std::size_t>(rows);
-    m_ends.reserve(m_ends.size() + more * 4);
-    m_text.reserve(m_text.size() + more * bytesPerRow);
+    m_rows.reserve(m_rows.size() + more);
+    m_text.reserve(m_text.size() + static_cast<qsizetype>(more * bytesPerRow));
 }
 
 void ProductRowTable::setAllocatedRows(qint32 allocatedRows)
 {
     m_allocated = std::max<qint32>(allocatedRows, 0);
     if (filledRows() > m_allocated) {
-        m_ends.resize(static_cast<std::size_t>(m_allocated) * 4);
-        m_text.resize(m_ends.empty() ? 0 : m_ends.back());
+        m_rows.resize(static_cast<std::size_t>(m_allocated));
+        // The text the kept rows use ends at the furthest of their columns, which for rows read from bytes taken
+        // whole need not be the last row's.
+        std::size_t used = 0;
+        for (const RowSpans& spans : m_rows)
+            used = std::max(used, spans.base + *std::max_element(spans.bounds.begin(), spans.bounds.end()));
+        m_text.truncate(static_cast<qsizetype>(used));
     }
+}
+
+void ProductRowTable::adoptText(QByteArray bytes)
+{
+    m_text = std::move(bytes);
+}
+
+std::size_t ProductRowTable::appendText(std::string_view bytes)
+{
+    const auto at = static_cast<std::size_t>(m_text.size());
+    m_text.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return at;
+}
+
+bool ProductRowTable::appendSpans(const ColumnSpans& columns)
+{
+    std::size_t base = columns[0].first;
+    std::size_t top = columns[0].second;
+    for (const auto& [begin, end] : columns) {
+        base = std::min(base, begin);
+        top = std::max(top, end);
+    }
+    if (top - base > std::numeric_limits<std::uint32_t>::max())
+        return false;
+    // Filled where it lies: a row built aside and copied in costs more here than reading its line did.
+    RowSpans& spans = m_rows.emplace_back();
+    spans.base = base;
+    for (std::size_t c = 0; c < 4; ++c) {
+        spans.bounds[2 * c] = static_cast<std::uint32_t>(columns[c].first - base);
+        spans.bounds[2 * c + 1] = static_cast<std::uint32_t>(columns[c].second - base);
+    }
+    m_allocated = std::max(m_allocated, filledRows());
+    return true;
 }
 
 std::size_t ProductRowTable::memoryBytes() const
 {
-    return m_text.capacity() + m_ends.capacity() * sizeof(std::size_t);
+    return static_cast<std::size_t>(m_text.capacity()) + m_rows.capacity() * sizeof(RowSpans);
 }
 
 SearchIndex BuildSearchIndex(const ProductRowTable& table, qint32 count)

@@ -5,12 +5,16 @@
 
 #include "catalogue/search_index.h"
 
+#include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace addonlib {
@@ -92,10 +96,11 @@ std::optional<RowCodeViews> CodesOfRow(const ProductRowTable& table, qint32 r);
 QString CountText(qint64 count);
 
 // The rows of the product table: rows 0 to allocatedRows(), of which 1 to filledRows() hold products and all the
-// others are empty. The texts of all rows are kept back to back in one UTF-8 buffer: a table of a hundred thousand
-// products is a few allocations rather than four hundred thousand, reads from the cache file without converting
-// anything, and empty rows take no memory, so a table allocated for a million stock records costs what its filled
-// rows cost. Rows are handed out as copies.
+// others are empty. The texts of all rows live in one UTF-8 buffer and each row keeps where its four columns begin
+// and end in it: a table of a hundred thousand products is a few allocations rather than four hundred thousand, can
+// take the product cache file's bytes as they were read (the quotes, commas and line ends between the columns
+// simply stay unused) and empty rows take no memory, so a table allocated for a million stock records costs what its
+// filled rows cost. Rows are handed out as copies.
 class ProductRowTable
 {
 public:
@@ -105,7 +110,7 @@ public:
     explicit ProductRowTable(qint32 allocatedRows);
 
     qint32 allocatedRows() const { return m_allocated; }
-    qint32 filledRows() const { return static_cast<qint32>(m_ends.size() / 4); }
+    qint32 filledRows() const { return static_cast<qint32>(m_rows.size()); }
     // Row r; the empty row for row 0, for a row not filled, and for a number outside the table.
     ProductRow row(qint32 r) const;
     ProductRow operator[](qint32 r) const { return row(r); }
@@ -126,12 +131,32 @@ public:
     // Allocates exactly rows 0 to allocatedRows; filled rows above it are dropped.
     void setAllocatedRows(qint32 allocatedRows);
 
+    // For a reader that fills the table from bytes it has read whole: the table takes them as its text, which must
+    // be empty so far, and rows are then added as positions in it. A column may also lie in text appended later.
+    void adoptText(QByteArray bytes);
+    // The text's bytes, to make a column shorter where it lies (a doubled quote made single).
+    char* textData() { return m_text.data(); }
+    // Appends bytes to the text and gives where they begin.
+    std::size_t appendText(std::string_view bytes);
+    // Fills the next row with columns at [begin, end) of the text, which must hold valid UTF-8 there. False, with
+    // nothing added, when the row's columns lie too far apart to be kept (more than 4 GiB).
+    using ColumnSpans = std::array<std::pair<std::size_t, std::size_t>, 4>;
+    bool appendSpans(const ColumnSpans& columns);
+
     // Heap bytes held.
     std::size_t memoryBytes() const;
 
 private:
-    std::string m_text;              // the columns of rows 1, 2, ... in column order
-    std::vector<std::size_t> m_ends; // where each column ends in m_text; it begins where the one before ends
+    // Where a row's columns lie: from base + bounds[2c] to base + bounds[2c + 1] for column c.
+    struct RowSpans
+    {
+        std::size_t base;
+        std::array<std::uint32_t, 8> bounds;
+    };
+    void appendContiguous(const std::array<std::size_t, 5>& ends);
+
+    QByteArray m_text;
+    std::vector<RowSpans> m_rows; // rows 1, 2, ...
     qint32 m_allocated = 0;
 };
 

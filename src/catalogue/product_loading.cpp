@@ -52,6 +52,25 @@ struct LoadFields
     accounts::Field& childDescription;
 };
 
+// The rest of the file in one buffer, read with as few calls as its size allows; the table keeps the buffer as its
+// text, so the lines are never copied.
+QByteArray ReadWhole(QIODevice& file, qint64 sizeHint)
+{
+    QByteArray bytes(std::max<qint64>(sizeHint, 0) + 1, Qt::Uninitialized);
+    qint64 filled = 0;
+    for (;;) {
+        // One byte more than the file held when opened tells its end without a further read in the usual case.
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const qint64 got = file.read(bytes.data() + filled, bytes.size() - filled);
+        if (got <= 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return bytes;
+}
+
 QString Text(std::string_view utf8)
 {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -301,23 +320,12 @@ bool LoadProductsFromCache(ProductCatalogue& catalogue, const addonlib::CompanyC
         const qint32 expected = static_cast<qint32>(std::min<qint64>(count, fileSize / kShortestCacheLine + 1));
         const std::size_t bytesPerLine = expected > 0 ? static_cast<std::size_t>(fileSize / expected) : 0;
         ProductRowTable table(count);
-        table.reserve(expected, bytesPerLine);
+        table.reserve(expected, 0);
         SearchIndex index;
-        index.reserve(expected, bytesPerLine / 3);
-
-        CacheReader reader(file);
-        CacheColumns columns;
+        index.reserve(expected, bytesPerLine / 2);
         addonlib::ProgressSteps progress(reporter, count);
-        for (qint32 i = 1; i <= count; ++i) {
-            if (!reader.next(columns))
-                break;
-            if (reader.lineIsAscii())
-                table.appendValidUtf8(columns[0], columns[1], columns[2], columns[3]);
-            else
-                table.appendUtf8(columns[0], columns[1], columns[2], columns[3]);
-            index.appendValidUtf8(table.utf8(i, Column::SearchKey));
-            progress.set(i);
-        }
+        if (count > 0)
+            ReadCacheRows(ReadWhole(*file, fileSize), count, table, index, progress);
         // A file that ends early, or breaks off at a line that is not well formed, is not the list its count
         // promises (a load stopped half-way, a damaged disk): it is not used, and the start-up reads the accounts
         // data instead.

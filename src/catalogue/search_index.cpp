@@ -148,7 +148,12 @@ void SearchIndex::appendUtf8(std::string_view searchKey)
 
 void SearchIndex::appendValidUtf8(std::string_view searchKey)
 {
-    appendEntryPrefix();
+    // The number and its "^" go in as one piece: a load appends a hundred thousand entries, and each append costs a
+    // call and a check of the room left.
+    char prefix[16];
+    char* const end = std::to_chars(prefix, prefix + sizeof prefix - 1, size()).ptr;
+    *end = '^';
+    m_bytes.append(prefix, end + 1);
     m_bytes.append(searchKey);
     m_bytes.push_back(kSeparator);
     m_starts.push_back(m_bytes.size());

@@ -16,6 +16,17 @@ void AppendUtf8(std::string& out, QStringView text)
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
+void AppendUtf8(QByteArray& out, QStringView text)
+{
+    if (text.isEmpty())
+        return;
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    const qsizetype at = out.size();
+    out.resize(at + encoder.requiredSpace(text.size()));
+    const char* end = encoder.appendToBuffer(out.data() + at, text);
+    out.truncate(end - out.constData());
+}
+
 bool IsValidUtf8(std::string_view bytes)
 {
     // Nearly every text is ASCII, which this loop, unlike a call per text into the general check, tells at once.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -11,6 +12,7 @@ namespace catalogue {
 
 // Appends the text in UTF-8 to the buffer without an intermediate copy.
 void AppendUtf8(std::string& out, QStringView text);
+void AppendUtf8(QByteArray& out, QStringView text);
 
 bool IsValidUtf8(std::string_view bytes);
 

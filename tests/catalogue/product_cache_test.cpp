@@ -3,6 +3,7 @@
 #include "support/recording_reporter.h"
 
 #include "addonlib/company_context.h"
+#include "addonlib/progress_steps.h"
 #include "addonlib/settings.h"
 #include "support/test_environment.h"
 
@@ -199,24 +200,52 @@ TEST_P(CacheReading, StopsAtTheEndOrAtTheFirstLineNotWellFormed)
     }
 }
 
+// The load reads a whole file into a table that keeps the file's bytes, by its own parse of the common line: it
+// must read every file exactly as the line reader does, rows, search keys and where it stops.
+TEST_P(CacheReading, TheLoadReadsTheSameRowsAsTheLineReader)
+{
+    const ReadBack back = readRows(GetParam().content);
+    RecordingReporter reporter;
+    addonlib::ProgressSteps progress(reporter, 0);
+    ProductRowTable table;
+    SearchIndex index;
+    const qint32 read = ReadCacheRows(GetParam().content, 1000, table, index, progress);
+
+    ASSERT_EQ(read, static_cast<qint32>(back.rows.size()));
+    ASSERT_EQ(index.size(), read + 1);
+    for (qint32 r = 1; r <= read; ++r) {
+        const std::size_t i = static_cast<std::size_t>(r - 1);
+        EXPECT_EQ(table.row(r), back.rows[i]) << r;
+        EXPECT_EQ(index.entry(r), QString::number(r) + u"^"_qs + back.rows[i].SearchKey) << r;
+    }
+}
+
 const QByteArray kLine = "\"A - a (1 x B)\",\"1\",\"B\",\"A^\"\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, CacheReading,
-    ::testing::Values(ReadCase{"EmptyFile", QByteArray(), 0, false}, ReadCase{"TwoLines", kLine + kLine, 2, false},
-                      ReadCase{"LastLineWithoutLineEnd", kLine + kLine.chopped(2), 2, false},
-                      ReadCase{"LastLineEndingInCarriageReturnOnly", kLine + kLine.chopped(1), 2, false},
-                      ReadCase{"LineFeedOnly", kLine + kLine.chopped(2) + '\n', 2, false},
-                      ReadCase{"EmptyFields", QByteArray("\"\",\"1\",\"\",\"\"\r\n"), 1, false},
-                      ReadCase{"ThreeFields", kLine + "\"A\",\"1\",\"B\"\r\n" + kLine, 1, true},
-                      ReadCase{"FiveFields", kLine + "\"A\",\"1\",\"B\",\"A^\",\"X\"\r\n", 1, true},
-                      ReadCase{"UnquotedField", kLine + "A,\"1\",\"B\",\"A^\"\r\n", 1, true},
-                      ReadCase{"CutInsideAField", kLine + "\"A - a\",\"1", 1, true},
-                      ReadCase{"CutAfterAComma", kLine + "\"A - a\",", 1, true},
-                      ReadCase{"BlankLine", kLine + "\r\n" + kLine, 1, true},
-                      ReadCase{"TextAfterTheClosingQuote", QByteArray("\"A\"x,\"1\",\"B\",\"A^\"\r\n"), 0, true},
-                      ReadCase{"CarriageReturnWithoutLineFeed", kLine.chopped(1) + kLine, 0, true},
-                      ReadCase{"BlanksBetweenFields", QByteArray("\"A\", \"1\",\"B\",\"A^\"\r\n"), 0, true}),
+    ::testing::Values(
+        ReadCase{"EmptyFile", QByteArray(), 0, false}, ReadCase{"TwoLines", kLine + kLine, 2, false},
+        ReadCase{"LastLineWithoutLineEnd", kLine + kLine.chopped(2), 2, false},
+        ReadCase{"LastLineEndingInCarriageReturnOnly", kLine + kLine.chopped(1), 2, false},
+        ReadCase{"LineFeedOnly", kLine + kLine.chopped(2) + '\n', 2, false},
+        ReadCase{"EmptyFields", QByteArray("\"\",\"1\",\"\",\"\"\r\n"), 1, false},
+        ReadCase{"ThreeFields", kLine + "\"A\",\"1\",\"B\"\r\n" + kLine, 1, true},
+        ReadCase{"FiveFields", kLine + "\"A\",\"1\",\"B\",\"A^\",\"X\"\r\n", 1, true},
+        ReadCase{"UnquotedField", kLine + "A,\"1\",\"B\",\"A^\"\r\n", 1, true},
+        ReadCase{"CutInsideAField", kLine + "\"A - a\",\"1", 1, true},
+        ReadCase{"CutAfterAComma", kLine + "\"A - a\",", 1, true},
+        ReadCase{"BlankLine", kLine + "\r\n" + kLine, 1, true},
+        ReadCase{"TextAfterTheClosingQuote", QByteArray("\"A\"x,\"1\",\"B\",\"A^\"\r\n"), 0, true},
+        ReadCase{"CarriageReturnWithoutLineFeed", kLine.chopped(1) + kLine, 0, true},
+        ReadCase{"BlanksBetweenFields", QByteArray("\"A\", \"1\",\"B\",\"A^\"\r\n"), 0, true},
+        ReadCase{"DoubledQuotes", QByteArray("\"A\"\" - a\",\"1\",\"\"\"\",\"A\"\"^\"\r\n") + kLine, 2, false},
+        ReadCase{"DoubledQuoteCutShort", kLine + "\"A\"\"", 1, true},
+        ReadCase{"BytesThatAreNotUtf8", QByteArray("\"A\xff - a\",\"1\",\"B\",\"A\xfe^\"\r\n") + kLine + kLine, 3,
+                 false},
+        ReadCase{"LongFields",
+                 "\"" + QByteArray(100, 'A') + " - a\",\"1\",\"" + QByteArray(70, 'B') + "\",\"A^\"\n" + kLine, 2,
+                 false}),
     [](const ::testing::TestParamInfo<ReadCase>& param) { return std::string(param.param.name); });
 
 // LoadProductsFromCache against a real cache file in a test's own folder; the company data folder is never created,
