@@ -11,6 +11,7 @@
 #include "addonlib/company_context.h"
 #include "addonlib/reporter.h"
 #include "addonlib/settings.h"
+#include "bench_support.h"
 #include "catalogue/product_catalogue.h"
 #include "split/split_engine.h"
 
@@ -302,10 +303,5 @@ BENCHMARK(BM_BaselineDurableCommits)->Unit(benchmark::kMillisecond)->Iterations(
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::RunBenchmarks(argc, argv);
 }

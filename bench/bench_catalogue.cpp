@@ -2,6 +2,7 @@
 // 100,000 and 1,000,000 entries vs one memmem scan of the same bytes, and the memory of the table and its index.
 // The loads that fill the catalogue are measured in bench_load.
 
+#include "bench_support.h"
 #include "catalogue/product_catalogue.h"
 #include "catalogue/product_search.h"
 
@@ -165,10 +166,5 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Brevane"));
     QCoreApplication::setApplicationName(QStringLiteral("Stock Split"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::RunBenchmarks(argc, argv);
 }

@@ -297,8 +297,5 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(u"Brevane"_s);
     QCoreApplication::setApplicationName(u"Stock Split"_s);
     accounts::RegisterWithLibrary();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::RunBenchmarks(argc, argv);
 }

@@ -14,6 +14,7 @@
 #include "addonlib/settings.h"
 #include "app/main_window.h"
 #include "app/program.h"
+#include "bench_support.h"
 #include "catalogue/product_catalogue.h"
 #include "catalogue/product_search.h"
 #include "tool/company_generator.h"
@@ -277,10 +278,5 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(u"Brevane"_s);
     QCoreApplication::setApplicationName(u"Stock Split"_s);
     accounts::RegisterWithLibrary();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::RunBenchmarks(argc, argv);
 }
