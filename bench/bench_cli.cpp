@@ -8,6 +8,7 @@
 // Every process is started with its output thrown away; its peak resident memory is what wait4 reports.
 
 #include "bench_support.h"
+#include "load_floor.h"
 
 #include "accounts/company_store.h"
 #include "accounts/sdo_link.h"
@@ -127,63 +128,6 @@ double Milliseconds(std::chrono::steady_clock::duration elapsed)
     return std::chrono::duration<double, std::milli>(elapsed).count();
 }
 
-// The floor of the load: the scan of every record's split text, code and description in record order, and for each
-// record that splits one prepared look-up of its child, the same rows built as bytes; the split text's rules cut
-// down to the first X. The rows built, for a check.
-qint64 LoadFloor(const std::string& database)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-        std::abort();
-    sqlite3_stmt* scan = nullptr;
-    sqlite3_stmt* find = nullptr;
-    sqlite3_prepare_v2(db, "SELECT CUSTOM_1, STOCK_CODE, DESCRIPTION FROM stock ORDER BY RECORD_NUMBER", -1, &scan,
-                       nullptr);
-    sqlite3_prepare_v2(db,
-                       "SELECT RECORD_NUMBER, STOCK_CODE, DESCRIPTION, CUSTOM_1 FROM stock WHERE STOCK_CODE = ? "
-                       "COLLATE NOCASE ORDER BY RECORD_NUMBER LIMIT 1",
-                       -1, &find, nullptr);
-    std::string rows;
-    std::string child;
-    qint64 count = 0;
-    const auto put = [&rows](const unsigned char* text, int bytes) {
-        rows.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes));
-    };
-    while (sqlite3_step(scan) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(scan, 0);
-        const int length = sqlite3_column_bytes(scan, 0);
-        int x = 0;
-        while (x < length && text[x] != 'x' && text[x] != 'X')
-            ++x;
-        if (x == 0 || x == length)
-            continue;
-        int begin = x + 1;
-        int end = length;
-        while (begin < end && text[begin] == ' ')
-            ++begin;
-        while (end > begin && text[end - 1] == ' ')
-            --end;
-        child.clear();
-        for (int i = begin; i < end; ++i)
-            child += static_cast<char>(std::toupper(text[i]));
-        put(sqlite3_column_text(scan, 1), sqlite3_column_bytes(scan, 1));
-        put(sqlite3_column_text(scan, 2), sqlite3_column_bytes(scan, 2));
-        put(text, x);
-        sqlite3_bind_text(find, 1, child.data(), static_cast<int>(child.size()), SQLITE_STATIC);
-        if (sqlite3_step(find) == SQLITE_ROW)
-            put(sqlite3_column_text(find, 2), sqlite3_column_bytes(find, 2));
-        sqlite3_reset(find);
-        ++count;
-    }
-    sqlite3_finalize(find);
-    sqlite3_finalize(scan);
-    sqlite3_close(db);
-    if (count != Records() / kSplittableEvery)
-        std::abort();
-    benchmark::DoNotOptimize(rows.data());
-    return count;
-}
-
 // Two commands run by turns, each of its runs right after the other's, so that a machine whose load drifts slows
 // both alike; the medians of each and their ratio.
 struct Paired
@@ -236,8 +180,12 @@ void BM_CliProductsSearch_AgainstLoadFloor(benchmark::State& state)
     std::vector<double> loadMs;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        if (LoadFloor(fixture.database) != Records() / kSplittableEvery)
-            std::abort();
+        {
+            bench_support::FloorRows rows;
+            if (!bench_support::FloorLoad(fixture.database, rows) ||
+                static_cast<qint64>(rows.ends.size() / 4) != Records() / kSplittableEvery)
+                std::abort();
+        }
         paired.baseMs.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
         start = std::chrono::steady_clock::now();
         {

@@ -10,6 +10,7 @@
 // generated one (every tenth record splits). The copy has every level raised, so that no child is short.
 
 #include "bench_support.h"
+#include "load_floor.h"
 
 #include "accounts/company_store.h"
 #include "addonlib/company_context.h"
@@ -44,6 +45,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using bench_support::FloorLoad;
+using bench_support::FloorRows;
 
 constexpr qint64 kDefaultRecords = 1'000'000;
 constexpr qint64 kSplittableEvery = 10;
@@ -146,85 +150,14 @@ void BM_LoadProducts(benchmark::State& state)
 BENCHMARK(BM_LoadProducts)->Unit(benchmark::kMillisecond);
 
 // The rows of the floor, kept as the product table keeps them: the texts back to back and where each ends.
-struct FloorRows
-{
-    std::string text;
-    std::vector<std::size_t> ends;
-
-    void end() { ends.push_back(text.size()); }
-};
-
-std::string_view Column(sqlite3_stmt* statement, int column)
-{
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return {text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
-}
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
-// The least a load can do on the same SQLite: one pass over the records in record-number order, one prepared look-up
-// of the child per splittable record, and the four column texts of its row built. The split text rules are cut down
-// to what the generated company needs (the first x, blanks around the parts, the child upper-cased).
-void FloorLoad(const std::string& file, FloorRows& rows)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-        Fail("the floor cannot open the company");
-    sqlite3_stmt* scan = nullptr;
-    sqlite3_stmt* find = nullptr;
-    sqlite3_prepare_v2(db, "SELECT CUSTOM_1, STOCK_CODE, DESCRIPTION FROM stock ORDER BY RECORD_NUMBER", -1, &scan,
-                       nullptr);
-    sqlite3_prepare_v2(db,
-                       "SELECT RECORD_NUMBER, STOCK_CODE, DESCRIPTION FROM stock WHERE STOCK_CODE = ? COLLATE NOCASE "
-                       "ORDER BY RECORD_NUMBER LIMIT 1",
-                       -1, &find, nullptr);
-    std::string child;
-    while (sqlite3_step(scan) == SQLITE_ROW) {
-        const std::string_view split = Column(scan, 0);
-        const std::size_t x = split.find_first_of("xX");
-        if (x == 0 || x == std::string_view::npos)
-            continue;
-        const std::string_view factor = TrimBlanks(split.substr(0, x));
-        child.clear();
-        for (const char c : TrimBlanks(split.substr(x + 1)))
-            child.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
-        const std::string_view code = Column(scan, 1);
-        const std::string_view description = Column(scan, 2);
-        rows.text.append(code).append(" - ").append(description).append(" (").append(factor).append(" x ");
-        rows.text.append(child).push_back(')');
-        rows.end();
-        rows.text.append(factor);
-        rows.end();
-        rows.text.append(child);
-        sqlite3_bind_text(find, 1, child.data(), static_cast<int>(child.size()), SQLITE_STATIC);
-        if (sqlite3_step(find) == SQLITE_ROW)
-            rows.text.append(" - ").append(Column(find, 2));
-        sqlite3_reset(find);
-        rows.end();
-        rows.text.append(code).push_back('^');
-        for (const char c : description)
-            rows.text.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
-        rows.end();
-    }
-    sqlite3_finalize(find);
-    sqlite3_finalize(scan);
-    sqlite3_close(db);
-}
-
 void BM_LoadProducts_Floor_SqliteC(benchmark::State& state)
 {
     Company& company = TheCompany();
     // The floor must build what the load builds, or the comparison says nothing.
     {
         FloorRows rows;
-        FloorLoad(company.databaseFile, rows);
+        if (!FloorLoad(company.databaseFile, rows))
+            Fail("the floor cannot open the company");
         const catalogue::ProductRowTable& table = LoadedCatalogue().ProductTable();
         std::string loaded;
         for (qint32 r = 1; r <= table.filledRows(); ++r) {
@@ -236,7 +169,8 @@ void BM_LoadProducts_Floor_SqliteC(benchmark::State& state)
     }
     for (auto _ : state) {
         FloorRows rows;
-        FloorLoad(company.databaseFile, rows);
+        if (!FloorLoad(company.databaseFile, rows))
+            Fail("the floor cannot open the company");
         benchmark::DoNotOptimize(rows.text.data());
     }
 }
