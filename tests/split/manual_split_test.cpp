@@ -13,11 +13,6 @@ using split::SplitOutcome;
 
 namespace {
 
-const QString kCase = u"CASE12 - Case of 12 widgets (12 x EACH)"_s;
-const QString kEach = u"EACH - Single widget"_s;
-// The product table's row behind those texts: the split posts against its codes.
-const catalogue::ProductRow kCaseRow{kCase, u"12"_s, kEach, u"CASE12^CASE OF 12 WIDGETS"_s};
-
 testing_support::StockRow WithSplitText(testing_support::StockRow row, const QString& splitText)
 {
     row.custom1 = splitText;

@@ -23,10 +23,6 @@ using split::SplitOutcome;
 
 namespace {
 
-const QString kCase = u"CASE12 - Case of 12 widgets (12 x EACH)"_s;
-const QString kEach = u"EACH - Single widget"_s;
-// The product table's row behind those texts: the split posts against its codes.
-const catalogue::ProductRow kCaseRow{kCase, u"12"_s, kEach, u"CASE12^CASE OF 12 WIDGETS"_s};
 const QString kOutDetails = u"Split to create 24 EACH"_s;
 const QString kInDetails = u"Created by Splitting 2 CASE12"_s;
 const QString kReverse = u"Reverse previous AO due to AI failing"_s;

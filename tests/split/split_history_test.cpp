@@ -18,9 +18,6 @@ using split::PairState;
 
 namespace {
 
-const QString kCase = u"CASE12 - Case of 12 widgets (12 x EACH)"_s;
-const QString kEach = u"EACH - Single widget"_s;
-const catalogue::ProductRow kCaseRow{kCase, u"12"_s, kEach, u"CASE12^CASE OF 12 WIDGETS"_s};
 const QDate kDay(2026, 3, 14);
 
 class SplitHistoryTest : public SplitTestBase

@@ -36,6 +36,13 @@ using testing_support::Injection;
 using testing_support::RecordingReporter;
 using testing_support::ScopedInjection;
 
+// The case of twelve and its child that most split tests post against: the texts the window shows and the table's
+// row behind them, whose codes the split posts against.
+inline const QString kCase = QStringLiteral("CASE12 - Case of 12 widgets (12 x EACH)");
+inline const QString kEach = QStringLiteral("EACH - Single widget");
+inline const catalogue::ProductRow kCaseRow{kCase, QStringLiteral("12"), kEach,
+                                            QStringLiteral("CASE12^CASE OF 12 WIDGETS")};
+
 // A product table row as the catalogue builds it.
 inline catalogue::ProductRow TableRow(const QString& parent, const QString& factor, const QString& child)
 {

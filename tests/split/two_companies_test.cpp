@@ -11,10 +11,6 @@ using namespace split_testing;
 
 namespace {
 
-const QString kCase = u"CASE12 - Case of 12 widgets (12 x EACH)"_s;
-const QString kEach = u"EACH - Single widget"_s;
-const catalogue::ProductRow kCaseRow{kCase, u"12"_s, kEach, u"CASE12^CASE OF 12 WIDGETS"_s};
-
 testing_support::StockRow Case(double inStock)
 {
     testing_support::StockRow row = Stock(u"CASE12"_s, inStock, 6.00);

@@ -20,10 +20,6 @@ using split::SplitOutcome;
 
 namespace {
 
-const QString kCase = u"CASE12 - Case of 12 widgets (12 x EACH)"_s;
-const QString kEach = u"EACH - Single widget"_s;
-const catalogue::ProductRow kCaseRow{kCase, u"12"_s, kEach, u"CASE12^CASE OF 12 WIDGETS"_s};
-
 QString Today()
 {
     return QDate::currentDate().toString(u"dd/MM/yyyy"_s);
