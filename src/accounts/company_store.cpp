@@ -549,6 +549,19 @@ bool CompanyStore::removeUser(const QString& userName)
     }
 }
 
+std::int64_t CompanyStore::dataVersion()
+{
+    try {
+        SQLite::Statement& version = m_session->sharedStatement("PRAGMA data_version");
+        const ResetAfterUse use(version);
+        if (!version.executeStep())
+            return -1;
+        return version.getColumn(0).getInt64();
+    } catch (const std::exception& error) {
+        ThrowStoreError(m_folder, error);
+    }
+}
+
 std::unique_ptr<WorkSpace> CompanyStore::createWorkSpace(const QString& userName)
 {
     return std::make_unique<SqliteWorkSpace>(m_session, userName);

@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -94,6 +95,9 @@ public:
     // inside it); a row a record still holds at the end keeps its snapshot as before. Throws AccountsError.
     void beginReading();
     void endReading() noexcept;
+    // PRAGMA data_version: inside a reading, as it stood when the reading began; outside one, as it stands now. Two
+    // values from this connection differ only when another connection committed a change in between.
+    std::int64_t dataVersion();
 
 private:
     QString m_folder;

@@ -146,6 +146,22 @@ void Connection::EndReading() noexcept
     m_store->endReading();
 }
 
+std::unique_ptr<Connection> Connection::OpenReaderBeside() const
+{
+    // The sign-in was checked when this connection opened; the user's name stays the same on the second one.
+    auto store = std::make_unique<CompanyStore>(m_store->folder(), CompanyStore::Mode::ReadOnly);
+    std::unique_ptr<WorkSpace> workSpace = store->createWorkSpace(m_company.UserName.trimmed());
+    if (Decorator())
+        workSpace = Decorator()(std::move(workSpace));
+    return std::unique_ptr<Connection>(new Connection(m_company, std::move(store), std::move(workSpace),
+                                                      m_costPriceDecimals, m_allowsNegativeStock, m_signInChecked));
+}
+
+std::int64_t Connection::DataVersion()
+{
+    return m_store->dataVersion();
+}
+
 QString Connection::SdoPriceText(double value) const
 {
     return RoundedDecimalText(value, m_costPriceDecimals);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -39,6 +40,14 @@ public:
     // posted in between. Begin throws AccountsError.
     void BeginReading();
     void EndReading() noexcept;
+
+    // A second connection to the same data for reading only, signed in as this one, so that another thread can read
+    // beside this connection's own work. Throws AccountsError.
+    std::unique_ptr<Connection> OpenReaderBeside() const;
+    // Where the data stood when the current reading began, or, outside a reading, where it stands now: a value taken
+    // on a connection before another connection began reading, and the same value again once this one has begun
+    // reading, prove that both see the data as it stood at the same moment. Throws AccountsError.
+    std::int64_t DataVersion();
 
 private:
     friend struct ConnectResult SdoConnect(addonlib::CompanyContext& company, bool testSignIn, bool readOnly);

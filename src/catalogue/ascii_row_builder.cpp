@@ -118,6 +118,15 @@ const std::array<std::string_view, 4>& AsciiRowBuilder::build(std::string_view p
                                                               std::optional<std::string_view> childDescription,
                                                               bool searchDescriptions)
 {
+    return build(parentCode, parentDescription, m_factor, m_child, childDescription, searchDescriptions);
+}
+
+const std::array<std::string_view, 4>& AsciiRowBuilder::build(std::string_view parentCode,
+                                                              std::string_view parentDescription,
+                                                              std::string_view factor, std::string_view childCode,
+                                                              std::optional<std::string_view> childDescription,
+                                                              bool searchDescriptions)
+{
     const std::string_view code = Trimmed(parentCode);
     m_text.clear();
     std::array<std::size_t, 4> ends{};
@@ -128,16 +137,16 @@ const std::array<std::string_view, 4>& AsciiRowBuilder::build(std::string_view p
     AppendCleaned(m_text, parentDescription);
     const std::size_t descriptionEnd = m_text.size();
     m_text.append(" (");
-    m_text.append(m_factor);
+    m_text.append(factor);
     m_text.append(" x ");
-    m_text.append(m_child);
+    m_text.append(childCode);
     m_text.push_back(')');
     ends[0] = m_text.size();
 
-    m_text.append(m_factor);
+    m_text.append(factor);
     ends[1] = m_text.size();
 
-    m_text.append(m_child);
+    m_text.append(childCode);
     if (childDescription) {
         m_text.append(" - ");
         AppendCleaned(m_text, *childDescription);

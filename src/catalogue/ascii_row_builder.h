@@ -36,6 +36,11 @@ public:
     const std::array<std::string_view, 4>& build(std::string_view parentCode, std::string_view parentDescription,
                                                  std::optional<std::string_view> childDescription,
                                                  bool searchDescriptions);
+    // The same for a field parse accepted earlier, with the factor and child code it gave then.
+    const std::array<std::string_view, 4>& build(std::string_view parentCode, std::string_view parentDescription,
+                                                 std::string_view factor, std::string_view childCode,
+                                                 std::optional<std::string_view> childDescription,
+                                                 bool searchDescriptions);
 
 private:
     bool acceptsFactor();

@@ -1,5 +1,6 @@
 #include "catalogue/ascii_row_builder.h"
 #include "catalogue/cache_file.h"
+#include "catalogue/child_look_ups.h"
 #include "catalogue/product_cache.h"
 #include "catalogue/product_catalogue.h"
 
@@ -76,63 +77,187 @@ QString Text(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-// The row of the scan's current record by the QString rules, for records with texts beyond ASCII; empty when the
-// record does not split.
-std::optional<ProductRow> GeneralRow(std::string_view field, std::string_view code, std::string_view description,
-                                     LoadFields& fields, accounts::StockRecord& lookUp, bool searchDescriptions)
-{
-    const std::optional<SplitInfo> info = ParseSplitInfo(Text(field));
-    if (!info)
-        return std::nullopt;
-    const QString parentCode = Text(code);
-    if (SplitsIntoItself(parentCode, *info))
-        return std::nullopt;
-    fields.childCode.SetValue(info->childCode);
-    std::optional<QString> childText;
-    if (lookUp.Find(false))
-        childText = fields.childDescription.Value().toString();
-    return BuildProductRow(parentCode, Text(description), *info, childText, searchDescriptions);
-}
+// Rows wait for their children's descriptions in runs of this many: enough that handing a run over costs little per
+// row, and few enough that the rows of a load stopped part way are not held back long.
+constexpr std::size_t kRowsPerBatch = 512;
 
-ScanOutcome scanStockRecords(accounts::WorkSpace& workSpace, const addonlib::OptionArray& options, QIODevice* cacheFile,
-                             addonlib::Reporter& reporter)
+// The splittable rows of one run, as the scan read them, until their children have been looked up.
+class PendingRows
+{
+public:
+    enum Part : std::size_t { SplitField, Code, Description, Factor, Child, kParts };
+
+    void clear()
+    {
+        m_text.clear();
+        m_rows.clear();
+        children.clear();
+        submitted = false;
+    }
+    // general: the texts go beyond ASCII and are built by the QString rules; factor and child are then unused.
+    void add(bool general, const std::array<std::string_view, kParts>& parts, std::string_view childCode)
+    {
+        Row row{general, {}};
+        for (std::size_t k = 0; k < kParts; ++k) {
+            m_text.append(parts[k]);
+            row.ends[k] = static_cast<std::uint32_t>(m_text.size());
+        }
+        m_rows.push_back(row);
+        children.add(childCode);
+    }
+    std::size_t size() const { return m_rows.size(); }
+    bool general(std::size_t i) const { return m_rows[i].general; }
+    std::string_view part(std::size_t i, Part k) const
+    {
+        const Row& row = m_rows[i];
+        const std::size_t begin = k > 0 ? row.ends[k - 1] : i > 0 ? m_rows[i - 1].ends[kParts - 1] : 0;
+        return std::string_view(m_text).substr(begin, row.ends[k] - begin);
+    }
+
+    ChildBatch children;
+    bool submitted = false;
+
+private:
+    struct Row
+    {
+        bool general;
+        std::array<std::uint32_t, kParts> ends;
+    };
+    std::string m_text;
+    std::vector<Row> m_rows;
+};
+
+// A connection reading beside the load's own, at the same moment of the data, or none where that cannot be had: the
+// look-ups then run in the load's own thread, as they always may. The version is taken before the scan's reading
+// begins; the same version once the second connection reads shows that nothing was committed between the two.
+class ReaderBeside
+{
+public:
+    explicit ReaderBeside(const accounts::Connection& connection)
+    {
+        try {
+            m_reader = connection.OpenReaderBeside();
+            m_version = m_reader->DataVersion();
+        } catch (const std::exception&) {
+            m_reader.reset();
+        }
+    }
+    // Once the scan reads: the look-ups beside it, or none.
+    std::unique_ptr<ChildLookUps> start()
+    {
+        if (!m_reader)
+            return nullptr;
+        try {
+            m_reader->BeginReading();
+            if (m_reader->DataVersion() == m_version)
+                return std::make_unique<ChildLookUps>(std::move(m_reader));
+        } catch (const std::exception&) {
+        }
+        if (m_reader)
+            m_reader->EndReading();
+        m_reader.reset();
+        return nullptr;
+    }
+
+private:
+    std::unique_ptr<accounts::Connection> m_reader;
+    std::int64_t m_version = -1;
+};
+
+ScanOutcome scanStockRecords(accounts::Connection& connection, const addonlib::OptionArray& options,
+                             QIODevice* cacheFile, addonlib::Reporter& reporter)
 {
     ScanOutcome outcome;
     std::optional<CacheWriter> writer;
     bool stopped = false;
+    // Declared before the look-ups, which may still be answering one of them when the scan ends early.
+    std::array<PendingRows, 2> batches;
+    std::size_t filling = 0;
+    std::unique_ptr<ChildLookUps> lookUps;
+    std::unique_ptr<accounts::StockRecord> lookUp;
+    std::optional<LoadFields> fields;
+    AsciiRowBuilder builder;
+    bool searchDescriptions = false;
+
+    const auto append = [&](const CacheColumns& columns) {
+        if (writer)
+            writer->write(columns);
+        outcome.table->appendValidUtf8(columns[0], columns[1], columns[2], columns[3]);
+    };
+    const auto appendRow = [&](const ProductRow& row) {
+        if (writer)
+            writer->write(row);
+        outcome.table->append(row);
+    };
+    const auto buildRow = [&](const PendingRows& batch, std::size_t i) {
+        using Part = PendingRows::Part;
+        const std::optional<std::string_view> childText = batch.children.description(i);
+        const std::string_view code = batch.part(i, Part::Code);
+        const std::string_view description = batch.part(i, Part::Description);
+        if (batch.general(i)) {
+            const std::optional<SplitInfo> info = ParseSplitInfo(Text(batch.part(i, Part::SplitField)));
+            const std::optional<QString> child = childText ? std::optional<QString>(Text(*childText)) : std::nullopt;
+            appendRow(BuildProductRow(Text(code), Text(description), *info, child, searchDescriptions));
+            return;
+        }
+        const std::string_view factor = batch.part(i, Part::Factor);
+        const std::string_view childCode = batch.part(i, Part::Child);
+        if (childText && !IsAscii(*childText)) {
+            const SplitInfo info{Text(factor), Text(childCode)};
+            appendRow(BuildProductRow(Text(code), Text(description), info, Text(*childText), searchDescriptions));
+            return;
+        }
+        append(builder.build(code, description, factor, childCode, childText, searchDescriptions));
+    };
+    const auto submit = [&](PendingRows& batch) {
+        if (batch.submitted || batch.size() == 0)
+            return;
+        batch.submitted = true;
+        if (lookUps)
+            lookUps->submit(batch.children);
+        else
+            batch.children.answer(*lookUp, fields->childCode, fields->childDescription);
+    };
+    // Builds the rows whose children were found, in the order read; false when the accounts data failed part way.
+    const auto finish = [&](PendingRows& batch) {
+        if (!batch.submitted)
+            return true;
+        if (lookUps)
+            lookUps->wait(batch.children);
+        for (std::size_t i = 0; i < batch.children.answered(); ++i)
+            buildRow(batch, i);
+        const QString error = batch.children.error();
+        batch.clear();
+        if (error.isEmpty())
+            return true;
+        // A fault of the scan itself, when there was one, is the one told.
+        if (outcome.error.isEmpty())
+            outcome.error = error;
+        return false;
+    };
+
     try {
         // The scan record walks every record; the look-up record finds children without moving it.
-        const std::unique_ptr<accounts::StockRecord> scan = workSpace.CreateStockRecord();
-        const std::unique_ptr<accounts::StockRecord> lookUp = workSpace.CreateStockRecord();
+        const std::unique_ptr<accounts::StockRecord> scan = connection.workSpace().CreateStockRecord();
+        lookUp = connection.workSpace().CreateStockRecord();
 
         // Every field read is a call into the accounts package: take each field once, read the split information
         // of every record and the rest only for the records that split.
-        LoadFields fields{scan->Fields(options[Option::SplitInfoField]), scan->Fields(QStringLiteral("STOCK_CODE")),
-                          scan->Fields(QStringLiteral("DESCRIPTION")), lookUp->Fields(QStringLiteral("STOCK_CODE")),
-                          lookUp->Fields(QStringLiteral("DESCRIPTION"))};
-        const bool searchDescriptions = addonlib::IsSet(options[Option::SearchDescriptions]);
+        fields.emplace(
+            LoadFields{scan->Fields(options[Option::SplitInfoField]), scan->Fields(QStringLiteral("STOCK_CODE")),
+                       scan->Fields(QStringLiteral("DESCRIPTION")), lookUp->Fields(QStringLiteral("STOCK_CODE")),
+                       lookUp->Fields(QStringLiteral("DESCRIPTION"))});
+        searchDescriptions = addonlib::IsSet(options[Option::SearchDescriptions]);
 
         const qint32 records = std::max(scan->Count(), 0);
         outcome.table.emplace(records);
-        ProductRowTable& table = *outcome.table;
         if (cacheFile != nullptr)
             writer.emplace(cacheFile);
 
         // The texts are read as UTF-8 and, when they are ASCII, go into the table and the cache as they are.
-        AsciiRowBuilder builder;
-        std::array<std::string, 4> scratch;
-        const auto append = [&](const CacheColumns& columns) {
-            if (writer)
-                writer->write(columns);
-            table.appendValidUtf8(columns[0], columns[1], columns[2], columns[3]);
-        };
-        const auto appendRow = [&](const ProductRow& row) {
-            if (writer)
-                writer->write(row);
-            table.append(row);
-        };
-
+        std::array<std::string, 3> scratch;
         if (records > 0) {
+            ReaderBeside beside(connection);
             reporter.setProgressMaximum(records);
             addonlib::ProgressSteps progress(reporter, records);
             for (qint32 i = 1; i <= records; ++i) {
@@ -141,35 +266,39 @@ ScanOutcome scanStockRecords(accounts::WorkSpace& workSpace, const addonlib::Opt
                 const bool moved = i == 1 ? scan->MoveFirst() : scan->MoveNext();
                 if (!moved)
                     break;
+                if (i == 1)
+                    lookUps = beside.start();
                 // Asked only as often as the bar moves: the window lets a close through only then.
                 if (progress.set(i) && reporter.stopRequested()) {
                     stopped = true;
                     break;
                 }
-                const std::string_view field = fields.splitInfo.Utf8(scratch[0]);
+                const std::string_view field = fields->splitInfo.Utf8(scratch[0]);
                 if (!MayHoldSplitInfo(field))
                     continue;
-                const std::string_view code = fields.code.Utf8(scratch[1]);
-                const std::string_view description = fields.description.Utf8(scratch[2]);
+                const std::string_view code = fields->code.Utf8(scratch[1]);
+                const std::string_view description = fields->description.Utf8(scratch[2]);
+                PendingRows& batch = batches[filling];
                 if (!IsAscii(field) || !IsAscii(code) || !IsAscii(description)) {
-                    if (const std::optional<ProductRow> row =
-                            GeneralRow(field, code, description, fields, *lookUp, searchDescriptions))
-                        appendRow(*row);
-                    continue;
+                    const std::optional<SplitInfo> info = ParseSplitInfo(Text(field));
+                    if (!info || SplitsIntoItself(Text(code), *info))
+                        continue;
+                    const QByteArray childCode = info->childCode.toUtf8();
+                    batch.add(true, {field, code, description, {}, {}},
+                              std::string_view(childCode.constData(), static_cast<std::size_t>(childCode.size())));
+                } else {
+                    if (!builder.parse(field) || builder.splitsIntoItself(code))
+                        continue;
+                    batch.add(false, {field, code, description, builder.factorText(), builder.childCode()},
+                              builder.childCode());
                 }
-                if (!builder.parse(field) || builder.splitsIntoItself(code))
+                if (batch.size() < kRowsPerBatch)
                     continue;
-                fields.childCode.SetUtf8(builder.childCode());
-                std::optional<std::string_view> childText;
-                if (lookUp->Find(false))
-                    childText = fields.childDescription.Utf8(scratch[3]);
-                if (childText && !IsAscii(*childText)) {
-                    const SplitInfo info{Text(builder.factorText()), Text(builder.childCode())};
-                    appendRow(
-                        BuildProductRow(Text(code), Text(description), info, Text(*childText), searchDescriptions));
-                    continue;
-                }
-                append(builder.build(code, description, childText, searchDescriptions));
+                // This run is looked up while the one before it is built and the next one read.
+                submit(batch);
+                filling = 1 - filling;
+                if (!finish(batches[filling]))
+                    break;
             }
         }
         outcome.completed = !stopped;
@@ -178,6 +307,20 @@ ScanOutcome scanStockRecords(accounts::WorkSpace& workSpace, const addonlib::Opt
     } catch (const std::exception& error) {
         outcome.error = QString::fromLocal8Bit(error.what());
     }
+    // The rows read before the end, or before a fault, are built in the order read; a look-up that fails ends them.
+    if (outcome.table) {
+        try {
+            submit(batches[filling]);
+            if (finish(batches[1 - filling]))
+                finish(batches[filling]);
+        } catch (const std::exception& error) {
+            if (outcome.error.isEmpty())
+                outcome.error = QString::fromLocal8Bit(error.what());
+        }
+    }
+    if (!outcome.error.isEmpty())
+        outcome.completed = false;
+    lookUps.reset();
     if (writer)
         outcome.cacheWriteFailed = !writer->finish();
     return outcome;
@@ -245,8 +388,8 @@ bool LoadProducts(ProductCatalogue& catalogue, addonlib::CompanyContext& company
             opened.connection->SdoFlag() ? QStringLiteral("Y") : QStringLiteral("N");
         reporter.setWaiting(true);
 
-        ScanOutcome outcome = scanStockRecords(opened.connection->workSpace(), company.OptionValues,
-                                               cacheOpen ? &cache : nullptr, reporter);
+        ScanOutcome outcome =
+            scanStockRecords(*opened.connection, company.OptionValues, cacheOpen ? &cache : nullptr, reporter);
         if (outcome.table) {
             const qint32 count = outcome.table->filledRows();
             SearchIndex index = BuildSearchIndex(*outcome.table, count);

@@ -416,3 +416,64 @@ TEST_F(SdoLinkTest, DamagedDataHasNoCompanyNameAndNeedsNoSignIn)
 }
 
 } // namespace
+
+namespace {
+
+// What a second reading connection shows of PARENT's stock, and whether its version still matches the one taken
+// before the first connection began reading, when another connection posts (or not) between the two readings' start.
+struct ReadingBesideCase
+{
+    const char* name;
+    bool postBetween;
+    double seenBeside;
+    bool sameVersion;
+};
+
+class ReadingBesideTest : public SdoLinkTest, public ::testing::WithParamInterface<ReadingBesideCase>
+{
+};
+
+TEST_P(ReadingBesideTest, TheVersionTellsWhetherBothReadTheSameData)
+{
+    const ReadingBesideCase& c = GetParam();
+    ConnectResult reading = Connect(false, true);
+    ASSERT_TRUE(reading) << reading.reason.toStdString();
+    std::unique_ptr<accounts::Connection> beside = reading.connection->OpenReaderBeside();
+    EXPECT_EQ(company.OpenConnections, 2);
+    const std::int64_t version = beside->DataVersion();
+
+    const auto level = [](accounts::Connection& connection) {
+        auto record = connection.workSpace().CreateStockRecord();
+        record->Fields(QStringLiteral("STOCK_CODE")).SetValue(QStringLiteral("PARENT"));
+        EXPECT_TRUE(record->Find(false));
+        return record->Fields(QStringLiteral("QTY_IN_STOCK")).Value().toDouble();
+    };
+    reading.connection->BeginReading();
+    EXPECT_EQ(level(*reading.connection), 10.0);
+    if (c.postBetween) {
+        addonlib::CompanyContext other;
+        other.DataPath = company.DataPath;
+        ConnectResult writer = SdoConnect(other, false, false);
+        ASSERT_TRUE(writer) << writer.reason.toStdString();
+        ASSERT_TRUE(PostOne(*writer.connection));
+    }
+    beside->BeginReading();
+    EXPECT_EQ(level(*beside), c.seenBeside);
+    EXPECT_EQ(beside->DataVersion() == version, c.sameVersion);
+    // Each keeps what it saw for as long as it reads.
+    EXPECT_EQ(level(*reading.connection), 10.0);
+    beside->EndReading();
+    reading.connection->EndReading();
+    beside.reset();
+    EXPECT_EQ(company.OpenConnections, 1);
+}
+
+constexpr ReadingBesideCase kReadingsBeside[] = {
+    {"NothingPostedBetween", false, 10.0, true},
+    {"APostingBetween", true, 9.0, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadingBesideTest, ::testing::ValuesIn(kReadingsBeside),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace

@@ -284,6 +284,24 @@ TEST_F(LoadProductsTest, AccountsErrorMidwayIsReportedAndKeepsTheRowsBuilt)
     EXPECT_EQ(reporter.events.last(), u"focus");
 }
 
+// A look-up that fails ends the load as a failed move does: the rows before it are kept, the fault is told.
+TEST_F(LoadProductsTest, LookUpFaultMidwayIsReportedAndKeepsTheRowsBefore)
+{
+    ProductCatalogue catalogue;
+    haveAnEarlierLoad(catalogue);
+    injection->throwFinds.insert(2);
+
+    EXPECT_FALSE(LoadProducts(catalogue, company, reporter));
+
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_EQ(reporter.messages[0].title, u"Stock Split Error");
+    EXPECT_EQ(reporter.messages[0].text, testing_support::InjectedFault());
+    ASSERT_EQ(catalogue.ProductCount(), 1);
+    EXPECT_EQ(catalogue.row(1), expectedRows(true)[0]);
+    EXPECT_EQ(fileBytes(CacheFileName(company)), cacheBytesOf(expectedRows(true)));
+    EXPECT_FALSE(company.Connected());
+}
+
 TEST_F(LoadProductsTest, UnknownSplitInfoFieldIsReportedBeforeAnyRecordIsRead)
 {
     ProductCatalogue catalogue;
@@ -404,6 +422,34 @@ TEST_F(LoadProductsCodesTest, RecordsBeyondAsciiGiveTheRowsOfTheTextRules)
     for (const ProductRow& r : expected)
         cache += CacheLine(r);
     EXPECT_EQ(fileBytes(CacheFileName(company)), cache);
+}
+
+// Many more rows than the load looks up at a time, of every kind in turn (a child found, none, one beyond ASCII, a
+// parent beyond ASCII), come out in the order of the records with the rows the text rules give each.
+TEST_F(LoadProductsCodesTest, ManyRowsKeepTheirOrderAndTheirChildren)
+{
+    std::vector<StockRow> records{stock(u"EACH"_qs, u"Single"_qs), stock(u"ÉTÉ"_qs, u"Summer ☀"_qs)};
+    std::vector<ProductRow> expected;
+    for (int i = 1; i <= 2600; ++i) {
+        const QString code = u"P"_qs + QString::number(i);
+        if (i % 2 == 0) {
+            records.push_back(stock(code, u"Plain "_qs + QString::number(i)));
+            continue;
+        }
+        const int kind = (i / 2) % 4;
+        const QString description =
+            kind == 3 ? u"Caf\u00e9 "_qs + QString::number(i) : u"Case "_qs + QString::number(i);
+        const QString field = kind == 0 ? u"2 x each"_qs : kind == 1 ? u"3 x NONE"_qs : u"4 x ÉTÉ"_qs;
+        records.push_back(stock(code, description, field));
+        const std::optional<QString> child = kind == 0   ? std::optional<QString>(u"Single"_qs)
+                                             : kind == 1 ? std::nullopt
+                                                         : std::optional<QString>(u"Summer ☀"_qs);
+        expected.push_back(BuildProductRow(code, description, *ParseSplitInfo(field), child, true));
+    }
+    testing_support::CreateCompany(folder, records);
+    ProductCatalogue catalogue;
+    ASSERT_TRUE(LoadProducts(catalogue, company, reporter));
+    EXPECT_EQ(rowsOf(catalogue), expected);
 }
 
 } // namespace
