@@ -1,0 +1,102 @@
+#include "app/heap_warm_up.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <unistd.h>
+#endif
+
+namespace app {
+
+namespace {
+
+// Below this a load is over before a thread would have started.
+constexpr std::size_t kSmallestWarmUp = std::size_t{4} << 20;
+// More than the window's build and first paint leave time for; what is not taken by then costs nothing.
+constexpr std::size_t kLargestWarmUp = std::size_t{128} << 20;
+constexpr long long kBytesPerCacheByte = 3;
+
+#if defined(__GLIBC__)
+std::size_t PageBytes()
+{
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return page > 0 ? static_cast<std::size_t>(page) : 4096;
+}
+
+// The block must come from the heap rather than a mapping of its own, which free() would hand straight back, and
+// the heap must keep it once freed; so must the load's large buffers, to land in it. glibc moves to the same
+// settings by itself once a process has freed a few large blocks; a new one starts without them.
+bool KeepLargeBlocksInHeap(std::size_t bytes)
+{
+    const auto limit = static_cast<std::size_t>(std::numeric_limits<int>::max() / 2);
+    if (bytes > limit)
+        return false;
+    return ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes)) == 1 &&
+           ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes)) == 1;
+}
+#endif
+
+} // namespace
+
+HeapWarmUp::HeapWarmUp(std::size_t bytes)
+{
+#if defined(__GLIBC__)
+    if (bytes < kSmallestWarmUp || !KeepLargeBlocksInHeap(bytes))
+        return;
+    m_block = static_cast<char*>(std::malloc(bytes));
+    if (m_block == nullptr)
+        return;
+    m_bytes = bytes;
+    try {
+        m_thread = std::thread([this] { touch(); });
+    } catch (const std::system_error&) {
+        // No thread: the load takes its pages itself, as it always did.
+        std::free(m_block);
+        m_block = nullptr;
+    }
+#else
+    static_cast<void>(bytes);
+#endif
+}
+
+HeapWarmUp::~HeapWarmUp()
+{
+    finish();
+}
+
+void HeapWarmUp::touch()
+{
+#if defined(__GLIBC__)
+    // One write a page is what makes the kernel supply it; volatile, or the compiler may drop writes to memory that
+    // is only freed afterwards.
+    volatile char* const block = m_block;
+    const std::size_t page = PageBytes();
+    for (std::size_t at = 0; at < m_bytes && !m_stop.load(std::memory_order_relaxed); at += page)
+        block[at] = 0;
+#endif
+}
+
+void HeapWarmUp::finish()
+{
+    if (m_block == nullptr)
+        return;
+    m_stop.store(true, std::memory_order_relaxed);
+    if (m_thread.joinable())
+        m_thread.join();
+    std::free(m_block);
+    m_block = nullptr;
+}
+
+std::size_t HeapWarmUp::ForCacheFile(long long cacheFileBytes)
+{
+    if (cacheFileBytes <= 0)
+        return 0;
+    const long long largest = static_cast<long long>(kLargestWarmUp);
+    return static_cast<std::size_t>(std::min(cacheFileBytes, largest / kBytesPerCacheByte) * kBytesPerCacheByte);
+}
+
+} // namespace app
