@@ -298,6 +298,9 @@ void MainWindow::Load(const std::function<void()>& beforeProducts)
     if (beforeProducts)
         beforeProducts();
     loadProductsAtStart();
+    // The settings file is written through a lock file, each flushed to the disk, which takes longer than a paint:
+    // the count the load left is put on the screen first.
+    repaint();
     addonlib::WriteSetting(crashedSetting(), QStringLiteral("N"));
 }
 
