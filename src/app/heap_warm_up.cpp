@@ -28,15 +28,16 @@ std::size_t PageBytes()
 }
 
 // The block must come from the heap rather than a mapping of its own, which free() would hand straight back, and
-// the heap must keep it once freed; so must the load's large buffers, to land in it. glibc moves to the same
-// settings by itself once a process has freed a few large blocks; a new one starts without them.
+// the heap must keep it once freed; the load's large buffers must come from the heap too, to land in it. Twice the
+// block leaves room for the block's own bookkeeping (a request of exactly the threshold is mapped) and for what else
+// lies free at the heap's top.
 bool KeepLargeBlocksInHeap(std::size_t bytes)
 {
     const auto limit = static_cast<std::size_t>(std::numeric_limits<int>::max() / 2);
     if (bytes > limit)
         return false;
-    return ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes)) == 1 &&
-           ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes)) == 1;
+    const int twice = static_cast<int>(2 * bytes);
+    return ::mallopt(M_MMAP_THRESHOLD, twice) == 1 && ::mallopt(M_TRIM_THRESHOLD, twice) == 1;
 }
 #endif
 
