@@ -7,6 +7,8 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 #endif
 
@@ -72,13 +74,24 @@ HeapWarmUp::~HeapWarmUp()
 void HeapWarmUp::touch()
 {
 #if defined(__GLIBC__)
+    // Only on a core the window's thread leaves idle: sharing one with it would slow the window's build by more than
+    // the pages save.
+    const sched_param idle{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
     // One write a page is what makes the kernel supply it; volatile, or the compiler may drop writes to memory that
     // is only freed afterwards.
     volatile char* const block = m_block;
     const std::size_t page = PageBytes();
-    for (std::size_t at = 0; at < m_bytes && !m_stop.load(std::memory_order_relaxed); at += page)
+    std::size_t at = 0;
+    for (; at < m_bytes && !m_stop.load(std::memory_order_relaxed); at += page)
         block[at] = 0;
+    m_taken.store(std::min(at, m_bytes), std::memory_order_release);
 #endif
+}
+
+bool HeapWarmUp::taken() const
+{
+    return m_block != nullptr && m_taken.load(std::memory_order_acquire) == m_bytes;
 }
 
 void HeapWarmUp::finish()

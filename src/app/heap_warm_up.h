@@ -25,6 +25,8 @@ public:
     // Stops where the thread has got to and frees the block into the heap, which then serves the allocations that
     // follow from it. Once only; later calls do nothing.
     void finish();
+    // The thread has taken the whole block, and finish() has not been called yet.
+    bool taken() const;
 
     // The size the start's load is likely to fill, from the product cache the last complete load left: its rows
     // and their texts, the search index, the new cache's lines and the accounts data's pages take about three times
@@ -37,6 +39,7 @@ private:
     char* m_block = nullptr;
     std::size_t m_bytes = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<std::size_t> m_taken{0};
     std::thread m_thread;
 };
 

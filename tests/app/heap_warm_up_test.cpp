@@ -5,9 +5,7 @@
 
 #include <QTest>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include <sys/resource.h>
 
@@ -58,8 +56,8 @@ private slots:
             QSKIP("this system does not count a process's page faults");
 
         app::HeapWarmUp warmUp(3 * kLoad);
-        // Far longer than the thread needs to take the whole block.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The thread runs only on a core nothing else wants; on a busy machine that may take a while.
+        QTRY_VERIFY_WITH_TIMEOUT(warmUp.taken(), 60000);
         warmUp.finish();
 
         const long warm = FaultsToFill(kLoad);
