@@ -4,6 +4,7 @@
 #include "addonlib/lib.h"
 #include "addonlib/secret_memory.h"
 #include "addonlib/start_addon.h"
+#include "app/font_warm_up.h"
 #include "app/heap_warm_up.h"
 #include "app/main_window.h"
 #include "app/program_arguments.h"
@@ -53,6 +54,8 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
         Print(stdout, early.text);
         return 0;
     }
+    // Read on a second core while the application object is made and the start-up settings are read.
+    const FontConfigWarmUp fonts;
     // The user's password is held for every connection of the run.
     addonlib::KeepMemoryOutOfCoreDumps();
     QApplication application(argc, argv);
