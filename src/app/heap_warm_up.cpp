@@ -18,8 +18,8 @@ namespace {
 
 // Below this a load is over before a thread would have started.
 constexpr std::size_t kSmallestWarmUp = std::size_t{4} << 20;
-// More than the window's build and first paint leave time for; what is not taken by then costs nothing.
-constexpr std::size_t kLargestWarmUp = std::size_t{128} << 20;
+// About what the window's build and first paint leave time to take; what is not taken by then costs nothing.
+constexpr std::size_t kLargestWarmUp = std::size_t{64} << 20;
 constexpr long long kBytesPerCacheByte = 3;
 
 #if defined(__GLIBC__)

@@ -12,7 +12,9 @@ namespace app {
 // second core has nothing to do; this takes the pages on that core meanwhile and hands them to the heap, so the load
 // writes to memory that is already there.
 //
-// Only where the C library can be told to keep freed memory in its heap (glibc); elsewhere it does nothing.
+// Only where the C library can be told to keep freed memory in its heap (glibc); elsewhere it does nothing. For the
+// rest of the run the heap then keeps blocks of up to twice the size rather than mapping each on its own, much as
+// glibc comes to by itself once a process has freed a few large blocks.
 class HeapWarmUp
 {
 public:

@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(app::HeapWarmUp::ForCacheFile(-1), std::size_t{0});
         QCOMPARE(app::HeapWarmUp::ForCacheFile(1000), std::size_t{3000});
         // A very large company's cache asks for no more than a start can take in the time it has.
-        QVERIFY(app::HeapWarmUp::ForCacheFile(10LL << 30) <= 128 * kMiB);
+        QVERIFY(app::HeapWarmUp::ForCacheFile(10LL << 30) <= 64 * kMiB);
         const long before = MinorFaults();
         {
             app::HeapWarmUp none(app::HeapWarmUp::ForCacheFile(1000));
