@@ -7,10 +7,10 @@
 namespace app {
 
 // A new process gets each page of its heap from the kernel at the first write to it, and that costs a few
-// microseconds a page: the start's load of a hundred thousand products fills some forty megabytes and would spend a
-// good part of its time waiting on the kernel. While the window is built and painted, the load cannot begin and a
-// second core has nothing to do; this takes the pages on that core meanwhile and hands them to the heap, so the load
-// writes to memory that is already there.
+// microseconds a page: the start's load of a hundred thousand products fills some forty megabytes and would wait on
+// the kernel for tens of milliseconds of it. While the window is built and painted, the load cannot begin and a second
+// core has nothing to do; this takes the pages on that core meanwhile and hands them to the heap, so the load writes to
+// memory that is already there.
 //
 // Only where the C library can be told to keep freed memory in its heap (glibc); elsewhere it does nothing. For the
 // rest of the run the heap then keeps blocks of up to twice the size rather than mapping each on its own, much as
