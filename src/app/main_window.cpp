@@ -274,7 +274,7 @@ QString MainWindow::CaptionText()
            addonlib::DataPathTitle(lib.DataPath);
 }
 
-void MainWindow::Load()
+void MainWindow::Load(const std::function<void()>& beforeProducts)
 {
     addonlib::AddOnState& lib = addonlib::Lib();
     setWindowTitle(CaptionText());
@@ -295,7 +295,12 @@ void MainWindow::Load()
 
     // A split pair that an earlier run left half posted is finished before anything else, and the user told.
     m_engine.RecoverInterruptedPairs(split::RecoveryMode::Run);
+    if (beforeProducts)
+        beforeProducts();
     loadProductsAtStart();
+    // The settings file is written through a lock file, each flushed to the disk, which takes longer than a paint:
+    // the count the load left is put on the screen first.
+    repaint();
     addonlib::WriteSetting(crashedSetting(), QStringLiteral("N"));
 }
 

@@ -41,7 +41,8 @@ public:
     void setDialogs(MainWindowDialogs dialogs) { m_dialogs = std::move(dialogs); }
 
     // The window's load: caption, list placement, shown, bulbs, products from the cache or the accounts data.
-    void Load();
+    // beforeProducts runs once the window is on the screen and painted, right before the products are read.
+    void Load(const std::function<void()>& beforeProducts = {});
 
     // The update window's report that its check has ended; found when a newer version exists.
     void GetRssExit(bool found);

@@ -4,12 +4,16 @@
 #include "addonlib/lib.h"
 #include "addonlib/secret_memory.h"
 #include "addonlib/start_addon.h"
+#include "app/font_warm_up.h"
+#include "app/heap_warm_up.h"
 #include "app/main_window.h"
 #include "app/program_arguments.h"
 #include "app/start_dialogs.h"
+#include "catalogue/product_cache.h"
 #include "ui_common/message_box.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 
 #include <cstdio>
@@ -50,6 +54,8 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
         Print(stdout, early.text);
         return 0;
     }
+    // Read on a second core while the application object is made and the start-up settings are read.
+    const FontConfigWarmUp fonts;
     // The user's password is held for every connection of the run.
     addonlib::KeepMemoryOutOfCoreDumps();
     QApplication application(argc, argv);
@@ -80,11 +86,13 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
 
     std::unique_ptr<MainWindow> mainWindow;
     addonlib::StartHooks hooks = addonlib::StartHooksInUse();
-    hooks.openMainWindow = [&mainWindow, &run] {
+    hooks.openMainWindow = [&mainWindow, &run, &lib] {
+        // The window is built and painted before the products can be read; the load's memory is taken meanwhile.
+        HeapWarmUp warmUp(HeapWarmUp::ForCacheFile(QFileInfo(catalogue::CacheFileName(lib)).size()));
         mainWindow = std::make_unique<MainWindow>();
         if (run.windowMade)
             run.windowMade(*mainWindow);
-        mainWindow->Load();
+        mainWindow->Load([&warmUp] { warmUp.finish(); });
     };
     hooks.reportError = [](const QString& text) {
         ui_common::MessageBox::show(nullptr, addonlib::Lib().AddOnTitle, text, addonlib::MessageIcon::Critical);
