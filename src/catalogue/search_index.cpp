@@ -4,7 +4,9 @@
 #include "catalogue/utf8_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -157,6 +159,70 @@ void SearchIndex::appendValidUtf8(std::string_view searchKey)
     m_bytes.append(searchKey);
     m_bytes.push_back(kSeparator);
     m_starts.push_back(m_bytes.size());
+}
+
+void SearchIndex::appendValidUtf8(std::span<const std::string_view> searchKeys)
+{
+    // The number of the next entry, counted up in place from one entry to the next; room for eight digits written at
+    // once stays behind it.
+    std::array<char, 24> number{};
+    std::size_t width =
+        static_cast<std::size_t>(std::to_chars(number.data(), number.data() + 16, size()).ptr - number.data());
+
+    // The entries are made in a buffer of their own, which stays in the processor's cache, and go into the index
+    // in pieces: copies of whole pieces write the index's new memory far faster than the entries' many small stores.
+    constexpr std::size_t kPieceBytes = 8 * 1024;
+    std::array<char, kPieceBytes + 32> piece;
+    std::array<std::size_t, 512> ends;
+    std::size_t used = 0;
+    std::size_t entries = 0;
+    const auto flush = [&] {
+        const std::size_t at = m_bytes.size();
+        m_bytes.append(piece.data(), used);
+        for (std::size_t e = 0; e < entries; ++e)
+            ends[e] += at;
+        m_starts.insert(m_starts.end(), ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(entries));
+        used = 0;
+        entries = 0;
+    };
+    for (const std::string_view key : searchKeys) {
+        const std::size_t bytes = width + 1 + key.size() + 1;
+        if (used + bytes + 8 > kPieceBytes || entries == ends.size())
+            flush();
+        if (bytes + 8 > kPieceBytes) {
+            // A key longer than a piece goes in on its own.
+            m_bytes.append(number.data(), width);
+            m_bytes.push_back('^');
+            m_bytes.append(key);
+            m_bytes.push_back(kSeparator);
+            m_starts.push_back(m_bytes.size());
+        } else {
+            char* out = piece.data() + used;
+            if (width <= 8)
+                std::memcpy(out, number.data(), 8);
+            else
+                std::memcpy(out, number.data(), width);
+            out += width;
+            *out++ = '^';
+            std::memcpy(out, key.data(), key.size());
+            out += key.size();
+            *out++ = kSeparator;
+            used += bytes;
+            ends[entries++] = used;
+        }
+
+        std::size_t digit = width;
+        while (digit > 0 && number[digit - 1] == '9')
+            number[--digit] = '0';
+        if (digit > 0) {
+            ++number[digit - 1];
+        } else {
+            // All nines became all zeros: one digit more, led by a one.
+            number[0] = '1';
+            number[width++] = '0';
+        }
+    }
+    flush();
 }
 
 void SearchIndex::reserve(qint32 entries, std::size_t bytesPerEntry)
