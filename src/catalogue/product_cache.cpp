@@ -780,7 +780,8 @@ bool CacheRowsReader::takeLine()
     if (!m_table.appendSpans(spans))
         return false;
     ++m_read;
-    m_index.appendValidUtf8(m_table.utf8(m_read, Column::SearchKey));
+    // Read from the bytes where they are: until the table takes them, its text does not hold them.
+    m_index.appendValidUtf8(std::string_view(data + spans[3].first, spans[3].second - spans[3].first));
     m_progress.set(m_read);
     // The window's quotes of this line are behind.
     while (m_nextQuote < m_quoteCount && m_window + m_quotes[m_nextQuote] < m_at)
