@@ -668,8 +668,12 @@ void CacheRowsReader::adoptAll()
 void CacheRowsReader::scanWindow()
 {
     m_window = m_at;
-    m_quoteCount = FindQuotes(data() + m_window, std::min(kWindowBytes, m_filled - m_window), m_quotes.data(),
-                              m_windowBeyondAscii);
+    const std::size_t length = std::min(kWindowBytes, m_filled - m_window);
+    // The bytes of the next window are asked for meanwhile: read on another thread, they are not in this one's
+    // cache.
+    for (std::size_t at = m_window + length; at < std::min(m_filled, m_window + length + kWindowBytes); at += 64)
+        __builtin_prefetch(data() + at);
+    m_quoteCount = FindQuotes(data() + m_window, length, m_quotes.data(), m_windowBeyondAscii);
     m_nextQuote = 0;
 }
 

@@ -82,6 +82,40 @@ const char* findPattern(const char* from, const char* end, std::string_view patt
     return finder(from, end, pattern);
 }
 
+std::int64_t Power10(std::size_t exponent)
+{
+    std::int64_t power = 1;
+    while (exponent-- > 0)
+        power *= 10;
+    return power;
+}
+
+// Copies a few dozen bytes without a call, as two copies of whole words that overlap where the length falls between:
+// a key is a few dozen bytes, and a load copies a hundred thousand of them.
+inline void CopyShort(char* out, const char* from, std::size_t length)
+{
+    if (length <= 16) {
+        if (length >= 8) {
+            std::memcpy(out, from, 8);
+            std::memcpy(out + length - 8, from + length - 8, 8);
+        } else if (length >= 4) {
+            std::memcpy(out, from, 4);
+            std::memcpy(out + length - 4, from + length - 4, 4);
+        } else {
+            for (std::size_t i = 0; i < length; ++i)
+                out[i] = from[i];
+        }
+    } else if (length <= 32) {
+        std::memcpy(out, from, 16);
+        std::memcpy(out + length - 16, from + length - 16, 16);
+    } else if (length <= 64) {
+        std::memcpy(out, from, 32);
+        std::memcpy(out + length - 32, from + length - 32, 32);
+    } else {
+        std::memcpy(out, from, length);
+    }
+}
+
 } // namespace
 
 SearchIndex::SearchIndex()
@@ -163,53 +197,43 @@ void SearchIndex::appendValidUtf8(std::string_view searchKey)
 
 void SearchIndex::appendValidUtf8(std::span<const std::string_view> searchKeys)
 {
+    if (searchKeys.empty())
+        return;
     // The number of the next entry, counted up in place from one entry to the next; room for eight digits written at
     // once stays behind it.
     std::array<char, 24> number{};
     std::size_t width =
         static_cast<std::size_t>(std::to_chars(number.data(), number.data() + 16, size()).ptr - number.data());
 
-    // The entries are made in a buffer of their own, which stays in the processor's cache, and go into the index
-    // in pieces: copies of whole pieces write the index's new memory far faster than the entries' many small stores.
-    constexpr std::size_t kPieceBytes = 8 * 1024;
-    std::array<char, kPieceBytes + 32> piece;
-    std::array<std::size_t, 512> ends;
-    std::size_t used = 0;
-    std::size_t entries = 0;
-    const auto flush = [&] {
-        const std::size_t at = m_bytes.size();
-        m_bytes.append(piece.data(), used);
-        for (std::size_t e = 0; e < entries; ++e)
-            ends[e] += at;
-        m_starts.insert(m_starts.end(), ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(entries));
-        used = 0;
-        entries = 0;
-    };
-    for (const std::string_view key : searchKeys) {
-        const std::size_t bytes = width + 1 + key.size() + 1;
-        if (used + bytes + 8 > kPieceBytes || entries == ends.size())
-            flush();
-        if (bytes + 8 > kPieceBytes) {
-            // A key longer than a piece goes in on its own.
-            m_bytes.append(number.data(), width);
-            m_bytes.push_back('^');
-            m_bytes.append(key);
-            m_bytes.push_back(kSeparator);
-            m_starts.push_back(m_bytes.size());
-        } else {
-            char* out = piece.data() + used;
-            if (width <= 8)
-                std::memcpy(out, number.data(), 8);
-            else
-                std::memcpy(out, number.data(), width);
-            out += width;
-            *out++ = '^';
-            std::memcpy(out, key.data(), key.size());
-            out += key.size();
-            *out++ = kSeparator;
-            used += bytes;
-            ends[entries++] = used;
+    std::size_t bytes = 0;
+    std::size_t digits = width;
+    for (std::int64_t entry = size(), nextWidthAt = Power10(width); const std::string_view key : searchKeys) {
+        bytes += digits + 1 + key.size() + 1;
+        if (++entry == nextWidthAt) {
+            ++digits;
+            nextWidthAt *= 10;
         }
+    }
+    // Room made once for the batch, and eight bytes more, so that each number is one copy of eight bytes whatever its
+    // width.
+    const std::size_t at = m_bytes.size();
+    m_bytes.resize(at + bytes + 8);
+    const std::size_t firstStart = m_starts.size();
+    m_starts.resize(firstStart + searchKeys.size());
+    char* const base = m_bytes.data();
+    char* out = base + at;
+    std::size_t* start = m_starts.data() + firstStart;
+    for (const std::string_view key : searchKeys) {
+        if (width <= 8)
+            std::memcpy(out, number.data(), 8);
+        else
+            std::memcpy(out, number.data(), width);
+        out += width;
+        *out++ = '^';
+        CopyShort(out, key.data(), key.size());
+        out += key.size();
+        *out++ = kSeparator;
+        *start++ = static_cast<std::size_t>(out - base);
 
         std::size_t digit = width;
         while (digit > 0 && number[digit - 1] == '9')
@@ -222,7 +246,7 @@ void SearchIndex::appendValidUtf8(std::span<const std::string_view> searchKeys)
             number[width++] = '0';
         }
     }
-    flush();
+    m_bytes.resize(at + bytes);
 }
 
 void SearchIndex::reserve(qint32 entries, std::size_t bytesPerEntry)
