@@ -13,7 +13,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -488,6 +490,34 @@ namespace catalogue {
 
 namespace {
 
+// The threads of a load hand each other work every few microseconds, far less than waking a sleeping thread takes,
+// so a wait spins for a while (about half a millisecond) before it sleeps.
+constexpr int kSpinsBeforeSleeping = 20000;
+
+inline void Spin()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Waits until done holds for the value of the atomic, and gives that value.
+template <class Done> std::uint64_t Await(const std::atomic<std::uint64_t>& atomic, Done done)
+{
+    std::uint64_t value = atomic.load(std::memory_order_acquire);
+    for (int spins = 0; !done(value); value = atomic.load(std::memory_order_acquire)) {
+        if (spins < kSpinsBeforeSleeping) {
+            ++spins;
+            Spin();
+        } else {
+            atomic.wait(value, std::memory_order_acquire);
+        }
+    }
+    return value;
+}
+
 // Reads a file into a buffer on a thread of its own, a piece at a time, while the caller takes the lines of what is
 // read: copying the file out of the system's cache then overlaps taking the lines apart instead of adding to it. The
 // buffer is the caller's and must stay where it is until the reading has ended.
@@ -518,11 +548,8 @@ public:
     // Waits until more than `have` bytes are read or the reading has ended.
     Read waitBeyond(std::size_t have)
     {
-        std::uint64_t state = m_state.load(std::memory_order_acquire);
-        while ((state & kBytes) <= have && (state & kEnded) == 0) {
-            m_state.wait(state, std::memory_order_acquire);
-            state = m_state.load(std::memory_order_acquire);
-        }
+        const std::uint64_t state =
+            Await(m_state, [have](std::uint64_t v) { return (v & kBytes) > have || (v & kEnded) != 0; });
         return {static_cast<std::size_t>(state & kBytes), (state & kEnded) != 0, (state & kAtFileEnd) != 0};
     }
 
@@ -560,6 +587,127 @@ private:
     std::thread m_thread; // last: it runs on the members above from its start
 };
 
+// Hands the search keys of the rows read to the index, which a load from a file builds on a thread of its own while
+// the lines are taken: writing a hundred thousand entries into new memory costs about as much as taking the lines.
+// The keys are views into the bytes read, which must stay where they are until the keys are in the index (settle()).
+class IndexFeed
+{
+public:
+    IndexFeed(SearchIndex& index, bool onItsOwnThread)
+        : m_index(index)
+    {
+        if (!onItsOwnThread)
+            return;
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the keys go into the index as they come.
+        }
+    }
+    ~IndexFeed() { stop(); }
+    IndexFeed(const IndexFeed&) = delete;
+    IndexFeed& operator=(const IndexFeed&) = delete;
+
+    void append(std::span<const std::string_view> keys)
+    {
+        if (!m_thread.joinable()) {
+            m_index.appendValidUtf8(keys);
+            return;
+        }
+        for (const std::string_view key : keys) {
+            Batch& batch = openBatch();
+            batch.keys[batch.count++] = key;
+            if (batch.count == batch.keys.size())
+                handOver();
+        }
+    }
+
+    // Every key handed over is in the index: the bytes they lie in may move.
+    void settle()
+    {
+        if (!m_thread.joinable())
+            return;
+        if (m_open)
+            handOver();
+        Await(m_taken, [this](std::uint64_t v) { return v == m_handed; });
+    }
+
+    // The index is complete; throws what building it threw.
+    void finish()
+    {
+        settle();
+        stop();
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+private:
+    struct Batch
+    {
+        std::array<std::string_view, 256> keys;
+        std::size_t count = 0;
+    };
+    static constexpr std::uint64_t kBatches = 16;
+    static constexpr std::uint64_t kStopped = std::uint64_t{1} << 63;
+
+    Batch& openBatch()
+    {
+        if (!m_open) {
+            // The batch handed over kBatches before must have been taken.
+            Await(m_taken, [this](std::uint64_t v) { return m_handed - v < kBatches; });
+            m_batches[m_handed % kBatches].count = 0;
+            m_open = true;
+        }
+        return m_batches[m_handed % kBatches];
+    }
+
+    void handOver()
+    {
+        m_open = false;
+        m_state.store(++m_handed, std::memory_order_release);
+        m_state.notify_one();
+    }
+
+    void stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_state.store(m_handed | kStopped, std::memory_order_release);
+        m_state.notify_one();
+        m_thread.join();
+    }
+
+    void run()
+    {
+        for (std::uint64_t next = 0;;) {
+            const std::uint64_t state =
+                Await(m_state, [next](std::uint64_t v) { return (v & ~kStopped) != next || (v & kStopped) != 0; });
+            if ((state & ~kStopped) == next)
+                return;
+            const Batch& batch = m_batches[next % kBatches];
+            // After a failure the rest is only taken, so that the reading does not wait for it.
+            if (!m_error) {
+                try {
+                    m_index.appendValidUtf8(std::span(batch.keys.data(), batch.count));
+                } catch (...) {
+                    m_error = std::current_exception();
+                }
+            }
+            m_taken.store(++next, std::memory_order_release);
+            m_taken.notify_one();
+        }
+    }
+
+    SearchIndex& m_index;
+    std::array<Batch, kBatches> m_batches;
+    bool m_open = false;                   // the batch at m_handed is being filled
+    std::uint64_t m_handed = 0;            // batches handed over, read by the reading's side only
+    std::atomic<std::uint64_t> m_state{0}; // batches handed over, and whether the thread is to stop
+    std::atomic<std::uint64_t> m_taken{0}; // batches in the index
+    std::exception_ptr m_error;            // read once the thread has ended
+    std::thread m_thread;
+};
+
 // Reads cache lines into a table and its index, from bytes that are there whole or from a file as it is read.
 class CacheRowsReader
 {
@@ -578,6 +726,7 @@ public:
         m_table.adoptText(std::move(bytes));
         m_adopted = true;
         m_atEnd = true;
+        m_feed.emplace(m_index, false);
     }
 
     // The file is read from where it stands, into a buffer for the bytes it held when opened and one more, which
@@ -591,6 +740,7 @@ public:
         } catch (const std::system_error&) {
             // No thread to be had: the lines wait for each piece instead.
         }
+        m_feed.emplace(m_index, true);
     }
 
     qint32 read(qint32 count);
@@ -612,6 +762,8 @@ private:
     QByteArray m_bytes; // the bytes read so far, until the table takes them
     // Reads the file into m_bytes, which is neither moved nor resized while it does.
     std::optional<ReadAhead> m_ahead;
+    // Takes the keys, views into m_bytes or the table's text; ends before either goes.
+    std::optional<IndexFeed> m_feed;
     bool m_adopted = false;
     bool m_atEnd = false;
     std::size_t m_filled = 0; // bytes read
@@ -644,8 +796,10 @@ void CacheRowsReader::readMore()
         if (more || m_atEnd)
             return;
     }
-    if (m_filled == static_cast<std::size_t>(m_bytes.size()))
+    if (m_filled == static_cast<std::size_t>(m_bytes.size())) {
+        m_feed->settle();
         m_bytes.resize(m_bytes.size() * 2);
+    }
     const qint64 room = m_bytes.size() - static_cast<qint64>(m_filled);
     const qint64 got = m_file->read(m_bytes.data() + m_filled, std::min(room, kLoadReadBytes));
     if (got <= 0)
@@ -658,6 +812,7 @@ void CacheRowsReader::adoptAll()
 {
     if (m_adopted)
         return;
+    m_feed->settle();
     while (!m_atEnd)
         readMore();
     m_bytes.truncate(static_cast<qsizetype>(m_filled));
@@ -735,7 +890,7 @@ void CacheRowsReader::takePlainLines(qint32 count)
             m_progress.set(++read);
         }
         m_table.appendSpans(std::span(m_rows.data(), taken));
-        m_index.appendValidUtf8(std::span(m_keys.data(), taken));
+        m_feed->append(std::span(m_keys.data(), taken));
         if (taken < m_rows.size())
             break;
     }
@@ -776,6 +931,7 @@ bool CacheRowsReader::takeLine()
             std::string valid;
             AppendUtf8(valid, QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size())));
             adoptAll();
+            m_feed->settle(); // the keys handed over may lie in the text
             begin = m_table.appendText(valid);
             end = begin + valid.size();
             data = this->data(); // the text may have moved
@@ -785,7 +941,8 @@ bool CacheRowsReader::takeLine()
         return false;
     ++m_read;
     // Read from the bytes where they are: until the table takes them, its text does not hold them.
-    m_index.appendValidUtf8(std::string_view(data + spans[3].first, spans[3].second - spans[3].first));
+    const std::string_view key(data + spans[3].first, spans[3].second - spans[3].first);
+    m_feed->append(std::span(&key, 1));
     m_progress.set(m_read);
     // The window's quotes of this line are behind.
     while (m_nextQuote < m_quoteCount && m_window + m_quotes[m_nextQuote] < m_at)
@@ -813,6 +970,7 @@ qint32 CacheRowsReader::read(qint32 count)
         if (!takeLine())
             break;
     }
+    m_feed->finish();
     if (!m_adopted) {
         m_ahead.reset();
         m_bytes.truncate(static_cast<qsizetype>(m_filled));
