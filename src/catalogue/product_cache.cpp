@@ -608,18 +608,22 @@ public:
     IndexFeed(const IndexFeed&) = delete;
     IndexFeed& operator=(const IndexFeed&) = delete;
 
-    void append(std::span<const std::string_view> keys)
+    // Room for the next keys, at least one; filled() tells how many were written there.
+    std::span<std::string_view> room()
+    {
+        Batch& batch = m_thread.joinable() ? openBatch() : m_batches[0];
+        return std::span(batch.keys).subspan(batch.count);
+    }
+    void filled(std::size_t count)
     {
         if (!m_thread.joinable()) {
-            m_index.appendValidUtf8(keys);
+            m_index.appendValidUtf8(std::span(m_batches[0].keys.data(), count));
             return;
         }
-        for (const std::string_view key : keys) {
-            Batch& batch = openBatch();
-            batch.keys[batch.count++] = key;
-            if (batch.count == batch.keys.size())
-                handOver();
-        }
+        Batch& batch = m_batches[m_handed % kBatches];
+        batch.count += count;
+        if (batch.count == batch.keys.size())
+            handOver();
     }
 
     // Every key handed over is in the index: the bytes they lie in may move.
@@ -775,9 +779,8 @@ private:
     std::size_t m_quoteCount = 0;
     std::size_t m_nextQuote = 0;
     bool m_windowBeyondAscii = false;
-    // The rows of the lines taken at once, and their search keys.
+    // The rows of the lines taken at once.
     std::array<ProductRowTable::RowSpans, 256> m_rows;
-    std::array<std::string_view, 256> m_keys;
 };
 
 void CacheRowsReader::readMore()
@@ -824,11 +827,13 @@ void CacheRowsReader::scanWindow()
 {
     m_window = m_at;
     const std::size_t length = std::min(kWindowBytes, m_filled - m_window);
+    const char* const bytes = data();
     // The bytes of the next window are asked for meanwhile: read on another thread, they are not in this one's
     // cache.
-    for (std::size_t at = m_window + length; at < std::min(m_filled, m_window + length + kWindowBytes); at += 64)
-        __builtin_prefetch(data() + at);
-    m_quoteCount = FindQuotes(data() + m_window, length, m_quotes.data(), m_windowBeyondAscii);
+    const std::size_t nextEnd = std::min(m_filled, m_window + length + kWindowBytes);
+    for (std::size_t at = m_window + length; at < nextEnd; at += 64)
+        __builtin_prefetch(bytes + at);
+    m_quoteCount = FindQuotes(bytes + m_window, length, m_quotes.data(), m_windowBeyondAscii);
     m_nextQuote = 0;
 }
 
@@ -841,8 +846,10 @@ void CacheRowsReader::takePlainLines(qint32 count)
     std::size_t nextQuote = m_nextQuote;
     qint32 read = m_read;
     for (bool stopped = false; !stopped;) {
+        const std::span<std::string_view> keys = m_feed->room();
+        const std::size_t room = std::min(m_rows.size(), keys.size());
         std::size_t taken = 0;
-        while (taken < m_rows.size() && read < count && nextQuote + 8 <= m_quoteCount) {
+        while (taken < room && read < count && nextQuote + 8 <= m_quoteCount) {
             const std::uint16_t* const q = quotes + nextQuote;
             // The line's first eight quotes open and close its four fields, with a comma between each field and the
             // next; no other quote lies before the last of them.
@@ -883,15 +890,15 @@ void CacheRowsReader::takePlainLines(qint32 count)
                 stopped = true;
                 break;
             }
-            m_keys[taken] = std::string_view(fields + row.bounds[6], row.bounds[7] - row.bounds[6]);
+            keys[taken] = std::string_view(fields + row.bounds[6], row.bounds[7] - row.bounds[6]);
             ++taken;
             at = end;
             nextQuote += 8;
             m_progress.set(++read);
         }
         m_table.appendSpans(std::span(m_rows.data(), taken));
-        m_feed->append(std::span(m_keys.data(), taken));
-        if (taken < m_rows.size())
+        m_feed->filled(taken);
+        if (taken < room)
             break;
     }
     m_at = at;
@@ -941,8 +948,8 @@ bool CacheRowsReader::takeLine()
         return false;
     ++m_read;
     // Read from the bytes where they are: until the table takes them, its text does not hold them.
-    const std::string_view key(data + spans[3].first, spans[3].second - spans[3].first);
-    m_feed->append(std::span(&key, 1));
+    m_feed->room()[0] = std::string_view(data + spans[3].first, spans[3].second - spans[3].first);
+    m_feed->filled(1);
     m_progress.set(m_read);
     // The window's quotes of this line are behind.
     while (m_nextQuote < m_quoteCount && m_window + m_quotes[m_nextQuote] < m_at)
