@@ -9,6 +9,7 @@
 #include "catalogue/product_cache.h"
 #include "catalogue/product_catalogue.h"
 
+#include <QBuffer>
 #include <QIODevice>
 
 #include <algorithm>
@@ -87,6 +88,27 @@ std::vector<catalogue::ProductRow> ReadLoaded(const QByteArray& bytes)
     return rows;
 }
 
+// The same read from a device, as the load reads a cache file: a piece at a time on a thread of its own, into a
+// buffer made for sizeHint bytes.
+std::vector<catalogue::ProductRow> ReadLoadedFromDevice(QByteArray bytes, qint64 sizeHint)
+{
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    NoReporter reporter;
+    addonlib::ProgressSteps progress(reporter, 0);
+    catalogue::ProductRowTable table;
+    catalogue::SearchIndex index;
+    const qint32 read = catalogue::ReadCacheRows(device, sizeHint, 100000, table, index, progress);
+    Require(read == table.filledRows() && index.size() == read + 1, "every row read is in the table and the index");
+    std::vector<catalogue::ProductRow> rows;
+    for (qint32 r = 1; r <= read; ++r) {
+        rows.push_back(table.row(r));
+        Require(index.entry(r) == QString::number(r) + QStringLiteral("^") + rows.back().SearchKey,
+                "the index holds the row's search key");
+    }
+    return rows;
+}
+
 QString Shown(const catalogue::ProductRow& row)
 {
     return row.FromText + QStringLiteral(" | ") + row.Factor + QStringLiteral(" | ") + row.ToText +
@@ -112,6 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     // the same search keys.
     const std::vector<catalogue::ProductRow> loaded = ReadLoaded(file);
     Require(loaded == rows, "the load reads the rows the line reader reads");
+    // Read from a device for the size it has, and for one it does not have, it reads the same again.
+    Require(ReadLoadedFromDevice(file, file.size()) == rows, "the load reads a device as it reads the bytes");
+    Require(ReadLoadedFromDevice(file, step) == rows, "the load reads a device that is larger than expected");
 
     // Every row read, and the input's text as a row (its four columns between unit separators), written again
     // read back as they were.

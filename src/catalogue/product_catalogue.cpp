@@ -346,6 +346,12 @@ bool ProductRowTable::appendSpans(const ColumnSpans& columns)
     return true;
 }
 
+void ProductRowTable::appendSpans(std::span<const RowSpans> rows)
+{
+    m_rows.insert(m_rows.end(), rows.begin(), rows.end());
+    m_allocated = std::max(m_allocated, filledRows());
+}
+
 std::size_t ProductRowTable::memoryBytes() const
 {
     return static_cast<std::size_t>(m_text.capacity()) + m_rows.capacity() * sizeof(RowSpans);

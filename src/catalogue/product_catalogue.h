@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -142,17 +143,20 @@ public:
     // nothing added, when the row's columns lie too far apart to be kept (more than 4 GiB).
     using ColumnSpans = std::array<std::pair<std::size_t, std::size_t>, 4>;
     bool appendSpans(const ColumnSpans& columns);
-
-    // Heap bytes held.
-    std::size_t memoryBytes() const;
-
-private:
     // Where a row's columns lie: from base + bounds[2c] to base + bounds[2c + 1] for column c.
     struct RowSpans
     {
         std::size_t base;
         std::array<std::uint32_t, 8> bounds;
     };
+    // The same for rows placed by a reader of lines far shorter than 4 GiB, many at once: a cache of a hundred
+    // thousand lines would otherwise look for each row's extent and check the room left for each.
+    void appendSpans(std::span<const RowSpans> rows);
+
+    // Heap bytes held.
+    std::size_t memoryBytes() const;
+
+private:
     void appendContiguous(const std::array<std::size_t, 5>& ends);
 
     QByteArray m_text;

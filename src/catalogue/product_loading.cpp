@@ -53,25 +53,6 @@ struct LoadFields
     accounts::Field& childDescription;
 };
 
-// The rest of the file in one buffer, read with as few calls as its size allows; the table keeps the buffer as its
-// text, so the lines are never copied.
-QByteArray ReadWhole(QIODevice& file, qint64 sizeHint)
-{
-    QByteArray bytes(std::max<qint64>(sizeHint, 0) + 1, Qt::Uninitialized);
-    qint64 filled = 0;
-    for (;;) {
-        // One byte more than the file held when opened tells its end without a further read in the usual case.
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const qint64 got = file.read(bytes.data() + filled, bytes.size() - filled);
-        if (got <= 0)
-            break;
-        filled += got;
-    }
-    bytes.truncate(filled);
-    return bytes;
-}
-
 QString Text(std::string_view utf8)
 {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -468,7 +449,7 @@ bool LoadProductsFromCache(ProductCatalogue& catalogue, const addonlib::CompanyC
         index.reserve(expected, bytesPerLine / 2);
         addonlib::ProgressSteps progress(reporter, count);
         if (count > 0)
-            ReadCacheRows(ReadWhole(*file, fileSize), count, table, index, progress);
+            ReadCacheRows(*file, fileSize, count, table, index, progress);
         // A file that ends early, or breaks off at a line that is not well formed, is not the list its count
         // promises (a load stopped half-way, a damaged disk): it is not used, and the start-up reads the accounts
         // data instead.

@@ -4,7 +4,9 @@
 #include "catalogue/utf8_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -78,6 +80,40 @@ const char* findPattern(const char* from, const char* end, std::string_view patt
 {
     static const Finder finder = chooseFinder();
     return finder(from, end, pattern);
+}
+
+std::int64_t Power10(std::size_t exponent)
+{
+    std::int64_t power = 1;
+    while (exponent-- > 0)
+        power *= 10;
+    return power;
+}
+
+// Copies a few dozen bytes without a call, as two copies of whole words that overlap where the length falls between:
+// a key is a few dozen bytes, and a load copies a hundred thousand of them.
+inline void CopyShort(char* out, const char* from, std::size_t length)
+{
+    if (length <= 16) {
+        if (length >= 8) {
+            std::memcpy(out, from, 8);
+            std::memcpy(out + length - 8, from + length - 8, 8);
+        } else if (length >= 4) {
+            std::memcpy(out, from, 4);
+            std::memcpy(out + length - 4, from + length - 4, 4);
+        } else {
+            for (std::size_t i = 0; i < length; ++i)
+                out[i] = from[i];
+        }
+    } else if (length <= 32) {
+        std::memcpy(out, from, 16);
+        std::memcpy(out + length - 16, from + length - 16, 16);
+    } else if (length <= 64) {
+        std::memcpy(out, from, 32);
+        std::memcpy(out + length - 32, from + length - 32, 32);
+    } else {
+        std::memcpy(out, from, length);
+    }
 }
 
 } // namespace
@@ -157,6 +193,60 @@ void SearchIndex::appendValidUtf8(std::string_view searchKey)
     m_bytes.append(searchKey);
     m_bytes.push_back(kSeparator);
     m_starts.push_back(m_bytes.size());
+}
+
+void SearchIndex::appendValidUtf8(std::span<const std::string_view> searchKeys)
+{
+    if (searchKeys.empty())
+        return;
+    // The number of the next entry, counted up in place from one entry to the next; room for eight digits written at
+    // once stays behind it.
+    std::array<char, 24> number{};
+    std::size_t width =
+        static_cast<std::size_t>(std::to_chars(number.data(), number.data() + 16, size()).ptr - number.data());
+
+    std::size_t bytes = 0;
+    std::size_t digits = width;
+    for (std::int64_t entry = size(), nextWidthAt = Power10(width); const std::string_view key : searchKeys) {
+        bytes += digits + 1 + key.size() + 1;
+        if (++entry == nextWidthAt) {
+            ++digits;
+            nextWidthAt *= 10;
+        }
+    }
+    // Room made once for the batch, and eight bytes more, so that each number is one copy of eight bytes whatever its
+    // width.
+    const std::size_t at = m_bytes.size();
+    m_bytes.resize(at + bytes + 8);
+    const std::size_t firstStart = m_starts.size();
+    m_starts.resize(firstStart + searchKeys.size());
+    char* const base = m_bytes.data();
+    char* out = base + at;
+    std::size_t* start = m_starts.data() + firstStart;
+    for (const std::string_view key : searchKeys) {
+        if (width <= 8)
+            std::memcpy(out, number.data(), 8);
+        else
+            std::memcpy(out, number.data(), width);
+        out += width;
+        *out++ = '^';
+        CopyShort(out, key.data(), key.size());
+        out += key.size();
+        *out++ = kSeparator;
+        *start++ = static_cast<std::size_t>(out - base);
+
+        std::size_t digit = width;
+        while (digit > 0 && number[digit - 1] == '9')
+            number[--digit] = '0';
+        if (digit > 0) {
+            ++number[digit - 1];
+        } else {
+            // All nines became all zeros: one digit more, led by a one.
+            number[0] = '1';
+            number[width++] = '0';
+        }
+    }
+    m_bytes.resize(at + bytes);
 }
 
 void SearchIndex::reserve(qint32 entries, std::size_t bytesPerEntry)

@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,9 @@ public:
     void appendUtf8(std::string_view searchKey);
     // The same for a key known to be valid UTF-8 (a table's text always is).
     void appendValidUtf8(std::string_view searchKey);
+    // The same for many keys, numbered on from size(): a load appends a hundred thousand entries, and this makes the
+    // room for a batch of them once and counts their numbers up instead of writing each anew.
+    void appendValidUtf8(std::span<const std::string_view> searchKeys);
     // Room for `entries` more entries whose keys take about bytesPerEntry bytes each.
     void reserve(qint32 entries, std::size_t bytesPerEntry);
 

@@ -342,6 +342,78 @@ TEST_F(LoadFromCache, LinesBeyondAsciiReadAsTheCheckedTextsOfTheirRows)
     EXPECT_EQ(catalogue.row(4), sampleRow(2));
 }
 
+// A large file is read a piece at a time and its lines taken a window at a time: lines of every kind, spread over
+// many pieces and windows and cut by their edges, read as the line reader reads them, rows and index entries alike.
+QByteArray MixedLines(int count, bool withBytesThatAreNotUtf8)
+{
+    QByteArray bytes;
+    for (int i = 1; i <= count; ++i) {
+        if (i % 97 == 0) {
+            bytes += CacheLine(BuildProductRow(u"PIPE\"%1"_qs.arg(i), u"Pipe 2\" wide, number %1"_qs.arg(i),
+                                               *ParseSplitInfo(u"6XPIPE\"S"_qs), std::nullopt, true));
+        } else if (i % 89 == 0) {
+            bytes += CacheLine(BuildProductRow(u"CAFE%1"_qs.arg(i), u"Café crème n° %1"_qs.arg(i),
+                                               *ParseSplitInfo(u"6 x été"_qs), u"Été ☃"_qs, true));
+        } else if (i % 71 == 0) {
+            bytes += "\"\",\"1\",\"\",\"\"\n";
+        } else if (withBytesThatAreNotUtf8 && i == count - 3) {
+            bytes += "\"CAFE7 - Caf\xE9 (7 x CAFE)\",\"7\",\"CAFE\",\"CAFE7^CAF\xC9\"\r\n";
+        } else {
+            bytes += CacheLine(sampleRow(i));
+        }
+    }
+    return bytes;
+}
+
+class LoadFromLargeCache : public LoadFromCache, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(LoadFromLargeCache, ReadsEveryKindOfLineAsTheLineReaderDoes)
+{
+    const QByteArray bytes = MixedLines(12000, GetParam());
+    const ReadBack back = readRows(bytes);
+    ASSERT_EQ(back.rows.size(), 12000u);
+    writeFile(bytes);
+    company.OptionValues[addonlib::Option::CachedProductCount] = u"12000"_qs;
+    ProductCatalogue catalogue;
+    ASSERT_TRUE(LoadProductsFromCache(catalogue, company, reporter));
+    ASSERT_EQ(catalogue.ProductCount(), 12000);
+    ASSERT_EQ(catalogue.searchIndex().size(), 12001);
+    for (qint32 r = 1; r <= 12000; ++r) {
+        const ProductRow& expected = back.rows[static_cast<std::size_t>(r - 1)];
+        ASSERT_EQ(catalogue.row(r), expected) << r;
+        ASSERT_EQ(catalogue.searchIndex().entry(r), QString::number(r) + u"^"_qs + expected.SearchKey) << r;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadFromLargeCache, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& param) {
+    return std::string(param.param ? "WithBytesThatAreNotUtf8" : "AllUtf8");
+});
+
+// The file is read for the size it had when opened; one that has grown or shrunk since reads to its actual end.
+TEST(CacheReading, AFileOfAnotherSizeThanWhenOpenedReadsToItsEnd)
+{
+    QByteArray bytes = MixedLines(3000, false);
+    const ReadBack back = readRows(bytes);
+    for (const qint64 sizeHint :
+         {qint64{0}, qint64{100}, bytes.size() / 3, bytes.size() - 1, bytes.size(), bytes.size() * 2}) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        RecordingReporter reporter;
+        addonlib::ProgressSteps progress(reporter, 0);
+        ProductRowTable table;
+        SearchIndex index;
+        ASSERT_EQ(ReadCacheRows(buffer, sizeHint, 5000, table, index, progress), 3000) << sizeHint;
+        ASSERT_EQ(index.size(), 3001) << sizeHint;
+        for (qint32 r = 1; r <= 3000; ++r) {
+            const ProductRow& expected = back.rows[static_cast<std::size_t>(r - 1)];
+            ASSERT_EQ(table.row(r), expected) << sizeHint << " " << r;
+            ASSERT_EQ(index.entry(r), QString::number(r) + u"^"_qs + expected.SearchKey) << sizeHint << " " << r;
+        }
+    }
+}
+
 // A bar shows at most a thousand steps; a long cache passes on no more than that, and still its last line.
 TEST_F(LoadFromCache, ProgressGoesOutOnlyWhenTheBarChanges)
 {

@@ -5,6 +5,10 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using namespace catalogue;
@@ -161,6 +165,29 @@ TEST(SearchIndexScan, KeysThatAreNotValidUtf8CannotBreakTheEntries)
     std::vector<qint32> found;
     index.findEntries("B^", found);
     EXPECT_EQ(found, std::vector<qint32>{2});
+}
+
+// A load hands the keys over in batches, whose numbers are counted up rather than written anew: the entries are the
+// ones a key at a time makes, for keys of every length and across the numbers that take one digit more.
+TEST(SearchIndexScan, KeysInBatchesMakeTheEntriesOfKeysOneAtATime)
+{
+    std::vector<std::string> keys;
+    for (int i = 0; i < 1200; ++i)
+        keys.push_back(std::string(static_cast<std::size_t>(i % 101), static_cast<char>('A' + i % 26)) + '^');
+    SearchIndex oneAtATime;
+    for (const std::string& key : keys)
+        oneAtATime.appendValidUtf8(key);
+    for (const std::size_t batch : {std::size_t{1}, std::size_t{7}, std::size_t{256}, keys.size()}) {
+        SearchIndex batched;
+        std::vector<std::string_view> views(keys.begin(), keys.end());
+        for (std::size_t at = 0; at < views.size(); at += batch)
+            batched.appendValidUtf8(std::span(views).subspan(at, std::min(batch, views.size() - at)));
+        batched.appendValidUtf8(std::span<const std::string_view>());
+        ASSERT_EQ(batched.size(), oneAtATime.size()) << batch;
+        EXPECT_EQ(batched.bytes(), oneAtATime.bytes()) << batch;
+        for (const qint32 i : {1, 9, 10, 99, 100, 999, 1000, 1200})
+            EXPECT_EQ(batched.entryBytes(i), oneAtATime.entryBytes(i)) << batch << " " << i;
+    }
 }
 
 struct QuantityCase
