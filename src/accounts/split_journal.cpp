@@ -1,6 +1,7 @@
 #include "accounts/split_journal.h"
 
 #include "accounts/accounts_error.h"
+#include "accounts/object_model_support.h"
 #include "addonlib/addon_state.h"
 #include "addonlib/company_lock.h"
 
@@ -204,7 +205,7 @@ qint64 SplitJournal::Add(const JournalRecord& record)
             insert.bind(10, *record.parentPrice);
         else
             insert.bind(10);
-        insert.bind(11, Utf8(record.openedAt.toUTC().toString(Qt::ISODateWithMs)));
+        insert.bind(11, Utf8(IsoDateTimeText(record.openedAt.toUTC(), true)));
         insert.bind(12, Utf8(record.program));
         insert.bind(13, Utf8(record.userName));
         insert.bind(14, static_cast<int64_t>(record.pid));
