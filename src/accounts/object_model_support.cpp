@@ -42,6 +42,44 @@ std::optional<double> FiniteNumber(const QVariant& value)
     return number;
 }
 
+QString IsoDateTimeText(const QDateTime& when, bool withMilliseconds)
+{
+    const Qt::DateFormat format = withMilliseconds ? Qt::ISODateWithMs : Qt::ISODate;
+    const Qt::TimeSpec spec = when.timeSpec();
+    if (!when.isValid() || (spec != Qt::LocalTime && spec != Qt::UTC))
+        return when.toString(format);
+    const QDate day = when.date();
+    const QTime time = when.time();
+    const int year = day.year();
+    if (year < 0 || year > 9999)
+        return when.toString(format);
+    char16_t text[24];
+    int length = 0;
+    const auto digits = [&](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            text[length + i] = static_cast<char16_t>(u'0' + value % 10);
+        length += width;
+    };
+    digits(year, 4);
+    text[length++] = u'-';
+    digits(day.month(), 2);
+    text[length++] = u'-';
+    digits(day.day(), 2);
+    text[length++] = u'T';
+    digits(time.hour(), 2);
+    text[length++] = u':';
+    digits(time.minute(), 2);
+    text[length++] = u':';
+    digits(time.second(), 2);
+    if (withMilliseconds) {
+        text[length++] = u'.';
+        digits(time.msec(), 3);
+    }
+    if (spec == Qt::UTC)
+        text[length++] = u'Z';
+    return QString(reinterpret_cast<const QChar*>(text), length);
+}
+
 QString EscapedForLike(const QString& text)
 {
     QString escaped;

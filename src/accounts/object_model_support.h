@@ -3,6 +3,7 @@
 // What the store's object model classes (stock records, postings, posting history) share: texts as SQLite takes
 // them, values as their messages show them, and the plain SQLite calls they make per record.
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -28,6 +29,10 @@ QString ShownValue(const QVariant& value);
 std::optional<double> FiniteNumber(const QVariant& value);
 // The text with the LIKE wildcards (% and _) and the escape character itself escaped by a backslash.
 QString EscapedForLike(const QString& text);
+// when.toString(Qt::ISODate), or Qt::ISODateWithMs with milliseconds: the same text, written out digit by digit for
+// the local time and UTC of years 0 to 9999, which is what the store stamps its postings with several times per
+// posting.
+QString IsoDateTimeText(const QDateTime& when, bool withMilliseconds);
 
 // A statement the object model steps itself (a scan reads a column per record, cheaper without a wrapper per read),
 // finalized when it goes.

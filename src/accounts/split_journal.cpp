@@ -1,6 +1,7 @@
 #include "accounts/split_journal.h"
 
 #include "accounts/accounts_error.h"
+#include "accounts/object_model_support.h"
 #include "addonlib/addon_state.h"
 #include "addonlib/company_lock.h"
 
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 namespace accounts {
 
@@ -16,6 +18,10 @@ namespace {
 // Version 2 adds the Adjustment In's own cost price.
 constexpr int kJournalVersion = 2;
 constexpr int kBusyTimeoutMs = 5000;
+// The journal's write-ahead log is copied into the file once it holds this many pages, and then starts again from its
+// beginning. A log that stays short is written over in place: a log that grows makes every flush of the disk write the
+// file's size and its newly taken blocks as well, which costs as much again as the record itself.
+constexpr int kCheckpointPages = 128;
 
 constexpr const char* kCreateJournal = R"sql(
 CREATE TABLE IF NOT EXISTS open_pair(
@@ -61,10 +67,29 @@ SplitJournal::SplitJournal(QString file, std::unique_ptr<SQLite::Database> db, b
     , m_db(std::move(db))
     , m_readOnly(readOnly)
     , m_version(version)
-{}
+{
+    // The log is copied into the file only where this journal says, never on its own after a write that is not
+    // waited for: a copy that is not on the disk while the log starts again would lose what the log held.
+    if (!m_readOnly)
+        sqlite3_wal_hook(m_db->getHandle(), &SplitJournal::noteLogPages, this);
+}
+
+int SplitJournal::noteLogPages(void* journal, sqlite3*, const char*, int pages)
+{
+    static_cast<SplitJournal*>(journal)->m_logPages = pages;
+    return SQLITE_OK;
+}
 
 SplitJournal::~SplitJournal()
 {
+    // Closing copies the log into the file and removes the log: that copy must be on the disk first.
+    if (!m_readOnly) {
+        try {
+            setDurable(true);
+        } catch (...) {
+            // The connection then closes with the setting it has.
+        }
+    }
     // Statements before their connection.
     m_insert.reset();
     m_delete.reset();
@@ -152,6 +177,11 @@ qint64 SplitJournal::Add(const JournalRecord& record)
             throw AccountsError(AccountsError::Kind::Usage, QStringLiteral("The split journal is open for reading."));
         // The record must be on the disk before the Adjustment Out can be: it is all that tells of a half pair.
         setDurable(true);
+        if (m_logPages >= kCheckpointPages) {
+            // Copied while every write waits for the disk, so the copy is there before the log starts again. A
+            // reader of an older state may keep part of the log; the next record then tries again.
+            sqlite3_wal_checkpoint_v2(m_db->getHandle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
         if (!m_insert) {
             m_insert = std::make_unique<SQLite::Statement>(
                 *m_db, "INSERT INTO open_pair(SPLIT_NUMBER, REFERENCE, PARENT_CODE, PARENT_QTY, OUT_DETAILS, "
@@ -175,7 +205,7 @@ qint64 SplitJournal::Add(const JournalRecord& record)
             insert.bind(10, *record.parentPrice);
         else
             insert.bind(10);
-        insert.bind(11, Utf8(record.openedAt.toUTC().toString(Qt::ISODateWithMs)));
+        insert.bind(11, Utf8(IsoDateTimeText(record.openedAt.toUTC(), true)));
         insert.bind(12, Utf8(record.program));
         insert.bind(13, Utf8(record.userName));
         insert.bind(14, static_cast<int64_t>(record.pid));

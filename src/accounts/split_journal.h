@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+struct sqlite3;
+
 namespace SQLite {
 class Database;
 class Statement;
@@ -78,6 +80,8 @@ public:
 private:
     SplitJournal(QString file, std::unique_ptr<SQLite::Database> db, bool readOnly, int version);
     void setDurable(bool durable);
+    // Told the pages in the write-ahead log after every write.
+    static int noteLogPages(void* journal, sqlite3* db, const char* name, int pages);
     [[noreturn]] void fail(const std::exception& error) const;
 
     QString m_file;
@@ -90,6 +94,7 @@ private:
     bool m_readOnly;
     int m_version;      // of the file as it was opened: a journal opened for reading is read as it is
     int m_durable = -1; // the synchronous setting in force: -1 unknown, 0 off, 1 full
+    int m_logPages = 0; // in the write-ahead log after the last write
 };
 
 } // namespace accounts

@@ -22,31 +22,33 @@ namespace {
 // refused over a rounding remainder.
 constexpr double kStockEpsilon = 1e-9;
 
-const std::vector<const char*> kHeaderFieldNames{"STOCK_CODE"};
-const std::vector<const char*> kItemFieldNames{"STOCK_CODE", "DATE",      "TYPE",   "QUANTITY",
-                                               "COST_PRICE", "REFERENCE", "DETAILS"};
+// Made once: every posting makes its header and items afresh, and names shared this way cost no copy.
+const std::vector<QString> kHeaderFieldNames{QStringLiteral("STOCK_CODE")};
+const std::vector<QString> kItemFieldNames{
+    QStringLiteral("STOCK_CODE"), QStringLiteral("DATE"),      QStringLiteral("TYPE"),   QStringLiteral("QUANTITY"),
+    QStringLiteral("COST_PRICE"), QStringLiteral("REFERENCE"), QStringLiteral("DETAILS")};
 
 // The item's DATE as an ISO 8601 date and time; empty when the value is not a date.
 QString IsoDate(const QVariant& value)
 {
     if (!value.isValid())
-        return QDateTime::currentDateTime().toString(Qt::ISODate);
+        return IsoDateTimeText(QDateTime::currentDateTime(), false);
     if (value.typeId() == QMetaType::QDateTime) {
         const QDateTime when = value.toDateTime();
-        return when.isValid() ? when.toString(Qt::ISODate) : QString();
+        return when.isValid() ? IsoDateTimeText(when, false) : QString();
     }
     if (value.typeId() == QMetaType::QDate) {
         const QDate day = value.toDate();
-        return day.isValid() ? day.startOfDay().toString(Qt::ISODate) : QString();
+        return day.isValid() ? IsoDateTimeText(day.startOfDay(), false) : QString();
     }
     if (value.typeId() == QMetaType::QString) {
         const QString text = value.toString().trimmed();
         const QDateTime when = QDateTime::fromString(text, Qt::ISODate);
         if (when.isValid())
-            return when.toString(Qt::ISODate);
+            return IsoDateTimeText(when, false);
         const QDate day = QDate::fromString(text, Qt::ISODate);
         if (day.isValid())
-            return day.startOfDay().toString(Qt::ISODate);
+            return IsoDateTimeText(day.startOfDay(), false);
     }
     return {};
 }
@@ -98,8 +100,8 @@ private:
 class PostFieldSet::PostField final : public Field
 {
 public:
-    explicit PostField(const char* name)
-        : m_name(QLatin1StringView(name))
+    explicit PostField(const QString& name)
+        : m_name(name)
     {}
     const QString& Name() const override { return m_name; }
     QVariant Value() const override { return m_value; }
@@ -110,10 +112,11 @@ private:
     QVariant m_value;
 };
 
-PostFieldSet::PostFieldSet(const char* owner, std::vector<const char*> names)
-    : m_owner(QLatin1StringView(owner))
+PostFieldSet::PostFieldSet(const char* owner, const std::vector<QString>& names)
+    : m_owner(owner)
 {
-    for (const char* name : names)
+    m_fields.reserve(names.size());
+    for (const QString& name : names)
         m_fields.push_back(std::make_unique<PostField>(name));
 }
 
@@ -130,7 +133,7 @@ Field& PostFieldSet::Fields(const QString& name)
             return *field;
     }
     throw AccountsError(AccountsError::Kind::UnknownField,
-                        QStringLiteral("A %1 has no field called \"%2\".").arg(m_owner, name));
+                        QStringLiteral("A %1 has no field called \"%2\".").arg(QLatin1StringView(m_owner), name));
 }
 
 QVariant PostFieldSet::written(const char* name) const
@@ -344,7 +347,7 @@ std::optional<SqliteStockPost::PostingRow> SqliteStockPost::project(SQLite::Stat
 
 void SqliteStockPost::write(const Projection& levels, const std::vector<PostingRow>& rows) const
 {
-    const QString postedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    const QString postedAt = IsoDateTimeText(QDateTime::currentDateTimeUtc(), true);
     SQLite::Statement& changeStock =
         m_session->sharedStatement("UPDATE stock SET QTY_IN_STOCK = ? WHERE RECORD_NUMBER = ?");
     const ResetAfterUse resetChange(changeStock);

@@ -25,7 +25,7 @@ class PostFieldSet final : public FieldSet
 {
 public:
     // The owner names the set in messages ("stock posting item").
-    PostFieldSet(const char* owner, std::vector<const char*> names);
+    PostFieldSet(const char* owner, const std::vector<QString>& names);
     ~PostFieldSet() override;
 
     Field& Fields(const QString& name) override;
@@ -34,7 +34,7 @@ public:
 
 private:
     class PostField;
-    QString m_owner;
+    const char* m_owner;
     std::vector<std::unique_ptr<PostField>> m_fields;
 };
 

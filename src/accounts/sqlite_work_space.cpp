@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -38,6 +39,8 @@ namespace {
 
 // Idle statements kept per text: a few records of one operation look up the same way at once; more are let go.
 constexpr std::size_t kIdlePerStatement = 4;
+// Shared statements found by where their text lies: more than a posting and a read ask for.
+constexpr std::size_t kSharedAt = 16;
 
 } // namespace
 
@@ -68,10 +71,18 @@ void StoreSession::giveBackStatement(const std::string& sql, StatementHandle sta
 
 SQLite::Statement& StoreSession::sharedStatement(const char* sql)
 {
-    std::unique_ptr<SQLite::Statement>& statement = m_sharedStatements[sql];
-    if (!statement)
-        statement = std::make_unique<SQLite::Statement>(*db, sql);
-    return *statement;
+    // Each posting asks for the same few texts, mostly from the same places: a text seen before is found where it
+    // lies, checked against the text it is kept under, without being copied and hashed again.
+    for (const SharedAt& known : m_sharedAt) {
+        if (known.sql == sql && std::strcmp(sql, known.text->c_str()) == 0)
+            return *known.statement;
+    }
+    const auto kept = m_sharedStatements.try_emplace(sql).first;
+    if (!kept->second)
+        kept->second = std::make_unique<SQLite::Statement>(*db, sql);
+    if (m_sharedAt.size() < kSharedAt)
+        m_sharedAt.push_back({sql, &kept->first, kept->second.get()});
+    return *kept->second;
 }
 
 ResetAfterUse::ResetAfterUse(SQLite::Statement& statement)
@@ -120,11 +131,15 @@ SqliteWorkSpace::SqliteWorkSpace(std::shared_ptr<StoreSession> session, const QS
 std::unique_ptr<SdoObject> SqliteWorkSpace::CreateObject(const QString& name)
 {
     m_session->checkFilePresent();
-    if (name.compare(QLatin1StringView("StockRecord"), Qt::CaseInsensitive) == 0)
+    // A name of another length is never the same name, whatever its letter case.
+    const auto is = [&name](QLatin1StringView object) {
+        return name.size() == object.size() && name.compare(object, Qt::CaseInsensitive) == 0;
+    };
+    if (is(QLatin1StringView("StockRecord")))
         return std::make_unique<SqliteStockRecord>(m_session);
-    if (name.compare(QLatin1StringView("StockPost"), Qt::CaseInsensitive) == 0)
+    if (is(QLatin1StringView("StockPost")))
         return std::make_unique<SqliteStockPost>(m_session, m_userName);
-    if (name.compare(QLatin1StringView("StockTran"), Qt::CaseInsensitive) == 0)
+    if (is(QLatin1StringView("StockTran")))
         return std::make_unique<SqliteStockTran>(m_session);
     throw AccountsError(AccountsError::Kind::Usage,
                         QStringLiteral("The accounts data has no object called \"%1\".").arg(name));
@@ -213,8 +228,10 @@ SqliteStockRecord::~SqliteStockRecord()
 {
     std::erase(m_session->records, this);
     m_session->giveBackStatement(m_cursorSql, std::move(m_cursor));
-    for (FindStatement& find : m_find)
-        m_session->giveBackStatement(find.sql, std::move(find.statement));
+    for (FindStatement& find : m_find) {
+        if (find.sql != nullptr)
+            m_session->giveBackStatement(*find.sql, std::move(find.statement));
+    }
 }
 
 void SqliteStockRecord::fail(const std::exception& error)
@@ -379,32 +396,39 @@ bool SqliteStockRecord::MoveNext()
 
 void SqliteStockRecord::prepareFind(FindStatement& find, std::uint32_t key, bool partial)
 {
-    // The found row carries every field asked for so far, so reading the record found needs no second search.
-    std::string sql = selectAskedFields(find.column);
-    // Column names come from the fixed field table only; every value is a bound parameter.
-    sql += " FROM stock WHERE ";
-    bool first = true;
-    for (size_t i = 0; i < m_fields.size(); ++i) {
-        if ((key & (1u << i)) == 0)
-            continue;
-        const StockFieldInfo& info = kStockFields[i];
-        if (!first)
-            sql += " AND ";
-        first = false;
-        sql += info.name;
-        if (info.isNumber())
-            sql += " = ?";
-        else if (partial)
-            sql += " LIKE ? ESCAPE '\\'";
-        else
-            sql += " = ? COLLATE NOCASE";
+    StoreSession::FindText& text = m_session->findText(key);
+    if (text.sql.empty()) {
+        // The found row carries every field asked for so far, so reading the record found needs no second search.
+        std::string sql = selectAskedFields(text.column);
+        // Column names come from the fixed field table only; every value is a bound parameter.
+        sql += " FROM stock WHERE ";
+        bool first = true;
+        for (size_t i = 0; i < m_fields.size(); ++i) {
+            if ((key & (1u << i)) == 0)
+                continue;
+            const StockFieldInfo& info = kStockFields[i];
+            if (!first)
+                sql += " AND ";
+            first = false;
+            sql += info.name;
+            if (info.isNumber())
+                sql += " = ?";
+            else if (partial)
+                sql += " LIKE ? ESCAPE '\\'";
+            else
+                sql += " = ? COLLATE NOCASE";
+        }
+        sql += " ORDER BY RECORD_NUMBER LIMIT 1";
+        text.sql = std::move(sql);
     }
-    sql += " ORDER BY RECORD_NUMBER LIMIT 1";
 
-    m_session->giveBackStatement(find.sql, std::move(find.statement));
+    if (find.sql != nullptr)
+        m_session->giveBackStatement(*find.sql, std::move(find.statement));
     find.key = 0;
-    find.statement = m_session->takeStatement(sql);
-    find.sql = std::move(sql);
+    find.sql = nullptr;
+    find.statement = m_session->takeStatement(text.sql);
+    find.sql = &text.sql;
+    find.column = text.column;
     find.key = key;
 }
 

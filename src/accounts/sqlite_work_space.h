@@ -68,12 +68,31 @@ struct StoreSession
     // object of the connection.
     SQLite::Statement& sharedStatement(const char* sql);
 
+    // The text of a stock record's look-up of one kind (which fields it selects and looks for), and the column of each
+    // field in its row: made once per kind, as every record of a run looks up the same way. The text stays where it
+    // is for as long as the session.
+    struct FindText
+    {
+        std::string sql;
+        std::array<int, kStockFields.size()> column{};
+    };
+    FindText& findText(std::uint32_t key) { return m_findTexts[key]; }
+
 private:
     // The file's name as the system takes it, made once: the check runs several times per posting.
     QByteArray m_encodedFile;
     // Declared after db, so they are finalized before the connection can close.
     std::unordered_multimap<std::string, StatementHandle> m_idleStatements;
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_sharedStatements;
+    // Where the texts of shared statements were seen, with the text each is kept under (the map's keys stay put).
+    struct SharedAt
+    {
+        const char* sql;
+        const std::string* text;
+        SQLite::Statement* statement;
+    };
+    std::vector<SharedAt> m_sharedAt;
+    std::unordered_map<std::uint32_t, FindText> m_findTexts;
 };
 
 // Resets a shared statement and clears its bindings when the scope ends, however it ends, so it never keeps a row
@@ -144,7 +163,7 @@ private:
         std::array<std::array<std::string, 2>, kStockFields.size()> boundTexts;
         std::array<std::uint8_t, kStockFields.size()> boundSide{};
         StatementHandle statement;
-        std::string sql; // as taken from the session, to give it back
+        const std::string* sql = nullptr; // as taken from the session (which keeps the text), to give it back
         // Which fields are looked for, which are selected and whether texts match partially; 0 before the first.
         std::uint32_t key = 0;
         // The column of each field in the statement's row, or -1 when it does not select it.

@@ -38,8 +38,16 @@ std::string StockColumnSql(const StockFieldInfo& field)
 
 std::optional<int> StockFieldIndex(QStringView name)
 {
+    // Every record asks for its fields by name, mostly spelt as the table spells them: that spelling is found first,
+    // and a name of another length is never compared letter by letter.
     for (int i = 0; i < static_cast<int>(kStockFields.size()); ++i) {
-        if (name.compare(QLatin1StringView(kStockFields[static_cast<size_t>(i)].name), Qt::CaseInsensitive) == 0)
+        const QLatin1StringView field(kStockFields[static_cast<size_t>(i)].name);
+        if (name.size() == field.size() && name == field)
+            return i;
+    }
+    for (int i = 0; i < static_cast<int>(kStockFields.size()); ++i) {
+        const QLatin1StringView field(kStockFields[static_cast<size_t>(i)].name);
+        if (name.size() == field.size() && name.compare(field, Qt::CaseInsensitive) == 0)
             return i;
     }
     return std::nullopt;

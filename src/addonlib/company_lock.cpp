@@ -265,16 +265,27 @@ void CompanyLock::writeHolder()
         };
         m_holderLines = (lines.join(u'\n') + QStringLiteral("\nsince=")).toUtf8();
     }
-    const QByteArray text =
-        m_holderLines + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1() + QByteArrayLiteral("\n");
+    // The time is shown to the second: within one second every hold writes the same text, made once.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (m_holderText.isEmpty() || now != m_holderSecond) {
+        m_holderText = m_holderLines + QDateTime::fromSecsSinceEpoch(now, Qt::UTC).toString(Qt::ISODate).toLatin1() +
+                       QByteArrayLiteral("\n");
+        m_holderSecond = now;
+    }
+    const QByteArray& text = m_holderText;
+    // A holder taking the lock again and again, like Auto Split for every pair, mostly finds its own text from the
+    // hold before: only a file that says something else is written. Writing it every time would make the disk write
+    // the file, and its times, over and over, which slows the flushes of the postings that follow. One byte more than
+    // the text is read to learn whether the file is longer.
+    QByteArray held(text.size() + 1, Qt::Uninitialized);
+    const ssize_t read = ::pread(m_fd, held.data(), static_cast<size_t>(held.size()), 0);
+    if (read == text.size() && std::memcmp(held.constData(), text.constData(), static_cast<size_t>(read)) == 0)
+        return;
     // Who holds the lock is only ever shown to a person; failing to write it must not stop the work. Written over
-    // what was there and cut to its length only when the file was longer, so a holder taking the lock again and
-    // again does not have the file's blocks freed and allocated every time.
+    // what was there and cut to its length only when the file was longer, so the file's blocks are not freed and
+    // allocated every time.
     const ssize_t written = ::pwrite(m_fd, text.constData(), static_cast<size_t>(text.size()), 0);
-    struct stat status
-    {
-    };
-    if (written == text.size() && ::fstat(m_fd, &status) == 0 && status.st_size > text.size()) {
+    if (written == text.size() && read > text.size()) {
         [[maybe_unused]] const int cut = ::ftruncate(m_fd, text.size());
     }
 }

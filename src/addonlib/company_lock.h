@@ -88,6 +88,8 @@ private:
     bool m_held = false;        // the lock is held on m_fd
     mutable int m_queueFd = -1; // the queue file othersWaiting looks at, kept open likewise
     QByteArray m_holderLines;   // what writeHolder writes before the time, made once
+    QByteArray m_holderText;    // the whole text it wrote last, and the second of its time
+    qint64 m_holderSecond = 0;
     QString m_error;
 };
 

@@ -88,6 +88,49 @@ TEST_F(SplitJournalTest, ARecordStaysUntilItsPairIsClosedAcrossRestarts)
     EXPECT_EQ(SplitJournal::Open(env.path(QStringLiteral("other")), SplitJournal::Mode::ExistingOnly), nullptr);
 }
 
+TEST_F(SplitJournalTest, RecordsLeftOpenStayWhileManyPairsComeAndGoAfterThem)
+{
+    // A long run records and closes a pair at a time, far more than the journal's log holds before it is copied into
+    // the file and starts again; the few left open, and the last one still being posted, are never lost on the way,
+    // also while another program reads the journal.
+    std::unique_ptr<SplitJournal> journal = SplitJournal::Open(company, SplitJournal::Mode::Create);
+    std::vector<qint64> leftOpen;
+    std::unique_ptr<SplitJournal> reader;
+    for (qint32 pair = 1; pair <= 600; ++pair) {
+        const qint64 id = journal->Add(Record(pair % 999));
+        if (pair % 97 == 0) {
+            journal->MarkInRefused(id);
+            leftOpen.push_back(id);
+        } else if (pair != 600) {
+            journal->Close(id);
+        } else {
+            leftOpen.push_back(id);
+        }
+        if (pair == 300)
+            reader = SplitJournal::Open(company, SplitJournal::Mode::ReadOnly);
+        if (reader && pair % 50 == 0) {
+            EXPECT_EQ(reader->OpenRecords().size(), leftOpen.size());
+        }
+    }
+    const auto ids = [](const std::vector<JournalRecord>& records) {
+        std::vector<qint64> found;
+        for (const JournalRecord& record : records)
+            found.push_back(record.id);
+        return found;
+    };
+    EXPECT_EQ(ids(journal->OpenRecords()), leftOpen);
+    reader.reset();
+    journal.reset();
+
+    std::unique_ptr<SplitJournal> reopened = SplitJournal::Open(company, SplitJournal::Mode::ReadOnly);
+    ASSERT_NE(reopened, nullptr);
+    const std::vector<JournalRecord> open = reopened->OpenRecords();
+    EXPECT_EQ(ids(open), leftOpen);
+    ASSERT_FALSE(open.empty());
+    EXPECT_TRUE(open.front().inRefused);
+    EXPECT_EQ(open.back().splitNumber, 600);
+}
+
 TEST_F(SplitJournalTest, TheAdjustmentInsOwnCostPriceIsKept)
 {
     JournalRecord undo = Record(9);

@@ -112,9 +112,15 @@ TEST_F(CompanyLockTest, AHolderTakingTheLockAgainAndAgainExcludesOthersEveryTime
                     QStringLiteral("A-USER-NAME-LONGER-THAN-THE-TIME-LINE-OF-A-LOCK"));
     CompanyLock other(company, CompanyLock::Kind::Posting, QStringLiteral("CLERK"));
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(run.lock(0ms)) << run.errorText().toStdString();
-        EXPECT_FALSE(other.lock(0ms));
-        run.unlock();
+        // Taken twice in a row, as between two pairs that nobody else comes between: named each time.
+        for (int again = 0; again < 2; ++again) {
+            ASSERT_TRUE(run.lock(0ms)) << run.errorText().toStdString();
+            EXPECT_FALSE(other.lock(0ms));
+            const std::optional<CompanyLock::Holder> holding = other.holder();
+            ASSERT_TRUE(holding.has_value());
+            EXPECT_EQ(holding->user, QStringLiteral("A-USER-NAME-LONGER-THAN-THE-TIME-LINE-OF-A-LOCK"));
+            run.unlock();
+        }
         ASSERT_TRUE(other.lock(0ms)) << other.errorText().toStdString();
         EXPECT_FALSE(run.lock(0ms));
         // Who holds it is the holder as it wrote itself, with nothing left of a longer holder before it.
