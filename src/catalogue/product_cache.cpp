@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -490,9 +491,10 @@ namespace catalogue {
 
 namespace {
 
-// The threads of a load hand each other work every few microseconds, far less than waking a sleeping thread takes,
-// so a wait spins for a while (about half a millisecond) before it sleeps.
-constexpr int kSpinsBeforeSleeping = 20000;
+// The threads of a load hand each other work every few microseconds, far less than a sleeping thread takes to wake
+// (on a virtual machine, its processor may have to be scheduled again first), so a wait spins before it sleeps: for
+// up to two milliseconds, most of a load's time.
+constexpr std::chrono::microseconds kSpinBeforeSleeping{2000};
 
 inline void Spin()
 {
@@ -507,13 +509,15 @@ inline void Spin()
 template <class Done> std::uint64_t Await(const std::atomic<std::uint64_t>& atomic, Done done)
 {
     std::uint64_t value = atomic.load(std::memory_order_acquire);
-    for (int spins = 0; !done(value); value = atomic.load(std::memory_order_acquire)) {
-        if (spins < kSpinsBeforeSleeping) {
-            ++spins;
+    if (done(value))
+        return value;
+    const auto sleepAt = std::chrono::steady_clock::now() + kSpinBeforeSleeping;
+    for (unsigned spins = 1; !done(value); ++spins, value = atomic.load(std::memory_order_acquire)) {
+        // The clock is read now and then: reading it costs more than a spin.
+        if (spins % 64 != 0 || std::chrono::steady_clock::now() < sleepAt)
             Spin();
-        } else {
+        else
             atomic.wait(value, std::memory_order_acquire);
-        }
     }
     return value;
 }
@@ -595,6 +599,7 @@ class IndexFeed
 public:
     IndexFeed(SearchIndex& index, bool onItsOwnThread)
         : m_index(index)
+        , m_batches(std::make_unique<Batch[]>(onItsOwnThread ? kBatches : 1))
     {
         if (!onItsOwnThread)
             return;
@@ -651,7 +656,9 @@ private:
         std::array<std::string_view, 256> keys;
         std::size_t count = 0;
     };
-    static constexpr std::uint64_t kBatches = 16;
+    // Batches in hand at once: enough that the lines rarely wait for the index, which the other programs on the
+    // machine may slow down for a while.
+    static constexpr std::uint64_t kBatches = 64;
     static constexpr std::uint64_t kStopped = std::uint64_t{1} << 63;
 
     Batch& openBatch()
@@ -703,7 +710,7 @@ private:
     }
 
     SearchIndex& m_index;
-    std::array<Batch, kBatches> m_batches;
+    std::unique_ptr<Batch[]> m_batches;
     bool m_open = false;                   // the batch at m_handed is being filled
     std::uint64_t m_handed = 0;            // batches handed over, read by the reading's side only
     std::atomic<std::uint64_t> m_state{0}; // batches handed over, and whether the thread is to stop
