@@ -208,10 +208,10 @@ constexpr std::size_t kWindowBytes = 16 * 1024;
 constexpr std::size_t kQuoteSlack = 64;
 
 // Writes the positions of the set bits of a 64-byte block's quotes, offset by the block's place in its window, and
-// gives their number. The first four are written whatever their number, so that a common block, with a few, takes
-// few branches that depend on it. Without an instruction that counts the trailing zeros of no bits, the top bit
-// stands in for the bits already taken, so that no count waits on a test for none (positions beyond the number are
-// never read).
+// gives their number. The first three are written whatever their number, so that a common block, with a few, takes
+// few branches that depend on it. Without an instruction that counts the trailing zeros of a word without any, the
+// top bit is set for the count, so that it never waits on a test for none (what it gives beyond the number is never
+// read).
 template <bool kZeroCounts>
 [[gnu::always_inline]] inline std::size_t AppendQuotePositions(std::uint64_t quotes, std::size_t at, std::uint16_t* out)
 {
@@ -223,9 +223,9 @@ template <bool kZeroCounts>
         return position;
     };
     const auto count = static_cast<std::size_t>(std::popcount(quotes));
-    for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 3; ++i)
         out[i] = next();
-    for (std::size_t i = 4; i < count; ++i)
+    for (std::size_t i = 3; i < count; ++i)
         out[i] = next();
     return count;
 }
