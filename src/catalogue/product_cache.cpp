@@ -196,8 +196,7 @@ LineParse ParseLine(const char* p, const char* const end, bool atEnd, LineFields
 }
 
 // The load reads the file a piece at a time into the buffer that becomes the table's text, and takes the lines of
-// each piece while it is still in the processor's cache: a pass over the whole file after reading it would fetch
-// every byte from memory again.
+// each piece as soon as it is there rather than after the whole file, which would fetch every byte from memory again.
 constexpr qint64 kLoadReadBytes = 256 * 1024;
 // The lines are taken a window at a time: every double quote of the window is found in one pass, so that a common
 // line (four fields without a doubled quote) is its next eight quotes and a look at the bytes between them. The
