@@ -245,12 +245,12 @@ std::size_t FindQuotesBase(const char* p, std::size_t length, std::uint16_t* out
         if (length - at < 64)
             block = static_cast<const char*>(std::memcpy(last.data(), block, length - at));
         std::uint64_t bits = 0;
-        for (std::size_t part = 0; part < 4; ++part) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        for (std::size_t quarter = 0; quarter < 4; ++quarter) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * quarter));
             gathered = _mm_or_si128(gathered, bytes);
             bits |=
                 static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote))))
-                << (16 * part);
+                << (16 * quarter);
         }
         found += AppendQuotePositions<false>(bits, at, out + found);
     }
