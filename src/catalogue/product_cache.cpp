@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -195,8 +196,7 @@ LineParse ParseLine(const char* p, const char* const end, bool atEnd, LineFields
 }
 
 // The load reads the file a piece at a time into the buffer that becomes the table's text, and takes the lines of
-// each piece while it is still in the processor's cache: a pass over the whole file after reading it would fetch
-// every byte from memory again.
+// each piece as soon as it is there rather than after the whole file, which would fetch every byte from memory again.
 constexpr qint64 kLoadReadBytes = 256 * 1024;
 // The lines are taken a window at a time: every double quote of the window is found in one pass, so that a common
 // line (four fields without a doubled quote) is its next eight quotes and a look at the bytes between them. The
@@ -207,10 +207,10 @@ constexpr std::size_t kWindowBytes = 16 * 1024;
 constexpr std::size_t kQuoteSlack = 64;
 
 // Writes the positions of the set bits of a 64-byte block's quotes, offset by the block's place in its window, and
-// gives their number. The first four are written whatever their number, so that a common block, with a few, takes
-// few branches that depend on it. Without an instruction that counts the trailing zeros of no bits, the top bit
-// stands in for the bits already taken, so that no count waits on a test for none (positions beyond the number are
-// never read).
+// gives their number. The first three are written whatever their number, so that a common block, with a few, takes
+// few branches that depend on it. Without an instruction that counts the trailing zeros of a word without any, the
+// top bit is set for the count, so that it never waits on a test for none (what it gives beyond the number is never
+// read).
 template <bool kZeroCounts>
 [[gnu::always_inline]] inline std::size_t AppendQuotePositions(std::uint64_t quotes, std::size_t at, std::uint16_t* out)
 {
@@ -222,9 +222,9 @@ template <bool kZeroCounts>
         return position;
     };
     const auto count = static_cast<std::size_t>(std::popcount(quotes));
-    for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 3; ++i)
         out[i] = next();
-    for (std::size_t i = 4; i < count; ++i)
+    for (std::size_t i = 3; i < count; ++i)
         out[i] = next();
     return count;
 }
@@ -245,12 +245,12 @@ std::size_t FindQuotesBase(const char* p, std::size_t length, std::uint16_t* out
         if (length - at < 64)
             block = static_cast<const char*>(std::memcpy(last.data(), block, length - at));
         std::uint64_t bits = 0;
-        for (std::size_t part = 0; part < 4; ++part) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        for (std::size_t quarter = 0; quarter < 4; ++quarter) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * quarter));
             gathered = _mm_or_si128(gathered, bytes);
             bits |=
                 static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote))))
-                << (16 * part);
+                << (16 * quarter);
         }
         found += AppendQuotePositions<false>(bits, at, out + found);
     }
@@ -490,9 +490,10 @@ namespace catalogue {
 
 namespace {
 
-// The threads of a load hand each other work every few microseconds, far less than waking a sleeping thread takes,
-// so a wait spins for a while (about half a millisecond) before it sleeps.
-constexpr int kSpinsBeforeSleeping = 20000;
+// The threads of a load hand each other work every few microseconds, far less than a sleeping thread takes to wake
+// (on a virtual machine, its processor may have to be scheduled again first), so a wait spins before it sleeps: for
+// up to two milliseconds, most of a load's time.
+constexpr std::chrono::microseconds kSpinBeforeSleeping{2000};
 
 inline void Spin()
 {
@@ -507,13 +508,15 @@ inline void Spin()
 template <class Done> std::uint64_t Await(const std::atomic<std::uint64_t>& atomic, Done done)
 {
     std::uint64_t value = atomic.load(std::memory_order_acquire);
-    for (int spins = 0; !done(value); value = atomic.load(std::memory_order_acquire)) {
-        if (spins < kSpinsBeforeSleeping) {
-            ++spins;
+    if (done(value))
+        return value;
+    const auto sleepAt = std::chrono::steady_clock::now() + kSpinBeforeSleeping;
+    for (unsigned spins = 1; !done(value); ++spins, value = atomic.load(std::memory_order_acquire)) {
+        // The clock is read now and then: reading it costs more than a spin.
+        if (spins % 64 != 0 || std::chrono::steady_clock::now() < sleepAt)
             Spin();
-        } else {
+        else
             atomic.wait(value, std::memory_order_acquire);
-        }
     }
     return value;
 }
@@ -595,6 +598,7 @@ class IndexFeed
 public:
     IndexFeed(SearchIndex& index, bool onItsOwnThread)
         : m_index(index)
+        , m_batches(std::make_unique<Batch[]>(onItsOwnThread ? kBatches : 1))
     {
         if (!onItsOwnThread)
             return;
@@ -651,7 +655,9 @@ private:
         std::array<std::string_view, 256> keys;
         std::size_t count = 0;
     };
-    static constexpr std::uint64_t kBatches = 16;
+    // Batches in hand at once: enough that the lines rarely wait for the index, which the other programs on the
+    // machine may slow down for a while.
+    static constexpr std::uint64_t kBatches = 64;
     static constexpr std::uint64_t kStopped = std::uint64_t{1} << 63;
 
     Batch& openBatch()
@@ -703,7 +709,7 @@ private:
     }
 
     SearchIndex& m_index;
-    std::array<Batch, kBatches> m_batches;
+    std::unique_ptr<Batch[]> m_batches;
     bool m_open = false;                   // the batch at m_handed is being filled
     std::uint64_t m_handed = 0;            // batches handed over, read by the reading's side only
     std::atomic<std::uint64_t> m_state{0}; // batches handed over, and whether the thread is to stop

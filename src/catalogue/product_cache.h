@@ -62,9 +62,9 @@ private:
 // does not hold four quoted fields. Gives the number of rows read and sets the progress after each.
 qint32 ReadCacheRows(QByteArray bytes, qint32 count, ProductRowTable& table, SearchIndex& index,
                      addonlib::ProgressSteps& progress);
-// The same for the rest of an open file, which is read a piece at a time and each piece's lines taken while its bytes
-// are fresh in the processor's cache; the reading ends with the file or with the count-th line. sizeHint is the
-// file's size when opened: the text is allocated for it once.
+// The same for the rest of an open file, which is read a piece at a time on a thread of its own while the lines of
+// what is read are taken, and whose index is built on a third; the reading ends with the file or with the count-th
+// line. sizeHint is the file's size when opened: the text is allocated for it once.
 qint32 ReadCacheRows(QIODevice& file, qint64 sizeHint, qint32 count, ProductRowTable& table, SearchIndex& index,
                      addonlib::ProgressSteps& progress);
 
