@@ -45,8 +45,8 @@ std::optional<double> FiniteNumber(const QVariant& value)
 QString IsoDateTimeText(const QDateTime& when, bool withMilliseconds)
 {
     const Qt::DateFormat format = withMilliseconds ? Qt::ISODateWithMs : Qt::ISODate;
-    const Qt::TimeSpec spec = when.timeSpec();
-    if (!when.isValid() || (spec != Qt::LocalTime && spec != Qt::UTC))
+    const Qt::TimeSpec kind = when.timeSpec();
+    if (!when.isValid() || (kind != Qt::LocalTime && kind != Qt::UTC))
         return when.toString(format);
     const QDate day = when.date();
     const QTime time = when.time();
@@ -75,7 +75,7 @@ QString IsoDateTimeText(const QDateTime& when, bool withMilliseconds)
         text[length++] = u'.';
         digits(time.msec(), 3);
     }
-    if (spec == Qt::UTC)
+    if (kind == Qt::UTC)
         text[length++] = u'Z';
     return QString(reinterpret_cast<const QChar*>(text), length);
 }

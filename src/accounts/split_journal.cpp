@@ -179,7 +179,7 @@ qint64 SplitJournal::Add(const JournalRecord& record)
         setDurable(true);
         if (m_logPages >= kCheckpointPages) {
             // Copied while every write waits for the disk, so the copy is there before the log starts again. A
-            // reader of an older state may keep part of the log; the next record then tries again.
+            // reader of an older state may hold some of the log back; the next record then tries again.
             sqlite3_wal_checkpoint_v2(m_db->getHandle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         }
         if (!m_insert) {

@@ -69,6 +69,29 @@ void StoreSession::giveBackStatement(const std::string& sql, StatementHandle sta
     }
 }
 
+StatementHandle StoreSession::takeFind(FindKind& kind)
+{
+    if (kind.idle.empty())
+        return StatementHandle(PrepareStatement(db->getHandle(), kind.sql));
+    StatementHandle statement = std::move(kind.idle.back());
+    kind.idle.pop_back();
+    return statement;
+}
+
+void StoreSession::giveBackFind(FindKind& kind, StatementHandle statement) noexcept
+{
+    if (!statement)
+        return;
+    sqlite3_reset(statement.get());
+    sqlite3_clear_bindings(statement.get());
+    try {
+        if (kind.idle.size() < kIdlePerStatement)
+            kind.idle.push_back(std::move(statement));
+    } catch (...) {
+        // Out of memory: the statement is finalized instead, and prepared again when next wanted.
+    }
+}
+
 SQLite::Statement& StoreSession::sharedStatement(const char* sql)
 {
     // Each posting asks for the same few texts, mostly from the same places: a text seen before is found where it
@@ -229,8 +252,8 @@ SqliteStockRecord::~SqliteStockRecord()
     std::erase(m_session->records, this);
     m_session->giveBackStatement(m_cursorSql, std::move(m_cursor));
     for (FindStatement& find : m_find) {
-        if (find.sql != nullptr)
-            m_session->giveBackStatement(*find.sql, std::move(find.statement));
+        if (find.kind != nullptr)
+            m_session->giveBackFind(*find.kind, std::move(find.statement));
     }
 }
 
@@ -396,10 +419,10 @@ bool SqliteStockRecord::MoveNext()
 
 void SqliteStockRecord::prepareFind(FindStatement& find, std::uint32_t key, bool partial)
 {
-    StoreSession::FindText& text = m_session->findText(key);
-    if (text.sql.empty()) {
+    StoreSession::FindKind& kind = m_session->findKind(key);
+    if (kind.sql.empty()) {
         // The found row carries every field asked for so far, so reading the record found needs no second search.
-        std::string sql = selectAskedFields(text.column);
+        std::string sql = selectAskedFields(kind.column);
         // Column names come from the fixed field table only; every value is a bound parameter.
         sql += " FROM stock WHERE ";
         bool first = true;
@@ -419,16 +442,16 @@ void SqliteStockRecord::prepareFind(FindStatement& find, std::uint32_t key, bool
                 sql += " = ? COLLATE NOCASE";
         }
         sql += " ORDER BY RECORD_NUMBER LIMIT 1";
-        text.sql = std::move(sql);
+        kind.sql = std::move(sql);
     }
 
-    if (find.sql != nullptr)
-        m_session->giveBackStatement(*find.sql, std::move(find.statement));
+    if (find.kind != nullptr)
+        m_session->giveBackFind(*find.kind, std::move(find.statement));
     find.key = 0;
-    find.sql = nullptr;
-    find.statement = m_session->takeStatement(text.sql);
-    find.sql = &text.sql;
-    find.column = text.column;
+    find.kind = nullptr;
+    find.statement = m_session->takeFind(kind);
+    find.kind = &kind;
+    find.column = kind.column;
     find.key = key;
 }
 

@@ -68,15 +68,20 @@ struct StoreSession
     // object of the connection.
     SQLite::Statement& sharedStatement(const char* sql);
 
-    // The text of a stock record's look-up of one kind (which fields it selects and looks for), and the column of each
-    // field in its row: made once per kind, as every record of a run looks up the same way. The text stays where it
-    // is for as long as the session.
-    struct FindText
+    // A stock record's look-up of one kind (which fields it selects and looks for): its text, the column of each
+    // field in its row and its statements not in use, kept together as every record of a run looks up the same way,
+    // so a new record takes one without making the text or looking it up by it. It stays where it is for as long as
+    // the session.
+    struct FindKind
     {
         std::string sql;
         std::array<int, kStockFields.size()> column{};
+        std::vector<StatementHandle> idle;
     };
-    FindText& findText(std::uint32_t key) { return m_findTexts[key]; }
+    FindKind& findKind(std::uint32_t key) { return m_findKinds[key]; }
+    // The kind's statement not in use, or one prepared now; given back as takeStatement's are.
+    StatementHandle takeFind(FindKind& kind);
+    void giveBackFind(FindKind& kind, StatementHandle statement) noexcept;
 
 private:
     // The file's name as the system takes it, made once: the check runs several times per posting.
@@ -92,7 +97,7 @@ private:
         SQLite::Statement* statement;
     };
     std::vector<SharedAt> m_sharedAt;
-    std::unordered_map<std::uint32_t, FindText> m_findTexts;
+    std::unordered_map<std::uint32_t, FindKind> m_findKinds;
 };
 
 // Resets a shared statement and clears its bindings when the scope ends, however it ends, so it never keeps a row
@@ -163,7 +168,7 @@ private:
         std::array<std::array<std::string, 2>, kStockFields.size()> boundTexts;
         std::array<std::uint8_t, kStockFields.size()> boundSide{};
         StatementHandle statement;
-        const std::string* sql = nullptr; // as taken from the session (which keeps the text), to give it back
+        StoreSession::FindKind* kind = nullptr; // as taken from the session, to give it back
         // Which fields are looked for, which are selected and whether texts match partially; 0 before the first.
         std::uint32_t key = 0;
         // The column of each field in the statement's row, or -1 when it does not select it.

@@ -53,9 +53,10 @@ accounts::JournalRecord PairRecord(qint32 splitNumber, const QString& parentCode
                                        ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
                                        : u"unknown program"_s;
     static const QString host = QSysInfo::machineHostName();
+    static const qint64 pid = QCoreApplication::applicationPid();
     record.program = program;
     record.userName = addonlib::CompanyLock::HolderUser(userName);
-    record.pid = QCoreApplication::applicationPid();
+    record.pid = pid;
     record.host = host;
     return record;
 }
