@@ -61,6 +61,10 @@ QString Text(std::string_view utf8)
 // Rows wait for their children's descriptions in runs of this many: enough that handing a run over costs little per
 // row, and few enough that the rows of a load stopped part way are not held back long.
 constexpr std::size_t kRowsPerBatch = 512;
+// Runs handed to the look-ups at once. A thread woken from sleep may wait a millisecond and more for its processor
+// (on a virtual machine, for the host to run it), so the scan reads several runs ahead rather than waiting for each
+// run it handed over: the look-ups rarely keep it waiting, and their thread sleeps only when it has caught up.
+constexpr std::size_t kRunsInFlight = 8;
 
 // The splittable rows of one run, as the scan read them, until their children have been looked up.
 class PendingRows
@@ -152,8 +156,10 @@ ScanOutcome scanStockRecords(accounts::Connection& connection, const addonlib::O
     std::optional<CacheWriter> writer;
     bool stopped = false;
     // Declared before the look-ups, which may still be answering one of them when the scan ends early.
-    std::array<PendingRows, 2> batches;
+    std::array<PendingRows, kRunsInFlight> batches;
     std::size_t filling = 0;
+    // Set once a look-up fails: the rows read after it are never built.
+    bool lookUpFailed = false;
     std::unique_ptr<ChildLookUps> lookUps;
     std::unique_ptr<accounts::StockRecord> lookUp;
     std::optional<LoadFields> fields;
@@ -202,15 +208,20 @@ ScanOutcome scanStockRecords(accounts::Connection& connection, const addonlib::O
     // Builds the rows whose children were found, in the order read; false when the accounts data failed part way.
     const auto finish = [&](PendingRows& batch) {
         if (!batch.submitted)
-            return true;
+            return !lookUpFailed;
         if (lookUps)
             lookUps->wait(batch.children);
-        for (std::size_t i = 0; i < batch.children.answered(); ++i)
-            buildRow(batch, i);
+        if (!lookUpFailed) {
+            for (std::size_t i = 0; i < batch.children.answered(); ++i)
+                buildRow(batch, i);
+        }
         const QString error = batch.children.error();
         batch.clear();
+        if (lookUpFailed)
+            return false;
         if (error.isEmpty())
             return true;
+        lookUpFailed = true;
         // A fault of the scan itself, when there was one, is the one told.
         if (outcome.error.isEmpty())
             outcome.error = error;
@@ -275,9 +286,10 @@ ScanOutcome scanStockRecords(accounts::Connection& connection, const addonlib::O
                 }
                 if (batch.size() < kRowsPerBatch)
                     continue;
-                // This run is looked up while the one before it is built and the next one read.
+                // This run is looked up while the ones before it are and the next ones are read; the oldest is built
+                // once its turn to be filled comes round again.
                 submit(batch);
-                filling = 1 - filling;
+                filling = (filling + 1) % batches.size();
                 if (!finish(batches[filling]))
                     break;
             }
@@ -292,8 +304,11 @@ ScanOutcome scanStockRecords(accounts::Connection& connection, const addonlib::O
     if (outcome.table) {
         try {
             submit(batches[filling]);
-            if (finish(batches[1 - filling]))
-                finish(batches[filling]);
+            // Oldest first, which is the one after the run being filled.
+            for (std::size_t k = 1; k <= batches.size(); ++k) {
+                if (!finish(batches[(filling + k) % batches.size()]))
+                    break;
+            }
         } catch (const std::exception& error) {
             if (outcome.error.isEmpty())
                 outcome.error = QString::fromLocal8Bit(error.what());

@@ -424,13 +424,14 @@ TEST_F(LoadProductsCodesTest, RecordsBeyondAsciiGiveTheRowsOfTheTextRules)
     EXPECT_EQ(fileBytes(CacheFileName(company)), cache);
 }
 
-// Many more rows than the load looks up at a time, of every kind in turn (a child found, none, one beyond ASCII, a
-// parent beyond ASCII), come out in the order of the records with the rows the text rules give each.
+// Many more rows than the load has handed to its look-ups at any time, of every kind in turn (a child found, none,
+// one beyond ASCII, a parent beyond ASCII), come out in the order of the records with the rows the text rules give
+// each.
 TEST_F(LoadProductsCodesTest, ManyRowsKeepTheirOrderAndTheirChildren)
 {
     std::vector<StockRow> records{stock(u"EACH"_qs, u"Single"_qs), stock(u"ÉTÉ"_qs, u"Summer ☀"_qs)};
     std::vector<ProductRow> expected;
-    for (int i = 1; i <= 2600; ++i) {
+    for (int i = 1; i <= 12000; ++i) {
         const QString code = u"P"_qs + QString::number(i);
         if (i % 2 == 0) {
             records.push_back(stock(code, u"Plain "_qs + QString::number(i)));
@@ -450,6 +451,26 @@ TEST_F(LoadProductsCodesTest, ManyRowsKeepTheirOrderAndTheirChildren)
     ProductCatalogue catalogue;
     ASSERT_TRUE(LoadProducts(catalogue, company, reporter));
     EXPECT_EQ(rowsOf(catalogue), expected);
+}
+
+// A look-up that fails ends the load there, even where the look-ups of the rows read after it, handed over before
+// the fault was known, found their children: no row read after the fault is built.
+TEST_F(LoadProductsCodesTest, NoRowReadAfterAFailedLookUpIsKept)
+{
+    std::vector<StockRow> records{stock(u"EACH"_qs, u"Single"_qs)};
+    for (int i = 1; i <= 6000; ++i)
+        records.push_back(stock(u"P"_qs + QString::number(i), u"Case"_qs, u"2 x EACH"_qs));
+    testing_support::CreateCompany(folder, records);
+    testing_support::ScopedInjection injection;
+    injection->throwFinds.insert(100);
+    ProductCatalogue catalogue;
+
+    EXPECT_FALSE(LoadProducts(catalogue, company, reporter));
+
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_EQ(reporter.messages[0].text, testing_support::InjectedFault());
+    ASSERT_EQ(catalogue.ProductCount(), 99);
+    EXPECT_EQ(CodesOfRow(catalogue.row(99))->parent, u"P99");
 }
 
 } // namespace
