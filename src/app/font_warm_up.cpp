@@ -1,5 +1,8 @@
 #include "app/font_warm_up.h"
 
+#include <QFontDatabase>
+#include <QStringList>
+
 #include <cstdint>
 #include <system_error>
 
@@ -11,12 +14,12 @@ namespace app {
 
 namespace {
 
-#if defined(__linux__)
 // fontconfig's FcInit: loads the default configuration once per process; a later call, Qt's own, finds it loaded.
 // Called through the library Qt has already loaded (never loading it anew), so the program needs no fontconfig of its
 // own to build or to run.
 void LoadFontConfiguration()
 {
+#if defined(__linux__)
     void* const library = ::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_NOLOAD);
     if (library == nullptr)
         return;
@@ -26,24 +29,44 @@ void LoadFontConfiguration()
         init();
     }
     ::dlclose(library);
-}
 #endif
+}
 
 } // namespace
 
-FontConfigWarmUp::FontConfigWarmUp()
+FontWarmUp::FontWarmUp()
 {
-#if defined(__linux__)
     try {
-        m_thread = std::thread(LoadFontConfiguration);
+        m_thread = std::thread([fill = m_fillDatabase.get_future()]() mutable {
+            LoadFontConfiguration();
+            // Asking for the families fills the database; the list itself is not wanted.
+            if (fill.get())
+                (void)QFontDatabase::families();
+        });
     } catch (const std::system_error&) {
-        // No thread: Qt reads the configuration itself, as it always did.
+        // No thread: Qt reads the configuration and fills its database itself, as it always did.
     }
-#endif
 }
 
-FontConfigWarmUp::~FontConfigWarmUp()
+FontWarmUp::~FontWarmUp()
 {
+    finish();
+}
+
+void FontWarmUp::applicationMade()
+{
+    if (m_told)
+        return;
+    m_told = true;
+    m_fillDatabase.set_value(true);
+}
+
+void FontWarmUp::finish()
+{
+    if (!m_told) {
+        m_told = true;
+        m_fillDatabase.set_value(false);
+    }
     if (m_thread.joinable())
         m_thread.join();
 }

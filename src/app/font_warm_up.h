@@ -1,25 +1,40 @@
 #pragma once
 
+#include <future>
 #include <thread>
 
 namespace app {
 
 // On Linux, Qt finds its fonts through fontconfig, which reads its configuration (some forty files) and its caches
-// at the first text the program lays out: several milliseconds in the middle of the main window's build, on the
-// thread that builds it. fontconfig keeps that configuration for the whole process and lets any thread read it
-// first; this reads it on a thread of its own while the application object is made, so the window finds it ready.
+// at the first text the program lays out; Qt then lists every font it can find into its font database. Both happen
+// in the middle of the main window's build, on the thread that builds it, for several milliseconds each.
 //
-// Only where the fontconfig that Qt itself loaded is there; it links nothing of its own.
-class FontConfigWarmUp
+// fontconfig keeps its configuration for the whole process and lets any thread read it first, and every function of
+// QFontDatabase may be called from any thread (the database is filled once, under its own lock). So a thread of its
+// own reads the configuration while the application object is made and, once it exists, fills the font database
+// while the start-up settings are read; the window then finds both ready, or waits for the lock rather than doing the
+// work twice.
+//
+// The configuration is read only through the fontconfig that Qt itself loaded; this links nothing of its own.
+class FontWarmUp
 {
 public:
-    FontConfigWarmUp();
-    // Waits for the thread, long finished by the time the window is built.
-    ~FontConfigWarmUp();
-    FontConfigWarmUp(const FontConfigWarmUp&) = delete;
-    FontConfigWarmUp& operator=(const FontConfigWarmUp&) = delete;
+    // Starts reading fontconfig's configuration.
+    FontWarmUp();
+    // Joins the thread: call finish() before the application object goes.
+    ~FontWarmUp();
+    FontWarmUp(const FontWarmUp&) = delete;
+    FontWarmUp& operator=(const FontWarmUp&) = delete;
+
+    // The application object exists: the font database may be filled.
+    void applicationMade();
+    // Waits for the thread (at once if the database was never asked for). Must come before the application object is
+    // destroyed, which the database belongs to.
+    void finish();
 
 private:
+    std::promise<bool> m_fillDatabase;
+    bool m_told = false;
     std::thread m_thread;
 };
 

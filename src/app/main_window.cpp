@@ -299,8 +299,9 @@ void MainWindow::Load(const std::function<void()>& beforeProducts)
         beforeProducts();
     loadProductsAtStart();
     // The settings file is written through a lock file, each flushed to the disk, which takes longer than a paint:
-    // the count the load left is put on the screen first.
-    repaint();
+    // the count the load left, and the emptied bar, are put on the screen first.
+    m_ui.statusBar->repaint();
+    m_ui.progressBar->repaint();
     addonlib::WriteSetting(crashedSetting(), QStringLiteral("N"));
 }
 
@@ -315,6 +316,9 @@ void MainWindow::paintBeforeWork()
         ExposeWatcher watcher(*handle, wait);
         QTimer::singleShot(kExposeWaitMs, &wait, &QEventLoop::quit);
         wait.exec(QEventLoop::ExcludeUserInputEvents);
+        // Qt paints a window as it handles its exposure: painting it again would only repeat that.
+        if (handle->isExposed())
+            return;
     }
     repaint();
 }
@@ -323,7 +327,9 @@ void MainWindow::startUpdateCheckAtLoad()
 {
     m_ui.picBulbR->show();
     setStatusText(2, QStringLiteral("Initialising RSS Version Check"));
-    repaint();
+    // Only what changed is painted again: the rest of the window was painted a moment ago.
+    m_ui.statusBar->repaint();
+    m_ui.picBulbR->repaint();
     pumpEvents();
     if (m_dialogs.updateHidden)
         m_dialogs.updateHidden(this, [this](bool found) { GetRssExit(found); });

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QScopeGuard>
 
 #include <cstdio>
 #include <memory>
@@ -55,10 +56,13 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
         return 0;
     }
     // Read on a second core while the application object is made and the start-up settings are read.
-    const FontConfigWarmUp fonts;
+    FontWarmUp fonts;
     // The user's password is held for every connection of the run.
     addonlib::KeepMemoryOutOfCoreDumps();
     QApplication application(argc, argv);
+    // The font database belongs to the application object, so the thread filling it ends before it goes.
+    const auto fontsFinished = qScopeGuard([&fonts] { fonts.finish(); });
+    fonts.applicationMade();
     QApplication::setOrganizationName(QStringLiteral("Brevane"));
     QApplication::setApplicationName(QStringLiteral("Stock Split"));
     QGuiApplication::setDesktopFileName(run.desktopFileName);
