@@ -67,6 +67,12 @@ void styleResultLabel(QLabel* label)
 void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& scale,
                    catalogue::ProductCatalogue& catalogue)
 {
+    // Drawn before the first text is laid out, which may have to wait for the fonts the start is still reading.
+    const int bulbSize = scale.x(480);
+    const qreal ratio = window.devicePixelRatioF();
+    const QPixmap yellowBulb = svgPixmap(QStringLiteral(":/icons/bulb_yellow.svg"), bulbSize, ratio);
+    const QPixmap redBulb = svgPixmap(QStringLiteral(":/icons/bulb_red.svg"), bulbSize, ratio);
+
     const QFont bold = DesignFont(true);
     const QStringList captions{QStringLiteral("Split"), QStringLiteral("Result"), QStringLiteral("Qty"),
                                QStringLiteral("Qty")};
@@ -126,17 +132,15 @@ void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& sca
     c.lblQty->setGeometry(scale.rect(360, 435, 735, 315));
     styleResultLabel(c.lblQty);
 
-    const int bulbSize = scale.x(480);
-    const qreal ratio = window.devicePixelRatioF();
     c.picBulbY = makeLabel(c.picButtons, QStringLiteral("picBulbY"), QString());
     c.picBulbY->setGeometry(scale.rect(1440, 150, 480, 480));
-    c.picBulbY->setPixmap(svgPixmap(QStringLiteral(":/icons/bulb_yellow.svg"), bulbSize, ratio));
+    c.picBulbY->setPixmap(yellowBulb);
     c.picBulbY->setCursor(Qt::PointingHandCursor);
     c.picBulbY->hide();
 
     c.picBulbR = makeLabel(c.picButtons, QStringLiteral("picBulbR"), QString());
     c.picBulbR->setGeometry(scale.rect(2580, 150, 480, 480));
-    c.picBulbR->setPixmap(svgPixmap(QStringLiteral(":/icons/bulb_red.svg"), bulbSize, ratio));
+    c.picBulbR->setPixmap(redBulb);
     c.picBulbR->setToolTip(QStringLiteral("Checking RSS feed for update"));
     c.picBulbR->hide();
 
