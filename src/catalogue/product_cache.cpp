@@ -785,8 +785,6 @@ private:
     std::size_t m_quoteCount = 0;
     std::size_t m_nextQuote = 0;
     bool m_windowBeyondAscii = false;
-    // The rows of the lines taken at once.
-    std::array<ProductRowTable::RowSpans, 256> m_rows;
 };
 
 void CacheRowsReader::readMore()
@@ -853,7 +851,7 @@ void CacheRowsReader::takePlainLines(qint32 count)
     qint32 read = m_read;
     for (bool stopped = false; !stopped;) {
         const std::span<std::string_view> keys = m_feed->room();
-        const std::size_t room = std::min(m_rows.size(), keys.size());
+        const std::size_t room = keys.size();
         std::size_t taken = 0;
         while (taken < room && read < count && nextQuote + 8 <= m_quoteCount) {
             const std::uint16_t* const q = quotes + nextQuote;
@@ -876,7 +874,7 @@ void CacheRowsReader::takePlainLines(qint32 count)
                 stopped = true;
                 break;
             }
-            ProductRowTable::RowSpans& row = m_rows[taken];
+            ProductRowTable::RowSpans& row = m_table.appendRowSpans();
             row.base = window + q[0] + 1;
             row.bounds = {0,
                           static_cast<std::uint32_t>(q[1] - q[0] - 1),
@@ -893,6 +891,7 @@ void CacheRowsReader::takePlainLines(qint32 count)
                     return IsValidUtf8(
                         std::string_view(fields + row.bounds[2 * c], row.bounds[2 * c + 1] - row.bounds[2 * c]));
                 })) {
+                m_table.dropLastRow();
                 stopped = true;
                 break;
             }
@@ -902,7 +901,6 @@ void CacheRowsReader::takePlainLines(qint32 count)
             nextQuote += 8;
             m_progress.set(++read);
         }
-        m_table.appendSpans(std::span(m_rows.data(), taken));
         m_feed->filled(taken);
         if (taken < room)
             break;

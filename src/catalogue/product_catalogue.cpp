@@ -249,7 +249,6 @@ void ProductRowTable::appendContiguous(const std::array<std::size_t, 5>& ends)
         spans.bounds[2 * c + 1] = static_cast<std::uint32_t>(ends[c + 1] - ends[0]);
     }
     m_rows.push_back(spans);
-    m_allocated = std::max(m_allocated, filledRows());
 }
 
 void ProductRowTable::append(const ProductRow& row)
@@ -342,14 +341,7 @@ bool ProductRowTable::appendSpans(const ColumnSpans& columns)
         spans.bounds[2 * c] = static_cast<std::uint32_t>(columns[c].first - base);
         spans.bounds[2 * c + 1] = static_cast<std::uint32_t>(columns[c].second - base);
     }
-    m_allocated = std::max(m_allocated, filledRows());
     return true;
-}
-
-void ProductRowTable::appendSpans(std::span<const RowSpans> rows)
-{
-    m_rows.insert(m_rows.end(), rows.begin(), rows.end());
-    m_allocated = std::max(m_allocated, filledRows());
 }
 
 std::size_t ProductRowTable::memoryBytes() const

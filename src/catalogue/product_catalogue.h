@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -110,7 +111,8 @@ public:
     // Rows 0 to allocatedRows, all empty.
     explicit ProductRowTable(qint32 allocatedRows);
 
-    qint32 allocatedRows() const { return m_allocated; }
+    // Grows with the rows filled beyond it.
+    qint32 allocatedRows() const { return std::max(m_allocated, filledRows()); }
     qint32 filledRows() const { return static_cast<qint32>(m_rows.size()); }
     // Row r; the empty row for row 0, for a row not filled, and for a number outside the table.
     ProductRow row(qint32 r) const;
@@ -149,9 +151,11 @@ public:
         std::size_t base;
         std::array<std::uint32_t, 8> bounds;
     };
-    // The same for rows placed by a reader of lines far shorter than 4 GiB, many at once: a cache of a hundred
-    // thousand lines would otherwise look for each row's extent and check the room left for each.
-    void appendSpans(std::span<const RowSpans> rows);
+    // The next row, for a reader of lines far shorter than 4 GiB to place where it lies: a cache of a hundred
+    // thousand lines would otherwise look for each row's extent, and build each row aside to copy it in.
+    // dropLastRow() takes it back when its line turns out to need more than its place.
+    RowSpans& appendRowSpans() { return m_rows.emplace_back(); }
+    void dropLastRow() { m_rows.pop_back(); }
 
     // Heap bytes held.
     std::size_t memoryBytes() const;
@@ -161,7 +165,7 @@ private:
 
     QByteArray m_text;
     std::vector<RowSpans> m_rows; // rows 1, 2, ...
-    qint32 m_allocated = 0;
+    qint32 m_allocated = 0;       // as set; the filled rows may go beyond it
 };
 
 // The search index of rows 1 to count of the table.
