@@ -70,14 +70,10 @@ std::vector<catalogue::ProductRow> ReadAll(const QByteArray& bytes, qint64 step,
     return rows;
 }
 
-// What the load makes of the whole file: the rows of its table, each checked against its search index entry.
-std::vector<catalogue::ProductRow> ReadLoaded(const QByteArray& bytes)
+// The rows of a loaded table, each checked against its search index entry.
+std::vector<catalogue::ProductRow> CheckedRows(const catalogue::ProductRowTable& table,
+                                               const catalogue::SearchIndex& index, qint32 read)
 {
-    NoReporter reporter;
-    addonlib::ProgressSteps progress(reporter, 0);
-    catalogue::ProductRowTable table;
-    catalogue::SearchIndex index;
-    const qint32 read = catalogue::ReadCacheRows(bytes, 100000, table, index, progress);
     Require(read == table.filledRows() && index.size() == read + 1, "every row read is in the table and the index");
     std::vector<catalogue::ProductRow> rows;
     for (qint32 r = 1; r <= read; ++r) {
@@ -86,6 +82,17 @@ std::vector<catalogue::ProductRow> ReadLoaded(const QByteArray& bytes)
                 "the index holds the row's search key");
     }
     return rows;
+}
+
+// What the load makes of the whole file.
+std::vector<catalogue::ProductRow> ReadLoaded(const QByteArray& bytes)
+{
+    NoReporter reporter;
+    addonlib::ProgressSteps progress(reporter, 0);
+    catalogue::ProductRowTable table;
+    catalogue::SearchIndex index;
+    const qint32 read = catalogue::ReadCacheRows(bytes, 100000, table, index, progress);
+    return CheckedRows(table, index, read);
 }
 
 // The same read from a device, as the load reads a cache file: a piece at a time on a thread of its own, into a
@@ -99,14 +106,7 @@ std::vector<catalogue::ProductRow> ReadLoadedFromDevice(QByteArray bytes, qint64
     catalogue::ProductRowTable table;
     catalogue::SearchIndex index;
     const qint32 read = catalogue::ReadCacheRows(device, sizeHint, 100000, table, index, progress);
-    Require(read == table.filledRows() && index.size() == read + 1, "every row read is in the table and the index");
-    std::vector<catalogue::ProductRow> rows;
-    for (qint32 r = 1; r <= read; ++r) {
-        rows.push_back(table.row(r));
-        Require(index.entry(r) == QString::number(r) + QStringLiteral("^") + rows.back().SearchKey,
-                "the index holds the row's search key");
-    }
-    return rows;
+    return CheckedRows(table, index, read);
 }
 
 QString Shown(const catalogue::ProductRow& row)
