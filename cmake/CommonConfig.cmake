@@ -38,3 +38,7 @@ endif()
 
 # Widget tests and anything else that opens a window run without a display.
 set(STOCKSPLIT_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+if(STOCKSPLIT_SANITIZE)
+    # Leaks of the system's own libraries, which a program on a real desktop loads and cannot free, are not ours.
+    list(APPEND STOCKSPLIT_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp")
+endif()
