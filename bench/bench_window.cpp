@@ -1,7 +1,8 @@
 // The main window at scale, each measurement beside its floor taken in the same run:
 //   a keystroke that lists 100,000 matches, until the list is painted  vs  the search alone;
 //   the program's start to the painted product count, a whole process, from the accounts data and from the cache
-//   at 1,000,000 records (100,000 splittable)  vs  LoadProducts and LoadProductsFromCache alone in this process.
+//   at 1,000,000 records (100,000 splittable)  vs  LoadProducts and LoadProductsFromCache alone in this process;
+//   and the start from the accounts data against LoadProducts in pairs, the median of the pairs' ratios.
 // The company is made once per run with the data tool's generator (or given: BENCH_COMPANY=DIR names one made by
 // stocksplit-data generate). Settings, cache and journal go to a temporary folder, for this process and the programs it
 // starts. The program is started as this executable with --start-child, which runs the real program and reports
@@ -31,9 +32,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -232,6 +235,61 @@ BENCHMARK(BM_ProgramStartToPaintedCount_Baseline_LoadAlone)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// The start against its load in pairs: each iteration starts the program and then loads alone (or the other way
+// round, by turns), so that the machine's load, which on a shared machine changes from one second to the next, weighs
+// on both alike. The time shown is the start's; the counters give the medians of both and the median of the pairs'
+// ratios.
+void BM_ProgramStartToPaintedCount_AgainstLoadAlone(benchmark::State& state)
+{
+    company();
+    const bool fromCache = state.range(0) != 0;
+    addonlib::NullReporter reporter;
+    const auto loadAlone = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        catalogue::ProductCatalogue products;
+        if (fromCache)
+            catalogue::LoadProductsFromCache(products, company().context, reporter);
+        else
+            catalogue::LoadProducts(products, company().context, reporter);
+        const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        return products.ProductCount() == company().splittable ? seconds : -1;
+    };
+    std::vector<double> starts;
+    std::vector<double> loads;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const bool startFirst = starts.size() % 2 == 0;
+        double load = startFirst ? 0 : loadAlone();
+        const double start = startToPaintedCount(fromCache);
+        if (startFirst)
+            load = loadAlone();
+        if (start < 0 || load <= 0) {
+            state.SkipWithError("the program did not paint the product count, or the load did not find every row");
+            return;
+        }
+        state.SetIterationTime(start);
+        starts.push_back(start);
+        loads.push_back(load);
+        ratios.push_back(start / load);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    state.counters["start_ms"] = median(starts) * 1000;
+    state.counters["load_ms"] = median(loads) * 1000;
+    state.counters["ratio"] = median(ratios);
+    state.SetLabel(fromCache ? "from the cache, against LoadProductsFromCache"
+                             : "from the accounts data, against LoadProducts");
+}
+BENCHMARK(BM_ProgramStartToPaintedCount_AgainstLoadAlone)
+    ->ArgName("cache")
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
 // The child: the real program, which says when the count is painted and ends there.
 int runStartChild(int argc, char* argv[])
