@@ -46,6 +46,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using bench_support::Median;
+
 constexpr qint64 kSplittableEvery = 10;
 
 qint64 Records()
@@ -116,12 +118,6 @@ public:
 private:
     QTemporaryDir m_dir;
 };
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 double Milliseconds(std::chrono::steady_clock::duration elapsed)
 {

@@ -4,7 +4,8 @@
 //                                                             splittable row, and the same rows built;
 //   LoadProductsFromCache (100,000 rows)                   vs  read() of the file and a memchr count of its lines;
 //   the Auto Split scan of those rows, none short          vs  the same look-ups in one read transaction, straight to
-//                                                             SQLite.
+//                                                             SQLite;
+// each of the three also against its floor in pairs (the *_AgainstFloor benchmarks), the median of the pairs' ratios.
 // The company is made by the data tool's generator (`stocksplit-data generate`) in a temporary folder, or copied
 // there from BENCH_COMPANY (a folder that generator made); STOCKSPLIT_BENCH_RECORDS sets the size of a
 // generated one (every tenth record splits). The copy has every level raised, so that no child is short.
@@ -34,6 +35,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -202,6 +204,26 @@ void BM_LoadProductsFromCache(benchmark::State& state)
 }
 BENCHMARK(BM_LoadProductsFromCache)->Unit(benchmark::kMillisecond);
 
+// The lines of the cache file, counted in a buffer of 1 MiB that the file is read into a piece at a time.
+std::size_t ReadMemchrLines(const std::string& name, std::vector<char>& buffer)
+{
+    const int fd = ::open(name.c_str(), O_RDONLY);
+    if (fd < 0)
+        Fail("cannot open the cache file");
+    std::size_t lines = 0;
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
+        const char* p = buffer.data();
+        const char* const end = p + got;
+        while (const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+            ++lines;
+            p = static_cast<const char*>(found) + 1;
+        }
+    }
+    ::close(fd);
+    return lines;
+}
+
 void BM_LoadProductsFromCache_Floor_ReadMemchr(benchmark::State& state)
 {
     LoadedCatalogue();
@@ -209,20 +231,7 @@ void BM_LoadProductsFromCache_Floor_ReadMemchr(benchmark::State& state)
     std::vector<char> buffer(1 << 20);
     std::size_t lines = 0;
     for (auto _ : state) {
-        const int fd = ::open(name.c_str(), O_RDONLY);
-        if (fd < 0)
-            Fail("cannot open the cache file");
-        lines = 0;
-        ssize_t got = 0;
-        while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
-            const char* p = buffer.data();
-            const char* const end = p + got;
-            while (const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-                ++lines;
-                p = static_cast<const char*>(found) + 1;
-            }
-        }
-        ::close(fd);
+        lines = ReadMemchrLines(name, buffer);
         benchmark::DoNotOptimize(lines);
     }
     state.counters["lines"] = static_cast<double>(lines);
@@ -249,43 +258,156 @@ BENCHMARK(BM_AutoSplitScanNoneShort)->Unit(benchmark::kMillisecond);
 
 // The scan's look-ups of the children, as the scan makes them (the same statement, the levels read), inside one read
 // transaction on one connection, with the codes taken from the rows beforehand.
+class ScanFloor
+{
+public:
+    ScanFloor()
+    {
+        const catalogue::ProductCatalogue& products = LoadedCatalogue();
+        for (qint32 r = 1; r <= products.ProductCount(); ++r)
+            m_children.push_back(catalogue::CodesOfRow(products.row(r))->child.toStdString());
+        if (sqlite3_open_v2(TheCompany().databaseFile.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK)
+            Fail("the floor cannot open the company");
+        sqlite3_prepare_v2(
+            m_db,
+            "SELECT RECORD_NUMBER, STOCK_CODE, QTY_IN_STOCK, QTY_ALLOCATED, QTY_REORDER_LEVEL FROM stock "
+            "WHERE STOCK_CODE = ? COLLATE NOCASE ORDER BY RECORD_NUMBER LIMIT 1",
+            -1, &m_find, nullptr);
+    }
+    ~ScanFloor()
+    {
+        sqlite3_finalize(m_find);
+        sqlite3_close(m_db);
+    }
+    ScanFloor(const ScanFloor&) = delete;
+    ScanFloor& operator=(const ScanFloor&) = delete;
+
+    // The number of children found short.
+    qint64 run()
+    {
+        qint64 short_ = 0;
+        sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+        for (const std::string& child : m_children) {
+            sqlite3_bind_text(m_find, 1, child.data(), static_cast<int>(child.size()), SQLITE_STATIC);
+            if (sqlite3_step(m_find) == SQLITE_ROW) {
+                const double level = sqlite3_column_double(m_find, 2) - sqlite3_column_double(m_find, 3) -
+                                     sqlite3_column_double(m_find, 4);
+                short_ += level < 0;
+            }
+            sqlite3_reset(m_find);
+        }
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        return short_;
+    }
+    std::size_t rows() const { return m_children.size(); }
+
+private:
+    std::vector<std::string> m_children;
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_find = nullptr;
+};
+
 void BM_AutoSplitScan_Floor_OneReadTransaction(benchmark::State& state)
+{
+    ScanFloor floor;
+    for (auto _ : state) {
+        if (floor.run() != 0)
+            state.SkipWithError("a child is short");
+    }
+    state.counters["rows"] = static_cast<double>(floor.rows());
+}
+BENCHMARK(BM_AutoSplitScan_Floor_OneReadTransaction)->Unit(benchmark::kMillisecond);
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The three rows again, each against its floor in pairs (bench_support::RunPaired): the medians above are taken in
+// turns too, but a few seconds apart, and the machine's load changes within seconds. For the cache the pairs favour
+// ours a little, and the medians above the floor: a floor's read leaves the file in the processor's last-level cache
+// for the load after it, and the floor run after itself finds there all it touches (the file and its buffer), which
+// the load run after itself (the file, and the table and index it writes) does not.
+void BM_LoadProducts_AgainstFloor(benchmark::State& state)
+{
+    Company& company = TheCompany();
+    addonlib::NullReporter reporter;
+    bench_support::RunPaired(
+        state,
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            qint32 count = 0;
+            {
+                catalogue::ProductCatalogue products;
+                catalogue::LoadProducts(products, company.context, reporter);
+                count = products.ProductCount();
+            }
+            const double seconds = SecondsSince(start);
+            return count == company.splittable ? seconds : -1;
+        },
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            bool loaded = false;
+            {
+                FloorRows rows;
+                loaded = FloorLoad(company.databaseFile, rows);
+            }
+            const double seconds = SecondsSince(start);
+            return loaded ? seconds : -1;
+        });
+}
+BENCHMARK(BM_LoadProducts_AgainstFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+
+void BM_LoadProductsFromCache_AgainstFloor(benchmark::State& state)
+{
+    Company& company = TheCompany();
+    const qint32 expected = LoadedCatalogue().ProductCount();
+    const std::string name = catalogue::CacheFileName(company.context).toStdString();
+    std::vector<char> buffer(1 << 20);
+    addonlib::NullReporter reporter;
+    bench_support::RunPaired(
+        state,
+        [&] {
+            // Start-up reads into an empty catalogue; freeing the one read before is not part of it.
+            auto products = std::make_unique<catalogue::ProductCatalogue>();
+            const auto start = std::chrono::steady_clock::now();
+            catalogue::LoadProductsFromCache(*products, company.context, reporter);
+            const double seconds = SecondsSince(start);
+            return products->ProductCount() == expected ? seconds : -1;
+        },
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            const std::size_t lines = ReadMemchrLines(name, buffer);
+            const double seconds = SecondsSince(start);
+            return lines == static_cast<std::size_t>(expected) ? seconds : -1;
+        });
+}
+BENCHMARK(BM_LoadProductsFromCache_AgainstFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(301);
+
+void BM_AutoSplitScan_AgainstFloor(benchmark::State& state)
 {
     Company& company = TheCompany();
     const catalogue::ProductCatalogue& products = LoadedCatalogue();
-    std::vector<std::string> children;
-    for (qint32 r = 1; r <= products.ProductCount(); ++r)
-        children.push_back(catalogue::CodesOfRow(products.row(r))->child.toStdString());
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(company.databaseFile.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK)
-        Fail("the floor cannot open the company");
-    sqlite3_stmt* find = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT RECORD_NUMBER, STOCK_CODE, QTY_IN_STOCK, QTY_ALLOCATED, QTY_REORDER_LEVEL FROM stock "
-                       "WHERE STOCK_CODE = ? COLLATE NOCASE ORDER BY RECORD_NUMBER LIMIT 1",
-                       -1, &find, nullptr);
-    for (auto _ : state) {
-        qint64 short_ = 0;
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (const std::string& child : children) {
-            sqlite3_bind_text(find, 1, child.data(), static_cast<int>(child.size()), SQLITE_STATIC);
-            if (sqlite3_step(find) == SQLITE_ROW) {
-                const double level =
-                    sqlite3_column_double(find, 2) - sqlite3_column_double(find, 3) - sqlite3_column_double(find, 4);
-                short_ += level < 0;
-            }
-            sqlite3_reset(find);
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        if (short_ != 0)
-            state.SkipWithError("a child is short");
-    }
-    sqlite3_finalize(find);
-    sqlite3_close(db);
-    state.counters["rows"] = static_cast<double>(children.size());
+    addonlib::NullReporter reporter;
+    split::SplitEngine engine(company.context, reporter);
+    ScanFloor floor;
+    bench_support::RunPaired(
+        state,
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            const split::AutoSplitResult result = engine.AutoSplitRun(products);
+            const double seconds = SecondsSince(start);
+            return result.count == 0 && result.outcome == split::SplitOutcome::Done ? seconds : -1;
+        },
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            const qint64 short_ = floor.run();
+            const double seconds = SecondsSince(start);
+            return short_ == 0 ? seconds : -1;
+        });
 }
-BENCHMARK(BM_AutoSplitScan_Floor_OneReadTransaction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoSplitScan_AgainstFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 } // namespace
 

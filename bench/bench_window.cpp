@@ -32,11 +32,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -236,57 +234,25 @@ BENCHMARK(BM_ProgramStartToPaintedCount_Baseline_LoadAlone)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// The start against its load in pairs: each iteration starts the program and then loads alone (or the other way
-// round, by turns), so that the machine's load, which on a shared machine changes from one second to the next, weighs
-// on both alike. The time shown is the start's; the counters give the medians of both and the median of the pairs'
-// ratios.
+// The start against its load in pairs: one start and one load alone by turns, so that the machine's load, which on a
+// shared machine changes from one second to the next, weighs on both alike.
 void BM_ProgramStartToPaintedCount_AgainstLoadAlone(benchmark::State& state)
 {
     company();
-    const bool fromCache = state.range(0) != 0;
     addonlib::NullReporter reporter;
-    const auto loadAlone = [&] {
-        QElapsedTimer timer;
-        timer.start();
-        catalogue::ProductCatalogue products;
-        if (fromCache)
-            catalogue::LoadProductsFromCache(products, company().context, reporter);
-        else
+    bench_support::RunPaired(
+        state, [] { return startToPaintedCount(false); },
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            catalogue::ProductCatalogue products;
             catalogue::LoadProducts(products, company().context, reporter);
-        const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-        return products.ProductCount() == company().splittable ? seconds : -1;
-    };
-    std::vector<double> starts;
-    std::vector<double> loads;
-    std::vector<double> ratios;
-    for (auto _ : state) {
-        const bool startFirst = starts.size() % 2 == 0;
-        double load = startFirst ? 0 : loadAlone();
-        const double start = startToPaintedCount(fromCache);
-        if (startFirst)
-            load = loadAlone();
-        if (start < 0 || load <= 0) {
-            state.SkipWithError("the program did not paint the product count, or the load did not find every row");
-            return;
-        }
-        state.SetIterationTime(start);
-        starts.push_back(start);
-        loads.push_back(load);
-        ratios.push_back(start / load);
-    }
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0.0 : values[values.size() / 2];
-    };
-    state.counters["start_ms"] = median(starts) * 1000;
-    state.counters["load_ms"] = median(loads) * 1000;
-    state.counters["ratio"] = median(ratios);
-    state.SetLabel(fromCache ? "from the cache, against LoadProductsFromCache"
-                             : "from the accounts data, against LoadProducts");
+            const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+            return products.ProductCount() == company().splittable ? seconds : -1;
+        });
+    state.SetLabel("from the accounts data, against LoadProducts");
 }
 BENCHMARK(BM_ProgramStartToPaintedCount_AgainstLoadAlone)
-    ->ArgName("cache")
-    ->Arg(0)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(15);
