@@ -1,11 +1,11 @@
 #include "app/program.h"
 
 #include "accounts/sdo_link.h"
+#include "addonlib/heap_warm_up.h"
 #include "addonlib/lib.h"
 #include "addonlib/secret_memory.h"
 #include "addonlib/start_addon.h"
 #include "app/font_warm_up.h"
-#include "app/heap_warm_up.h"
 #include "app/main_window.h"
 #include "app/program_arguments.h"
 #include "app/start_dialogs.h"
@@ -92,7 +92,8 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
     addonlib::StartHooks hooks = addonlib::StartHooksInUse();
     hooks.openMainWindow = [&mainWindow, &run, &lib] {
         // The window is built and painted before the products can be read; the load's memory is taken meanwhile.
-        HeapWarmUp warmUp(HeapWarmUp::ForCacheFile(QFileInfo(catalogue::CacheFileName(lib)).size()));
+        addonlib::HeapWarmUp warmUp(
+            addonlib::HeapWarmUp::ForCacheFile(QFileInfo(catalogue::CacheFileName(lib)).size()));
         mainWindow = std::make_unique<MainWindow>();
         if (run.windowMade)
             run.windowMade(*mainWindow);

@@ -6,15 +6,19 @@
 
 #include "accounts/company_store.h"
 #include "accounts/sdo_link.h"
+#include "addonlib/heap_warm_up.h"
 #include "addonlib/lib.h"
 #include "addonlib/secret_memory.h"
 #include "addonlib/settings.h"
 #include "addonlib/start_addon.h"
+#include "catalogue/product_cache.h"
 #include "options/option_defaults.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <exception>
+#include <optional>
 #include <ostream>
 
 namespace cli {
@@ -83,6 +87,14 @@ int CompanySession::open(Purpose purpose, Products products)
     }
 
     lib.DataPath = path;
+    // A process of its own for every command: the pages of the load's memory are asked for on a second core from
+    // here on, while the sign-in is tested and the load begins, rather than one at a time as the load first writes
+    // to them. Its size is judged from the cache the last load left.
+    std::optional<addonlib::HeapWarmUp> warmUp;
+    if (products == Products::Load) {
+        warmUp.emplace(addonlib::HeapWarmUp::ForCacheFile(QFileInfo(catalogue::CacheFileName(lib)).size()),
+                       addonlib::HeapWarmUp::Mode::Alongside);
+    }
     lib.UserName = m_options.userName.isEmpty() ? addonlib::ReadSetting(addonlib::LastUserNameSetting(), QString())
                                                 : m_options.userName;
     addonlib::WipeSecret(lib.UserPassword);

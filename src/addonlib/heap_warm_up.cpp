@@ -1,4 +1,4 @@
-#include "app/heap_warm_up.h"
+#include "addonlib/heap_warm_up.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,10 +9,11 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
-namespace app {
+namespace addonlib {
 
 namespace {
 
@@ -21,6 +22,9 @@ constexpr std::size_t kSmallestWarmUp = std::size_t{4} << 20;
 // About what the window's build and first paint leave time to take; what is not taken by then costs nothing.
 constexpr std::size_t kLargestWarmUp = std::size_t{64} << 20;
 constexpr long long kBytesPerCacheByte = 3;
+// Alongside, the pages are asked for a piece at a time, so that a stop is seen soon and the load, which allocates
+// from the block's beginning, finds the first pieces there early.
+constexpr std::size_t kSupplyStep = std::size_t{1} << 20;
 
 #if defined(__GLIBC__)
 std::size_t PageBytes()
@@ -41,21 +45,41 @@ bool KeepLargeBlocksInHeap(std::size_t bytes)
     const int twice = static_cast<int>(2 * bytes);
     return ::mallopt(M_MMAP_THRESHOLD, twice) == 1 && ::mallopt(M_TRIM_THRESHOLD, twice) == 1;
 }
+
+// Only on a core the caller leaves idle: sharing one with it would slow its work by more than the pages save.
+void RunWhenIdle()
+{
+    const sched_param idle{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
+}
 #endif
 
 } // namespace
 
-HeapWarmUp::HeapWarmUp(std::size_t bytes)
+HeapWarmUp::HeapWarmUp(std::size_t bytes, Mode mode)
 {
 #if defined(__GLIBC__)
+#if !defined(MADV_POPULATE_WRITE)
+    if (mode == Mode::Alongside)
+        return;
+#endif
     if (bytes < kSmallestWarmUp || !KeepLargeBlocksInHeap(bytes))
         return;
-    m_block = static_cast<char*>(std::malloc(bytes));
-    if (m_block == nullptr)
+    char* const block = static_cast<char*>(std::malloc(bytes));
+    if (block == nullptr)
         return;
     m_bytes = bytes;
+    if (mode == Mode::Alongside) {
+        // Freed now, it stays at the heap's top, where the allocations that follow are carved from. The thread only
+        // asks the kernel for the pages there and never writes to them, so it cannot race what the load writes.
+        m_room = reinterpret_cast<std::uintptr_t>(block);
+        std::free(block);
+    } else {
+        m_block = block;
+    }
     try {
-        m_thread = std::thread([this] { touch(); });
+        m_thread = mode == Mode::Alongside ? std::thread([this] { supply(); }) : std::thread([this] { touch(); });
+        m_started = true;
     } catch (const std::system_error&) {
         // No thread: the load takes its pages itself, as it always did.
         std::free(m_block);
@@ -63,6 +87,7 @@ HeapWarmUp::HeapWarmUp(std::size_t bytes)
     }
 #else
     static_cast<void>(bytes);
+    static_cast<void>(mode);
 #endif
 }
 
@@ -74,10 +99,7 @@ HeapWarmUp::~HeapWarmUp()
 void HeapWarmUp::touch()
 {
 #if defined(__GLIBC__)
-    // Only on a core the window's thread leaves idle: sharing one with it would slow the window's build by more than
-    // the pages save.
-    const sched_param idle{};
-    ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
+    RunWhenIdle();
     // One write a page is what makes the kernel supply it; volatile, or the compiler may drop writes to memory that
     // is only freed afterwards.
     volatile char* const block = m_block;
@@ -89,16 +111,35 @@ void HeapWarmUp::touch()
 #endif
 }
 
+void HeapWarmUp::supply()
+{
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+    RunWhenIdle();
+    const std::uintptr_t page = PageBytes();
+    const std::uintptr_t begin = (m_room + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (m_room + m_bytes) & ~(page - 1);
+    std::uintptr_t at = begin;
+    while (at < end && !m_stop.load(std::memory_order_relaxed)) {
+        const std::size_t step = std::min<std::uintptr_t>(kSupplyStep, end - at);
+        // Refused by an older kernel, or where the heap has since given the room back: the load takes the rest of
+        // its pages itself.
+        if (::madvise(reinterpret_cast<void*>(at), step, MADV_POPULATE_WRITE) != 0)
+            break;
+        at += step;
+    }
+    m_taken.store(at >= end ? m_bytes : static_cast<std::size_t>(at - begin), std::memory_order_release);
+#endif
+}
+
 bool HeapWarmUp::taken() const
 {
-    return m_block != nullptr && m_taken.load(std::memory_order_acquire) == m_bytes;
+    return m_started && !m_stop.load(std::memory_order_relaxed) && m_taken.load(std::memory_order_acquire) == m_bytes;
 }
 
 void HeapWarmUp::finish()
 {
-    if (m_block == nullptr)
+    if (!m_started || m_stop.exchange(true, std::memory_order_relaxed))
         return;
-    m_stop.store(true, std::memory_order_relaxed);
     if (m_thread.joinable())
         m_thread.join();
     std::free(m_block);
@@ -113,4 +154,4 @@ std::size_t HeapWarmUp::ForCacheFile(long long cacheFileBytes)
     return static_cast<std::size_t>(std::min(cacheFileBytes, largest / kBytesPerCacheByte) * kBytesPerCacheByte);
 }
 
-} // namespace app
+} // namespace addonlib
