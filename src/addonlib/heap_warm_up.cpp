@@ -22,6 +22,10 @@ constexpr std::size_t kSmallestWarmUp = std::size_t{4} << 20;
 // About what the window's build and first paint leave time to take; what is not taken by then costs nothing.
 constexpr std::size_t kLargestWarmUp = std::size_t{64} << 20;
 constexpr long long kBytesPerCacheByte = 3;
+// Supplied pages stay with the process whether the load fills them or not, so the command line's estimate errs low:
+// its load from the accounts data fills about twice the file in this heap (measured at 1,000,000 records: three
+// times left a third of the supplied pages unused).
+constexpr long long kBytesPerCacheByteAlongside = 2;
 // Alongside, the pages are asked for a piece at a time, so that a stop is seen soon and the load, which allocates
 // from the block's beginning, finds the first pieces there early.
 constexpr std::size_t kSupplyStep = std::size_t{1} << 20;
@@ -146,12 +150,13 @@ void HeapWarmUp::finish()
     m_block = nullptr;
 }
 
-std::size_t HeapWarmUp::ForCacheFile(long long cacheFileBytes)
+std::size_t HeapWarmUp::ForCacheFile(long long cacheFileBytes, Mode mode)
 {
     if (cacheFileBytes <= 0)
         return 0;
+    const long long factor = mode == Mode::Alongside ? kBytesPerCacheByteAlongside : kBytesPerCacheByte;
     const long long largest = static_cast<long long>(kLargestWarmUp);
-    return static_cast<std::size_t>(std::min(cacheFileBytes, largest / kBytesPerCacheByte) * kBytesPerCacheByte);
+    return static_cast<std::size_t>(std::min(cacheFileBytes, largest / factor) * factor);
 }
 
 } // namespace addonlib

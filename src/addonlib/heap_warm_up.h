@@ -40,10 +40,11 @@ public:
     // The thread has taken the whole block, and finish() has not been called yet.
     bool taken() const;
 
-    // The size a load is likely to fill, from the product cache the last complete load left: its rows and their
-    // texts, the search index, the new cache's lines and the accounts data's pages take about three times the file.
-    // 0 without a cache file. Never more than a start has time to take.
-    static std::size_t ForCacheFile(long long cacheFileBytes);
+    // The size a load is likely to fill, from the product cache the last complete load left: at the program's start
+    // its rows and their texts, the search index, the new cache's lines and the accounts data's pages take about three
+    // times the file; the command line's load about twice. 0 without a cache file. Never more than a start has time
+    // to take.
+    static std::size_t ForCacheFile(long long cacheFileBytes, Mode mode = Mode::Ahead);
 
 private:
     void touch();

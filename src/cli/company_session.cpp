@@ -92,8 +92,9 @@ int CompanySession::open(Purpose purpose, Products products)
     // to them. Its size is judged from the cache the last load left.
     std::optional<addonlib::HeapWarmUp> warmUp;
     if (products == Products::Load) {
-        warmUp.emplace(addonlib::HeapWarmUp::ForCacheFile(QFileInfo(catalogue::CacheFileName(lib)).size()),
-                       addonlib::HeapWarmUp::Mode::Alongside);
+        constexpr auto kAlongside = addonlib::HeapWarmUp::Mode::Alongside;
+        warmUp.emplace(addonlib::HeapWarmUp::ForCacheFile(QFileInfo(catalogue::CacheFileName(lib)).size(), kAlongside),
+                       kAlongside);
     }
     lib.UserName = m_options.userName.isEmpty() ? addonlib::ReadSetting(addonlib::LastUserNameSetting(), QString())
                                                 : m_options.userName;

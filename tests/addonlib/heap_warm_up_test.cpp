@@ -152,8 +152,10 @@ TEST(HeapWarmUpSize, NothingIsTakenForASmallOrMissingCache)
     EXPECT_EQ(HeapWarmUp::ForCacheFile(0), std::size_t{0});
     EXPECT_EQ(HeapWarmUp::ForCacheFile(-1), std::size_t{0});
     EXPECT_EQ(HeapWarmUp::ForCacheFile(1000), std::size_t{3000});
+    EXPECT_EQ(HeapWarmUp::ForCacheFile(1000, HeapWarmUp::Mode::Alongside), std::size_t{2000});
     // A very large company's cache asks for no more than a start can take in the time it has.
     EXPECT_LE(HeapWarmUp::ForCacheFile(10LL << 30), 64 * kMiB);
+    EXPECT_LE(HeapWarmUp::ForCacheFile(10LL << 30, HeapWarmUp::Mode::Alongside), 64 * kMiB);
     const long before = MinorFaults();
     {
         HeapWarmUp none(HeapWarmUp::ForCacheFile(1000), HeapWarmUp::Mode::Alongside);
