@@ -26,9 +26,9 @@ constexpr long long kBytesPerCacheByte = 3;
 // its load from the accounts data fills about twice the file in this heap (measured at 1,000,000 records: three
 // times left a third of the supplied pages unused).
 constexpr long long kBytesPerCacheByteAlongside = 2;
-// Alongside, the pages are asked for a piece at a time, so that a stop is seen soon and the load, which allocates
-// from the block's beginning, finds the first pieces there early.
-constexpr std::size_t kSupplyStep = std::size_t{1} << 20;
+// Alongside, the pages are asked for a piece at a time, so that a stop is seen soon (a piece is some 50 µs of the
+// kernel's work) and the load, which allocates from the block's beginning, finds the first pieces there early.
+constexpr std::size_t kSupplyStep = std::size_t{256} << 10;
 
 #if defined(__GLIBC__)
 std::size_t PageBytes()
@@ -50,11 +50,20 @@ bool KeepLargeBlocksInHeap(std::size_t bytes)
     return ::mallopt(M_MMAP_THRESHOLD, twice) == 1 && ::mallopt(M_TRIM_THRESHOLD, twice) == 1;
 }
 
-// Only on a core the caller leaves idle: sharing one with it would slow its work by more than the pages save.
-void RunWhenIdle()
+// Only on a core the caller leaves idle: sharing one with it would slow its work by more than the pages save. Set
+// by the owner, as is the way back, so that the two never race.
+void RunWhenIdle(std::thread& thread)
 {
     const sched_param idle{};
-    ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
+    ::pthread_setschedparam(thread.native_handle(), SCHED_IDLE, &idle);
+}
+
+// A thread that runs only on an idle core may wait long for one on a busy machine, and the owner that stops it
+// waits for it in turn: told to stop, it ends its step at the owner's own priority.
+void RunAsOwner(std::thread& thread)
+{
+    const sched_param normal{};
+    ::pthread_setschedparam(thread.native_handle(), SCHED_OTHER, &normal);
 }
 #endif
 
@@ -84,6 +93,7 @@ HeapWarmUp::HeapWarmUp(std::size_t bytes, Mode mode)
     try {
         m_thread = mode == Mode::Alongside ? std::thread([this] { supply(); }) : std::thread([this] { touch(); });
         m_started = true;
+        RunWhenIdle(m_thread);
     } catch (const std::system_error&) {
         // No thread: the load takes its pages itself, as it always did.
         std::free(m_block);
@@ -103,7 +113,6 @@ HeapWarmUp::~HeapWarmUp()
 void HeapWarmUp::touch()
 {
 #if defined(__GLIBC__)
-    RunWhenIdle();
     // One write a page is what makes the kernel supply it; volatile, or the compiler may drop writes to memory that
     // is only freed afterwards.
     volatile char* const block = m_block;
@@ -118,7 +127,6 @@ void HeapWarmUp::touch()
 void HeapWarmUp::supply()
 {
 #if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
-    RunWhenIdle();
     const std::uintptr_t page = PageBytes();
     const std::uintptr_t begin = (m_room + page - 1) & ~(page - 1);
     const std::uintptr_t end = (m_room + m_bytes) & ~(page - 1);
@@ -144,8 +152,12 @@ void HeapWarmUp::finish()
 {
     if (!m_started || m_stop.exchange(true, std::memory_order_relaxed))
         return;
-    if (m_thread.joinable())
+    if (m_thread.joinable()) {
+#if defined(__GLIBC__)
+        RunAsOwner(m_thread);
+#endif
         m_thread.join();
+    }
     std::free(m_block);
     m_block = nullptr;
 }
