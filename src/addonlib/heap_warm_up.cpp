@@ -93,7 +93,11 @@ HeapWarmUp::HeapWarmUp(std::size_t bytes, Mode mode)
     try {
         m_thread = mode == Mode::Alongside ? std::thread([this] { supply(); }) : std::thread([this] { touch(); });
         m_started = true;
-        RunWhenIdle(m_thread);
+        // Beside the load, the thread holds the kernel's lock on the process's memory map while it asks for pages,
+        // and the load's own allocations wait for that lock: at idle priority on a machine with no idle core it
+        // would hold the lock for seconds (measured: a command of 1 s took 5-9 s with two busy cores).
+        if (mode == Mode::Ahead)
+            RunWhenIdle(m_thread);
     } catch (const std::system_error&) {
         // No thread: the load takes its pages itself, as it always did.
         std::free(m_block);
