@@ -10,6 +10,7 @@
 #include "app/program_arguments.h"
 #include "app/start_dialogs.h"
 #include "catalogue/product_cache.h"
+#include "tryton/tryton_backend.h"
 #include "ui_common/message_box.h"
 
 #include <QApplication>
@@ -86,6 +87,7 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
     lib.StartArguments = given.startArguments;
 
     accounts::RegisterWithLibrary();
+    tryton::RegisterTrytonBackend();
     InstallStartDialogs();
 
     std::unique_ptr<MainWindow> mainWindow;

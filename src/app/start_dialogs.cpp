@@ -70,7 +70,7 @@ void InstallStartDialogs()
     // Without these the start could not tell a company folder from any other and would offer the path dialog for
     // ever; the connection layer normally sets them already.
     if (!hooks.holdsCompanyData)
-        hooks.holdsCompanyData = [](const QString& path) { return accounts::CompanyStore::Exists(path); };
+        hooks.holdsCompanyData = [](const QString& path) { return accounts::HoldsCompanyData(path); };
     if (!hooks.needsSignIn)
         hooks.needsSignIn = [](const QString& path) { return accounts::NeedsSignIn(path); };
     if (!hooks.reportError) {
