@@ -581,10 +581,16 @@ public:
         // after it.
         for (const QString& code : codes)
             m_session->forget(code);
-        const QJsonObject answer = m_session->rpc
-                                       ->model(QStringLiteral("stock.move"), QStringLiteral("stocksplit_post"),
-                                               QJsonArray{m_session->warehouse, items})
-                                       .toObject();
+        // The server's refusal of the user (no Stock group, a rule of its own) is a posting refused, with its words;
+        // only a server that cannot be reached or answers nonsense is a fault.
+        std::optional<ServerFault> fault;
+        const QJsonObject answer =
+            m_session->rpc
+                ->call(QStringLiteral("model.stock.move.stocksplit_post"),
+                       QJsonArray{m_session->warehouse, items, m_session->rpc->context()}, &fault)
+                .toObject();
+        if (fault)
+            return refuse(fault->message);
         if (answer.contains(u"refused"))
             return refuse(answer.value(u"refused").toString());
         m_sent = true;

@@ -70,7 +70,9 @@ TrytonServer::~TrytonServer()
 
 bool TrytonServer::start()
 {
-    m_port = FreePort();
+    // Started again, it keeps its port: the data path, and with it the company the add-on knows, stays the same.
+    if (m_port == 0)
+        m_port = FreePort();
     QProcess script;
     script.setProcessChannelMode(QProcess::MergedChannels);
     script.start(QStringLiteral("bash"),

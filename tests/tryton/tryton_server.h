@@ -48,7 +48,8 @@ public:
     // The generated password of admin, second (Stock group) or clerk (no Stock group).
     static QString Password(const QString& login);
 
-    // Kills the server dead (SIGKILL) and waits until it is gone; start() brings it back on the same database.
+    // Kills the server dead (SIGKILL) and waits until it is gone; start() brings it back on the same database
+    // and port.
     void kill();
     bool start();
 
