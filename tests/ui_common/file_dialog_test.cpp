@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -116,7 +117,14 @@ private slots:
         onFileDialog(&context, [&](QFileDialog* dialog) {
             dialog->selectNameFilter(filters[1]);
             emit dialog->filterSelected(filters[1]);
-            dialog->selectFile(QDir(folder).filePath(QStringLiteral("history")));
+            // Typed into the name box, as a user does: in a process that had shown a file dialog before, the name
+            // selectFile put there was replaced by the start's name with the filter's extension ("x.txt").
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name == nullptr) {
+                dialog->reject();
+                return;
+            }
+            name->setText(QStringLiteral("history"));
             // The file dialog's own accept, which gives a typed name its extension.
             QMetaObject::invokeMethod(dialog, "accept");
         });
