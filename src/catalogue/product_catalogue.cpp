@@ -1,7 +1,6 @@
 #include "catalogue/product_catalogue.h"
 
-#include "addonlib/number_text.h"
-#include "addonlib/text_services.h"
+#include "catalogue/row_rules.h"
 #include "catalogue/utf8_text.h"
 
 #include <algorithm>
@@ -12,61 +11,46 @@
 
 namespace catalogue {
 
+namespace {
+
+QString Text(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+} // namespace
+
 std::optional<SplitInfo> ParseSplitInfo(const QString& fieldText)
 {
-    // Every stock record passes through here and most hold no split information, so the refusals come before any
-    // text is built. Only "x" upper-cases to "X", so the first X of the upper-cased text is the first x or X here.
-    const QStringView text = QStringView(fieldText).trimmed();
-    qsizetype x = 0;
-    while (x < text.size() && text[x] != u'x' && text[x] != u'X')
-        ++x;
-    // Only the first X separates, and at least one character must stand before it; later ones belong to the child
-    // code ("6X6X" is 6 of "6X").
-    if (x == 0 || x == text.size())
+    RowBuilder builder;
+    if (!builder.parse(fieldText.toStdString()))
         return std::nullopt;
-    SplitInfo info{text.left(x).trimmed().toString().toUpper(), QString()};
-    // The factor must be a positive number written exactly as the number rules write it back: "12" and "0.5" pass,
-    // "012", "12.0", "+12", "1E2" and "12 PCS" (which all read as a number) do not.
-    const double factor = addonlib::Val(info.factorText);
-    if (!(factor > 0) || addonlib::NumberText(factor) != info.factorText)
-        return std::nullopt;
-    // Upper-cased as the look-up folds codes, the letters a to z only: a child "café" then finds the record "café",
-    // which a full upper case "CAFÉ" would never find.
-    info.childCode = addonlib::UpperCaseAscii(text.mid(x + 1).trimmed());
-    return info;
+    return SplitInfo{Text(builder.factorText()), Text(builder.childCode())};
 }
 
 bool SplitsIntoItself(const QString& parentCode, const SplitInfo& info)
 {
-    return addonlib::IsSameStockCode(QStringView(parentCode).trimmed(), info.childCode);
+    return IsSameStockCodeUtf8(TrimmedUtf8(parentCode.toStdString()), info.childCode.toStdString());
 }
 
 QString CleanDescription(const QString& description)
 {
-    // The cache file encloses every column in double quotes, so no description may bring one in.
-    QString cleaned = description.trimmed();
-    cleaned.replace(u'"', QStringLiteral("''"));
-    return cleaned;
+    std::string cleaned;
+    AppendCleanDescription(cleaned, description.toStdString());
+    return Text(cleaned);
 }
 
 ProductRow BuildProductRow(const QString& parentCode, const QString& parentDescription, const SplitInfo& info,
                            const std::optional<QString>& childDescription, bool searchDescriptions)
 {
-    const QString code = parentCode.trimmed();
-    const QString description = CleanDescription(parentDescription);
-    ProductRow row;
-    row.FromText = code + QStringLiteral(" - ") + description + QStringLiteral(" (") + info.factorText +
-                   QStringLiteral(" x ") + info.childCode + u')';
-    row.Factor = info.factorText;
-    if (childDescription)
-        row.ToText = info.childCode + QStringLiteral(" - ") + CleanDescription(*childDescription);
-    else
-        row.ToText = info.childCode;
-    if (searchDescriptions)
-        row.SearchKey = code + u'^' + description.toUpper();
-    else
-        row.SearchKey = code + u'^';
-    return row;
+    RowBuilder builder;
+    const std::optional<std::string> child =
+        childDescription ? std::optional<std::string>(childDescription->toStdString()) : std::nullopt;
+    const std::array<std::string_view, 4>& columns =
+        builder.build(parentCode.toStdString(), parentDescription.toStdString(), info.factorText.toStdString(),
+                      info.childCode.toStdString(), child ? std::optional<std::string_view>(*child) : std::nullopt,
+                      searchDescriptions);
+    return {Text(columns[0]), Text(columns[1]), Text(columns[2]), Text(columns[3])};
 }
 
 namespace {

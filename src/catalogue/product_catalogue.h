@@ -47,6 +47,7 @@ struct SplitInfo
 };
 
 // The acceptance rules of a split information field text ("12 x EACH"); empty when the record is not splittable.
+// These four functions are the rules of row_rules.h for texts held as QString.
 std::optional<SplitInfo> ParseSplitInfo(const QString& fieldText);
 
 // True when the child of the split information is the parent's own record: splitting it would take units out and
