@@ -264,6 +264,13 @@ void MainWindow::runAutoSplit()
         return;
     const split::AutoSplitResult result =
         m_engine.AutoSplitRun(m_catalogue, [this](const split::LogRow& row) { insertLogRow(row); });
+    if (result.stopped) {
+        // The window was closed: the run ended after its last whole pair, which the split log shows, and the
+        // program ends now rather than load anything again.
+        setStatusText(2, QStringLiteral("Auto Split stopped when the window was closed: ") +
+                             split::AutoSplitCountText(result.count));
+        return;
+    }
     if (result.outcome == split::SplitOutcome::StaleProduct)
         LoadProducts();
 }

@@ -93,6 +93,8 @@ struct AutoSplitResult
     std::vector<LogRow> log;
     // The splits that were posted (run) or would be posted (dry run), in the order of the table.
     std::vector<PlanRow> plan;
+    // The reporter asked to stop and the run ended before the row after its last pair; the pairs above are whole.
+    bool stopped = false;
 };
 
 // One interrupted split pair as the recovery found it in the accounts data, and what it did (or would do) about it.
