@@ -411,8 +411,9 @@ void MainWindowSearchTest::hundredThousandMatchesFillTheListAtOnce()
     QCOMPARE(list->model()->rowCount(), kProducts);
     QCOMPARE(t.window->matchModel().rowAt(kProducts - 1), kProducts);
     QVERIFY(list->height() < t.window->height());
-    // The lines are laid out without measuring each one, also once the list has laid out the rest.
-    QTest::qWait(50);
+    // The lines are laid out without measuring each one, also once the list has laid out the rest (which it would
+    // otherwise do in its own time).
+    list->doItemsLayout();
     QVERIFY2(delegate->measured < 100, qPrintable(QString::number(delegate->measured)));
     list->scrollToBottom();
     QCOMPARE(list->model()->index(kProducts - 1, 0).data().toString(),
@@ -537,12 +538,18 @@ void MainWindowSearchTest::rightClickOpensTheMenu()
         menu->hide();
     }
 
-    // Not while the window is busy.
+    // Not while the window is busy: after a click then, the next click (once no longer busy) opens the menu, and
+    // only that one.
+    int opened = 0;
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&opened] { ++opened; });
     t.window->SetBusy(true);
     QTest::mouseClick(handle, Qt::RightButton, Qt::NoModifier, centreOf("lblQty"));
-    QTest::qWait(20);
     QVERIFY(!menu->isVisible());
     t.window->SetBusy(false);
+    QTest::mouseClick(handle, Qt::RightButton, Qt::NoModifier, centreOf("lblQty"));
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
+    QCOMPARE(opened, 1);
 }
 
 QTEST_MAIN(MainWindowSearchTest)
