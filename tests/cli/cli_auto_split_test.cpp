@@ -193,6 +193,29 @@ TEST_F(CliTest, AutoSplitAsksOnATerminal)
     EXPECT_EQ(testing_support::Transactions(companyPath()).size(), 2u);
 }
 
+// Through chains the text plan indents each step two blanks a level above the row it serves, the question has its
+// one more line, and a cheese of 1.5 kg a wheel is split only in whole kilograms and named when it cannot be.
+TEST_F(CliTest, AutoSplitThroughChainsIndentsTheStepsAndSaysSoInTheQuestion)
+{
+    createCompany({Row("CASE", "12 x EACH", 0), Row("EACH", "", -5), Row("PALLET", "40 x CASE", 2),
+                   Row("WHEEL", "1.5 x KG", 1), Row("KG", "", -1)});
+    ASSERT_EQ(RunCommand(on({"options", "chains=Y"})).code, 0);
+
+    const cli_testing::Run dry = RunCommand(on({"auto-split", "--dry-run"}));
+    ASSERT_EQ(dry.code, 0) << dry.err;
+    EXPECT_EQ(dry.out, "  PALLET\t1\tCASE\t40\nCASE\t1\tEACH\t12\n");
+    EXPECT_TRUE(dry.errText().contains(QStringLiteral(
+        "2 Products would be split; passed over (no whole quantity in stock splits into whole units): WHEEL")))
+        << dry.err;
+
+    const cli_testing::Run declined = RunCommand(on({"auto-split"}), "\n", cli_testing::Terminal{true, {}});
+    EXPECT_TRUE(
+        declined.errText().contains(QStringLiteral("bring their stock levels back up to zero or a positive amount.\n"
+                                                   "Parents that are short are first split from their own parents.\n")))
+        << declined.err;
+    EXPECT_TRUE(testing_support::Transactions(companyPath()).empty());
+}
+
 // A refused posting stops the run and exits with 1; the splits before it stay posted.
 TEST_F(CliTest, AutoSplitStopsAtARefusedPostingAndExitsWithOne)
 {
