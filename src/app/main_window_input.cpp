@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -25,6 +26,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace app {
@@ -182,6 +184,18 @@ void MainWindow::focusSplitAfterSearch()
 
 bool MainWindow::typesIntoProductBox(const QKeyEvent* event) const
 {
+    // The keys that edit a text box mean nothing to a button: they edit the search, as they would in the box.
+    static constexpr std::array editing{QKeySequence::SelectAll,       QKeySequence::DeleteStartOfWord,
+                                        QKeySequence::DeleteEndOfWord, QKeySequence::Delete,
+                                        QKeySequence::Paste,           QKeySequence::MoveToStartOfLine,
+                                        QKeySequence::MoveToEndOfLine, QKeySequence::SelectStartOfLine,
+                                        QKeySequence::SelectEndOfLine, QKeySequence::SelectPreviousChar,
+                                        QKeySequence::SelectNextChar,  QKeySequence::SelectPreviousWord,
+                                        QKeySequence::SelectNextWord,  QKeySequence::MoveToPreviousWord,
+                                        QKeySequence::MoveToNextWord};
+    if (std::any_of(editing.begin(), editing.end(),
+                    [event](QKeySequence::StandardKey key) { return event->matches(key); }))
+        return true;
     // Enter, Esc, Tab and the arrows keep their meaning; a shortcut with Ctrl or Alt is no typing.
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
