@@ -1,5 +1,6 @@
 #include "catalogue/product_catalogue.h"
 
+#include "addonlib/number_text.h"
 #include "catalogue/row_rules.h"
 #include "catalogue/utf8_text.h"
 
@@ -175,12 +176,35 @@ std::optional<RowCodes> CodesOfRow(const ProductRow& row)
 
 std::optional<RowCodeViews> CodesOfRow(const ProductRowTable& table, qint32 r)
 {
-    const std::optional<std::pair<std::string_view, std::string_view>> codes =
-        FindCodes<std::string_view>(table.utf8(r, Column::FromText), table.utf8(r, Column::Factor),
-                                    table.utf8(r, Column::ToText), table.utf8(r, Column::SearchKey));
-    if (!codes)
+    return table.codes(r);
+}
+
+std::optional<RowCodeViews> ProductRowTable::codes(qint32 r) const
+{
+    if (r < 1 || r > filledRows())
         return std::nullopt;
-    return RowCodeViews{codes->first, codes->second};
+    const RowSpans& spans = m_rows[static_cast<std::size_t>(r - 1)];
+    if (spans.parentCode != kNoCodes)
+        return RowCodeViews{utf8(r, Column::FromText).substr(0, spans.parentCode),
+                            utf8(r, Column::ToText).substr(0, spans.childCode)};
+    const std::optional<std::pair<std::string_view, std::string_view>> found = FindCodes<std::string_view>(
+        utf8(r, Column::FromText), utf8(r, Column::Factor), utf8(r, Column::ToText), utf8(r, Column::SearchKey));
+    if (!found)
+        return std::nullopt;
+    return RowCodeViews{found->first, found->second};
+}
+
+std::optional<RowCodes> ProductRowTable::codesText(qint32 r) const
+{
+    const std::optional<RowCodeViews> views = codes(r);
+    if (!views)
+        return std::nullopt;
+    return RowCodes{Text(views->parent), Text(views->child)};
+}
+
+double ProductRowTable::factor(qint32 r) const
+{
+    return addonlib::Val(text(r, Column::Factor));
 }
 
 QString CountText(qint64 count)
@@ -221,7 +245,7 @@ ProductRow ProductRowTable::row(qint32 r) const
     return {text(r, Column::FromText), text(r, Column::Factor), text(r, Column::ToText), text(r, Column::SearchKey)};
 }
 
-void ProductRowTable::appendContiguous(const std::array<std::size_t, 5>& ends)
+void ProductRowTable::appendContiguous(const std::array<std::size_t, 5>& ends, const RowValues* values)
 {
     if (ends[4] - ends[0] > std::numeric_limits<std::uint32_t>::max()) {
         m_text.truncate(static_cast<qsizetype>(ends[0]));
@@ -231,6 +255,11 @@ void ProductRowTable::appendContiguous(const std::array<std::size_t, 5>& ends)
     for (std::size_t c = 0; c < 4; ++c) {
         spans.bounds[2 * c] = static_cast<std::uint32_t>(ends[c] - ends[0]);
         spans.bounds[2 * c + 1] = static_cast<std::uint32_t>(ends[c + 1] - ends[0]);
+    }
+    // A code longer than the lengths kept (no stock code is) is read from the texts instead.
+    if (values != nullptr && values->parentCodeBytes < kNoCodes && values->childCodeBytes < kNoCodes) {
+        spans.parentCode = static_cast<std::uint16_t>(values->parentCodeBytes);
+        spans.childCode = static_cast<std::uint16_t>(values->childCodeBytes);
     }
     m_rows.push_back(spans);
 }
@@ -271,6 +300,16 @@ void ProductRowTable::appendValidUtf8(std::string_view fromText, std::string_vie
         ends[++c] = static_cast<std::size_t>(m_text.size());
     }
     appendContiguous(ends);
+}
+
+void ProductRowTable::appendBuilt(const std::array<std::string_view, 4>& columns, const RowValues& values)
+{
+    std::array<std::size_t, 5> ends{static_cast<std::size_t>(m_text.size())};
+    for (std::size_t c = 0; c < 4; ++c) {
+        m_text.append(columns[c].data(), static_cast<qsizetype>(columns[c].size()));
+        ends[c + 1] = static_cast<std::size_t>(m_text.size());
+    }
+    appendContiguous(ends, &values);
 }
 
 void ProductRowTable::reserve(qint32 rows, std::size_t bytesPerRow)

@@ -169,7 +169,7 @@ ScanOutcome scanStockRecords(accounts::Connection& connection, const addonlib::O
                           batch.part(i, Part::Child), childText, searchDescriptions);
         if (writer)
             writer->write(columns);
-        outcome.table->appendValidUtf8(columns[0], columns[1], columns[2], columns[3]);
+        outcome.table->appendBuilt(columns, {builder.parentCodeSize(), batch.part(i, Part::Child).size()});
     };
     const auto submit = [&](PendingRows& batch) {
         if (batch.submitted || batch.size() == 0)
