@@ -4,7 +4,7 @@
 #include "accounts/demo_company.h"
 #include "accounts/sdo_link.h"
 #include "addonlib/settings.h"
-#include "addonlib/start_addon.h"
+#include "addonlib/company_paths.h"
 #include "ui_common/file_dialog.h"
 #include "ui_common/message_box.h"
 
