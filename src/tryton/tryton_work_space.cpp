@@ -114,12 +114,6 @@ QJsonObject StockContext(const TrytonSession& session)
 
 } // namespace
 
-TrytonSession::~TrytonSession()
-{
-    if (rpc)
-        rpc->logout();
-}
-
 void TrytonSession::remember(const ProductRow& row)
 {
     const QString key = row.values[kCode].toString().toLower();
@@ -265,14 +259,17 @@ public:
     bool MoveFirst() override
     {
         clearWritten();
+        m_walkedFromStart = true;
         return readPageAfter(0);
     }
 
     bool MoveNext() override
     {
         clearWritten();
-        if (!m_current)
+        if (!m_current) {
+            m_walkedFromStart = true;
             return readPageAfter(0);
+        }
         if (m_position + 1 < m_page.size()) {
             ++m_position;
             m_current = &m_page[m_position];
@@ -299,6 +296,8 @@ public:
                 hold({*it});
                 return true;
             }
+            if (it == m_session->known.constEnd() && m_session->knowsAll && m_session->readOnly)
+                return false;
         }
         QJsonArray domain;
         for (int i = 0; i < static_cast<int>(values.size()); ++i) {
@@ -382,6 +381,8 @@ private:
         std::vector<ProductRow> page = m_session->readProducts(
             QJsonArray{Clause(QStringLiteral("id"), QStringLiteral(">"), id)}, kPageSize, m_asked | kBaseFields);
         const bool full = static_cast<int>(page.size()) == kPageSize;
+        if (!full && m_walkedFromStart && m_session->readOnly)
+            m_session->knowsAll = true;
         if (page.empty()) {
             // Past the last record: the current one stays as it was read.
             return false;
@@ -396,6 +397,7 @@ private:
     // The record found becomes the current one; a walk goes on after it.
     void hold(std::vector<ProductRow> rows)
     {
+        m_walkedFromStart = false;
         m_page = std::move(rows);
         m_pageFull = true;
         m_position = 0;
@@ -418,6 +420,8 @@ private:
     bool m_pageFull = false;
     size_t m_position = 0;
     const ProductRow* m_current = nullptr;
+    // The pages read since the walk began at the first record, none skipped.
+    bool m_walkedFromStart = false;
 };
 
 // A posting's header or item: the fields it knows, written and read back as given.
