@@ -41,6 +41,8 @@ public:
     // Tryton takes a move below zero; the add-on's own stock check stays the guard.
     bool allowsNegativeStock() const override { return true; }
     bool signInChecked() const override { return true; }
+    // Our module posts a pair in one transaction.
+    bool postsPairs() const override { return true; }
     void beginReading() override { ++m_session->reading; }
     void endReading() noexcept override
     {
