@@ -28,6 +28,8 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -494,18 +496,27 @@ catalogue::ProductRowTable TableOf(const std::vector<catalogue::ProductRow>& row
 // packaging, and each level costs a pair.
 constexpr qint32 kChainDepth = 8;
 
-std::string UpperAscii(std::string_view code)
+// Stock codes as the look-up matches them: letter case of a to z does not count.
+struct CodeHash
 {
-    std::string upper(code);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - ('a' - 'A'));
+    std::size_t operator()(std::string_view code) const noexcept
+    {
+        std::size_t hash = 1469598103934665603ull;
+        for (char c : code) {
+            hash ^= static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+            hash *= 1099511628211ull;
+        }
+        return hash;
     }
-    return upper;
-}
+};
+struct SameCode
+{
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return IsSameStockCodeUtf8(a, b); }
+};
 
 // For a product, the first row of the table (in table order) that splits into it: the row that tops it up. Made
-// on the first question, so a run that never walks a chain never reads the table twice.
+// on the first question, so a run that never walks a chain never reads the table twice; its keys are the table's
+// own bytes.
 class FeederIndex
 {
 public:
@@ -519,12 +530,14 @@ public:
     {
         if (!m_made) {
             m_made = true;
+            m_first.reserve(static_cast<std::size_t>(m_lastRow));
             for (qint32 r = 1; r <= m_lastRow; ++r) {
                 if (const std::optional<catalogue::RowCodeViews> codes = catalogue::CodesOfRow(m_rows, r))
-                    m_first.try_emplace(UpperAscii(codes->child), r);
+                    m_first.try_emplace(codes->child, r);
             }
         }
-        const auto found = m_first.find(UpperAscii(code.toUtf8().toStdString()));
+        const QByteArray utf8 = code.toUtf8();
+        const auto found = m_first.find(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
         return found == m_first.end() ? 0 : found->second;
     }
 
@@ -532,7 +545,31 @@ private:
     const catalogue::ProductRowTable& m_rows;
     qint32 m_lastRow;
     bool m_made = false;
-    std::unordered_map<std::string, qint32> m_first;
+    std::unordered_map<std::string_view, qint32, CodeHash, SameCode> m_first;
+};
+
+// The levels a row and the chain above it are read on, each record looked up once: nothing is posted in between.
+class RememberedLevels : public LevelSource
+{
+public:
+    explicit RememberedLevels(LevelSource& levels)
+        : m_levels(levels)
+    {}
+
+    std::optional<StockLevels> Read(const QString& code) override
+    {
+        for (const auto& [known, levels] : m_known) {
+            if (known == code)
+                return levels;
+        }
+        std::optional<StockLevels> levels = m_levels.Read(code);
+        m_known.emplace_back(code, levels);
+        return levels;
+    }
+
+private:
+    LevelSource& m_levels;
+    std::vector<std::pair<QString, std::optional<StockLevels>>> m_known;
 };
 
 // What the chains of a run met that the user should know: each loop and the depth bound, each said once.
@@ -550,6 +587,7 @@ struct ChainStep
     qint32 row = 0;
     qint64 target = 0;
     qint32 level = 0;
+    RowDecision decision; // on the levels the chain was read on
 };
 
 void NotePassedOver(std::vector<QString>& passedOver, const catalogue::ProductRow& row)
@@ -617,7 +655,7 @@ std::optional<QString> WalkChain(const catalogue::ProductRow& productRow, const 
             return step.problem;
         if (!step.childShort)
             break;
-        chain.push_back({feeder, need, level});
+        chain.push_back({feeder, need, level, step});
         if (!step.parentFound || step.parentStock >= step.parentNeeded)
             break;
         need = step.parentNeeded;
@@ -718,15 +756,21 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                 ChainNotes notes;
                 bool stopped = false;
 
-                // Decides a split afresh and posts it (a dry run: plans it). The run decides inside the posting lock
-                // on levels read just before the postings, as the scan's may be older than another program's.
+                // Decides a split and posts it (a dry run: plans it). The run decides again inside the posting lock on
+                // levels read just before the postings, as the scan's may be older than another program's.
                 enum class Step { Posted, Passed, Stop };
-                const auto splitRow = [&](const catalogue::ProductRow& productRow, const Aim& aim,
-                                          qint32 chainLevel) -> Step {
+                // known: the row's decision on the levels read a moment ago, when nothing was posted since; a row
+                // it would not split is passed over without the lock.
+                const auto splitRow = [&](const catalogue::ProductRow& productRow, const Aim& aim, qint32 chainLevel,
+                                          const RowDecision* known) -> Step {
                     RowDecision decision;
-                    if (dryRun) {
+                    if (known)
+                        decision = *known;
+                    else if (dryRun)
                         decision = DecideRow(productRow, *simulatedLevels, aim);
-                    } else {
+                    else
+                        decision = DecideRow(productRow, *liveLevels, aim);
+                    if (decision.verdict == RowDecision::Verdict::Split && !dryRun) {
                         // The record goes with its read snapshot, which later look-ups on this connection would go
                         // on reading.
                         reading.pause();
@@ -824,8 +868,13 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                     std::optional<LevelsAfterFirstLook> afterLook;
                     if (!dryRun)
                         afterLook.emplace(*liveLevels, look);
-                    LevelSource& levels =
+                    LevelSource& scanned =
                         dryRun ? static_cast<LevelSource&>(*simulatedLevels) : static_cast<LevelSource&>(*afterLook);
+                    // A chain is read right after its row, on the same figures: each record is looked up once.
+                    std::optional<RememberedLevels> remembered;
+                    if (throughChains)
+                        remembered.emplace(scanned);
+                    LevelSource& levels = remembered ? static_cast<LevelSource&>(*remembered) : scanned;
                     const RowDecision decision = DecideRow(productRow, levels, rowAim);
                     if (decision.verdict == RowDecision::Verdict::Overflow) {
                         result.outcome = SplitOutcome::Overflow;
@@ -854,21 +903,23 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                         }
                         if (decision.verdict != RowDecision::Verdict::Split)
                             continue;
-                        stopped = splitRow(productRow, rowAim, 0) == Step::Stop;
+                        stopped = splitRow(productRow, rowAim, 0, &decision) == Step::Stop;
                         continue;
                     }
 
+                    // Until a step posts, the levels the chain was read on still hold.
                     std::vector<std::size_t> postedSteps;
                     for (auto step = chain.rbegin(); step != chain.rend() && !stopped; ++step) {
                         const Aim stepAim{useFreeStock, useReorderLevel, step->target};
-                        const Step done = splitRow(rows.row(step->row), stepAim, step->level);
+                        const Step done = splitRow(rows.row(step->row), stepAim, step->level,
+                                                   postedSteps.empty() ? &step->decision : nullptr);
                         if (done == Step::Stop)
                             stopped = true;
                         else if (done == Step::Posted)
                             postedSteps.push_back(result.plan.size() - 1);
                     }
                     if (!stopped) {
-                        const Step done = splitRow(productRow, rowAim, 0);
+                        const Step done = splitRow(productRow, rowAim, 0, postedSteps.empty() ? &decision : nullptr);
                         if (done == Step::Stop)
                             stopped = true;
                         else if (done == Step::Posted)
