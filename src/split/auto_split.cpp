@@ -918,6 +918,11 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                         progress.show(row);
                     else
                         progress.set(row);
+                    // Between two pairs, never inside one: whoever asked to stop gets every pair whole.
+                    if (m_reporter.stopRequested()) {
+                        result.stopped = true;
+                        break;
+                    }
                     posted = false;
                     FirstLook look;
                     if (!dryRun) {

@@ -114,6 +114,8 @@ struct AutoSplitResult
     // The splits that were posted (run) or would be posted (dry run), in the order of the table; with Split through
     // chains, the steps of a chain come just before the row they serve, from the top of the chain down.
     std::vector<PlanRow> plan;
+    // The reporter asked to stop and the run ended before the row after its last pair; the pairs above are whole.
+    bool stopped = false;
     // The parents of rows passed over because no whole number of their units, within their stock, gives a whole
     // number of the child (a factor that is not whole), in the order met; the status text names them.
     std::vector<QString> passedOver;

@@ -1,6 +1,7 @@
 #include "split/dialogs/auto_split_preview_window.h"
 
 #include "addonlib/number_text.h"
+#include "ui_common/screen_fit.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
@@ -139,7 +140,7 @@ AutoSplitPreviewWindow::AutoSplitPreviewWindow(const AutoSplitResult& plan, cons
     layout->addWidget(m_lblRule);
     layout->addWidget(m_lviPlan, 1);
     layout->addLayout(buttonRow);
-    resize(2 * code + 4 * number + 60, 420);
+    ui_common::ResizeToFit(*this, QSize(2 * code + 4 * number + 60, 420));
 
     connect(m_cmdRun, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cmdClose, &QPushButton::clicked, this, &QDialog::reject);
