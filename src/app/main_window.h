@@ -169,6 +169,8 @@ private:
     QString m_searchText;
     int m_waitCursors = 0;
     bool m_programEndRequested = false;
+    // The menu was opened by a drag with the right button, which is still held.
+    bool m_menuOpenedByDrag = false;
     bool m_closed = false;
     // Panel 3 while no connection is open: the user signed in, in capitals; empty when no sign-in is held.
     QString m_signedInUser;

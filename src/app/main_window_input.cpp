@@ -345,12 +345,27 @@ bool MainWindow::handleMouseMove(QObject* watched, const QMouseEvent* event)
 void MainWindow::MouseMoveCommon(int button)
 {
     hideMatchList();
-    if (button == 2 && !addonlib::Lib().Busy)
+    if (button == 2 && !addonlib::Lib().Busy) {
+        const bool wasOpen = m_ui.mnuMenu->isVisible();
         popUpMenu();
+        if (!wasOpen && m_ui.mnuMenu->isVisible())
+            m_menuOpenedByDrag = true;
+    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_ui.mnuMenu) {
+        // A drag with the right button opens the menu under the pointer, where an entry may lie: letting the button
+        // go there chose nothing, so it runs nothing. The menu stays open for a choice.
+        if (event->type() == QEvent::MouseButtonRelease && m_menuOpenedByDrag) {
+            m_menuOpenedByDrag = false;
+            return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+        }
+        if (event->type() == QEvent::Hide)
+            m_menuOpenedByDrag = false;
+        return false;
+    }
     try {
         switch (event->type()) {
         case QEvent::MouseMove:
