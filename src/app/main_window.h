@@ -131,6 +131,8 @@ private:
     void showYellowBulb();
     void loadProductsAtStart();
 
+    // No product chosen, the product box and the result empty.
+    void forgetSelection();
     void productKeyPressed(QKeyEvent* event, bool& discard);
     void productTextChanged();
     void showMatches(std::vector<qint32> rows);

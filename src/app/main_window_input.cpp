@@ -64,9 +64,13 @@ void MainWindow::productTextChanged()
     }
 
     const addonlib::OptionArray& options = addonlib::Lib().OptionValues;
-    catalogue::SearchResult result =
-        catalogue::SearchProducts(m_catalogue, m_ui.txtProd->text(), options[addonlib::Option::SearchDescriptions],
-                                  options[addonlib::Option::MinimumSearchLength]);
+    catalogue::SearchResult result;
+    // After a load that failed, the rows of an earlier one are still held but are not products of the list.
+    if (m_catalogue.ProductCount() > 0) {
+        result =
+            catalogue::SearchProducts(m_catalogue, m_ui.txtProd->text(), options[addonlib::Option::SearchDescriptions],
+                                      options[addonlib::Option::MinimumSearchLength]);
+    }
     if (result.outcome != catalogue::SearchResult::Outcome::Matches || result.rows.empty()) {
         hideMatchList();
         m_selectedRow = 0;
