@@ -926,7 +926,6 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                     posted = false;
                     FirstLook look;
                     if (!dryRun) {
-                        rows.prefetchAhead(row);
                         look = LookFirst(rows, row, liveLevels->fields(), useFreeStock, useReorderLevel);
                         // Taken from the first row a look passes over, so a run in which every row posts never
                         // takes and lets go a transaction around a single look-up.
