@@ -582,8 +582,9 @@ private:
         m_slots.assign(size, Slot{});
         m_mask = size - 1;
         for (qint32 r = 1; r <= m_lastRow; ++r) {
+            // A row into itself never splits, so it makes nothing.
             const std::optional<catalogue::RowCodeViews> codes = catalogue::CodesOfRow(m_rows, r);
-            if (!codes)
+            if (!codes || IsSameStockCodeUtf8(codes->parent, codes->child))
                 continue;
             const std::uint32_t hash = CodeHash(codes->child);
             // Rows are taken in table order, so a child met again keeps its first row.
