@@ -262,6 +262,10 @@ public:
     // was found, the user is told in one message what and what was done. Never throws.
     RecoveryResult RecoverInterruptedPairs(RecoveryMode mode);
 
+    // The caller reads the product list again whenever a split finds a product changed since the list was read (the
+    // main window does): the message then says so rather than ask the user to refresh it.
+    void SetProductListReadAgainOnChange(bool readAgain) { m_listReadAgainOnChange = readAgain; }
+
     // Only for measuring what the journal costs: without it a pair cut short by a crash cannot be finished.
     void SetJournalEnabled(bool enabled) { m_journalEnabled = enabled; }
 
@@ -272,6 +276,8 @@ private:
     AutoSplitResult autoSplit(const catalogue::ProductRowTable& rows, qint64 rowsHeld, qint32 productCount,
                               AutoMode mode, const LogRowSink& onLogRow);
     void reportFailure(const QString& text);
+    // What a message about a product changed since the list was read tells the user to do.
+    QString afterListChanged() const;
     // A message to the user; while messages are held, it waits until they are let go.
     void tell(const QString& title, const QString& text, addonlib::MessageIcon icon);
 
@@ -321,6 +327,7 @@ private:
     std::vector<HeldMessage> m_heldMessages;
 
     bool m_journalEnabled = true;
+    bool m_listReadAgainOnChange = false;
     std::unique_ptr<accounts::SplitJournal> m_journal;
     QString m_journalPath;
     // The parent as checkParentNow last read it: its last purchase price goes into the pair's record for the cost.
