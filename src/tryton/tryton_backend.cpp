@@ -7,10 +7,12 @@
 
 #include "addonlib/process_state.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QRandomGenerator>
 
 #include <memory>
@@ -68,6 +70,8 @@ private:
 // not kept, only a salted hash of it to tell that it is the same; the server ends a session left idle by itself.
 struct KeptSession
 {
+    QString path;
+    QString user;
     QByteArray salt;
     QByteArray passwordHash;
     QByteArray authorization;
@@ -122,9 +126,33 @@ bool TakeUpKept(TrytonSession& session, const addonlib::CompanyContext& company)
     return true;
 }
 
+// Signs the kept sessions out as the program ends: the server looks through a user's open sessions at every call.
+void SignOutKept()
+{
+    QList<KeptSession> sessions;
+    {
+        KeptSessions& kept = Kept();
+        const std::lock_guard lock(kept.mutex);
+        sessions = kept.byKey.values();
+        kept.byKey.clear();
+    }
+    for (const KeptSession& kept : sessions) {
+        const std::optional<Address> address = Address::Parse(kept.path);
+        if (!address)
+            continue;
+        RpcClient client(*address);
+        client.adoptSession(kept.user, kept.authorization, kept.context);
+        client.logout();
+    }
+}
+
 void Keep(const TrytonSession& session, const addonlib::CompanyContext& company)
 {
+    static std::once_flag signOutAtEnd;
+    std::call_once(signOutAtEnd, [] { qAddPostRoutine(&SignOutKept); });
     KeptSession kept;
+    kept.path = company.DataPath.trimmed();
+    kept.user = company.UserName.trimmed();
     kept.salt.resize(16);
     QRandomGenerator::system()->generate(kept.salt.begin(), kept.salt.end());
     kept.passwordHash = PasswordHash(kept.salt, company.UserPassword);
@@ -140,9 +168,22 @@ void Keep(const TrytonSession& session, const addonlib::CompanyContext& company)
 
 void Forget(const addonlib::CompanyContext& company)
 {
-    KeptSessions& sessions = Kept();
-    const std::lock_guard lock(sessions.mutex);
-    sessions.byKey.remove(SessionKey(company.DataPath, company.UserName));
+    std::optional<KeptSession> dropped;
+    {
+        KeptSessions& sessions = Kept();
+        const std::lock_guard lock(sessions.mutex);
+        const auto it = sessions.byKey.constFind(SessionKey(company.DataPath, company.UserName));
+        if (it == sessions.byKey.constEnd())
+            return;
+        dropped = *it;
+        sessions.byKey.erase(it);
+    }
+    // A session given up for a new sign-in (another password) is signed out; one the server ended already is gone.
+    if (const std::optional<Address> address = Address::Parse(dropped->path)) {
+        RpcClient client(*address);
+        client.adoptSession(dropped->user, dropped->authorization, dropped->context);
+        client.logout();
+    }
 }
 
 QString Open(std::shared_ptr<TrytonSession>& session, addonlib::CompanyContext& company, bool readOnly)
