@@ -8,6 +8,7 @@
 #include "addonlib/settings.h"
 #include "bench_support.h"
 #include "catalogue/product_catalogue.h"
+#include "options/option_defaults.h"
 #include "split/split_engine.h"
 #include "tryton/tryton_backend.h"
 #include "tryton/tryton_rpc.h"
@@ -114,11 +115,11 @@ private:
 
     bool makeProducts()
     {
-        const qint64 unit = rpc->model(u"product.uom"_s, u"search"_s,
-                                       QJsonArray{QJsonArray{Clause(u"name"_s, u"="_s, u"Unit"_s)}})
-                                .toArray()
-                                .at(0)
-                                .toInteger();
+        const qint64 unit =
+            rpc->model(u"product.uom"_s, u"search"_s, QJsonArray{QJsonArray{Clause(u"name"_s, u"="_s, u"Unit"_s)}})
+                .toArray()
+                .at(0)
+                .toInteger();
         warehouse = rpc->model(u"stock.location"_s, u"search"_s,
                                QJsonArray{QJsonArray{Clause(u"type"_s, u"="_s, u"warehouse"_s)}})
                         .toArray()
@@ -137,10 +138,10 @@ private:
                         {u"default_uom"_s, unit},
                         {u"list_price"_s, tryton::DecimalValue(u"0"_s)},
                         {u"stocksplit_custom_1"_s, parent ? u"12 x "_s + Code('C', i) : QString()},
-                        {u"products"_s,
-                         QJsonArray{QJsonArray{u"create"_s, QJsonArray{QJsonObject{
-                                                               {u"cost_price"_s, tryton::DecimalValue(
-                                                                                     parent ? u"6"_s : u"0.5"_s)}}}}}}});
+                        {u"products"_s, QJsonArray{QJsonArray{
+                                            u"create"_s, QJsonArray{QJsonObject{
+                                                             {u"cost_price"_s,
+                                                              tryton::DecimalValue(parent ? u"6"_s : u"0.5"_s)}}}}}}});
                     const bool shortChild = !parent && i <= kShortPairs;
                     stock.append(QJsonObject{{u"code"_s, code},
                                              {u"type"_s, shortChild ? 2 : 1},
@@ -185,6 +186,7 @@ bool UseServer(benchmark::State& state)
         Company().DataPath = server.dataPath;
         Company().UserName = u"admin"_s;
         Company().UserPassword = server.password;
+        options::ApplyFirstUseDefaults(Company());
         Company().OptionValues[addonlib::Option::CalculateCost] = u"Y"_s;
         addonlib::SaveOptionValues(Company());
     }
@@ -220,15 +222,14 @@ void BM_LoadTenThousandProducts_AgainstOneSearchRead(benchmark::State& state)
         [&] {
             QElapsedTimer timer;
             timer.start();
-            const QJsonArray all =
-                server.rpc
-                    ->model(u"product.product"_s, u"search_read"_s,
-                            QJsonArray{QJsonArray{}, 0, QJsonValue(), QJsonValue(),
-                                       QJsonArray{u"id"_s, u"code"_s, u"name"_s, u"stocksplit_custom_1"_s,
-                                                  u"stocksplit_custom_2"_s, u"stocksplit_custom_3"_s, u"type"_s,
-                                                  u"active"_s}},
-                            QJsonObject{{u"active_test"_s, false}})
-                    .toArray();
+            const QJsonArray all = server.rpc
+                                       ->model(u"product.product"_s, u"search_read"_s,
+                                               QJsonArray{QJsonArray{}, 0, QJsonValue(), QJsonValue(),
+                                                          QJsonArray{u"id"_s, u"code"_s, u"name"_s,
+                                                                     u"stocksplit_custom_1"_s, u"stocksplit_custom_2"_s,
+                                                                     u"stocksplit_custom_3"_s, u"type"_s, u"active"_s}},
+                                               QJsonObject{{u"active_test"_s, false}})
+                                       .toArray();
             if (all.size() != 2 * kPairs) {
                 std::fprintf(stderr, "the search_read gave %lld products\n", static_cast<long long>(all.size()));
                 return -1.0;
@@ -236,7 +237,10 @@ void BM_LoadTenThousandProducts_AgainstOneSearchRead(benchmark::State& state)
             return Seconds(timer);
         });
 }
-BENCHMARK(BM_LoadTenThousandProducts_AgainstOneSearchRead)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTenThousandProducts_AgainstOneSearchRead)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 catalogue::ProductRow Row(int i)
 {

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QHash>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -186,6 +187,14 @@ void Forget(const addonlib::CompanyContext& company)
     }
 }
 
+bool IsLoopback(const QString& host)
+{
+    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
 QString Open(std::shared_ptr<TrytonSession>& session, addonlib::CompanyContext& company, bool readOnly)
 {
     const std::optional<Address> address = Address::Parse(company.DataPath);
@@ -193,6 +202,12 @@ QString Open(std::shared_ptr<TrytonSession>& session, addonlib::CompanyContext& 
         return QStringLiteral("The data path \"%1\" is not a Tryton address. Write it as "
                               "tryton://HOST:PORT/DATABASE (or trytons:// for HTTPS).")
             .arg(company.DataPath.trimmed());
+    }
+    if (address->endpoint.scheme() == u"http" && !IsLoopback(address->endpoint.host())) {
+        // The password would cross the network as plain text.
+        return QStringLiteral("The Tryton server at %1 is not on this computer, and tryton:// would send the password "
+                              "over the network unencrypted. Use trytons://%1 (HTTPS) instead.")
+            .arg(address->shown);
     }
     if (company.UserName.trimmed().isEmpty()) {
         return QStringLiteral("The Tryton database %1 needs a sign-in, and no user name was given. Sign in with your "
