@@ -172,11 +172,11 @@ std::vector<ProductRow> TrytonSession::rowsOf(const QJsonArray& records, std::ui
 
 std::vector<ProductRow> TrytonSession::readProducts(const QJsonArray& domain, int limit, std::uint32_t fields)
 {
-    const QJsonArray records =
-        rpc->model(QStringLiteral("product.product"), QStringLiteral("search_read"),
-                   QJsonArray{domain, 0, limit, Order(), QJsonArray::fromStringList(ProductFieldNames(fields))},
-                   StockContext(*this))
-            .toArray();
+    const QJsonArray records = rpc->model(QStringLiteral("product.product"), QStringLiteral("search_read"),
+                                          QJsonArray{domain, 0, limit > 0 ? QJsonValue(limit) : QJsonValue(), Order(),
+                                                     QJsonArray::fromStringList(ProductFieldNames(fields))},
+                                          StockContext(*this))
+                                   .toArray();
     return rowsOf(records, fields);
 }
 
