@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QHash>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -28,6 +29,7 @@ namespace {
 
 // Tryton's cost and unit prices carry four decimals.
 constexpr int kPriceDecimals = 4;
+constexpr qint64 kSessionRecheckSeconds = 30;
 
 class TrytonBackend final : public accounts::RemoteBackend
 {
@@ -77,6 +79,8 @@ struct KeptSession
     QByteArray passwordHash;
     QByteArray authorization;
     QJsonObject context;
+    // When the server last showed that it holds the session.
+    QDateTime checked;
     qint64 warehouse = 0;
     qint64 storage = 0;
     qint64 lostFound = 0;
@@ -119,8 +123,17 @@ bool TakeUpKept(TrytonSession& session, const addonlib::CompanyContext& company)
         kept = *it;
     }
     session.rpc->adoptSession(company.UserName, kept.authorization, kept.context);
-    if (!session.rpc->refreshContext())
-        return false;
+    // A session the server held moments ago still holds (its idle timeout is minutes); one older is asked after, so
+    // that an ended session means a new sign-in rather than a failed operation.
+    if (kept.checked.secsTo(QDateTime::currentDateTimeUtc()) > kSessionRecheckSeconds) {
+        if (!session.rpc->refreshContext())
+            return false;
+        KeptSessions& sessions = Kept();
+        const std::lock_guard lock(sessions.mutex);
+        const auto it = sessions.byKey.find(SessionKey(company.DataPath, company.UserName));
+        if (it != sessions.byKey.end())
+            it->checked = QDateTime::currentDateTimeUtc();
+    }
     session.warehouse = kept.warehouse;
     session.storage = kept.storage;
     session.lostFound = kept.lostFound;
@@ -159,6 +172,7 @@ void Keep(const TrytonSession& session, const addonlib::CompanyContext& company)
     kept.passwordHash = PasswordHash(kept.salt, company.UserPassword);
     kept.authorization = session.rpc->authorization();
     kept.context = session.rpc->context();
+    kept.checked = QDateTime::currentDateTimeUtc();
     kept.warehouse = session.warehouse;
     kept.storage = session.storage;
     kept.lostFound = session.lostFound;

@@ -47,6 +47,7 @@ constexpr std::uint32_t Bit(int field)
 constexpr std::uint32_t kBaseFields =
     Bit(kCode) | Bit(kDescription) | Bit(kCustom1) | Bit(kCustom2) | Bit(kCustom3) | Bit(kItemType) | Bit(kInactive);
 constexpr std::uint32_t kQuantityFields = Bit(kInStock) | Bit(kAllocated);
+constexpr std::uint32_t kAllFields = (1u << accounts::kStockFields.size()) - 1;
 
 QString ItemTypeOf(const QString& trytonType)
 {
@@ -293,7 +294,9 @@ public:
             if (written & Bit(i))
                 domain.append(clauseFor(i, values[static_cast<size_t>(i)], partial));
         }
-        std::vector<ProductRow> found = m_session->readProducts(domain, 1, fields);
+        // One record costs the server little more with every field than with some, and a field asked for later
+        // would cost a call of its own.
+        std::vector<ProductRow> found = m_session->readProducts(domain, 1, kAllFields);
         if (found.empty())
             return false;
         hold(std::move(found));
