@@ -3,6 +3,7 @@
 #include "accounts/accounts_error.h"
 #include "accounts/object_model_support.h"
 #include "addonlib/addon_state.h"
+#include "addonlib/company_folder.h"
 #include "addonlib/company_lock.h"
 
 #include <QDir>
@@ -10,6 +11,9 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace accounts {
 
@@ -58,6 +62,11 @@ QString Text(const SQLite::Column& column)
 } // namespace
 
 QString SplitJournal::FilePath(const QString& dataPath)
+{
+    return addonlib::CompanyFolderPath(dataPath) + QStringLiteral("/journal.db");
+}
+
+QString SplitJournal::LegacyFilePath(const QString& dataPath)
 {
     return addonlib::CompanyFilesFolder() + u'/' + addonlib::DataCodeFor(dataPath) + QStringLiteral(".db");
 }
@@ -111,10 +120,25 @@ void SplitJournal::fail(const std::exception& error) const
 
 std::unique_ptr<SplitJournal> SplitJournal::Open(const QString& dataPath, Mode mode)
 {
-    const QString file = FilePath(dataPath);
-    if (mode != Mode::Create && !QFileInfo(file).isFile())
+    if (mode == Mode::Create) {
+        QString problem;
+        if (!addonlib::EnsureCompanyFolder(dataPath, &problem))
+            throw AccountsError(AccountsError::Kind::Other, problem);
+    }
+    return OpenFile(FilePath(dataPath), mode);
+}
+
+std::unique_ptr<SplitJournal> SplitJournal::OpenFile(const QString& file, Mode mode)
+{
+    if (mode != Mode::Create && !QFileInfo::exists(file))
         return nullptr;
     const bool readOnly = mode == Mode::ReadOnly;
+    if (mode == Mode::Create && !QFileInfo::exists(file)) {
+        // Made here with the company folder's group and permissions; SQLite gives its log files the same permissions.
+        const int fd = addonlib::OpenCompanyFile(file, O_RDWR | O_CREAT);
+        if (fd >= 0)
+            ::close(fd);
+    }
     try {
         const int flags = readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
         auto db = std::make_unique<SQLite::Database>(Utf8(file), flags, kBusyTimeoutMs);
@@ -140,6 +164,8 @@ std::unique_ptr<SplitJournal> SplitJournal::Open(const QString& dataPath, Mode m
                 transaction.commit();
                 version = kJournalVersion;
             }
+            for (const char* suffix : {"-wal", "-shm"})
+                addonlib::ShareWithCompany(file + QLatin1StringView(suffix));
         }
         return std::unique_ptr<SplitJournal>(new SplitJournal(file, std::move(db), readOnly, version));
     } catch (const AccountsError&) {
@@ -175,13 +201,14 @@ qint64 SplitJournal::Add(const JournalRecord& record)
     try {
         if (m_readOnly)
             throw AccountsError(AccountsError::Kind::Usage, QStringLiteral("The split journal is open for reading."));
-        // The record must be on the disk before the Adjustment Out can be: it is all that tells of a half pair.
-        setDurable(true);
         if (m_logPages >= kCheckpointPages) {
             // Copied while every write waits for the disk, so the copy is there before the log starts again. A
             // reader of an older state may hold some of the log back; the next record then tries again.
+            setDurable(true);
             sqlite3_wal_checkpoint_v2(m_db->getHandle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         }
+        // The postings tell of a half pair whatever becomes of its record: the record is not waited for.
+        setDurable(false);
         if (!m_insert) {
             m_insert = std::make_unique<SQLite::Statement>(
                 *m_db, "INSERT INTO open_pair(SPLIT_NUMBER, REFERENCE, PARENT_CODE, PARENT_QTY, OUT_DETAILS, "
