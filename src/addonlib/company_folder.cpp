@@ -62,11 +62,11 @@ void Share(int fd, const Sharing& sharing, bool folder)
     // Only the owner may change them; a file another user made was made right by that user's program.
     if (info.st_uid != ::geteuid())
         return;
-    if (sharing.group != static_cast<gid_t>(-1) && info.st_gid != sharing.group)
-        [[maybe_unused]] const int changed = ::fchown(fd, static_cast<uid_t>(-1), sharing.group);
+    if (sharing.group != static_cast<gid_t>(-1) && info.st_gid != sharing.group) [[maybe_unused]]
+        const int changed = ::fchown(fd, static_cast<uid_t>(-1), sharing.group);
     const mode_t wanted = folder ? sharing.folderMode : FileMode(sharing.folderMode & 0777);
-    if ((info.st_mode & 07777) != wanted)
-        [[maybe_unused]] const int changed = ::fchmod(fd, wanted);
+    if ((info.st_mode & 07777) != wanted) [[maybe_unused]]
+        const int changed = ::fchmod(fd, wanted);
 }
 
 QString FolderProblem(const QString& folder, const QString& reason)
@@ -89,8 +89,7 @@ bool WriteAll(int fd, const QByteArray& content)
 {
     qsizetype done = 0;
     while (done < content.size()) {
-        const ssize_t written =
-            ::write(fd, content.constData() + done, static_cast<size_t>(content.size() - done));
+        const ssize_t written = ::write(fd, content.constData() + done, static_cast<size_t>(content.size() - done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)

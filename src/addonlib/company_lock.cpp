@@ -199,6 +199,15 @@ bool CompanyLock::fileIsTheNamedOne() const
 
 bool CompanyLock::tryOnce()
 {
+    // Company data that is not there, or that nobody may change who has no folder of the add-on's there yet, cannot be
+    // posted to, nor its numbers stored, so nothing is there to guard: the work itself then says that the company
+    // cannot be opened or changed, as it does for anyone.
+    if (!m_dataPath.isEmpty() &&
+        (!QFileInfo(m_dataPath).isDir() || (!QFileInfo::exists(CompanyFolderPath(m_dataPath)) &&
+                                            ::access(QFile::encodeName(m_dataPath).constData(), W_OK | X_OK) != 0))) {
+        m_held = true;
+        return true;
+    }
     // The file stays open between holds: a run that takes the lock for every pair opens it once.
     if (m_fd < 0 && !openFile())
         return false;
@@ -221,6 +230,7 @@ bool CompanyLock::lock(std::chrono::milliseconds timeout)
     if (isLocked())
         return true;
     m_error.clear();
+    m_heldElsewhere = false;
     if (tryOnce())
         return true;
     if (!m_error.isEmpty())
@@ -255,6 +265,7 @@ bool CompanyLock::lock(std::chrono::milliseconds timeout)
     if (locked)
         return true;
     if (m_error.isEmpty()) {
+        m_heldElsewhere = true;
         const std::optional<Holder> by = holder();
         m_error = by ? HolderText(*by) : QStringLiteral("another program");
     }
@@ -267,7 +278,7 @@ void CompanyLock::unlock()
         return;
     // What the holder wrote stays until the next one writes its own, and counts for nothing while nobody holds the
     // lock. Should the lock not let go, closing the file lets it go for certain.
-    if (Flock(m_fd, LOCK_UN) != 0)
+    if (m_fd >= 0 && Flock(m_fd, LOCK_UN) != 0)
         closeFile();
     m_held = false;
 }

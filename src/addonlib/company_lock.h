@@ -66,6 +66,8 @@ public:
     static QString HolderText(const Holder& holder);
 
     const QString& errorText() const { return m_error; }
+    // After a lock that failed: true when another holder kept it, false when the lock file could not be used.
+    bool heldElsewhere() const { return m_heldElsewhere; }
     const QString& filePath() const { return m_path; }
 
     // The user a lock records: the accounts user name given, or the operating system's user without one.
@@ -93,6 +95,7 @@ private:
     QByteArray m_holderText;    // the whole text it wrote last, and the second of its time
     qint64 m_holderSecond = 0;
     QString m_error;
+    bool m_heldElsewhere = false;
 };
 
 } // namespace addonlib

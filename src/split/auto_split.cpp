@@ -425,16 +425,23 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                 run.emplace(m_company, addonlib::CompanyLock::Kind::AutoSplit);
                 if (!run->lock(kRunLockWait)) {
                     result.outcome = SplitOutcome::AlreadyRunning;
-                    reportFailure(texts::WithReason(
-                        texts::AutoSplitStopped(),
-                        u"Auto Split is already running on this company: %1. Nothing was posted; run Auto Split "
-                        u"again when that run has finished."_s.arg(run->errorText())));
+                    if (run->heldElsewhere()) {
+                        reportFailure(texts::WithReason(
+                            texts::AutoSplitStopped(),
+                            u"Auto Split is already running on this company: %1. Nothing was posted; run Auto Split "
+                            u"again when that run has finished."_s.arg(run->errorText())));
+                    } else {
+                        // The company's folder cannot be written: that is the company data's fault, not a run's.
+                        result.outcome = SplitOutcome::Error;
+                        m_lastFaulted = true;
+                        reportFailure(texts::WithReason(texts::AutoSplitStopped(), run->errorText()));
+                    }
                     run.reset();
                 }
             }
             ConnectionScope connection(*this);
             // The dry run's connection is read-only, so nothing it does can post.
-            if (result.outcome == SplitOutcome::AlreadyRunning) {
+            if (result.outcome == SplitOutcome::AlreadyRunning || result.outcome == SplitOutcome::Error) {
                 // Told above.
             } else if (!connection.open(dryRun)) {
                 result.outcome = SplitOutcome::ConnectFailed;
@@ -493,8 +500,7 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                         liveLevels = std::make_unique<LiveLevels>(*record);
                         if (!posting.lock(kPostingLockWait)) {
                             result.outcome = SplitOutcome::Locked;
-                            reportFailure(
-                                texts::WithReason(texts::AutoSplitStopped(), PostingLockedText(posting.errorText())));
+                            reportFailure(texts::WithReason(texts::AutoSplitStopped(), PostingLockedText(posting)));
                             break;
                         }
                         decision = DecideRow(productRow, *liveLevels, useFreeStock, useReorderLevel);

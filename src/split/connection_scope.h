@@ -30,8 +30,7 @@ public:
         accounts::ConnectResult opened = accounts::SdoConnect(m_engine.m_company, false, readOnly);
         if (!opened) {
             if (!quiet)
-                m_engine.m_reporter.tell(QStringLiteral("Stock Split"), opened.reason,
-                                         addonlib::MessageIcon::Critical);
+                m_engine.m_reporter.tell(QStringLiteral("Stock Split"), opened.reason, addonlib::MessageIcon::Critical);
             return false;
         }
         m_connection = std::move(opened.connection);

@@ -74,8 +74,11 @@ accounts::JournalRecord PairRecord(qint32 splitNumber, const QString& parentCode
     return record;
 }
 
-QString PostingLockedText(const QString& holder)
+QString PostingLockedText(const addonlib::CompanyLock& lock)
 {
+    if (!lock.heldElsewhere())
+        return lock.errorText();
+    const QString& holder = lock.errorText();
     return u"%1 has been posting to this company's stock for more than %2 seconds, so nothing was posted. Try again "
            u"when it has finished."_s.arg(holder)
                .arg(kPostingLockWait.count() / 1000);
@@ -278,10 +281,9 @@ accounts::JournalRecord RecordFromPostings(accounts::WorkSpace& workSpace, const
         if (childQty) {
             record.childCode = match.captured(2).trimmed();
             record.childQty = *childQty;
-            record.inDetails = addonlib::LeftCharacters(texts::CreatedBySplitting() +
-                                                            addonlib::NumberText(record.parentQty) + u' ' +
-                                                            record.parentCode,
-                                                        accounts::kDetailsLength);
+            record.inDetails = addonlib::LeftCharacters(
+                texts::CreatedBySplitting() + addonlib::NumberText(record.parentQty) + u' ' + record.parentCode,
+                accounts::kDetailsLength);
             record.deriveCost = addonlib::IsSet(company.OptionValues[addonlib::Option::CalculateCost]);
             record.parentPrice = out.costPrice;
             return record;
@@ -517,10 +519,10 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
                     source.records = source.journal->OpenRecords();
             } catch (...) {
                 journalProblems << u"The split journal \"%1\" could not be read (%2), so the postings alone were "
-                                   u"searched for interrupted splits.%3"_s.arg(Native(file), CurrentFaultText(),
-                                                                                 dryRun ? QString()
-                                                                                        : u" It was put aside as \"%1\"."_s.arg(
-                                                                                              Native(file + u".damaged"_s)));
+                                   u"searched for interrupted splits.%3"_s.arg(
+                                       Native(file), CurrentFaultText(),
+                                       dryRun ? QString()
+                                              : u" It was put aside as \"%1\"."_s.arg(Native(file + u".damaged"_s)));
                 source.journal.reset();
                 if (!dryRun)
                     PutAside(file);
@@ -548,7 +550,7 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
             // The connection has said why, when it mattered.
             result.fault = anyRecord;
         } else if (!posting.lock(kPostingLockWait) && !(dryRun && posting.holder() == std::nullopt)) {
-            fail(PostingLockedText(posting.errorText()));
+            fail(PostingLockedText(posting));
         } else {
             m_reporter.setWaiting(true);
             // Read again inside the lock: another program may have finished some meanwhile.
@@ -603,8 +605,8 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
                     continue;
                 }
                 try {
-                    RecoveredPair pair = finishPair(record, source ? source->journal.get() : nullptr, mode,
-                                                    unknownChild);
+                    RecoveredPair pair =
+                        finishPair(record, source ? source->journal.get() : nullptr, mode, unknownChild);
                     if (pair.action == RecoveredPair::Action::ReversalRefused && !firstOpen)
                         firstOpen = out.tranNumber;
                     result.pairs.push_back(pair);
@@ -632,14 +634,13 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
                         const accounts::JournalRecord& record = source.records[i];
                         RecoveredPair pair;
                         pair.record = record;
-                        const std::optional<qint64> out =
-                            FindPosting(*tran, record, record.parentCode, kAdjustmentOut, record.parentQty,
-                                        record.outDetails, 0, true);
+                        const std::optional<qint64> out = FindPosting(*tran, record, record.parentCode, kAdjustmentOut,
+                                                                      record.parentQty, record.outDetails, 0, true);
                         if (!out) {
                             pair.found = RecoveredPair::Found::NothingPosted;
                         } else {
-                            const bool in = FindPosting(*tran, record, record.childCode, kAdjustmentIn,
-                                                        record.childQty, record.inDetails, *out, false)
+                            const bool in = FindPosting(*tran, record, record.childCode, kAdjustmentIn, record.childQty,
+                                                        record.inDetails, *out, false)
                                                 .has_value();
                             pair.found = in ? RecoveredPair::Found::Complete : RecoveredPair::Found::Reversed;
                         }

@@ -224,8 +224,9 @@ public:
     // Finishes the split pairs that a program stopped between their postings: each Adjustment Out since the
     // company's checkpoint that stands without its Adjustment In or reversal is completed as the pair would have been,
     // from its journal record when there is one and from its postings and the cost rule otherwise, in the order of
-    // the transaction numbers, under the posting lock; records of pairs that ended are closed. A dry run posts and closes nothing and says what a run would do. When anything
-    // was found, the user is told in one message what and what was done. Never throws.
+    // the transaction numbers, under the posting lock; records of pairs that ended are closed. A dry run posts and
+    // closes nothing and says what a run would do. When anything was found, the user is told in one message what and
+    // what was done. Never throws.
     RecoveryResult RecoverInterruptedPairs(RecoveryMode mode);
 
     // Only for measuring what the journal costs: without it a pair cut short by a crash cannot be finished.

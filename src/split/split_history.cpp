@@ -110,9 +110,7 @@ bool IsPairIn(const PairPosting& posting)
             posting.details.startsWith(UndoPrefix()));
 }
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 QString PairStateName(PairState state)
 {

@@ -42,6 +42,10 @@ public:
     {
         if (m_lock.lock(kNumberLockWait))
             return true;
+        if (!m_lock.heldElsewhere()) {
+            problem = NotStored(m_lock.errorText());
+            return false;
+        }
         problem = u"The next split number could not be taken: %1 kept the split numbers of this company for more "
                   u"than %2 seconds. Nothing was posted; try again in a moment."_s.arg(m_lock.errorText())
                       .arg(kNumberLockWait.count() / 1000);

@@ -162,8 +162,7 @@ std::optional<LogRow> SplitEngine::UndoSplit(qint64 pairNumber)
             const HeldMessages held(*this);
             addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
             if (!posting.lock(kPostingLockWait)) {
-                refuse(SplitOutcome::Locked,
-                       texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting.errorText())));
+                refuse(SplitOutcome::Locked, texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting)));
             } else {
                 FoundPair found;
                 {

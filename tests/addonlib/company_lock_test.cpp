@@ -22,6 +22,12 @@ namespace {
 class CompanyLockTest : public ::testing::Test
 {
 protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(company));
+        ASSERT_TRUE(QDir().mkpath(env.path(QStringLiteral("other"))));
+    }
+
     testing_support::TestEnvironment env;
     const QString company = env.path(QStringLiteral("company"));
 };

@@ -304,18 +304,19 @@ TEST_F(RecoveryTest, ADryRunSaysWhatItWouldDoAndChangesNothing)
     EXPECT_TRUE(reporter.messages[0].text.contains(u"Nothing has been posted"_s));
 }
 
-TEST_F(RecoveryTest, WithoutAJournalNothingIsOpenedOrMade)
+TEST_F(RecoveryTest, WithoutAJournalOrHalfPairNothingIsPostedOrTold)
 {
     ScopedInjection watch;
-    for (const RecoveryMode mode : {RecoveryMode::DryRun, RecoveryMode::Run}) {
+    for (const RecoveryMode mode : {RecoveryMode::DryRun, RecoveryMode::Run, RecoveryMode::Run}) {
         const split::RecoveryResult result = Recover(mode);
         EXPECT_TRUE(result.pairs.empty());
         EXPECT_FALSE(result.fault);
+        EXPECT_TRUE(result.journalProblem.isEmpty()) << result.journalProblem.toStdString();
     }
-    EXPECT_EQ(watch->workSpaces, 0);
+    EXPECT_EQ(watch->updates, 0);
     EXPECT_TRUE(reporter.messages.empty());
-    EXPECT_TRUE(reporter.events.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(SplitJournal::FilePath(companyFolder())));
+    // Made by the first recovery that may write, so that one missing later is known to have been removed.
+    EXPECT_TRUE(QFileInfo::exists(SplitJournal::FilePath(companyFolder())));
 }
 
 // What the journal holds once a split has ended, however it ended: only a pair the recovery may still have to

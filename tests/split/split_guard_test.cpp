@@ -39,6 +39,7 @@ protected:
     void SetUp() override
     {
         company.DataPath = companyFolder();
+        ASSERT_TRUE(QDir().mkpath(companyFolder()));
         ASSERT_TRUE(addonlib::StoreOptionValue(company, addonlib::Option::SplitNumber, u"41"_s));
     }
 };
