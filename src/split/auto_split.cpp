@@ -538,7 +538,6 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                         reportFailure(texts::WithReason(texts::AutoSplitStopped(), numbers.problem()));
                         break;
                     }
-                    ++result.count;
                     m_splitNumber = *number;
                     const QString childQtyText = addonlib::NumberText(split.childQty);
                     const QString parentQtyText = addonlib::NumberText(split.parentQty);
@@ -552,6 +551,8 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                         result.outcome = outcome;
                         break;
                     }
+                    // The count is of the pairs posted whole: a pair refused or cut short split nothing.
+                    ++result.count;
                     // Codes rather than display texts: the run has no product box to copy from.
                     const LogRow logRow{parentQtyText, split.parent, childQtyText, split.child};
                     result.log.push_back(logRow);

@@ -86,8 +86,8 @@ struct SplitTexts
 struct AutoSplitResult
 {
     SplitOutcome outcome = SplitOutcome::Done;
-    // Pairs attempted: every row that reached the posting stage, a failing last one included. For a dry run, the
-    // pairs the run would attempt.
+    // Pairs posted whole (a refused or failing last one is not counted). For a dry run, the pairs the run would
+    // post.
     qint32 count = 0;
     // The split-log rows of the run, newest first (empty for a dry run).
     std::vector<LogRow> log;
