@@ -2,6 +2,7 @@
 
 #include "accounts/object_model_support.h"
 #include "accounts/sqlite_work_space.h"
+#include "addonlib/company_folder.h"
 #include "addonlib/secret_memory.h"
 #include "addonlib/text_services.h"
 
@@ -346,6 +347,7 @@ CompanyStore::CompanyStore(const QString& folder, Mode mode, int busyTimeoutMs)
                             QStringLiteral("No company data was found in \"%1\" (the file company.db is missing). "
                                            "Choose the folder that holds the company data.")
                                 .arg(QDir::toNativeSeparators(folder)));
+    addonlib::ShareNewFilesWithCompanyGroup(folder);
     try {
         int version = 0;
         try {

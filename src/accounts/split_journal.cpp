@@ -135,6 +135,8 @@ std::unique_ptr<SplitJournal> SplitJournal::OpenFile(const QString& file, Mode m
     const bool readOnly = mode == Mode::ReadOnly;
     if (mode == Mode::Create && !QFileInfo::exists(file)) {
         // Made here with the company folder's group and permissions; SQLite gives its log files the same permissions.
+        // Never opened here once SQLite has it open: closing any descriptor of a file lets go of every lock this
+        // process holds on it, SQLite's own included.
         const int fd = addonlib::OpenCompanyFile(file, O_RDWR | O_CREAT);
         if (fd >= 0)
             ::close(fd);
@@ -164,8 +166,6 @@ std::unique_ptr<SplitJournal> SplitJournal::OpenFile(const QString& file, Mode m
                 transaction.commit();
                 version = kJournalVersion;
             }
-            for (const char* suffix : {"-wal", "-shm"})
-                addonlib::ShareWithCompany(file + QLatin1StringView(suffix));
         }
         return std::unique_ptr<SplitJournal>(new SplitJournal(file, std::move(db), readOnly, version));
     } catch (const AccountsError&) {

@@ -134,6 +134,7 @@ QString CompanyFolderPath(const QString& dataPath)
 
 bool EnsureCompanyFolder(const QString& dataPath, QString* error)
 {
+    ShareNewFilesWithCompanyGroup(dataPath);
     const QString folder = CompanyFolderPath(dataPath);
     const QByteArray name = QFile::encodeName(folder);
     const auto failed = [&](int code) {
@@ -172,34 +173,47 @@ bool EnsureCompanyFolder(const QString& dataPath, QString* error)
 int OpenCompanyFile(const QString& path, int flags)
 {
     const QByteArray name = QFile::encodeName(path);
-    const QString folder = QFileInfo(path).absolutePath();
     int fd = -1;
-    if ((flags & O_CREAT) != 0) {
-        // Made here, it is given the folder's group and permissions; one already there is opened as it is.
+    if ((flags & O_CREAT) != 0 && ::access(name.constData(), F_OK) != 0) {
+        // Made beside it under a name of its own, given the folder's group and permissions, and only then linked
+        // into place: another user never finds it with this user's own permissions in between. Linking fails when
+        // another program made the file first, and that one is then opened as it is.
+        const QByteArray made = name + ".made." + QByteArray::number(::getpid());
+        int madeFd = -1;
         do {
-            fd = ::open(name.constData(), (flags | O_EXCL | O_CLOEXEC), 0600);
-        } while (fd < 0 && errno == EINTR);
-        if (fd >= 0) {
-            Share(fd, SharingOf(folder), false);
-            return fd;
+            madeFd = ::open(made.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        } while (madeFd < 0 && errno == EINTR);
+        if (madeFd < 0 && errno == EEXIST) {
+            ::unlink(made.constData());
+            madeFd = ::open(made.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         }
-        if (errno != EEXIST)
-            return -1;
-        flags &= ~O_CREAT;
+        if (madeFd >= 0) {
+            Share(madeFd, SharingOf(QFileInfo(path).absolutePath()), false);
+            const bool linked = ::link(made.constData(), name.constData()) == 0;
+            ::unlink(made.constData());
+            if (linked && (flags & O_ACCMODE) == O_RDWR) {
+                return madeFd;
+            }
+            ::close(madeFd);
+        }
     }
+    flags &= ~(O_CREAT | O_EXCL);
     do {
         fd = ::open(name.constData(), flags | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
 
-void ShareWithCompany(const QString& path)
+void ShareNewFilesWithCompanyGroup(const QString& dataPath)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(dataPath).constData(), &info) != 0 || (info.st_mode & S_IWGRP) == 0)
         return;
-    Share(fd, SharingOf(QFileInfo(path).absolutePath()), false);
-    ::close(fd);
+    // Only the group's bits are opened, and only as far as the company folder opens them.
+    const mode_t mask = ::umask(0);
+    ::umask(mask & ~(info.st_mode & (S_IRGRP | S_IWGRP)));
 }
 
 bool SyncFolder(const QString& folder)

@@ -21,8 +21,11 @@ bool EnsureCompanyFolder(const QString& dataPath, QString* error = nullptr);
 // otherwise. The descriptor is not inherited by programs started from this one.
 int OpenCompanyFile(const QString& path, int flags);
 
-// Gives a file made by another library (SQLite) the folder's group and permissions, when this user may.
-void ShareWithCompany(const QString& path);
+// Where the company data folder lets its group write, files this process makes from now on let the group write too:
+// the files SQLite makes beside the company data and the journal (its log and shared memory) are made by whichever
+// user opens them first, and one that another user of the company could not write would stop that user's work, or
+// worse, let that user's program map memory that the next opener cuts short.
+void ShareNewFilesWithCompanyGroup(const QString& dataPath);
 
 // Flushes a folder's entries (after a rename into it) to the disk. False when it could not be flushed.
 bool SyncFolder(const QString& folder);

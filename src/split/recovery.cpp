@@ -488,9 +488,12 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
     const QString ownFile = accounts::SplitJournal::FilePath(m_company.DataPath);
     const std::optional<addonlib::PostingsCheckpoint> checkpoint = addonlib::ReadPostingsCheckpoint(m_company.DataPath);
     std::vector<JournalSource> sources;
-    const auto openJournals = [&] {
+    // Looked at first only to learn whether any record waits; what is wrong with a journal is told, and mended, once
+    // the posting lock is held (a dry run mends nothing).
+    const auto openJournals = [&](bool act) {
         sources.clear();
         journalProblems.clear();
+        const bool mend = act && !dryRun;
         for (const QString& file : {ownFile, accounts::SplitJournal::LegacyFilePath(m_company.DataPath)}) {
             const bool own = file == ownFile;
             const QFileInfo info(file);
@@ -505,10 +508,12 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
                 }
                 continue;
             }
-            if (info.isFile() && info.size() == 0) {
+            // A journal just made keeps its first writes in its log until they are copied into it.
+            const QFileInfo log(file + u"-wal"_s);
+            if (info.isFile() && info.size() == 0 && (!log.exists() || log.size() == 0)) {
                 journalProblems << u"The split journal \"%1\" is empty, so the postings alone were searched for "
                                    u"interrupted splits."_s.arg(Native(file));
-                if (!dryRun && own)
+                if (mend && own)
                     QFile::remove(file);
                 continue;
             }
@@ -524,7 +529,7 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
                                        dryRun ? QString()
                                               : u" It was put aside as \"%1\"."_s.arg(Native(file + u".damaged"_s)));
                 source.journal.reset();
-                if (!dryRun)
+                if (mend)
                     PutAside(file);
                 continue;
             }
@@ -532,7 +537,7 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
             sources.push_back(std::move(source));
         }
     };
-    openJournals();
+    openJournals(dryRun);
 
     m_reporter.SetBusy(true);
     bool told = false;
@@ -555,7 +560,7 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
             m_reporter.setWaiting(true);
             // Read again inside the lock: another program may have finished some meanwhile.
             if (!dryRun)
-                openJournals();
+                openJournals(true);
             accounts::WorkSpace& workSpace = openWorkSpace();
             PostingsScan scan;
             {
@@ -655,7 +660,9 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
             // Every pair up to the checkpoint has ended: the next search starts after it, and stops short of the
             // first pair still open.
             if (!dryRun) {
-                std::optional<addonlib::PostingsCheckpoint> next = scan.newest;
+                // Company data without any posting yet has its checkpoint before the first.
+                std::optional<addonlib::PostingsCheckpoint> next =
+                    scan.newest ? scan.newest : std::optional(addonlib::PostingsCheckpoint{});
                 if (firstOpen) {
                     next = checkpoint;
                     for (const ScannedPosting& scanned : scan.postings) {
