@@ -2,7 +2,8 @@
 // STOCKSPLIT_BENCH_RECORDS gives another size), each figure beside its baseline measured in the same run:
 //   --json products                  vs  the same command's text output, in time and in peak memory;
 //   products SEARCH (one row out)    vs  the floor of the load: a C loop on the same SQLite, the scan plus one prepared
-//                                        point look-up per splittable row, building the same rows;
+//                                        point look-up per splittable row, building the same rows; also on the same
+//                                        company with letters beyond ASCII in every code and description;
 // and, to tell the process's own share from the load's, LoadProducts in this process by turns with the command, and
 // the writing of the rows in each form.
 // Every process is started with its output thrown away; its peak resident memory is what wait4 reports.
@@ -23,6 +24,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <SQLiteCpp/Statement.h>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -56,12 +58,23 @@ qint64 Records()
     return given != nullptr && std::atoll(given) > 0 ? std::atoll(given) : 1'000'000;
 }
 
+enum class Letters { Ascii, BeyondAscii };
+
+// What the company's codes and descriptions are given in front, for letters beyond ASCII: every record's code, its
+// description and the child code of its split text.
+constexpr const char* kCodeBeyondAscii = "ÉTÉ-";
+constexpr const char* kDescriptionBeyondAscii = "Crème brûlée à la façon ";
+
 class Fixture
 {
 public:
-    static Fixture& Get()
+    static Fixture& Get(Letters letters = Letters::Ascii)
     {
-        static Fixture fixture;
+        if (letters == Letters::BeyondAscii) {
+            static Fixture beyond(letters);
+            return beyond;
+        }
+        static Fixture fixture(letters);
         return fixture;
     }
 
@@ -70,7 +83,7 @@ public:
     std::string search; // a parent code that selects one row
 
 private:
-    Fixture()
+    explicit Fixture(Letters letters)
     {
         bench_support::KeepStateIn(m_dir);
         company = m_dir.filePath(u"company"_s);
@@ -78,10 +91,19 @@ private:
         {
             accounts::CompanyStore store(company);
             datatool::GenerateStock(store.db(), Records(), kSplittableEvery);
+            if (letters == Letters::BeyondAscii) {
+                SQLite::Statement give(store.db(),
+                                       "UPDATE stock SET STOCK_CODE = ?1 || STOCK_CODE, DESCRIPTION = ?2 || "
+                                       "DESCRIPTION, CUSTOM_1 = replace(CUSTOM_1, 'x GEN', 'x ' || ?1 || 'GEN')");
+                give.bind(1, kCodeBeyondAscii);
+                give.bind(2, kDescriptionBeyondAscii);
+                give.exec();
+            }
         }
         database = accounts::CompanyStore::DatabasePath(company).toStdString();
         const qint64 middle = Records() / 2 / kSplittableEvery * kSplittableEvery;
-        search = datatool::GeneratedCode(middle, Records()).toStdString();
+        search = (letters == Letters::BeyondAscii ? std::string(kCodeBeyondAscii) : std::string()) +
+                 datatool::GeneratedCode(middle, Records()).toStdString();
         // The first command stores the first-use options and the first the cache; neither is what is measured.
         RunCli({"options"});
         RunCli({"products"});
@@ -165,9 +187,9 @@ BENCHMARK(BM_CliProductsJson_AgainstText)->Unit(benchmark::kMillisecond)->Iterat
 
 // products SEARCH with one row out, the whole process, against the floor of the load it has to do; and against
 // LoadProducts in this process, run by turns with it, which tells what the process adds to the load.
-void BM_CliProductsSearch_AgainstLoadFloor(benchmark::State& state)
+void CliProductsSearch(benchmark::State& state, Letters letters)
 {
-    const Fixture& fixture = Fixture::Get();
+    const Fixture& fixture = Fixture::Get(letters);
     addonlib::CompanyContext company;
     company.DataPath = fixture.company;
     addonlib::LoadOptionValues(company);
@@ -200,7 +222,22 @@ void BM_CliProductsSearch_AgainstLoadFloor(benchmark::State& state)
     state.counters["load_ms"] = Median(loadMs);
     state.counters["search_over_load"] = Median(paired.oursMs) / Median(loadMs);
 }
+
+void BM_CliProductsSearch_AgainstLoadFloor(benchmark::State& state)
+{
+    CliProductsSearch(state, Letters::Ascii);
+}
 BENCHMARK(BM_CliProductsSearch_AgainstLoadFloor)->Unit(benchmark::kMillisecond)->Iterations(9)->UseManualTime();
+
+// The same with letters beyond ASCII in every code and description.
+void BM_CliProductsSearchBeyondAscii_AgainstLoadFloor(benchmark::State& state)
+{
+    CliProductsSearch(state, Letters::BeyondAscii);
+}
+BENCHMARK(BM_CliProductsSearchBeyondAscii_AgainstLoadFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9)
+    ->UseManualTime();
 
 // The rows written in this process, to a stream that keeps nothing: what the output itself costs in each form.
 void WriteRows(benchmark::State& state, cli::ListFormat format)

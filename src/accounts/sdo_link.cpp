@@ -3,8 +3,8 @@
 #include "accounts/company_store.h"
 #include "accounts/object_model.h"
 #include "addonlib/company_context.h"
+#include "addonlib/addon_state.h"
 #include "addonlib/process_state.h"
-#include "addonlib/start_addon.h"
 
 #include <QDir>
 
@@ -252,10 +252,6 @@ bool NeedsSignIn(const QString& folder)
 void RegisterWithLibrary()
 {
     addonlib::SetCompanyNameReader(&CompanyNameAt);
-    addonlib::StartHooks hooks = addonlib::StartHooksInUse();
-    hooks.holdsCompanyData = [](const QString& folder) { return CompanyStore::Exists(folder); };
-    hooks.needsSignIn = &NeedsSignIn;
-    addonlib::SetStartHooks(std::move(hooks));
 }
 
 } // namespace accounts

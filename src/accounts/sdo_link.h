@@ -93,7 +93,7 @@ QString RoundedDecimalText(double value, int decimals);
 using WorkSpaceDecorator = std::function<std::unique_ptr<WorkSpace>(std::unique_ptr<WorkSpace>)>;
 void SetWorkSpaceDecorator(WorkSpaceDecorator decorator);
 
-// Lets the library show company names (DataPathTitle) and lets start-up test folders and sign-in needs.
+// Lets the library show company names (DataPathTitle).
 void RegisterWithLibrary();
 QString CompanyNameAt(const QString& folder);
 bool NeedsSignIn(const QString& folder);

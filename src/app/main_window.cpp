@@ -459,6 +459,9 @@ void MainWindow::showAutoSplitPreview()
     // The plan the run would post now; the run itself reads every level again, so what it posts is this plan
     // unless another program posted meanwhile.
     const split::AutoSplitResult plan = m_engine.AutoSplitDryRun(m_catalogue);
+    // Closed while the plan was worked out: the program is ending, and a window of half a plan would mislead.
+    if (plan.stopped)
+        return;
     split::AutoSplitPreviewWindow window(plan, addonlib::Lib().OptionValues, this);
     if (window.exec() == QDialog::Accepted)
         runAutoSplit();

@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -25,6 +26,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace app {
@@ -182,6 +184,18 @@ void MainWindow::focusSplitAfterSearch()
 
 bool MainWindow::typesIntoProductBox(const QKeyEvent* event) const
 {
+    // The keys that edit a text box mean nothing to a button: they edit the search, as they would in the box.
+    static constexpr std::array editing{QKeySequence::SelectAll,       QKeySequence::DeleteStartOfWord,
+                                        QKeySequence::DeleteEndOfWord, QKeySequence::Delete,
+                                        QKeySequence::Paste,           QKeySequence::MoveToStartOfLine,
+                                        QKeySequence::MoveToEndOfLine, QKeySequence::SelectStartOfLine,
+                                        QKeySequence::SelectEndOfLine, QKeySequence::SelectPreviousChar,
+                                        QKeySequence::SelectNextChar,  QKeySequence::SelectPreviousWord,
+                                        QKeySequence::SelectNextWord,  QKeySequence::MoveToPreviousWord,
+                                        QKeySequence::MoveToNextWord};
+    if (std::any_of(editing.begin(), editing.end(),
+                    [event](QKeySequence::StandardKey key) { return event->matches(key); }))
+        return true;
     // Enter, Esc, Tab and the arrows keep their meaning; a shortcut with Ctrl or Alt is no typing.
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
@@ -264,6 +278,13 @@ void MainWindow::runAutoSplit()
         return;
     const split::AutoSplitResult result =
         m_engine.AutoSplitRun(m_catalogue, [this](const split::LogRow& row) { insertLogRow(row); });
+    if (result.stopped) {
+        // The window was closed: the run ended after its last whole pair, which the split log shows, and the
+        // program ends now rather than load anything again.
+        setStatusText(2, QStringLiteral("Auto Split stopped when the window was closed: ") +
+                             split::AutoSplitCountText(result.count));
+        return;
+    }
     if (result.outcome == split::SplitOutcome::StaleProduct)
         LoadProducts();
 }

@@ -1,7 +1,7 @@
 #include "catalogue/product_catalogue.h"
 
 #include "addonlib/number_text.h"
-#include "addonlib/text_services.h"
+#include "catalogue/row_rules.h"
 #include "catalogue/utf8_text.h"
 
 #include <algorithm>
@@ -12,61 +12,46 @@
 
 namespace catalogue {
 
+namespace {
+
+QString Text(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+} // namespace
+
 std::optional<SplitInfo> ParseSplitInfo(const QString& fieldText)
 {
-    // Every stock record passes through here and most hold no split information, so the refusals come before any
-    // text is built. Only "x" upper-cases to "X", so the first X of the upper-cased text is the first x or X here.
-    const QStringView text = QStringView(fieldText).trimmed();
-    qsizetype x = 0;
-    while (x < text.size() && text[x] != u'x' && text[x] != u'X')
-        ++x;
-    // Only the first X separates, and at least one character must stand before it; later ones belong to the child
-    // code ("6X6X" is 6 of "6X").
-    if (x == 0 || x == text.size())
+    RowBuilder builder;
+    if (!builder.parse(fieldText.toStdString()))
         return std::nullopt;
-    SplitInfo info{text.left(x).trimmed().toString().toUpper(), QString()};
-    // The factor must be a positive number written exactly as the number rules write it back: "12" and "0.5" pass,
-    // "012", "12.0", "+12", "1E2" and "12 PCS" (which all read as a number) do not.
-    const double factor = addonlib::Val(info.factorText);
-    if (!(factor > 0) || addonlib::NumberText(factor) != info.factorText)
-        return std::nullopt;
-    // Upper-cased as the look-up folds codes, the letters a to z only: a child "café" then finds the record "café",
-    // which a full upper case "CAFÉ" would never find.
-    info.childCode = addonlib::UpperCaseAscii(text.mid(x + 1).trimmed());
-    return info;
+    return SplitInfo{Text(builder.factorText()), Text(builder.childCode())};
 }
 
 bool SplitsIntoItself(const QString& parentCode, const SplitInfo& info)
 {
-    return addonlib::IsSameStockCode(QStringView(parentCode).trimmed(), info.childCode);
+    return IsSameStockCodeUtf8(TrimmedUtf8(parentCode.toStdString()), info.childCode.toStdString());
 }
 
 QString CleanDescription(const QString& description)
 {
-    // The cache file encloses every column in double quotes, so no description may bring one in.
-    QString cleaned = description.trimmed();
-    cleaned.replace(u'"', QStringLiteral("''"));
-    return cleaned;
+    std::string cleaned;
+    AppendCleanDescription(cleaned, description.toStdString());
+    return Text(cleaned);
 }
 
 ProductRow BuildProductRow(const QString& parentCode, const QString& parentDescription, const SplitInfo& info,
                            const std::optional<QString>& childDescription, bool searchDescriptions)
 {
-    const QString code = parentCode.trimmed();
-    const QString description = CleanDescription(parentDescription);
-    ProductRow row;
-    row.FromText = code + QStringLiteral(" - ") + description + QStringLiteral(" (") + info.factorText +
-                   QStringLiteral(" x ") + info.childCode + u')';
-    row.Factor = info.factorText;
-    if (childDescription)
-        row.ToText = info.childCode + QStringLiteral(" - ") + CleanDescription(*childDescription);
-    else
-        row.ToText = info.childCode;
-    if (searchDescriptions)
-        row.SearchKey = code + u'^' + description.toUpper();
-    else
-        row.SearchKey = code + u'^';
-    return row;
+    RowBuilder builder;
+    const std::optional<std::string> child =
+        childDescription ? std::optional<std::string>(childDescription->toStdString()) : std::nullopt;
+    const std::array<std::string_view, 4>& columns =
+        builder.build(parentCode.toStdString(), parentDescription.toStdString(), info.factorText.toStdString(),
+                      info.childCode.toStdString(), child ? std::optional<std::string_view>(*child) : std::nullopt,
+                      searchDescriptions);
+    return {Text(columns[0]), Text(columns[1]), Text(columns[2]), Text(columns[3])};
 }
 
 namespace {
@@ -191,12 +176,35 @@ std::optional<RowCodes> CodesOfRow(const ProductRow& row)
 
 std::optional<RowCodeViews> CodesOfRow(const ProductRowTable& table, qint32 r)
 {
-    const std::optional<std::pair<std::string_view, std::string_view>> codes =
-        FindCodes<std::string_view>(table.utf8(r, Column::FromText), table.utf8(r, Column::Factor),
-                                    table.utf8(r, Column::ToText), table.utf8(r, Column::SearchKey));
-    if (!codes)
+    return table.codes(r);
+}
+
+std::optional<RowCodeViews> ProductRowTable::codes(qint32 r) const
+{
+    if (r < 1 || r > filledRows())
         return std::nullopt;
-    return RowCodeViews{codes->first, codes->second};
+    const RowSpans& spans = m_rows[static_cast<std::size_t>(r - 1)];
+    if (spans.parentCode != kNoCodes)
+        return RowCodeViews{utf8(r, Column::FromText).substr(0, spans.parentCode),
+                            utf8(r, Column::ToText).substr(0, spans.childCode)};
+    const std::optional<std::pair<std::string_view, std::string_view>> found = FindCodes<std::string_view>(
+        utf8(r, Column::FromText), utf8(r, Column::Factor), utf8(r, Column::ToText), utf8(r, Column::SearchKey));
+    if (!found)
+        return std::nullopt;
+    return RowCodeViews{found->first, found->second};
+}
+
+std::optional<RowCodes> ProductRowTable::codesText(qint32 r) const
+{
+    const std::optional<RowCodeViews> views = codes(r);
+    if (!views)
+        return std::nullopt;
+    return RowCodes{Text(views->parent), Text(views->child)};
+}
+
+double ProductRowTable::factor(qint32 r) const
+{
+    return addonlib::Val(text(r, Column::Factor));
 }
 
 QString CountText(qint64 count)
@@ -237,7 +245,7 @@ ProductRow ProductRowTable::row(qint32 r) const
     return {text(r, Column::FromText), text(r, Column::Factor), text(r, Column::ToText), text(r, Column::SearchKey)};
 }
 
-void ProductRowTable::appendContiguous(const std::array<std::size_t, 5>& ends)
+void ProductRowTable::appendContiguous(const std::array<std::size_t, 5>& ends, const RowValues* values)
 {
     if (ends[4] - ends[0] > std::numeric_limits<std::uint32_t>::max()) {
         m_text.truncate(static_cast<qsizetype>(ends[0]));
@@ -247,6 +255,11 @@ void ProductRowTable::appendContiguous(const std::array<std::size_t, 5>& ends)
     for (std::size_t c = 0; c < 4; ++c) {
         spans.bounds[2 * c] = static_cast<std::uint32_t>(ends[c] - ends[0]);
         spans.bounds[2 * c + 1] = static_cast<std::uint32_t>(ends[c + 1] - ends[0]);
+    }
+    // A code longer than the lengths kept (no stock code is) is read from the texts instead.
+    if (values != nullptr && values->parentCodeBytes < kNoCodes && values->childCodeBytes < kNoCodes) {
+        spans.parentCode = static_cast<std::uint16_t>(values->parentCodeBytes);
+        spans.childCode = static_cast<std::uint16_t>(values->childCodeBytes);
     }
     m_rows.push_back(spans);
 }
@@ -287,6 +300,16 @@ void ProductRowTable::appendValidUtf8(std::string_view fromText, std::string_vie
         ends[++c] = static_cast<std::size_t>(m_text.size());
     }
     appendContiguous(ends);
+}
+
+void ProductRowTable::appendBuilt(const std::array<std::string_view, 4>& columns, const RowValues& values)
+{
+    std::array<std::size_t, 5> ends{static_cast<std::size_t>(m_text.size())};
+    for (std::size_t c = 0; c < 4; ++c) {
+        m_text.append(columns[c].data(), static_cast<qsizetype>(columns[c].size()));
+        ends[c + 1] = static_cast<std::size_t>(m_text.size());
+    }
+    appendContiguous(ends, &values);
 }
 
 void ProductRowTable::reserve(qint32 rows, std::size_t bytesPerRow)

@@ -47,6 +47,7 @@ struct SplitInfo
 };
 
 // The acceptance rules of a split information field text ("12 x EACH"); empty when the record is not splittable.
+// These four functions are the rules of row_rules.h for texts held as QString.
 std::optional<SplitInfo> ParseSplitInfo(const QString& fieldText);
 
 // True when the child of the split information is the parent's own record: splitting it would take units out and
@@ -80,19 +81,28 @@ enum class Column { FromText = 0, Factor = 1, ToText = 2, SearchKey = 3 };
 // a display text, this keeps a code that itself holds " - " whole. It is exact for every row BuildProductRow makes:
 // only the whole parent code is followed by " - " in FromText, and a shorter child code than the true one would need
 // a lower-case " x " inside the child code, which upper-casing leaves none of. Empty when the row's columns do not
-// fit together (the empty row, or a damaged cache line).
+// fit together (the empty row, or a damaged cache line). For rows that carry no codes of their own (a ProductRow, a
+// line of the cache file); a row of the table gives its codes with ProductRowTable::codes.
 std::optional<RowCodes> CodesOfRow(const ProductRow& row);
 
 class ProductRowTable;
 
-// The same codes read from row r of the table in UTF-8, as views into the table's text (valid while it is), with no
-// text converted: for writing many rows out.
+// The codes of a row of the table in UTF-8, as views into the table's text (valid while it is).
 struct RowCodeViews
 {
     std::string_view parent;
     std::string_view child;
 };
+// The same as table.codes(r).
 std::optional<RowCodeViews> CodesOfRow(const ProductRowTable& table, qint32 r);
+
+// The values a row is built from, beside its texts: the lengths in bytes of the parent code at the start of FromText
+// and of the child code at the start of ToText.
+struct RowValues
+{
+    std::size_t parentCodeBytes;
+    std::size_t childCodeBytes;
+};
 
 // "There is 1 Splittable Product" / "There are 3 Splittable Products".
 QString CountText(qint64 count);
@@ -120,6 +130,14 @@ public:
     // One column of row r (empty where row() gives the empty row).
     QString text(qint32 r, Column column) const;
     std::string_view utf8(qint32 r, Column column) const;
+    // The parent and child stock codes of row r, to post against: the values the row was built from where the load
+    // kept them, else read from its columns (rows filled from texts alone: the cache file, a ProductRow). Empty for
+    // the empty row and for a row whose columns do not fit together.
+    std::optional<RowCodeViews> codes(qint32 r) const;
+    std::optional<RowCodes> codesText(qint32 r) const;
+    // The factor of row r as a number: the value its Factor text was accepted as (it reads back as exactly that
+    // text). 0 for the empty row.
+    double factor(qint32 r) const;
     // Asks for the memory of the rows after row r, for a reader that does slow work between rows (a look-up each):
     // between two of its rows that work pushes the next ones out of the processor's cache. The places of the next
     // three rows, and the text of the next one (at most its first 512 bytes: the columns of a row that needed a copy of
@@ -146,6 +164,8 @@ public:
     // The same for texts the caller knows to be valid UTF-8 (plain ASCII, or read from a table).
     void appendValidUtf8(std::string_view fromText, std::string_view factor, std::string_view toText,
                          std::string_view searchKey);
+    // The same for a row built from its values, which the table keeps beside the texts.
+    void appendBuilt(const std::array<std::string_view, 4>& columns, const RowValues& values);
     // Room for rows more rows of about bytesPerRow bytes of text each.
     void reserve(qint32 rows, std::size_t bytesPerRow);
     // Allocates exactly rows 0 to allocatedRows; filled rows above it are dropped.
@@ -162,11 +182,15 @@ public:
     // nothing added, when the row's columns lie too far apart to be kept (more than 4 GiB).
     using ColumnSpans = std::array<std::pair<std::size_t, std::size_t>, 4>;
     bool appendSpans(const ColumnSpans& columns);
-    // Where a row's columns lie: from base + bounds[2c] to base + bounds[2c + 1] for column c.
+    // Where a row's columns lie: from base + bounds[2c] to base + bounds[2c + 1] for column c; and the lengths of its
+    // codes at the start of FromText and ToText, kNoCodes where the row was filled from texts alone.
+    static constexpr std::uint16_t kNoCodes = 0xFFFF;
     struct RowSpans
     {
         std::size_t base;
         std::array<std::uint32_t, 8> bounds;
+        std::uint16_t parentCode = kNoCodes;
+        std::uint16_t childCode = kNoCodes;
     };
     // The next row, for a reader of lines far shorter than 4 GiB to place where it lies: a cache of a hundred
     // thousand lines would otherwise look for each row's extent, and build each row aside to copy it in.
@@ -189,7 +213,7 @@ private:
 #endif
     }
 
-    void appendContiguous(const std::array<std::size_t, 5>& ends);
+    void appendContiguous(const std::array<std::size_t, 5>& ends, const RowValues* values = nullptr);
 
     QByteArray m_text;
     std::vector<RowSpans> m_rows; // rows 1, 2, ...

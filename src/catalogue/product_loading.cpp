@@ -1,8 +1,8 @@
-#include "catalogue/ascii_row_builder.h"
 #include "catalogue/cache_file.h"
 #include "catalogue/child_look_ups.h"
 #include "catalogue/product_cache.h"
 #include "catalogue/product_catalogue.h"
+#include "catalogue/row_rules.h"
 
 #include "accounts/accounts_error.h"
 #include "accounts/object_model.h"
@@ -53,11 +53,6 @@ struct LoadFields
     accounts::Field& childDescription;
 };
 
-QString Text(std::string_view utf8)
-{
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
 // Rows wait for their children's descriptions in runs of this many: enough that handing a run over costs little per
 // row, and few enough that the rows of a load stopped part way are not held back long.
 constexpr std::size_t kRowsPerBatch = 512;
@@ -70,7 +65,7 @@ constexpr std::size_t kRunsInFlight = 8;
 class PendingRows
 {
 public:
-    enum Part : std::size_t { SplitField, Code, Description, Factor, Child, kParts };
+    enum Part : std::size_t { Code, Description, Factor, Child, kParts };
 
     void clear()
     {
@@ -79,19 +74,17 @@ public:
         children.clear();
         submitted = false;
     }
-    // general: the texts go beyond ASCII and are built by the QString rules; factor and child are then unused.
-    void add(bool general, const std::array<std::string_view, kParts>& parts, std::string_view childCode)
+    void add(const std::array<std::string_view, kParts>& parts)
     {
-        Row row{general, {}};
+        Row row{};
         for (std::size_t k = 0; k < kParts; ++k) {
             m_text.append(parts[k]);
             row.ends[k] = static_cast<std::uint32_t>(m_text.size());
         }
         m_rows.push_back(row);
-        children.add(childCode);
+        children.add(parts[Child]);
     }
     std::size_t size() const { return m_rows.size(); }
-    bool general(std::size_t i) const { return m_rows[i].general; }
     std::string_view part(std::size_t i, Part k) const
     {
         const Row& row = m_rows[i];
@@ -105,7 +98,6 @@ public:
 private:
     struct Row
     {
-        bool general;
         std::array<std::uint32_t, kParts> ends;
     };
     std::string m_text;
@@ -163,38 +155,21 @@ ScanOutcome scanStockRecords(accounts::Connection& connection, const addonlib::O
     std::unique_ptr<ChildLookUps> lookUps;
     std::unique_ptr<accounts::StockRecord> lookUp;
     std::optional<LoadFields> fields;
-    AsciiRowBuilder builder;
+    RowBuilder builder;
     bool searchDescriptions = false;
+    std::string fixedChild;
 
-    const auto append = [&](const CacheColumns& columns) {
-        if (writer)
-            writer->write(columns);
-        outcome.table->appendValidUtf8(columns[0], columns[1], columns[2], columns[3]);
-    };
-    const auto appendRow = [&](const ProductRow& row) {
-        if (writer)
-            writer->write(row);
-        outcome.table->append(row);
-    };
     const auto buildRow = [&](const PendingRows& batch, std::size_t i) {
         using Part = PendingRows::Part;
-        const std::optional<std::string_view> childText = batch.children.description(i);
-        const std::string_view code = batch.part(i, Part::Code);
-        const std::string_view description = batch.part(i, Part::Description);
-        if (batch.general(i)) {
-            const std::optional<SplitInfo> info = ParseSplitInfo(Text(batch.part(i, Part::SplitField)));
-            const std::optional<QString> child = childText ? std::optional<QString>(Text(*childText)) : std::nullopt;
-            appendRow(BuildProductRow(Text(code), Text(description), *info, child, searchDescriptions));
-            return;
-        }
-        const std::string_view factor = batch.part(i, Part::Factor);
-        const std::string_view childCode = batch.part(i, Part::Child);
-        if (childText && !IsAscii(*childText)) {
-            const SplitInfo info{Text(factor), Text(childCode)};
-            appendRow(BuildProductRow(Text(code), Text(description), info, Text(*childText), searchDescriptions));
-            return;
-        }
-        append(builder.build(code, description, factor, childCode, childText, searchDescriptions));
+        std::optional<std::string_view> childText = batch.children.description(i);
+        if (childText)
+            childText = ValidUtf8(*childText, fixedChild);
+        const CacheColumns& columns =
+            builder.build(batch.part(i, Part::Code), batch.part(i, Part::Description), batch.part(i, Part::Factor),
+                          batch.part(i, Part::Child), childText, searchDescriptions);
+        if (writer)
+            writer->write(columns);
+        outcome.table->appendBuilt(columns, {builder.parentCodeSize(), batch.part(i, Part::Child).size()});
     };
     const auto submit = [&](PendingRows& batch) {
         if (batch.submitted || batch.size() == 0)
@@ -246,8 +221,10 @@ ScanOutcome scanStockRecords(accounts::Connection& connection, const addonlib::O
         if (cacheFile != nullptr)
             writer.emplace(cacheFile);
 
-        // The texts are read as UTF-8 and, when they are ASCII, go into the table and the cache as they are.
+        // The texts are read as UTF-8 and go into the table and the cache as they are; only bytes that are not UTF-8
+        // are made so first.
         std::array<std::string, 3> scratch;
+        std::array<std::string, 3> fixed;
         if (records > 0) {
             ReaderBeside beside(connection);
             reporter.setProgressMaximum(records);
@@ -265,25 +242,16 @@ ScanOutcome scanStockRecords(accounts::Connection& connection, const addonlib::O
                     stopped = true;
                     break;
                 }
-                const std::string_view field = fields->splitInfo.Utf8(scratch[0]);
-                if (!MayHoldSplitInfo(field))
+                const std::string_view read = fields->splitInfo.Utf8(scratch[0]);
+                if (!MayHoldSplitInfo(read))
                     continue;
-                const std::string_view code = fields->code.Utf8(scratch[1]);
-                const std::string_view description = fields->description.Utf8(scratch[2]);
+                const std::string_view field = ValidUtf8(read, fixed[0]);
+                const std::string_view code = ValidUtf8(fields->code.Utf8(scratch[1]), fixed[1]);
+                if (!builder.parse(field) || builder.splitsIntoItself(code))
+                    continue;
+                const std::string_view description = ValidUtf8(fields->description.Utf8(scratch[2]), fixed[2]);
                 PendingRows& batch = batches[filling];
-                if (!IsAscii(field) || !IsAscii(code) || !IsAscii(description)) {
-                    const std::optional<SplitInfo> info = ParseSplitInfo(Text(field));
-                    if (!info || SplitsIntoItself(Text(code), *info))
-                        continue;
-                    const QByteArray childCode = info->childCode.toUtf8();
-                    batch.add(true, {field, code, description, {}, {}},
-                              std::string_view(childCode.constData(), static_cast<std::size_t>(childCode.size())));
-                } else {
-                    if (!builder.parse(field) || builder.splitsIntoItself(code))
-                        continue;
-                    batch.add(false, {field, code, description, builder.factorText(), builder.childCode()},
-                              builder.childCode());
-                }
+                batch.add({code, description, builder.factorText(), builder.childCode()});
                 if (batch.size() < kRowsPerBatch)
                     continue;
                 // This run is looked up while the ones before it are and the next ones are read; the oldest is built

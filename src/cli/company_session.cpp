@@ -10,7 +10,7 @@
 #include "addonlib/lib.h"
 #include "addonlib/secret_memory.h"
 #include "addonlib/settings.h"
-#include "addonlib/start_addon.h"
+#include "addonlib/company_paths.h"
 #include "catalogue/product_cache.h"
 #include "options/option_defaults.h"
 

@@ -71,18 +71,13 @@ TEST_F(CompanyLockTest, AHolderThatIsKilledLeavesNoLockBehind)
     // Another program holding the same lock file, as the operating system's lock (one process: no child of it
     // keeps the lock after it has gone).
     QProcess holder;
-    holder.start(QStringLiteral("flock"),
-                 {QStringLiteral("--no-fork"), file, QStringLiteral("sleep"), QStringLiteral("60")});
+    // It says so once it holds the lock.
+    holder.start(QStringLiteral("flock"), {QStringLiteral("--no-fork"), file, QStringLiteral("sh"),
+                                           QStringLiteral("-c"), QStringLiteral("echo held; exec sleep 60")});
     if (!holder.waitForStarted(10000))
         GTEST_SKIP() << "the flock tool is not available";
-    bool heldElsewhere = false;
-    for (int i = 0; i < 500 && !heldElsewhere; ++i) {
-        heldElsewhere = !lock.lock(0ms);
-        if (!heldElsewhere)
-            lock.unlock();
-        std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_TRUE(heldElsewhere);
+    ASSERT_TRUE(holder.waitForReadyRead(30000)) << "the other program did not take the lock";
+    ASSERT_FALSE(lock.lock(0ms));
 
     holder.kill();
     holder.waitForFinished(10000);

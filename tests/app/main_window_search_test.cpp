@@ -89,6 +89,8 @@ private slots:
     void theListFromTheKeyboard();
     void doubleClickChoosesTheEntry();
     void rightClickOpensTheMenu();
+    void longLinesKeepTheirFactorAndChild_data();
+    void longLinesKeepTheirFactorAndChild();
 };
 
 void MainWindowSearchTest::typedLettersArriveInUpperCase()
@@ -411,8 +413,9 @@ void MainWindowSearchTest::hundredThousandMatchesFillTheListAtOnce()
     QCOMPARE(list->model()->rowCount(), kProducts);
     QCOMPARE(t.window->matchModel().rowAt(kProducts - 1), kProducts);
     QVERIFY(list->height() < t.window->height());
-    // The lines are laid out without measuring each one, also once the list has laid out the rest.
-    QTest::qWait(50);
+    // The lines are laid out without measuring each one, also once the list has laid out the rest (which it would
+    // otherwise do in its own time).
+    list->doItemsLayout();
     QVERIFY2(delegate->measured < 100, qPrintable(QString::number(delegate->measured)));
     list->scrollToBottom();
     QCOMPARE(list->model()->index(kProducts - 1, 0).data().toString(),
@@ -537,12 +540,52 @@ void MainWindowSearchTest::rightClickOpensTheMenu()
         menu->hide();
     }
 
-    // Not while the window is busy.
+    // Not while the window is busy: after a click then, the next click (once no longer busy) opens the menu, and
+    // only that one.
+    int opened = 0;
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&opened] { ++opened; });
     t.window->SetBusy(true);
     QTest::mouseClick(handle, Qt::RightButton, Qt::NoModifier, centreOf("lblQty"));
-    QTest::qWait(20);
     QVERIFY(!menu->isVisible());
     t.window->SetBusy(false);
+    QTest::mouseClick(handle, Qt::RightButton, Qt::NoModifier, centreOf("lblQty"));
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
+    QCOMPARE(opened, 1);
+}
+
+void MainWindowSearchTest::longLinesKeepTheirFactorAndChild_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("kept"); // what the line as drawn ends with
+    QTest::newRow("fits") << QStringLiteral("BOX6 - Box (6 x GADGET)") << QStringLiteral("BOX6 - Box (6 x GADGET)");
+    QTest::newRow("long description")
+        << QStringLiteral("CASE-LEMONADE - Case of traditional cloudy lemonade in glass bottles, 24 to a case "
+                          "(24 x LEMONADE-330ML)")
+        << QStringLiteral("(24 x LEMONADE-330ML)");
+    QTest::newRow("no factor at the end") << QStringLiteral("CASE-LEMONADE - Case of traditional cloudy lemonade in "
+                                                            "glass bottles, twenty-four to a case, for the trade")
+                                          << QStringLiteral("for the trade");
+}
+
+void MainWindowSearchTest::longLinesKeepTheirFactorAndChild()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, kept);
+    WindowUnderTest t;
+    t.load();
+    t.typeProduct(QStringLiteral("case"));
+    auto* list = t.control<QListView>("lstProd");
+    QVERIFY(list->isVisible());
+    QVERIFY(qobject_cast<app::MatchLineDelegate*>(list->itemDelegate()) != nullptr);
+    const QFontMetrics metrics = list->fontMetrics();
+    const int width = list->viewport()->width();
+    const QString drawn = app::FitMatchLine(line, metrics, width);
+    QVERIFY2(metrics.horizontalAdvance(drawn) <= width, qPrintable(drawn));
+    QVERIFY2(drawn.endsWith(kept), qPrintable(drawn));
+    QVERIFY2(drawn.startsWith(line.left(line.indexOf(u' '))), qPrintable(drawn));
+    if (metrics.horizontalAdvance(line) <= width)
+        QCOMPARE(drawn, line);
 }
 
 QTEST_MAIN(MainWindowSearchTest)

@@ -1,7 +1,10 @@
 #pragma once
 
 // Drives modal windows that the code under test opens with exec(), so no test blocks: each expected window is
-// answered by its step as soon as it is the top modal window; a window nobody expected is recorded and rejected.
+// answered by its step as soon as it is shown, from its own event loop; a window nobody expected is recorded and
+// rejected.
+
+#include "support/shown_window.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -9,7 +12,6 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
 #include <deque>
@@ -23,7 +25,9 @@ class ModalDriver
 public:
     using Step = std::function<void(QWidget* window)>;
 
-    ModalDriver() { schedule(); }
+    ModalDriver()
+        : m_watch([this](QWidget* window) { shown(window); })
+    {}
 
     // The next modal window to open must be called objectName; the step answers it (and usually closes it).
     void expect(const QString& objectName, Step step) { m_steps.push_back({objectName, std::move(step)}); }
@@ -41,31 +45,19 @@ private:
         Step step;
     };
 
-    // A fresh single-shot each time: a timer does not fire again while its own handler is still running, and a step
-    // that opens a further modal window is still running while that window waits for its answer.
-    void schedule()
+    void shown(QWidget* window)
     {
-        QTimer::singleShot(5, &m_context, [this] { poll(); });
+        QPointer<QWidget> guard(window);
+        m_watch.later([this, guard] {
+            if (guard && guard->isVisible())
+                answer(guard.data());
+        });
     }
 
-    bool seen(QWidget* window) const
+    void answer(QWidget* window)
     {
-        for (const QPointer<QWidget>& w : m_seen) {
-            if (w == window)
-                return true;
-        }
-        return false;
-    }
-
-    void poll()
-    {
-        schedule();
-        QWidget* window = QApplication::activeModalWidget();
-        if (!window || seen(window))
-            return;
         if (m_steps.empty() || m_steps.front().objectName != window->objectName()) {
             m_unexpected << window->objectName();
-            m_seen << window;
             if (auto* dialog = qobject_cast<QDialog*>(window))
                 dialog->reject();
             else
@@ -74,7 +66,6 @@ private:
         }
         Expected next = std::move(m_steps.front());
         m_steps.pop_front();
-        m_seen << window;
         m_answered << next.objectName;
         QPointer<QWidget> guard(window);
         next.step(window);
@@ -88,13 +79,10 @@ private:
         }
     }
 
-    QObject m_context;
     std::deque<Expected> m_steps;
-    // Windows already answered stay so while they live, also when they are the top modal window again after a
-    // window their step opened has closed.
-    QList<QPointer<QWidget>> m_seen;
     QStringList m_unexpected;
     QStringList m_answered;
+    ModalWindowWatch m_watch;
 };
 
 } // namespace testing_support

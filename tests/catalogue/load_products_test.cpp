@@ -396,6 +396,45 @@ TEST_F(LoadProductsCodesTest, AnAccentedChildCodeFindsItsRecord)
     EXPECT_EQ(CodesOfRow(catalogue.row(1)), (RowCodes{u"CAFE6"_qs, u"CAFé"_qs}));
 }
 
+// The table gives each row's codes and factor as the values it was built from, codes whose own texts hold the
+// separators of the columns included; a load from the cache gives the same values.
+TEST_F(LoadProductsCodesTest, EachRowGivesTheCodesAndFactorItWasBuiltFrom)
+{
+    company.OptionValues[addonlib::Option::CacheProducts] = u"Y"_qs;
+    testing_support::CreateCompany(folder, {stock(u"EACH"_qs, u"Single"_qs), stock(u"BOX - 6"_qs, u"Six"_qs),
+                                            stock(u" CASE12 "_qs, u"Case - of (12 x EACH)"_qs, u"12 x each"_qs),
+                                            stock(u"BIG"_qs, u"Big"_qs, u"6 x box - 6"_qs),
+                                            stock(u"A^B"_qs, u"Caret ^ here"_qs, u"0.5 x a - b (6 x a"_qs),
+                                            stock(u"ÉTÉ"_qs, u"Été"_qs, u"\u00a02\u00a0x été\u00a0"_qs)});
+    struct Values
+    {
+        QString parent;
+        QString child;
+        double factor;
+    };
+    const std::vector<Values> expected{{u"CASE12"_qs, u"EACH"_qs, 12},
+                                       {u"BIG"_qs, u"BOX - 6"_qs, 6},
+                                       {u"A^B"_qs, u"A - B (6 X A"_qs, 0.5},
+                                       {u"ÉTÉ"_qs, u"éTé"_qs, 2}};
+    ProductCatalogue loaded;
+    ASSERT_TRUE(LoadProducts(loaded, company, reporter));
+    ProductCatalogue fromCache;
+    RecordingReporter cacheReporter;
+    ASSERT_TRUE(LoadProductsFromCache(fromCache, company, cacheReporter));
+    for (const ProductCatalogue* catalogue : {&loaded, &fromCache}) {
+        const ProductRowTable& table = catalogue->ProductTable();
+        ASSERT_EQ(catalogue->ProductCount(), static_cast<qint32>(expected.size()));
+        for (qint32 r = 1; r <= catalogue->ProductCount(); ++r) {
+            const Values& values = expected[static_cast<std::size_t>(r - 1)];
+            EXPECT_EQ(table.codesText(r), (RowCodes{values.parent, values.child})) << r;
+            EXPECT_EQ(table.factor(r), values.factor) << r;
+        }
+        EXPECT_FALSE(table.codes(0));
+        EXPECT_FALSE(table.codes(catalogue->ProductCount() + 1));
+        EXPECT_EQ(table.factor(0), 0);
+    }
+}
+
 // Records whose texts go beyond ASCII anywhere (the parent's description, the child's, the split text) give the rows
 // of the text rules, beside records of plain ASCII, in the table and in the cache alike.
 TEST_F(LoadProductsCodesTest, RecordsBeyondAsciiGiveTheRowsOfTheTextRules)

@@ -1,5 +1,5 @@
-#include "catalogue/ascii_row_builder.h"
 #include "catalogue/product_catalogue.h"
+#include "catalogue/row_rules.h"
 #include "support/recording_reporter.h"
 
 #include <gtest/gtest.h>
@@ -49,14 +49,12 @@ TEST_P(SplitInfoRules, AcceptOrRejectTheFieldText)
         EXPECT_EQ(parsed->childCode, c.expected->childCode);
     }
 
-    // A load reads an ASCII field by its bytes, and a field without an x not at all; both must agree.
+    // A load reads the field's bytes, and a field without an x not at all; both must agree.
     const std::string field = Utf8(c.fieldText);
     if (!MayHoldSplitInfo(field)) {
         EXPECT_FALSE(parsed);
     }
-    if (!IsAscii(field))
-        return;
-    AsciiRowBuilder builder;
+    RowBuilder builder;
     ASSERT_EQ(builder.parse(field), parsed.has_value());
     if (parsed) {
         EXPECT_EQ(Text(builder.factorText()), parsed->factorText);
@@ -153,15 +151,13 @@ TEST_P(DisplayTexts, RowColumnsFollowTheRecord)
     EXPECT_EQ(row.ToText, c.expected.ToText);
     EXPECT_EQ(row.SearchKey, c.expected.SearchKey);
 
-    // The same row built from the bytes, as a load builds the rows of ASCII records.
+    // The same row built from the bytes, as a load builds the rows.
     const std::string code = Utf8(c.code);
     const std::string description = Utf8(c.description);
     const std::string field = Utf8(c.fieldText);
     const std::optional<std::string> child =
         c.childDescription ? std::optional<std::string>(Utf8(*c.childDescription)) : std::nullopt;
-    if (!IsAscii(code) || !IsAscii(description) || !IsAscii(field) || (child && !IsAscii(*child)))
-        return;
-    AsciiRowBuilder builder;
+    RowBuilder builder;
     ASSERT_TRUE(builder.parse(field));
     const auto& columns = builder.build(
         code, description, child ? std::optional<std::string_view>(*child) : std::nullopt, c.searchDescriptions);
@@ -230,6 +226,16 @@ INSTANTIATE_TEST_SUITE_P(
                 true,
                 {u"Case12 - Case ''of'' 12 (12 x EACH)"_qs, u"12"_qs, u"EACH - ''Single''"_qs,
                  u"Case12^CASE ''OF'' 12"_qs}},
+        // Blanks beyond ASCII are trimmed and letters beyond ASCII upper-cased as QString does, one letter into
+        // two where its upper case is two; the codes keep theirs.
+        RowCase{"TextsBeyondAscii",
+                u"\u3000Café\u00a0"_qs,
+                u"\u2003Straße, \"große\" ﬁsh – Ελλάδα ΐ\u2029"_qs,
+                u"\u00a02\u2002x été\u00a0"_qs,
+                u"\u00a0Été ☀\u00a0"_qs,
+                true,
+                {u"Café - Straße, ''große'' ﬁsh – Ελλάδα ΐ (2 x éTé)"_qs, u"2"_qs, u"éTé - Été ☀"_qs,
+                 u"Café^STRASSE, ''GROSSE'' FISH \u2013 \u0395\u039b\u039b\u0386\u0394\u0391 \u0399\u0308\u0301"_qs}},
         RowCase{"QuotesOnly",
                 u"Q"_qs,
                 u"\"\""_qs,
@@ -249,13 +255,51 @@ TEST(SplitsIntoItself, WhenTheChildIsTheParentsOwnRecord)
     EXPECT_FALSE(SplitsIntoItself(u"CAFÉ"_qs, *ParseSplitInfo(u"2 x café"_qs)));
     EXPECT_TRUE(SplitsIntoItself(u"cAFé"_qs, *ParseSplitInfo(u"2 x café"_qs)));
 
-    // The same by the bytes of ASCII codes.
-    AsciiRowBuilder builder;
+    // The same by the bytes of the codes.
+    RowBuilder builder;
     ASSERT_TRUE(builder.parse("2 x self"));
     EXPECT_TRUE(builder.splitsIntoItself("SELF"));
     EXPECT_TRUE(builder.splitsIntoItself("\t self \r"));
     EXPECT_FALSE(builder.splitsIntoItself("SELF2"));
     EXPECT_FALSE(builder.splitsIntoItself("SEL"));
+}
+
+// The rules trim and upper-case UTF-8 themselves; QString is the reference they are held to, for every character.
+TEST(RowRulesUtf8, TrimAndUpperCaseEveryCharacterAsQStringDoes)
+{
+    UpperCaser upper;
+    std::string bytes;
+    std::string ours;
+    for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QString character = QString::fromUcs4(&c, 1);
+        bytes = Utf8(character);
+        ours.clear();
+        upper.append(ours, bytes);
+        ASSERT_EQ(ours, Utf8(character.toUpper())) << "U+" << std::hex << static_cast<unsigned>(c);
+        // Asked again, from what was kept of the first time.
+        ours.clear();
+        upper.append(ours, bytes);
+        ASSERT_EQ(ours, Utf8(character.toUpper())) << "U+" << std::hex << static_cast<unsigned>(c);
+        const QString padded = character + u"a"_qs + character;
+        ASSERT_EQ(Text(TrimmedUtf8(Utf8(padded))), padded.trimmed()) << "U+" << std::hex << static_cast<unsigned>(c);
+    }
+    // Whole texts of letters of every length in UTF-8, the ASCII between them upper-cased in runs.
+    const QString mixed = u"abc Straße ﬁ ΐ ǆ ﬃ 𐐨𐐩 Ωmega ὒ  end"_qs;
+    ours.clear();
+    upper.append(ours, Utf8(mixed));
+    EXPECT_EQ(Text(ours), mixed.toUpper());
+}
+
+// Bytes that are not UTF-8 are read as QString reads them before the rules see them.
+TEST(RowRulesUtf8, BytesThatAreNotUtf8BecomeWhatQStringReads)
+{
+    std::string fixed;
+    EXPECT_EQ(ValidUtf8("plain", fixed), "plain");
+    EXPECT_EQ(ValidUtf8("caf\xc3\xa9", fixed), "caf\xc3\xa9");
+    const std::string_view bad = "ab\xff\xc3";
+    EXPECT_EQ(ValidUtf8(bad, fixed), Utf8(QString::fromUtf8(bad.data(), static_cast<qsizetype>(bad.size()))));
 }
 
 struct CodesCase

@@ -1,33 +1,22 @@
 #include "ui_common/file_dialog.h"
 
+#include "support/shown_window.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QPointer>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 
 using ui_common::FileDialog;
 
-namespace {
-
-// Runs the step on the first file dialog that opens modally, then stops looking.
-void onFileDialog(QObject* context, std::function<void(QFileDialog*)> step)
-{
-    QTimer::singleShot(5, context, [context, step = std::move(step)]() mutable {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
-            step(dialog);
-        else
-            onFileDialog(context, std::move(step));
-    });
-}
-
-} // namespace
+using testing_support::ModalWindowWatch;
+using testing_support::OnFirstShown;
 
 class FileDialogTest : public QObject
 {
@@ -71,8 +60,7 @@ private slots:
         QVERIFY(QDir().mkpath(chosen));
         QString shownTitle;
         QString shownFolder;
-        QObject context;
-        onFileDialog(&context, [&](QFileDialog* dialog) {
+        OnFirstShown<QFileDialog> answerer([&](QFileDialog* dialog) {
             shownTitle = dialog->windowTitle();
             shownFolder = dialog->directory().absolutePath();
             if (accept) {
@@ -112,13 +100,36 @@ private slots:
         const QString folder = m_env->path(QStringLiteral("out"));
         QVERIFY(QDir().mkpath(folder));
         const QStringList filters{QStringLiteral("Spreadsheet (*.csv)"), QStringLiteral("Text (*.txt)")};
-        QObject context;
-        onFileDialog(&context, [&](QFileDialog* dialog) {
+        // The dialog fills its name box from the start file and changes its extension with the filter once its
+        // model has read the folder, which a timer may beat or not, so the name is typed only after that; the box is
+        // checked before the dialog's own accept, which gives a typed name its extension.
+        const auto typeTheName = [&](QFileDialog* dialog) {
             dialog->selectNameFilter(filters[1]);
             emit dialog->filterSelected(filters[1]);
-            dialog->selectFile(QDir(folder).filePath(QStringLiteral("history")));
-            // The file dialog's own accept, which gives a typed name its extension.
+            // Typed as a user types it: selectFile leaves the box alone while it has the focus.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name != nullptr);
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("history"));
+            QCOMPARE(name->text(), QStringLiteral("history"));
             QMetaObject::invokeMethod(dialog, "accept");
+        };
+        ModalWindowWatch watch([&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            auto* model = dialog != nullptr ? dialog->findChild<QFileSystemModel*>() : nullptr;
+            if (model == nullptr) {
+                watch.later([window] { window->close(); });
+                QFAIL("The dialog that opened is not Qt's own file dialog.");
+            }
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog, [&, dialog](const QString& path) {
+                if (QDir::cleanPath(path) != QDir::cleanPath(folder))
+                    return;
+                watch.later([&, dialog] {
+                    typeTheName(dialog);
+                    if (dialog->isVisible()) // a failed check must not leave the dialog waiting
+                        dialog->reject();
+                });
+            });
         });
         const FileDialog::SaveAs answer = FileDialog::saveFile(nullptr, QStringLiteral("Export"),
                                                                QDir(folder).filePath(QStringLiteral("x.csv")), filters);

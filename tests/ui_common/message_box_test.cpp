@@ -1,5 +1,6 @@
 #include "ui_common/message_box.h"
 
+#include "support/shown_window.h"
 #include "support/test_environment.h"
 
 #include <QAbstractButton>
@@ -8,7 +9,6 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTextLayout>
-#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -24,17 +24,6 @@ Q_DECLARE_METATYPE(MessageButtons)
 Q_DECLARE_METATYPE(MessageIcon)
 
 namespace {
-
-// Runs the step on the first message box that opens modally, then stops looking.
-void onMessageBox(QObject* context, std::function<void(QMessageBox*)> step)
-{
-    QTimer::singleShot(5, context, [context, step = std::move(step)]() mutable {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            step(box);
-        else
-            onMessageBox(context, std::move(step));
-    });
-}
 
 // The lines of the box's text as its label lays them out at its width, with the marks that keep names whole taken
 // out again.
@@ -112,8 +101,7 @@ private slots:
         QString shownTitle;
         QString shownText;
         int shownIcon = -1;
-        QObject context;
-        onMessageBox(&context, [&](QMessageBox* box) {
+        testing_support::OnFirstShown<QMessageBox> answerer([&](QMessageBox* box) {
             shownTitle = box->windowTitle();
             shownText = box->text();
             shownIcon = int(box->icon());
@@ -158,8 +146,7 @@ private slots:
         QFETCH(QStringList, whole);
         QStringList laidOut;
         QString shownText;
-        QObject context;
-        onMessageBox(&context, [&](QMessageBox* box) {
+        testing_support::OnFirstShown<QMessageBox> answerer([&](QMessageBox* box) {
             laidOut = laidOutLines(box);
             box->accept();
         });

@@ -3,7 +3,7 @@
 #include "accounts/company_store.h"
 #include "accounts/demo_company.h"
 #include "addonlib/settings.h"
-#include "addonlib/start_addon.h"
+#include "addonlib/company_paths.h"
 #include "ui_common/file_dialog.h"
 #include "ui_common/message_box.h"
 

@@ -202,11 +202,10 @@ void SplitHistoryWindowTest::opensOnTheNewestPageAndReadsOnAsItIsScrolled()
     // Scrolled to its end, the table reads the next page, and so on to the first pair.
     for (int page = 2; page <= 3; ++page) {
         const int wanted = std::min(450, page * split::SplitHistoryModel::kPage);
-        // The scroll bar learns of the rows a page brings once the table has laid them out.
-        for (int tries = 0; tries < 500 && model->rowCount() < wanted; ++tries) {
-            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
-            QTest::qWait(10);
-        }
+        // The scroll bar learns of the rows the last page brought once the table has laid them out, which it
+        // otherwise does in its own time.
+        view->doItemsLayout();
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
         QCOMPARE(model->rowCount(), wanted);
     }
     QVERIFY(window->model().allRead());
