@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -48,6 +49,35 @@ CREATE TABLE IF NOT EXISTS open_pair(
     IN_REFUSED INTEGER NOT NULL DEFAULT 0,
     IN_COST_PRICE REAL);
 )sql";
+
+// Less room than this on the journal's disk is a full disk for the messages: a write that found no room may come back
+// from SQLite as an error of the disk.
+constexpr qint64 kFullDiskBytes = 1024 * 1024;
+
+// The fault of a journal that SQLite could not use, as the user is told it: a full disk named as full, a file that is
+// not a journal as damaged, anything else with what to check.
+AccountsError JournalError(const QString& file, const std::exception& error, const char* what)
+{
+    const auto* sqliteError = dynamic_cast<const SQLite::Exception*>(&error);
+    const int code = sqliteError != nullptr ? (sqliteError->getErrorCode() & 0xff) : 0;
+    const QString native = QDir::toNativeSeparators(file);
+    const QStorageInfo disk(QFileInfo(file).absolutePath());
+    if (code == SQLITE_FULL || (code == SQLITE_IOERR && disk.isValid() && disk.bytesAvailable() < kFullDiskBytes))
+        return AccountsError(AccountsError::Kind::Storage,
+                             QStringLiteral("The disk that holds the split journal \"%1\" is full. Free some space and "
+                                            "try again.")
+                                 .arg(native));
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        return AccountsError(
+            AccountsError::Kind::Damaged,
+            QStringLiteral("The split journal \"%1\" is damaged or is not a split journal.").arg(native));
+    return AccountsError(
+        AccountsError::Kind::Other,
+        QStringLiteral("The split journal \"%1\" could not be %2 (%3). Check that you may write to the "
+                       "folder \"%4\" and that the disk is not full.")
+            .arg(native, QLatin1StringView(what), QString::fromLocal8Bit(error.what()),
+                 QDir::toNativeSeparators(QFileInfo(file).absolutePath())));
+}
 
 std::string Utf8(const QString& text)
 {
@@ -111,11 +141,7 @@ void SplitJournal::fail(const std::exception& error) const
 {
     if (const auto* accountsError = dynamic_cast<const AccountsError*>(&error))
         throw *accountsError;
-    throw AccountsError(AccountsError::Kind::Other,
-                        QStringLiteral("The split journal \"%1\" could not be used (%2). Check that you may write to "
-                                       "the folder \"%3\" and that the disk is not full.")
-                            .arg(QDir::toNativeSeparators(m_file), QString::fromLocal8Bit(error.what()),
-                                 QDir::toNativeSeparators(QFileInfo(m_file).absolutePath())));
+    throw JournalError(m_file, error, "used");
 }
 
 std::unique_ptr<SplitJournal> SplitJournal::Open(const QString& dataPath, Mode mode)
@@ -171,11 +197,7 @@ std::unique_ptr<SplitJournal> SplitJournal::OpenFile(const QString& file, Mode m
     } catch (const AccountsError&) {
         throw;
     } catch (const std::exception& error) {
-        throw AccountsError(AccountsError::Kind::Other,
-                            QStringLiteral("The split journal \"%1\" could not be opened (%2). Check that you may "
-                                           "write to the folder \"%3\" and that the disk is not full.")
-                                .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(error.what()),
-                                     QDir::toNativeSeparators(QFileInfo(file).absolutePath())));
+        throw JournalError(file, error, "opened");
     }
 }
 

@@ -510,6 +510,16 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
             }
             // A journal just made keeps its first writes in its log until they are copied into it.
             const QFileInfo log(file + u"-wal"_s);
+            if (info.isDir()) {
+                journalProblems << u"The split journal \"%1\" is a folder, so the postings alone were searched for "
+                                   u"interrupted splits.%2"_s.arg(
+                                       Native(file),
+                                       mend ? u" It was put aside as \"%1\"."_s.arg(Native(file + u".damaged"_s))
+                                            : QString());
+                if (mend && own)
+                    PutAside(file);
+                continue;
+            }
             if (info.isFile() && info.size() == 0 && (!log.exists() || log.size() == 0)) {
                 journalProblems << u"The split journal \"%1\" is empty, so the postings alone were searched for "
                                    u"interrupted splits."_s.arg(Native(file));
@@ -522,15 +532,24 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
                     file, dryRun ? accounts::SplitJournal::Mode::ReadOnly : accounts::SplitJournal::Mode::ExistingOnly);
                 if (source.journal)
                     source.records = source.journal->OpenRecords();
-            } catch (...) {
+            } catch (const accounts::AccountsError& error) {
+                // Only a journal that is no journal is put aside; one the disk or the folder will not let be read now
+                // is left for when it can be.
+                const bool damaged = error.kind() == accounts::AccountsError::Kind::Damaged;
                 journalProblems << u"The split journal \"%1\" could not be read (%2), so the postings alone were "
                                    u"searched for interrupted splits.%3"_s.arg(
-                                       Native(file), CurrentFaultText(),
-                                       dryRun ? QString()
-                                              : u" It was put aside as \"%1\"."_s.arg(Native(file + u".damaged"_s)));
+                                       Native(file), error.text(),
+                                       mend && damaged
+                                           ? u" It was put aside as \"%1\"."_s.arg(Native(file + u".damaged"_s))
+                                           : QString());
                 source.journal.reset();
-                if (mend)
+                if (mend && damaged)
                     PutAside(file);
+                continue;
+            } catch (...) {
+                journalProblems << u"The split journal \"%1\" could not be read (%2), so the postings alone were "
+                                   u"searched for interrupted splits."_s.arg(Native(file), CurrentFaultText());
+                source.journal.reset();
                 continue;
             }
             source.used.assign(source.records.size(), false);
@@ -674,9 +693,14 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
                 if (next && (!checkpoint || next->tranNumber != checkpoint->tranNumber ||
                              next->postedAt != checkpoint->postedAt))
                     addonlib::StorePostingsCheckpoint(m_company.DataPath, *next);
-                // The journal is made now, so one missing later is known to have been removed.
-                if (!QFileInfo::exists(ownFile))
-                    journal();
+                // The journal is made now, so one missing later is known to have been removed. Not being able to make
+                // it stops nothing here: the next split says why it cannot record its pair.
+                if (!QFileInfo::exists(ownFile)) {
+                    try {
+                        journal();
+                    } catch (...) {
+                    }
+                }
             }
             connection.close();
         }

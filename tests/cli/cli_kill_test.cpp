@@ -360,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(Losses, JournalLossTest,
                          ::testing::Values(JournalLossCase{"Deleted", JournalLoss::Deleted, "is missing"},
                                            JournalLossCase{"Emptied", JournalLoss::Emptied, "is empty"},
                                            JournalLossCase{"FolderInItsPlace", JournalLoss::FolderInItsPlace,
-                                                           "could not be read"},
+                                                           "is a folder"},
                                            JournalLossCase{"Garbage", JournalLoss::Garbage, "could not be read"}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
