@@ -320,10 +320,11 @@ TEST_P(AutoSplitFailureTest, FailureOnTheThirdQualifyingRowKeepsTheFirstTwoAndSt
     const split::AutoSplitResult result = Run(table);
 
     EXPECT_EQ(result.outcome, adjustmentInFails ? SplitOutcome::AdjustmentInFailed : SplitOutcome::AdjustmentOutFailed);
-    EXPECT_EQ(result.count, 3);
+    // The count is of the pairs posted: the third split nothing.
+    EXPECT_EQ(result.count, 2);
     EXPECT_EQ(result.log.size(), 2u);
     EXPECT_EQ(delivered.size(), 2u);
-    EXPECT_EQ(reporter.lastStatus(2), u"3 Products were split"_s);
+    EXPECT_EQ(reporter.lastStatus(2), u"2 Products were split"_s);
     const std::vector<Message> errors = reporter.splitErrors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].text,
@@ -372,7 +373,7 @@ TEST_F(AutoSplitTest, AdjustmentInThrowingIsReversed)
     watch->throwUpdates = {2};
     const split::AutoSplitResult result = Run(Table({TableRow(u"P1"_s, u"2"_s, u"C1"_s)}));
     EXPECT_EQ(result.outcome, SplitOutcome::AdjustmentInFailed);
-    EXPECT_EQ(result.count, 1);
+    EXPECT_EQ(result.count, 0);
     EXPECT_EQ(Level(u"P1"_s), 5.0);
     ASSERT_EQ(Trans().size(), 2u);
     EXPECT_EQ(Trans()[1].details, u"Reverse previous AO due to AI failing"_s);
