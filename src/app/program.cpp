@@ -9,6 +9,7 @@
 #include "app/program_arguments.h"
 #include "app/start_up.h"
 #include "catalogue/product_cache.h"
+#include "tryton/tryton_backend.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -84,6 +85,7 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
     lib.StartArguments = given.startArguments;
 
     accounts::RegisterWithLibrary();
+    tryton::RegisterTrytonBackend();
     if (!SettleCompany(lib))
         return 1;
 

@@ -138,24 +138,6 @@ public:
     // The factor of row r as a number: the value its Factor text was accepted as (it reads back as exactly that
     // text). 0 for the empty row.
     double factor(qint32 r) const;
-    // Asks for the memory of the rows after row r, for a reader that does slow work between rows (a look-up each):
-    // between two of its rows that work pushes the next ones out of the processor's cache. The places of the next
-    // three rows, and the text of the next one (at most its first 512 bytes: the columns of a row that needed a copy of
-    // a column lie far apart).
-    void prefetchAhead(qint32 r) const
-    {
-        const auto next = static_cast<std::size_t>(std::max<qint32>(r, 0)); // m_rows[next] is row r + 1
-        for (std::size_t ahead = next + 1; ahead < std::min(m_rows.size(), next + 4); ++ahead)
-            Prefetch(&m_rows[ahead]);
-        if (next >= m_rows.size())
-            return;
-        const RowSpans& spans = m_rows[next];
-        const auto textSize = static_cast<std::size_t>(m_text.size());
-        const std::size_t end = std::min(textSize, spans.base + std::min<std::uint32_t>(spans.bounds[7], 512) + 64);
-        for (std::size_t at = spans.base; at < end; at += 64)
-            Prefetch(m_text.constData() + at);
-    }
-
     // Fills the next row (filledRows() + 1), allocating it when the table was allocated smaller.
     void append(const ProductRow& row);
     // The same from the four column texts in UTF-8; texts that are not valid UTF-8 are stored as QString reads them.
@@ -202,17 +184,6 @@ public:
     std::size_t memoryBytes() const;
 
 private:
-    // GCC drops __builtin_prefetch from loops at -O2 and above (it counts as having no effect); the instruction
-    // written out stays.
-    static void Prefetch(const void* p)
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
-#else
-        __builtin_prefetch(p);
-#endif
-    }
-
     void appendContiguous(const std::array<std::size_t, 5>& ends, const RowValues* values = nullptr);
 
     QByteArray m_text;
