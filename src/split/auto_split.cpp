@@ -477,6 +477,7 @@ RowDecision DecideCodes(const QString& factorCell, const catalogue::RowCodes& co
     decision.verdict = RowDecision::Verdict::Split;
     decision.split = PlanRow(parentCode, static_cast<qint32>(parentQty), childCode, static_cast<qint32>(childQty),
                              childStock, childStock + childQty);
+    decision.split.childAim = childStock - childLevel;
     return decision;
 }
 

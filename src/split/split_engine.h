@@ -69,8 +69,17 @@ struct PlanRow
     std::optional<qint32> via;
     // How far up its chain the step is: 0 for the row's own split, 1 for the split that fills its parent, and so on.
     qint32 chainLevel = 0;
+    // The level the split tops the child up to: its re-order level when option 10 is "Y", else 0 (for a step of a
+    // chain, the stock the split it feeds needs). Shown beside the plan; it follows from the child's figures, so two
+    // plans are the same splits whatever it says.
+    qint64 childAim = 0;
 
-    friend bool operator==(const PlanRow&, const PlanRow&) = default;
+    friend bool operator==(const PlanRow& a, const PlanRow& b)
+    {
+        return a.parent == b.parent && a.parentQty == b.parentQty && a.child == b.child && a.childQty == b.childQty &&
+               a.childLevelBefore == b.childLevelBefore && a.childLevelAfter == b.childLevelAfter && a.via == b.via &&
+               a.chainLevel == b.chainLevel;
+    }
 };
 
 // The transaction type codes of a stock adjustment.

@@ -4,6 +4,9 @@
 
 #include "split/split_engine.h"
 
+#include <cmath>
+#include <string_view>
+
 using namespace Qt::StringLiterals;
 using namespace split_testing;
 using split::PlanRow;
@@ -92,6 +95,9 @@ TEST_P(AutoSplitArithmeticTest, SplitsEnoughParentStockToTopUpTheChild)
         EXPECT_EQ(reporter.lastStatus(2), u"1 Product was split"_s);
         EXPECT_EQ(Level(u"EACH"_s), c.childInStock + c.childQty);
         EXPECT_EQ(Level(u"CASE12"_s), c.parentStock - c.parentQty);
+        // The mark the split aimed at: the re-order level when the rule uses it.
+        ASSERT_EQ(result.plan.size(), 1u);
+        EXPECT_EQ(result.plan[0].childAim, std::string_view(c.option10) == "Y" ? std::llround(c.reorderLevel) : 0);
     }
     ExpectClosed();
 }
