@@ -6,6 +6,7 @@
 // and leaves the busy state balanced and the connection closed; only the lower-level PostStockAdjustment lets an
 // accounts::AccountsError pass, as the operations rely on it to tell a fault from a refusal.
 
+#include "accounts/object_model.h"
 #include "accounts/split_journal.h"
 #include "addonlib/company_context.h"
 #include "addonlib/reporter.h"
@@ -220,6 +221,13 @@ public:
                                const QString& childCode, qint32 childQty, const QString& inDetails,
                                const std::function<void()>& onOutPosted = {},
                                std::optional<double> inCostPrice = std::nullopt);
+
+    // The pair as one posting, on a connection that posts pairs (see PostSplitPair): the result, with the package's
+    // reason for a refusal in m_lastRefusal. Throws for a fault of the accounts objects.
+    accounts::StockPairPost::Result PostPairAtOnce(const QString& parentCode, qint32 parentQty,
+                                                   const QString& outDetails, const QString& childCode, qint32 childQty,
+                                                   const QString& inDetails, bool deriveCost,
+                                                   std::optional<double> inCostPrice);
 
     // The Split button: busy state, connection, quantity checks, stock check, sequence number, posting pair,
     // messages and closing status text (productCount feeds "There are N Splittable Products"). The postings go to
