@@ -10,9 +10,11 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -208,6 +210,13 @@ SplitHistory::SplitHistory(std::unique_ptr<accounts::StockTran> tran)
     , m_details(m_tran->Fields(u"DETAILS"_s))
 {}
 
+SplitHistory::SplitHistory(std::unique_ptr<accounts::StockTran> tran, std::vector<PairPosting> postings)
+    : SplitHistory(std::move(tran))
+{
+    m_fromGiven = true;
+    m_given = std::move(postings);
+}
+
 SplitHistory::~SplitHistory() = default;
 
 PairPosting SplitHistory::readCurrent()
@@ -225,6 +234,22 @@ PairPosting SplitHistory::readCurrent()
 
 std::optional<HistoryPair> SplitHistory::Next()
 {
+    while (m_fromGiven && !m_atEnd) {
+        if (m_nextGiven >= m_given.size()) {
+            m_atEnd = true;
+            break;
+        }
+        PairPosting posting = std::move(m_given[m_nextGiven++]);
+        const QString key = posting.reference.toUpper();
+        if (IsPairIn(posting)) {
+            m_pendingIns[key].push_back(std::move(posting));
+            continue;
+        }
+        if (!IsPairOut(posting))
+            continue;
+        std::vector<PairPosting> ins = m_pendingIns.take(key);
+        return makePair(std::move(posting), std::move(ins));
+    }
     while (!m_atEnd) {
         const bool moved = m_started ? m_tran->MovePrevious() : m_tran->MoveLast();
         m_started = true;
@@ -325,6 +350,105 @@ std::unique_ptr<SplitHistory> OpenSplitHistory(addonlib::CompanyContext& company
     accounts::SdoDisconnect(opened.connection);
     reporter.showSignedInUser(QString());
     return history;
+}
+
+namespace {
+
+// Every posting the record object finds for what was written into it, oldest first.
+std::vector<PairPosting> FoundPostings(accounts::StockTran& tran, const std::function<void()>& write)
+{
+    std::vector<PairPosting> found;
+    write();
+    for (bool more = tran.Find(false); more; more = tran.FindNext()) {
+        PairPosting posting;
+        posting.tranNumber = tran.Value(u"TRAN_NUMBER"_s).toLongLong();
+        posting.type = static_cast<quint8>(tran.Value(u"TYPE"_s).toInt());
+        posting.stockCode = tran.Value(u"STOCK_CODE"_s).toString();
+        posting.date = DateOf(tran.Value(u"DATE"_s));
+        posting.quantity = tran.Value(u"QUANTITY"_s).toDouble();
+        posting.costPrice = NumberOf(tran.Value(u"COST_PRICE"_s));
+        posting.reference = tran.Value(u"REFERENCE"_s).toString();
+        posting.details = tran.Value(u"DETAILS"_s).toString();
+        found.push_back(std::move(posting));
+    }
+    return found;
+}
+
+// The first posting of the list after the transaction number, if any.
+const PairPosting* FirstAfter(const std::vector<PairPosting>& postings, qint64 tranNumber)
+{
+    for (const PairPosting& posting : postings) {
+        if (posting.tranNumber > tranNumber)
+            return &posting;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<SplitHistory> OpenFilteredSplitHistory(addonlib::CompanyContext& company, addonlib::Reporter& reporter,
+                                                       const HistoryFilter& filter)
+{
+    const QString reference = filter.reference.trimmed().toUpper();
+    if (!IsSplitReference(reference))
+        return nullptr;
+    accounts::ConnectResult opened = accounts::SdoConnect(company, false, true);
+    if (!opened) {
+        reporter.tell(QStringLiteral("Stock Split"), opened.reason, addonlib::MessageIcon::Critical);
+        return nullptr;
+    }
+    reporter.showSignedInUser(company.UserName.toUpper());
+    std::unique_ptr<accounts::StockTran> tran = opened.connection->workSpace().CreateStockTran();
+    accounts::SdoDisconnect(opened.connection);
+    reporter.showSignedInUser(QString());
+
+    // The reference's own postings make its pairs whole: a pair's postings all carry its reference.
+    std::vector<PairPosting> postings = FoundPostings(*tran, [&] { tran->SetValue(u"REFERENCE"_s, reference); });
+    // A pair is taken back by an undo under a reference of its own, whose Adjustment Out takes the pair's child out
+    // with details that name the pair: looked for among the child's postings, and its Adjustment In and reversal
+    // among its own reference's postings of those products, the first after it.
+    QStringList children;
+    for (const PairPosting& posting : postings) {
+        if (posting.type == kAdjustmentIn && posting.details != texts::ReverseDetails() && IsPairIn(posting) &&
+            !children.contains(posting.stockCode, Qt::CaseInsensitive))
+            children << posting.stockCode;
+    }
+    std::vector<PairPosting> undos;
+    for (const QString& child : children) {
+        for (PairPosting& undo : FoundPostings(*tran, [&] {
+                 tran->SetValue(u"STOCK_CODE"_s, child);
+                 tran->SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentOut));
+             })) {
+            QString undoes;
+            QDate date;
+            if (!ParseUndoDetails(undo.details, undoes, date) || undoes != reference ||
+                !IsSplitReference(undo.reference))
+                continue;
+            const std::vector<PairPosting> ins = FoundPostings(*tran, [&] {
+                tran->SetValue(u"REFERENCE"_s, undo.reference);
+                tran->SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentIn));
+                tran->SetValue(u"DETAILS"_s, undo.details);
+            });
+            const std::vector<PairPosting> reversals = FoundPostings(*tran, [&] {
+                tran->SetValue(u"REFERENCE"_s, undo.reference);
+                tran->SetValue(u"STOCK_CODE"_s, child);
+                tran->SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentIn));
+                tran->SetValue(u"DETAILS"_s, texts::ReverseDetails());
+            });
+            for (const PairPosting* in : {FirstAfter(ins, undo.tranNumber), FirstAfter(reversals, undo.tranNumber)}) {
+                if (in != nullptr)
+                    undos.push_back(*in);
+            }
+            undos.push_back(std::move(undo));
+        }
+    }
+    postings.insert(postings.end(), std::make_move_iterator(undos.begin()), std::make_move_iterator(undos.end()));
+    std::sort(postings.begin(), postings.end(),
+              [](const PairPosting& a, const PairPosting& b) { return a.tranNumber > b.tranNumber; });
+    postings.erase(std::unique(postings.begin(), postings.end(),
+                               [](const PairPosting& a, const PairPosting& b) { return a.tranNumber == b.tranNumber; }),
+                   postings.end());
+    return std::make_unique<SplitHistory>(std::move(tran), std::move(postings));
 }
 
 bool HistoryFilter::Matches(const HistoryPair& pair) const
