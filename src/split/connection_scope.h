@@ -1,6 +1,7 @@
 #pragma once
 
 #include "split/split_engine.h"
+#include "split/split_texts.h"
 
 #include "accounts/sdo_link.h"
 #include "addonlib/reporter.h"
@@ -21,13 +22,17 @@ public:
     ConnectionScope& operator=(const ConnectionScope&) = delete;
 
     // Opens the company data; a read-only connection refuses every posting. On success panel 3 shows the user; a
-    // failure is told the user, under the add-on's title, with what to do.
-    bool open(bool readOnly)
+    // failure is told the user, under the add-on's title, with what to do. An operation that has a failure message
+    // of its own gives it as `failed`: the user is then told once, that message with the reason below it.
+    bool open(bool readOnly, const QString& failed = {})
     {
         close();
         accounts::ConnectResult opened = accounts::SdoConnect(m_engine.m_company, false, readOnly);
         if (!opened) {
-            m_engine.m_reporter.tell(QStringLiteral("Stock Split"), opened.reason, addonlib::MessageIcon::Critical);
+            if (failed.isEmpty())
+                m_engine.m_reporter.tell(QStringLiteral("Stock Split"), opened.reason, addonlib::MessageIcon::Critical);
+            else
+                m_engine.reportFailure(texts::WithReason(failed, opened.reason));
             return false;
         }
         m_connection = std::move(opened.connection);

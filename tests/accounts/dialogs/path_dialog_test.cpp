@@ -2,8 +2,8 @@
 
 #include "accounts/company_store.h"
 #include "accounts/demo_company.h"
-#include "addonlib/settings.h"
 #include "addonlib/company_paths.h"
+#include "addonlib/settings.h"
 #include "support/company_fixture.h"
 #include "support/test_environment.h"
 #include "ui_common/file_dialog.h"
@@ -246,6 +246,17 @@ private slots:
         // Again: nothing is listed twice.
         click(dialog, "cmdGetAll");
         QCOMPARE(PathDialog::StoredQuickAccessList(), expected);
+    }
+
+    void getAllThatFindsNothingSaysSo()
+    {
+        PathDialog dialog{QString()};
+        dialog.setMessenger([this](const QString& title, const QString& text) { m_told.push_back({title, text}); });
+        click(dialog, "cmdGetAll");
+        QCOMPARE(m_told.size(), size_t(1));
+        QVERIFY2(m_told.front().text.startsWith(QStringLiteral("No company data was found in")),
+                 qPrintable(m_told.front().text));
+        QCOMPARE(PathDialog::StoredQuickAccessList(), QStringList());
     }
 
     void lastAndBrowseFillThePath()
