@@ -125,7 +125,7 @@ PathDialog::PathDialog(const QString& dataPath, QWidget* parent)
         ui_common::MessageBox::show(this, title, text, addonlib::MessageIcon::Exclamation);
     };
     m_folderChooser = [](QWidget* owner, const QString& start) {
-        return ui_common::FileDialog::existingFolder(owner, dialogTitle(), start);
+        return ui_common::FileDialog::existingFolder(owner, QStringLiteral("Choose the Company Data Folder"), start);
     };
 
     auto* layout = new QVBoxLayout(this);

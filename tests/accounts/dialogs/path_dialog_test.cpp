@@ -296,7 +296,7 @@ private slots:
         click(dialog, "cmdBrowse");
         const std::vector<ui_common::FileDialog::Asked>& asked = ui_common::FileDialog::asked();
         QCOMPARE(asked.size(), size_t(1));
-        QCOMPARE(asked[0].title, QStringLiteral("Sage Line 50 Data Path"));
+        QCOMPARE(asked[0].title, QStringLiteral("Choose the Company Data Folder"));
         QCOMPARE(asked[0].start, m_env->path(QStringLiteral("start")));
         QCOMPARE(txtPath->text(), m_env->path(QStringLiteral("browsed")));
         QVERIFY(ui_common::MessageBox::shown().empty());
