@@ -146,7 +146,7 @@ std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, const ca
                 addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
                 if (!posting.lock(kPostingLockWait)) {
                     refuse(SplitOutcome::Locked,
-                           texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting.errorText())));
+                           texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting)));
                 } else {
                     const double stockLevel = ReadStockLevel(openWorkSpace(), parentCode);
                     m_reporter.setProgressValue(2);
