@@ -270,6 +270,10 @@ std::optional<HistoryPair> SplitHistory::Next()
         }
         if (!IsPairOut(posting))
             continue;
+        if (m_before.isValid() && posting.date.isValid() && posting.date < m_before) {
+            m_atEnd = true;
+            break;
+        }
         std::vector<PairPosting> ins = m_pendingIns.take(key);
         return makePair(std::move(posting), std::move(ins));
     }
@@ -386,11 +390,126 @@ const PairPosting* FirstAfter(const std::vector<PairPosting>& postings, qint64 t
 
 } // namespace
 
+namespace {
+
+// The undos that take back pairs of the postings given, with the Adjustment In and reversal of each: an undo's
+// Adjustment Out takes the pair's child out with details that name the pair's reference, under a reference of its own.
+std::vector<PairPosting> UndosOf(accounts::StockTran& tran, const std::vector<PairPosting>& postings)
+{
+    // The children of the pairs, and the references their undos name.
+    std::vector<std::pair<QString, QString>> children;
+    for (const PairPosting& posting : postings) {
+        if (posting.type != kAdjustmentIn || posting.details == texts::ReverseDetails() || !IsPairIn(posting))
+            continue;
+        std::pair<QString, QString> child{posting.stockCode.toUpper(), posting.reference.toUpper()};
+        if (std::find(children.begin(), children.end(), child) == children.end())
+            children.push_back(std::move(child));
+    }
+    std::vector<PairPosting> undos;
+    for (const auto& [child, reference] : children) {
+        for (PairPosting& undo : FoundPostings(tran, [&] {
+                 tran.SetValue(u"STOCK_CODE"_s, child);
+                 tran.SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentOut));
+             })) {
+            QString undoes;
+            QDate date;
+            if (!ParseUndoDetails(undo.details, undoes, date) || undoes != reference ||
+                !IsSplitReference(undo.reference))
+                continue;
+            const std::vector<PairPosting> ins = FoundPostings(tran, [&] {
+                tran.SetValue(u"REFERENCE"_s, undo.reference);
+                tran.SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentIn));
+                tran.SetValue(u"DETAILS"_s, undo.details);
+            });
+            const std::vector<PairPosting> reversals = FoundPostings(tran, [&] {
+                tran.SetValue(u"REFERENCE"_s, undo.reference);
+                tran.SetValue(u"STOCK_CODE"_s, child);
+                tran.SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentIn));
+                tran.SetValue(u"DETAILS"_s, texts::ReverseDetails());
+            });
+            for (const PairPosting* in : {FirstAfter(ins, undo.tranNumber), FirstAfter(reversals, undo.tranNumber)}) {
+                if (in != nullptr)
+                    undos.push_back(*in);
+            }
+            undos.push_back(std::move(undo));
+        }
+    }
+    return undos;
+}
+
+// The postings of the pairs that split from or into the product: its own postings, and the other half of each of its
+// pairs under the pair's reference (the child's Adjustment In after a split of it, the Adjustment Out of the parent
+// before an Adjustment In into it). The other product of a pair is read once for all of its pairs with this one.
+std::vector<PairPosting> ProductPostings(accounts::StockTran& tran, const QString& product)
+{
+    std::vector<PairPosting> postings = FoundPostings(tran, [&] { tran.SetValue(u"STOCK_CODE"_s, product.trimmed()); });
+    static const QRegularExpression splitTo(u"^Split to create \\S+ (\\S.*)$"_s);
+    static const QRegularExpression createdBy(u"^Created by Splitting \\S+ (\\S.*)$"_s);
+    QHash<QString, std::vector<PairPosting>> others; // by code in capitals
+    const auto postingsOf = [&](const QString& code) -> const std::vector<PairPosting>& {
+        const QString key = code.trimmed().toUpper();
+        auto found = others.find(key);
+        if (found == others.end())
+            found = others.insert(key, FoundPostings(tran, [&] { tran.SetValue(u"STOCK_CODE"_s, code.trimmed()); }));
+        return *found;
+    };
+    std::vector<PairPosting> partners;
+    for (const PairPosting& posting : postings) {
+        if (!IsSplitReference(posting.reference) || posting.details == texts::ReverseDetails())
+            continue;
+        const bool out = IsPairOut(posting);
+        if (!out && !(posting.type == kAdjustmentIn && IsPairIn(posting)))
+            continue;
+        const QRegularExpressionMatch match = (out ? splitTo : createdBy).match(posting.details);
+        const PairPosting* partner = nullptr;
+        if (match.hasMatch()) {
+            // The first Adjustment In of the child after the Adjustment Out, or the newest Adjustment Out of the
+            // parent before the Adjustment In, under the same reference.
+            for (const PairPosting& other : postingsOf(match.captured(1))) {
+                if (other.reference.compare(posting.reference, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (out && other.tranNumber > posting.tranNumber && other.type == kAdjustmentIn &&
+                    other.details.startsWith(texts::CreatedBySplitting())) {
+                    partner = &other;
+                    break;
+                }
+                if (!out && other.tranNumber < posting.tranNumber && IsPairOut(other))
+                    partner = &other;
+            }
+            if (partner != nullptr)
+                partners.push_back(*partner);
+            continue;
+        }
+        // An undo's two postings have the same details; the other product is not named in them.
+        const std::vector<PairPosting> same = FoundPostings(tran, [&] {
+            tran.SetValue(u"REFERENCE"_s, posting.reference);
+            tran.SetValue(u"TYPE"_s, static_cast<int>(out ? kAdjustmentIn : kAdjustmentOut));
+            tran.SetValue(u"DETAILS"_s, posting.details);
+        });
+        for (const PairPosting& other : same) {
+            if (out && other.tranNumber > posting.tranNumber) {
+                partner = &other;
+                break;
+            }
+            if (!out && other.tranNumber < posting.tranNumber)
+                partner = &other;
+        }
+        if (partner != nullptr)
+            partners.push_back(*partner);
+    }
+    postings.insert(postings.end(), std::make_move_iterator(partners.begin()), std::make_move_iterator(partners.end()));
+    return postings;
+}
+
+} // namespace
+
 std::unique_ptr<SplitHistory> OpenFilteredSplitHistory(addonlib::CompanyContext& company, addonlib::Reporter& reporter,
                                                        const HistoryFilter& filter)
 {
     const QString reference = filter.reference.trimmed().toUpper();
-    if (!IsSplitReference(reference))
+    const bool byReference = IsSplitReference(reference);
+    const bool byProduct = !byReference && !filter.product.trimmed().isEmpty();
+    if (!byReference && !byProduct && !filter.since.isValid())
         return nullptr;
     accounts::ConnectResult opened = accounts::SdoConnect(company, false, true);
     if (!opened) {
@@ -401,47 +520,18 @@ std::unique_ptr<SplitHistory> OpenFilteredSplitHistory(addonlib::CompanyContext&
     std::unique_ptr<accounts::StockTran> tran = opened.connection->workSpace().CreateStockTran();
     accounts::SdoDisconnect(opened.connection);
     reporter.showSignedInUser(QString());
+    if (!byReference && !byProduct) {
+        // Pairs are posted in the order of their days: read from the newest back to the first pair of an earlier day.
+        auto history = std::make_unique<SplitHistory>(std::move(tran));
+        history->m_before = filter.since;
+        return history;
+    }
 
-    // The reference's own postings make its pairs whole: a pair's postings all carry its reference.
-    std::vector<PairPosting> postings = FoundPostings(*tran, [&] { tran->SetValue(u"REFERENCE"_s, reference); });
-    // A pair is taken back by an undo under a reference of its own, whose Adjustment Out takes the pair's child out
-    // with details that name the pair: looked for among the child's postings, and its Adjustment In and reversal
-    // among its own reference's postings of those products, the first after it.
-    QStringList children;
-    for (const PairPosting& posting : postings) {
-        if (posting.type == kAdjustmentIn && posting.details != texts::ReverseDetails() && IsPairIn(posting) &&
-            !children.contains(posting.stockCode, Qt::CaseInsensitive))
-            children << posting.stockCode;
-    }
-    std::vector<PairPosting> undos;
-    for (const QString& child : children) {
-        for (PairPosting& undo : FoundPostings(*tran, [&] {
-                 tran->SetValue(u"STOCK_CODE"_s, child);
-                 tran->SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentOut));
-             })) {
-            QString undoes;
-            QDate date;
-            if (!ParseUndoDetails(undo.details, undoes, date) || undoes != reference ||
-                !IsSplitReference(undo.reference))
-                continue;
-            const std::vector<PairPosting> ins = FoundPostings(*tran, [&] {
-                tran->SetValue(u"REFERENCE"_s, undo.reference);
-                tran->SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentIn));
-                tran->SetValue(u"DETAILS"_s, undo.details);
-            });
-            const std::vector<PairPosting> reversals = FoundPostings(*tran, [&] {
-                tran->SetValue(u"REFERENCE"_s, undo.reference);
-                tran->SetValue(u"STOCK_CODE"_s, child);
-                tran->SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentIn));
-                tran->SetValue(u"DETAILS"_s, texts::ReverseDetails());
-            });
-            for (const PairPosting* in : {FirstAfter(ins, undo.tranNumber), FirstAfter(reversals, undo.tranNumber)}) {
-                if (in != nullptr)
-                    undos.push_back(*in);
-            }
-            undos.push_back(std::move(undo));
-        }
-    }
+    // A pair's postings all carry its reference: the reference's own postings make its pairs whole.
+    std::vector<PairPosting> postings = byReference
+                                            ? FoundPostings(*tran, [&] { tran->SetValue(u"REFERENCE"_s, reference); })
+                                            : ProductPostings(*tran, filter.product);
+    std::vector<PairPosting> undos = UndosOf(*tran, postings);
     postings.insert(postings.end(), std::make_move_iterator(undos.begin()), std::make_move_iterator(undos.end()));
     std::sort(postings.begin(), postings.end(),
               [](const PairPosting& a, const PairPosting& b) { return a.tranNumber > b.tranNumber; });

@@ -128,6 +128,11 @@ private:
     bool m_started = false;
     bool m_atEnd = false;
     bool m_fromGiven = false;
+    // Reading ends at the first pair of a day before this one (a history filtered by day).
+    QDate m_before;
+    friend std::unique_ptr<SplitHistory> OpenFilteredSplitHistory(addonlib::CompanyContext& company,
+                                                                  addonlib::Reporter& reporter,
+                                                                  const struct HistoryFilter& filter);
     std::vector<PairPosting> m_given;
     size_t m_nextGiven = 0;
     // Adjustment Ins of the pairs' kind read since (newer than) the last Adjustment Out of their reference, newest
@@ -168,10 +173,12 @@ struct FoundPair
     // pairs): the details of an undo could not tell the two apart, so only that one can be undone.
     std::optional<qint64> laterTwin;
 };
-// The history of the pairs a filter by reference asks for, read through the postings' index of references rather than
-// from every posting: the reference's postings, and the undos that take its pairs back. Empty when the data could not
-// be opened (the reporter has said why), or when the filter names no split reference (then every pair is read).
-// Throws accounts::AccountsError for a fault of the accounts objects.
+// The history of the pairs a filter asks for, read through the postings' indexes rather than from every posting: by
+// reference, the reference's postings; by product, the product's postings and the other half of each of its pairs;
+// with the undos that take those pairs back. By day alone, the newest postings back to the first pair of an earlier
+// day (pairs are posted in the order of their days). Empty when the data could not be opened (the reporter has said
+// why), or when the filter asks for nothing (then every pair is read). The caller still applies the filter. Throws
+// accounts::AccountsError for a fault of the accounts objects.
 std::unique_ptr<SplitHistory> OpenFilteredSplitHistory(addonlib::CompanyContext& company, addonlib::Reporter& reporter,
                                                        const HistoryFilter& filter);
 

@@ -196,9 +196,9 @@ TEST_F(SplitHistoryTest, AnUndoTakesBackTheNewestDonePairOfItsReferenceAndDate)
     EXPECT_EQ(byNumber[1]->undoneBy, 9);
 }
 
-// A filter by reference reads the reference's postings and the undos of its pairs through the indexes, and finds the
-// very pairs, states and undos that reading every posting finds.
-TEST_F(SplitHistoryTest, AReferenceFoundThroughTheIndexesReadsAsTheWholeHistory)
+// A filter by reference, product or day reads the postings it needs through the indexes (and the undos of their
+// pairs), and finds the very pairs, states and undos that reading every posting finds.
+TEST_F(SplitHistoryTest, AFilterServedThroughTheIndexesReadsAsTheWholeHistory)
 {
     const QString folder = companyFolder();
     const auto pair = [&](const QString& reference, double qty, int end = 1) {
@@ -226,11 +226,25 @@ TEST_F(SplitHistoryTest, AReferenceFoundThroughTheIndexesReadsAsTheWholeHistory)
     pair(u"SPLIT005"_s, 4, 0);                                                 // 14: interrupted
     pair(u"SPLIT009"_s, 1);                                                    // 15
     pair(u"SPLIT005"_s, 5);                                                    // 17
+    // The next day: a pair of other products, and an undo of a pair of the day before.
+    Post(folder, u"OTHER"_s, 2, 1, u"SPLIT010"_s, u"Split to create 12 EACH"_s, kDay.addDays(1));
+    Post(folder, u"EACH"_s, 1, 12, u"SPLIT010"_s, u"Created by Splitting 1 OTHER"_s, kDay.addDays(1));
+    Post(folder, u"EACH"_s, 2, 12, u"SPLIT011"_s, u"Undo of SPLIT009 14/03/2026 pair 15"_s, kDay.addDays(1));
+    Post(folder, u"CASE12"_s, 1, 1, u"SPLIT011"_s, u"Undo of SPLIT009 14/03/2026 pair 15"_s, kDay.addDays(1));
 
     const std::vector<HistoryPair> all = ReadAll(folder);
-    for (const QString& reference : {u"SPLIT005"_s, u"split006"_s, u"SPLIT007"_s, u"SPLIT008"_s, u"SPLIT009"_s}) {
-        split::HistoryFilter filter;
-        filter.reference = reference;
+    std::vector<split::HistoryFilter> filters;
+    for (const QString& reference :
+         {u"SPLIT005"_s, u"split006"_s, u"SPLIT007"_s, u"SPLIT008"_s, u"SPLIT009"_s, u"SPLIT011"_s})
+        filters.push_back({reference, {}, {}});
+    for (const QString& product : {u"CASE12"_s, u"each"_s, u"OTHER"_s, u"NONE"_s})
+        filters.push_back({{}, product, {}});
+    for (const QDate& day : {kDay.addDays(-1), kDay, kDay.addDays(1), kDay.addDays(2)})
+        filters.push_back({{}, {}, day});
+    filters.push_back({{}, u"EACH"_s, kDay.addDays(1)});
+    for (const split::HistoryFilter& filter : filters) {
+        const std::string name =
+            QString(filter.reference + u'/' + filter.product + u'/' + filter.since.toString(Qt::ISODate)).toStdString();
         std::vector<std::tuple<qint64, PairState, std::optional<qint64>>> expected;
         for (const HistoryPair& p : all) {
             if (filter.Matches(p))
@@ -243,8 +257,8 @@ TEST_F(SplitHistoryTest, AReferenceFoundThroughTheIndexesReadsAsTheWholeHistory)
             if (filter.Matches(*p))
                 found.emplace_back(p->pair, p->state, p->undoneBy);
         }
-        EXPECT_EQ(found, expected) << reference.toStdString();
-        EXPECT_FALSE(expected.empty()) << reference.toStdString();
+        EXPECT_EQ(found, expected) << name;
+        EXPECT_EQ(expected.empty(), filter.product == u"NONE"_s || filter.since == kDay.addDays(2)) << name;
     }
 }
 
