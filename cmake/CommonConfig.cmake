@@ -21,6 +21,15 @@ target_compile_definitions(stocksplit_common INTERFACE
 if(STOCKSPLIT_WERROR)
     target_compile_options(stocksplit_common INTERFACE -Werror)
 endif()
+# The hardening Debian 12 builds its packages with (what `DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags`
+# gives): format checks, the stack protector, fortified library calls, and a read-only relocation table bound at
+# start (relro, bindnow); the compiler makes position-independent executables by default. Fortified calls need an
+# optimised build, and the sanitizers and the fuzzer check memory their own way.
+if(STOCKSPLIT_HARDENING AND NOT STOCKSPLIT_SANITIZE AND NOT STOCKSPLIT_BUILD_FUZZ)
+    target_compile_options(stocksplit_common INTERFACE -fstack-protector-strong -Wformat -Werror=format-security
+        $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+    target_link_options(stocksplit_common INTERFACE LINKER:-z,relro LINKER:-z,now)
+endif()
 if(STOCKSPLIT_SANITIZE)
     target_compile_options(stocksplit_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                        -fno-sanitize-recover=undefined)

@@ -20,12 +20,13 @@ enum class Option : int {
     SignInChecked = 8,       // flag: the last product load opened the data through a checked sign-in
     UseFreeStock = 9,        // flag: Auto Split works on the free stock (in stock less allocated)
     UseReorderLevel = 10,    // flag: Auto Split tops children up to their reorder level instead of zero
+    SplitThroughChains = 11, // flag: Auto Split first tops a short parent up from its own parent, up the chain
 };
 
-inline constexpr std::array<Option, 10> kAllOptions{
-    Option::SplitInfoField,     Option::CacheProducts,  Option::SearchDescriptions, Option::MinimumSearchLength,
-    Option::CachedProductCount, Option::SplitNumber,    Option::CalculateCost,      Option::SignInChecked,
-    Option::UseFreeStock,       Option::UseReorderLevel};
+inline constexpr std::array<Option, 11> kAllOptions{
+    Option::SplitInfoField,     Option::CacheProducts,   Option::SearchDescriptions, Option::MinimumSearchLength,
+    Option::CachedProductCount, Option::SplitNumber,     Option::CalculateCost,      Option::SignInChecked,
+    Option::UseFreeStock,       Option::UseReorderLevel, Option::SplitThroughChains};
 
 // The number the option is stored under.
 constexpr int OptionNumber(Option option)

@@ -48,7 +48,8 @@ public:
     // The work has ended, and the user goes on with the next product.
     virtual void readyForNextProduct() {}
     // Whoever drives the work no longer wants its result (the program is ending). Work that changes nothing, a load,
-    // ends at its next step as if it had been stopped by a fault, and says nothing; work that posts goes on.
+    // ends at its next step as if it had been stopped by a fault, and says nothing; Auto Split ends after the pair it
+    // is posting, never between the postings of one pair.
     virtual bool stopRequested() const { return false; }
 };
 

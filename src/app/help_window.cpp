@@ -1,6 +1,7 @@
 #include "app/help_window.h"
 
 #include "addonlib/lib.h"
+#include "ui_common/screen_fit.h"
 
 #include <QHBoxLayout>
 #include <QPrintDialog>
@@ -28,7 +29,6 @@ HelpWindow::HelpWindow(Page page, QWidget* parent)
     loadHelpResources();
     setObjectName(QStringLiteral("frmHelp"));
     setModal(true);
-    resize(720, 640);
 
     auto* layout = new QVBoxLayout(this);
     m_txtHelp = new QTextBrowser(this);
@@ -55,6 +55,7 @@ HelpWindow::HelpWindow(Page page, QWidget* parent)
     buttons->addWidget(cmdPrint);
     buttons->addWidget(cmdClose);
     layout->addLayout(buttons);
+    ui_common::ResizeToFit(*this, QSize(720, 640));
 
     connect(cmdGuide, &QPushButton::clicked, this, [this] { showPage(Page::UserGuide); });
     connect(cmdLicence, &QPushButton::clicked, this, [this] { showPage(Page::Licence); });

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -106,6 +107,8 @@ MainWindow::MainWindow(QWidget* parent)
     m_dpiX = logicalDpiX();
     m_dpiY = logicalDpiY();
 
+    // A split that finds its product changed since the list was read makes the window read the list again.
+    m_engine.SetProductListReadAgainOnChange(true);
     m_ui = BuildMainWindowControls(*this, TwipsScale(m_dpiX, m_dpiY), m_catalogue);
     connectControls();
     watchMouseMoves();
@@ -166,6 +169,7 @@ void MainWindow::connectControls()
     m_ui.txtQty->installEventFilter(this);
     m_ui.cmdSplit->installEventFilter(this);
     m_ui.picBulbY->installEventFilter(this);
+    m_ui.mnuMenu->installEventFilter(this);
 
     connect(m_ui.txtProd, &QLineEdit::textChanged, this, [this] { guarded(&MainWindow::productTextChanged); });
     connect(m_ui.txtQty, &QLineEdit::textChanged, this, [this] { guarded(&MainWindow::ShowResult); });
@@ -459,6 +463,9 @@ void MainWindow::showAutoSplitPreview()
     // The plan the run would post now; the run itself reads every level again, so what it posts is this plan
     // unless another program posted meanwhile.
     const split::AutoSplitResult plan = m_engine.AutoSplitDryRun(m_catalogue);
+    // Closed while the plan was worked out: the program is ending, and a window of half a plan would mislead.
+    if (plan.stopped)
+        return;
     split::AutoSplitPreviewWindow window(plan, addonlib::Lib().OptionValues, this);
     if (window.exec() == QDialog::Accepted)
         runAutoSplit();
@@ -505,6 +512,9 @@ void MainWindow::companyOpened()
 {
     setWindowTitle(CaptionText());
     m_ui.lblLabel[0]->setToolTip(addonlib::Lib().DataPath);
+    // A product chosen in the company left behind is not one of this company's: its row number would name another
+    // product here.
+    forgetSelection();
     // The company opened now may hold pairs an earlier run left half posted, as at start.
     m_engine.RecoverInterruptedPairs(split::RecoveryMode::Run);
     LoadProducts();
@@ -514,7 +524,28 @@ void MainWindow::companyOpened()
 
 void MainWindow::LoadProducts()
 {
-    catalogue::LoadProducts(m_catalogue, addonlib::Lib(), m_reporter);
+    if (catalogue::LoadProducts(m_catalogue, addonlib::Lib(), m_reporter)) {
+        m_ui.cmdSplit->setToolTip(QString());
+        return;
+    }
+    // The list is not the company's as it is now (the message said why): nothing chosen from it may be split, and
+    // the disabled Split says so.
+    forgetSelection();
+    m_ui.cmdSplit->setToolTip(QStringLiteral("The product list could not be read, so there is nothing to split. Use "
+                                             "Refresh in the menu once the company data can be opened."));
+}
+
+void MainWindow::forgetSelection()
+{
+    hideMatchList();
+    m_ui.matchModel->clear();
+    m_selectedRow = 0;
+    m_splitFocusedBySearch = false;
+    {
+        const QSignalBlocker quiet(m_ui.txtProd);
+        m_ui.txtProd->clear();
+    }
+    ShowResult();
 }
 
 bool MainWindow::LoadProductsFromCache()

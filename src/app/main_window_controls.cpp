@@ -184,7 +184,7 @@ void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& sca
     c.lstProd->setEditTriggers(QAbstractItemView::NoEditTriggers);
     c.lstProd->setSelectionMode(QAbstractItemView::SingleSelection);
     c.lstProd->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    c.lstProd->setTextElideMode(Qt::ElideRight);
+    c.lstProd->setItemDelegate(new MatchLineDelegate(c.lstProd));
     c.lstProd->setGeometry(scale.rect(2040, 960, 1455, 2175));
     c.lstProd->hide();
 

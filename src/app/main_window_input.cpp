@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -25,6 +26,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace app {
@@ -62,9 +64,13 @@ void MainWindow::productTextChanged()
     }
 
     const addonlib::OptionArray& options = addonlib::Lib().OptionValues;
-    catalogue::SearchResult result =
-        catalogue::SearchProducts(m_catalogue, m_ui.txtProd->text(), options[addonlib::Option::SearchDescriptions],
-                                  options[addonlib::Option::MinimumSearchLength]);
+    catalogue::SearchResult result;
+    // After a load that failed, the rows of an earlier one are still held but are not products of the list.
+    if (m_catalogue.ProductCount() > 0) {
+        result =
+            catalogue::SearchProducts(m_catalogue, m_ui.txtProd->text(), options[addonlib::Option::SearchDescriptions],
+                                      options[addonlib::Option::MinimumSearchLength]);
+    }
     if (result.outcome != catalogue::SearchResult::Outcome::Matches || result.rows.empty()) {
         hideMatchList();
         m_selectedRow = 0;
@@ -182,6 +188,18 @@ void MainWindow::focusSplitAfterSearch()
 
 bool MainWindow::typesIntoProductBox(const QKeyEvent* event) const
 {
+    // The keys that edit a text box mean nothing to a button: they edit the search, as they would in the box.
+    static constexpr std::array editing{QKeySequence::SelectAll,       QKeySequence::DeleteStartOfWord,
+                                        QKeySequence::DeleteEndOfWord, QKeySequence::Delete,
+                                        QKeySequence::Paste,           QKeySequence::MoveToStartOfLine,
+                                        QKeySequence::MoveToEndOfLine, QKeySequence::SelectStartOfLine,
+                                        QKeySequence::SelectEndOfLine, QKeySequence::SelectPreviousChar,
+                                        QKeySequence::SelectNextChar,  QKeySequence::SelectPreviousWord,
+                                        QKeySequence::SelectNextWord,  QKeySequence::MoveToPreviousWord,
+                                        QKeySequence::MoveToNextWord};
+    if (std::any_of(editing.begin(), editing.end(),
+                    [event](QKeySequence::StandardKey key) { return event->matches(key); }))
+        return true;
     // Enter, Esc, Tab and the arrows keep their meaning; a shortcut with Ctrl or Alt is no typing.
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
@@ -264,6 +282,13 @@ void MainWindow::runAutoSplit()
         return;
     const split::AutoSplitResult result =
         m_engine.AutoSplitRun(m_catalogue, [this](const split::LogRow& row) { insertLogRow(row); });
+    if (result.stopped) {
+        // The window was closed: the run ended after its last whole pair, which the split log shows, and the
+        // program ends now rather than load anything again.
+        setStatusText(2, QStringLiteral("Auto Split stopped when the window was closed: ") +
+                             split::AutoSplitCountText(result.count));
+        return;
+    }
     if (result.outcome == split::SplitOutcome::StaleProduct)
         LoadProducts();
 }
@@ -324,12 +349,27 @@ bool MainWindow::handleMouseMove(QObject* watched, const QMouseEvent* event)
 void MainWindow::MouseMoveCommon(int button)
 {
     hideMatchList();
-    if (button == 2 && !addonlib::Lib().Busy)
+    if (button == 2 && !addonlib::Lib().Busy) {
+        const bool wasOpen = m_ui.mnuMenu->isVisible();
         popUpMenu();
+        if (!wasOpen && m_ui.mnuMenu->isVisible())
+            m_menuOpenedByDrag = true;
+    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_ui.mnuMenu) {
+        // A drag with the right button opens the menu under the pointer, where an entry may lie: letting the button
+        // go there chose nothing, so it runs nothing. The menu stays open for a choice.
+        if (event->type() == QEvent::MouseButtonRelease && m_menuOpenedByDrag) {
+            m_menuOpenedByDrag = false;
+            return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+        }
+        if (event->type() == QEvent::Hide)
+            m_menuOpenedByDrag = false;
+        return false;
+    }
     try {
         switch (event->type()) {
         case QEvent::MouseMove:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QStyledItemDelegate>
 
 #include <vector>
 
@@ -34,6 +35,22 @@ public:
 private:
     const catalogue::ProductCatalogue& m_catalogue;
     std::vector<qint32> m_rows;
+};
+
+// A match line as it fits `width` pixels: whole when it fits; otherwise the description is cut short and the factor
+// and child at its end, "(24 x LEMONADE-330ML)", stay whole, as they are what tells one case from another.
+QString FitMatchLine(const QString& line, const QFontMetrics& metrics, int width);
+
+// Draws the match list's lines through FitMatchLine.
+class MatchLineDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 } // namespace app

@@ -4,13 +4,12 @@
 #include "addonlib/heap_warm_up.h"
 #include "addonlib/lib.h"
 #include "addonlib/secret_memory.h"
-#include "addonlib/start_addon.h"
 #include "app/font_warm_up.h"
 #include "app/main_window.h"
 #include "app/program_arguments.h"
-#include "app/start_dialogs.h"
+#include "app/start_up.h"
 #include "catalogue/product_cache.h"
-#include "ui_common/message_box.h"
+#include "tryton/tryton_backend.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -86,11 +85,12 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
     lib.StartArguments = given.startArguments;
 
     accounts::RegisterWithLibrary();
-    InstallStartDialogs();
+    tryton::RegisterTrytonBackend();
+    if (!SettleCompany(lib))
+        return 1;
 
     std::unique_ptr<MainWindow> mainWindow;
-    addonlib::StartHooks hooks = addonlib::StartHooksInUse();
-    hooks.openMainWindow = [&mainWindow, &run, &lib] {
+    {
         // The window is built and painted before the products can be read; the load's memory is taken meanwhile.
         addonlib::HeapWarmUp warmUp(
             addonlib::HeapWarmUp::ForCacheFile(QFileInfo(catalogue::CacheFileName(lib)).size()));
@@ -98,14 +98,7 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
         if (run.windowMade)
             run.windowMade(*mainWindow);
         mainWindow->Load([&warmUp] { warmUp.finish(); });
-    };
-    hooks.reportError = [](const QString& text) {
-        ui_common::MessageBox::show(nullptr, addonlib::Lib().AddOnTitle, text, addonlib::MessageIcon::Critical);
-    };
-    addonlib::SetStartHooks(std::move(hooks));
-
-    if (!addonlib::StartAddOn(lib))
-        return 1;
+    }
     // The window may already have been closed while its products loaded; then there is nothing left to run.
     const int code = lib.MainWindowLoaded ? QApplication::exec() : 0;
     addonlib::WipeSecret(lib.UserPassword);

@@ -17,8 +17,8 @@ struct ProgramRun
     std::function<void(MainWindow&)> windowMade;
 };
 
-// The whole program: the command line, the application, the add-on's identity handed to the library, the library's
-// start (which opens the main window) and the window's event loop. Returns the process's exit code.
+// The whole program: the command line, the application, the add-on's identity handed to the library, the start
+// (the company, the sign-in, the options), the main window and its event loop. Returns the process's exit code.
 int RunProgram(int argc, char* argv[], const ProgramRun& run);
 
 } // namespace app

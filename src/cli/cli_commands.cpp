@@ -245,8 +245,10 @@ int AutoSplitCommand(const GlobalOptions& global, bool dryRun, bool yes, Console
             result = engine.AutoSplitDryRun(products);
             if (!global.json) {
                 for (const split::PlanRow& planned : result.plan) {
-                    WriteLine(console.out, planned.parent + u'\t' + QString::number(planned.parentQty) + u'\t' +
-                                               planned.child + u'\t' + QString::number(planned.childQty));
+                    // A step of a chain is indented two blanks for each level it stands above the row it serves.
+                    WriteLine(console.out, QString(2 * planned.chainLevel, u' ') + planned.parent + u'\t' +
+                                               QString::number(planned.parentQty) + u'\t' + planned.child + u'\t' +
+                                               QString::number(planned.childQty));
                 }
             }
         } else {

@@ -10,7 +10,7 @@
 #include "addonlib/lib.h"
 #include "addonlib/secret_memory.h"
 #include "addonlib/settings.h"
-#include "addonlib/start_addon.h"
+#include "addonlib/company_paths.h"
 #include "catalogue/product_cache.h"
 #include "options/option_defaults.h"
 
@@ -29,7 +29,7 @@ namespace {
 // would give the command line options and a cache of its own, and leave the program a last path it cannot find.
 QString AbsoluteDataPath(const QString& path)
 {
-    if (path.isEmpty() || !QDir::isRelativePath(path))
+    if (path.isEmpty() || !QDir::isRelativePath(path) || accounts::IsRemoteDataPath(path))
         return path;
     return QDir::cleanPath(QDir::current().absoluteFilePath(path));
 }
@@ -81,7 +81,7 @@ int CompanySession::open(Purpose purpose, Products products)
     if (path.trimmed().isEmpty())
         return fail(
             QStringLiteral("No company data has been chosen. Give the folder of the company data with --data."));
-    if (!accounts::CompanyStore::Exists(path)) {
+    if (!accounts::HoldsCompanyData(path)) {
         return fail(QStringLiteral("There is no company data in \"%1\". Check the folder given with --data.")
                         .arg(QDir::toNativeSeparators(path)));
     }

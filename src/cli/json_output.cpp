@@ -239,6 +239,8 @@ QJsonObject PlanObject(const split::PlanRow& row)
         {QStringLiteral("child_qty"), row.childQty},
         {QStringLiteral("child_level_before"), row.childLevelBefore},
         {QStringLiteral("child_level_after"), row.childLevelAfter},
+        // The plan row (from 1) of the split a step of a chain feeds.
+        {QStringLiteral("via"), row.via ? QJsonValue(*row.via) : QJsonValue(QJsonValue::Null)},
     };
 }
 

@@ -68,7 +68,7 @@ std::string HistoryJson(const split::HistoryPair& pair);
 // {"messages", "log", "status"}: the result of split and auto-split.
 QJsonObject SplitResult(const std::vector<ReportedMessage>& messages, const std::vector<split::LogRow>& log,
                         const QString& status);
-// The seven user options by their command-line names written in snake case ("min_length"), each the text stored.
+// The options a user sets, by their command-line names written in snake case ("min_length"), each the text stored.
 QJsonObject OptionsObject(const addonlib::OptionArray& options);
 
 void Print(std::ostream& out, const QJsonDocument& document);

@@ -14,6 +14,7 @@ const std::vector<OptionName>& OptionNames()
         {QStringLiteral("calculate-cost"), addonlib::Option::CalculateCost, OptionName::Kind::Flag},
         {QStringLiteral("free-stock"), addonlib::Option::UseFreeStock, OptionName::Kind::Flag},
         {QStringLiteral("reorder"), addonlib::Option::UseReorderLevel, OptionName::Kind::Flag},
+        {QStringLiteral("chains"), addonlib::Option::SplitThroughChains, OptionName::Kind::Flag},
     };
     return names;
 }

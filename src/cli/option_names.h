@@ -11,7 +11,7 @@
 
 namespace cli {
 
-// The seven options a user edits, by the names the command line gives them, in the options dialog's order.
+// The options a user sets, by the names the command line gives them, in the options dialog's order.
 struct OptionName
 {
     enum class Kind {

@@ -18,12 +18,19 @@
 #include "addonlib/text_services.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -200,10 +207,21 @@ private:
 
 struct RowDecision
 {
-    enum class Verdict { Skip, Split, Overflow };
+    enum class Verdict {
+        Skip,
+        Split,
+        Overflow,
+        NoWholeQuantity // the parent has stock, but no whole number of its units within it gives whole child units
+    };
     Verdict verdict = Verdict::Skip;
     PlanRow split;
     QString problem; // why an Overflow row stops the run
+    // For a child that is short, with a factor above 0: the parent's stock that a full top-up needs, and what it has
+    // (a chain tops the parent up by the difference).
+    bool childShort = false;
+    bool parentFound = false;
+    qint64 parentNeeded = 0;
+    qint64 parentStock = 0;
 };
 
 RowDecision Overflow(const QString& problem)
@@ -224,6 +242,62 @@ qint64 ParentUnitsNeeded(qint64 shortfall, qint64 factor)
 {
     return (shortfall + factor - 1) / factor;
 }
+
+// A factor as the fraction it is, in lowest terms: units of the child for every `per` units of the parent. A whole
+// factor has per 1. Only a whole number of these blocks gives a whole number of both products, so the child
+// quantity posted is always exactly factor x parent quantity.
+struct ExactFactor
+{
+    qint64 units = 0;
+    qint64 per = 1;
+};
+
+// The decimal text of a factor that is not whole, as the fraction it writes (1.5 is 3 per 2, 0.25 is 1 per 4);
+// empty when the text is not plain decimal digits that give the value read (an exponent, too many digits).
+std::optional<ExactFactor> FractionOf(const QString& text, double value)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && t[i] == u'+')
+        ++i;
+    qint64 numerator = 0;
+    qint64 denominator = 1;
+    int digits = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == u'.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < u'0' || c > u'9')
+            break;
+        if (++digits > 18)
+            return std::nullopt;
+        numerator = numerator * 10 + (c.unicode() - u'0');
+        if (point)
+            denominator *= 10;
+    }
+    if (i < t.size() && (t[i] == u'e' || t[i] == u'E'))
+        return std::nullopt;
+    if (numerator <= 0)
+        return std::nullopt;
+    const qint64 common = std::gcd(numerator, denominator);
+    const ExactFactor factor{numerator / common, denominator / common};
+    const double written = static_cast<double>(factor.units) / static_cast<double>(factor.per);
+    if (std::abs(written - value) > std::abs(value) * 1e-12)
+        return std::nullopt;
+    return factor;
+}
+
+// What the child's figures are measured against: the options' rule for the row's own child, or, for a step of a
+// chain, the quantity in stock the parent further down must reach.
+struct Aim
+{
+    bool useFreeStock = false;
+    bool useReorderLevel = false;
+    std::optional<qint64> target;
+};
 
 // A child's figures as the run works with them.
 struct ChildFigures
@@ -246,6 +320,16 @@ std::optional<ChildFigures> FiguresOf(const StockLevels& child, bool useFreeStoc
     if (!FitsQuantity(level))
         return std::nullopt;
     return ChildFigures{stock, level};
+}
+
+std::optional<ChildFigures> FiguresOf(const StockLevels& child, const Aim& aim)
+{
+    if (!aim.target)
+        return FiguresOf(child, aim.useFreeStock, aim.useReorderLevel);
+    const std::optional<qint32> inStock = addonlib::RoundToInt32(child.inStock);
+    if (!inStock)
+        return std::nullopt;
+    return ChildFigures{*inStock, *inStock - *aim.target};
 }
 
 bool IsSameStockCodeUtf8(std::string_view a, std::string_view b)
@@ -307,58 +391,102 @@ private:
 
 // One row of the table, in the order the run takes it: the child's level first, the parent only when the child is
 // short, so a scan of products that are all in stock costs one look-up each.
-RowDecision DecideRow(const catalogue::ProductRow& row, LevelSource& levels, bool useFreeStock, bool useReorderLevel)
+RowDecision DecideCodes(const QString& factorCell, const catalogue::RowCodes& codes, LevelSource& levels,
+                        const Aim& aim)
 {
-    // The codes the row was built from; a row that does not hold them, or that splits into itself, cannot be split.
-    const std::optional<catalogue::RowCodes> codes = catalogue::CodesOfRow(row);
-    if (!codes || addonlib::IsSameStockCode(codes->parent, codes->child))
+    // A row that splits into itself cannot be split.
+    if (addonlib::IsSameStockCode(codes.parent, codes.child))
         return {};
-    const QString& childCode = codes->child;
-    const QString& parentCode = codes->parent;
+    const QString& childCode = codes.child;
+    const QString& parentCode = codes.parent;
 
     ChildFigures figures;
     if (const std::optional<StockLevels> child = levels.Read(childCode)) {
-        const std::optional<ChildFigures> read = FiguresOf(*child, useFreeStock, useReorderLevel);
+        const std::optional<ChildFigures> read = FiguresOf(*child, aim);
         if (!read)
             return Overflow(LevelTooLarge(childCode));
         figures = *read;
+    } else if (aim.target) {
+        return {}; // a parent further down that the data does not hold cannot take what a chain would bring it
     }
     const qint64 childLevel = figures.level;
     const qint64 childStock = figures.stock;
 
-    const QString factorText = addonlib::CodeFromText(row.Factor);
+    const QString factorText = addonlib::CodeFromText(factorCell);
     const double factorValue = addonlib::Val(factorText);
-    const std::optional<qint32> factor = addonlib::RoundToInt32(factorValue);
-    if (childLevel >= 0 || !(factorValue > 0) || (factor && *factor <= 0))
+    if (childLevel >= 0 || !(factorValue > 0))
         return {};
-    if (!factor) {
-        return Overflow(u"The split factor %1 of %2 is larger than the largest quantity that can be posted "
-                        u"(2147483647), so %3 cannot be topped up from it. Nothing was posted for it and the products "
-                        u"after it were not examined."_s.arg(factorText, parentCode, childCode));
+    // A whole factor is worked as it always was; one that is not whole as the fraction it writes.
+    std::optional<ExactFactor> factor;
+    if (std::nearbyint(factorValue) == factorValue) {
+        const std::optional<qint32> whole = addonlib::RoundToInt32(factorValue);
+        if (!whole) {
+            return Overflow(u"The split factor %1 of %2 is larger than the largest quantity that can be posted "
+                            u"(2147483647), so %3 cannot be topped up from it. Nothing was posted for it and the "
+                            u"products after it were not examined."_s.arg(factorText, parentCode, childCode));
+        }
+        factor = ExactFactor{*whole, 1};
+    } else {
+        factor = FractionOf(factorText, factorValue);
     }
 
-    const qint64 unitsNeeded = ParentUnitsNeeded(-childLevel, *factor);
-    qint64 parentStock = 0;
+    RowDecision decision;
+    decision.childShort = true;
     if (const std::optional<StockLevels> parent = levels.Read(parentCode)) {
         const std::optional<qint32> rounded = addonlib::RoundToInt32(parent->inStock);
         if (!rounded)
             return Overflow(LevelTooLarge(parentCode));
-        parentStock = *rounded;
+        decision.parentStock = *rounded;
+        decision.parentFound = true;
     }
-    const qint64 parentQty = parentStock < 1 ? 0 : std::min(unitsNeeded, parentStock);
-    if (parentQty == 0)
-        return {};
+    const qint64 parentStock = decision.parentStock;
+    if (!factor) {
+        // A factor no fraction can be made of gives no quantity that is sure to be whole.
+        if (parentStock >= 1)
+            decision.verdict = RowDecision::Verdict::NoWholeQuantity;
+        decision.parentNeeded = parentStock; // nothing a chain brings would help
+        return decision;
+    }
 
-    const qint64 childQty = *factor * parentQty;
-    if (childQty > kLargestQuantity) {
-        return Overflow(u"Splitting %1 of %2 would create %3 of %4, more than the largest quantity that can be posted "
-                        u"(2147483647). Nothing was posted for it and the products after it were not examined."_s.arg(
-                            addonlib::NumberText(parentQty), parentCode, addonlib::NumberText(childQty), childCode));
+    // Whole blocks of `per` parents, each making `units` children: as many as cover the shortfall, as many as the
+    // parent's stock holds at most.
+    const qint64 blocksNeeded = ParentUnitsNeeded(-childLevel, factor->units);
+    decision.parentNeeded = blocksNeeded > std::numeric_limits<qint64>::max() / factor->per
+                                ? std::numeric_limits<qint64>::max()
+                                : blocksNeeded * factor->per;
+    const qint64 blocksHeld = parentStock < 1 ? 0 : parentStock / factor->per;
+    const qint64 blocks = std::min(blocksNeeded, blocksHeld);
+    if (parentStock < 1)
+        return decision;
+    if (blocks == 0) {
+        decision.verdict = RowDecision::Verdict::NoWholeQuantity;
+        return decision;
     }
-    return {RowDecision::Verdict::Split,
-            {parentCode, static_cast<qint32>(parentQty), childCode, static_cast<qint32>(childQty), childStock,
-             childStock + childQty},
-            {}};
+    const qint64 parentQty = blocks * factor->per;
+    if (blocks > kLargestQuantity / factor->units) {
+        return Overflow(
+            u"Splitting %1 of %2 would create %3 of %4, more than the largest quantity that can be posted "
+            u"(2147483647). Nothing was posted for it and the products after it were not examined."_s.arg(
+                addonlib::NumberText(parentQty), parentCode,
+                blocks <= std::numeric_limits<qint64>::max() / factor->units
+                    ? addonlib::NumberText(blocks * factor->units)
+                    : addonlib::NumberText(static_cast<double>(blocks) * static_cast<double>(factor->units)),
+                childCode));
+    }
+    const qint64 childQty = blocks * factor->units;
+    decision.verdict = RowDecision::Verdict::Split;
+    decision.split = PlanRow(parentCode, static_cast<qint32>(parentQty), childCode, static_cast<qint32>(childQty),
+                             childStock, childStock + childQty);
+    return decision;
+}
+
+RowDecision DecideRow(const catalogue::ProductRow& row, LevelSource& levels, const Aim& aim)
+{
+    // The codes the row was built from; a row that does not hold them cannot be split.
+    const std::optional<catalogue::RowCodes> codes = catalogue::CodesOfRow(row);
+    if (!codes)
+        return {};
+    return DecideCodes(row.Factor, *codes, levels, aim);
 }
 
 } // namespace
@@ -372,6 +500,232 @@ catalogue::ProductRowTable TableOf(const std::vector<catalogue::ProductRow>& row
     for (std::size_t r = 1; r < rows.size(); ++r)
         table.append(rows[r]);
     return table;
+}
+
+// How far up a chain Auto Split goes: a chain longer than this is more likely split texts that went wrong than
+// packaging, and each level costs a pair.
+constexpr qint32 kChainDepth = 8;
+
+// A stock code's hash as the look-up matches codes: letter case of a to z does not count.
+std::uint32_t CodeHash(std::string_view code)
+{
+    std::uint32_t hash = 2166136261u;
+    for (char c : code) {
+        hash ^= static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+// For a product, the first row of the table (in table order) that splits into it: the row that tops it up. Made
+// on the first question, so a run that never walks a chain never reads the table twice. An open table of row numbers
+// and hashes, the codes themselves read from the table where two hashes meet: a table of a hundred thousand rows is
+// indexed in a few milliseconds, in one block of memory.
+class FeederIndex
+{
+public:
+    FeederIndex(const catalogue::ProductRowTable& rows, qint32 lastRow)
+        : m_rows(rows)
+        , m_lastRow(lastRow)
+    {}
+
+    // 0 when no row has the product as its child.
+    qint32 feederOf(const QString& code)
+    {
+        if (m_slots.empty())
+            make();
+        // Codes are nearly always short and plain ASCII: those are looked up without a copy on the heap.
+        std::array<char, 64> ascii{};
+        std::string_view key;
+        QByteArray utf8;
+        if (code.size() <= static_cast<qsizetype>(ascii.size()) &&
+            std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+            std::transform(code.cbegin(), code.cend(), ascii.begin(),
+                           [](QChar c) { return static_cast<char>(c.unicode()); });
+            key = std::string_view(ascii.data(), static_cast<std::size_t>(code.size()));
+        } else {
+            utf8 = code.toUtf8();
+            key = std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        }
+        return find(key, CodeHash(key));
+    }
+
+private:
+    struct Slot
+    {
+        std::uint32_t hash = 0;
+        qint32 row = 0; // 0: empty
+    };
+
+    std::string_view childOf(qint32 row) const
+    {
+        const std::optional<catalogue::RowCodeViews> codes = catalogue::CodesOfRow(m_rows, row);
+        return codes ? codes->child : std::string_view();
+    }
+
+    qint32 find(std::string_view key, std::uint32_t hash) const
+    {
+        for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& slot = m_slots[i];
+            if (slot.row == 0)
+                return 0;
+            if (slot.hash == hash && IsSameStockCodeUtf8(childOf(slot.row), key))
+                return slot.row;
+        }
+    }
+
+    void make()
+    {
+        std::size_t size = 16;
+        while (size < 2 * static_cast<std::size_t>(std::max<qint32>(m_lastRow, 1)))
+            size *= 2;
+        m_slots.assign(size, Slot{});
+        m_mask = size - 1;
+        for (qint32 r = 1; r <= m_lastRow; ++r) {
+            const std::optional<catalogue::RowCodeViews> codes = catalogue::CodesOfRow(m_rows, r);
+            if (!codes)
+                continue;
+            const std::uint32_t hash = CodeHash(codes->child);
+            // Rows are taken in table order, so a child met again keeps its first row.
+            for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+                Slot& slot = m_slots[i];
+                if (slot.row == 0) {
+                    slot = {hash, r};
+                    break;
+                }
+                if (slot.hash == hash && IsSameStockCodeUtf8(childOf(slot.row), codes->child))
+                    break;
+            }
+        }
+    }
+
+    const catalogue::ProductRowTable& m_rows;
+    qint32 m_lastRow;
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+};
+
+// The levels a row and the chain above it are read on, each record looked up once: nothing is posted in between.
+class RememberedLevels : public LevelSource
+{
+public:
+    explicit RememberedLevels(LevelSource& levels)
+        : m_levels(levels)
+    {
+        m_known.reserve(4);
+    }
+
+    std::optional<StockLevels> Read(const QString& code) override
+    {
+        for (const auto& [known, levels] : m_known) {
+            if (known == code)
+                return levels;
+        }
+        std::optional<StockLevels> levels = m_levels.Read(code);
+        m_known.emplace_back(code, levels);
+        return levels;
+    }
+
+private:
+    LevelSource& m_levels;
+    std::vector<std::pair<QString, std::optional<StockLevels>>> m_known;
+};
+
+// What the chains of a run met that the user should know: each loop and the depth bound, each said once.
+struct ChainNotes
+{
+    QStringList text;
+    std::unordered_set<std::string> loops;
+    bool depthSaid = false;
+};
+
+// One step of a chain: the row that tops up a parent further down, the quantity in stock that parent must reach,
+// and how far up the step is.
+struct ChainStep
+{
+    qint32 row = 0;
+    qint64 target = 0;
+    qint32 level = 0;
+    RowDecision decision; // on the levels the chain was read on
+};
+
+void NotePassedOver(std::vector<QString>& passedOver, const catalogue::ProductRow& row)
+{
+    const std::optional<catalogue::RowCodes> codes = catalogue::CodesOfRow(row);
+    if (!codes)
+        return;
+    const auto same = [&](const QString& known) { return addonlib::IsSameStockCode(known, codes->parent); };
+    if (std::none_of(passedOver.begin(), passedOver.end(), same))
+        passedOver.push_back(codes->parent);
+}
+
+// Reads the chain above a row whose parent has too little stock, bottom up, into chain (nearest step first); each
+// step's target is the stock its child needs for the step below to be whole. Empty, or what stops the run.
+std::optional<QString> WalkChain(const catalogue::RowCodes& codes, const RowDecision& decision,
+                                 const catalogue::ProductRowTable& rows, FeederIndex& feeders, LevelSource& levels,
+                                 const Aim& rowAim, ChainNotes& notes, std::vector<ChainStep>& chain)
+{
+    // The products on the chain, from the row's child up.
+    std::array<QString, kChainDepth + 2> path{codes.child, codes.parent};
+    std::size_t onPath = 2;
+    qint64 need = decision.parentNeeded;
+    for (qint32 level = 1;; ++level) {
+        const QString& product = path[onPath - 1];
+        const qint32 feeder = feeders.feederOf(product);
+        if (feeder == 0)
+            break;
+        const std::optional<catalogue::RowCodeViews> views = catalogue::CodesOfRow(rows, feeder);
+        if (!views)
+            break;
+        const QString feederParent =
+            QString::fromUtf8(views->parent.data(), static_cast<qsizetype>(views->parent.size()));
+        if (level > kChainDepth) {
+            if (!notes.depthSaid) {
+                notes.depthSaid = true;
+                notes.text << u"Split through chains goes up at most %1 levels, and the chain above %2 is longer: "
+                              u"%3 was not split from %4 or anything above it."_s.arg(
+                                  QString::number(kChainDepth), codes.child, product, feederParent);
+            }
+            break;
+        }
+        const auto first = path.begin();
+        const auto last = path.begin() + static_cast<std::ptrdiff_t>(onPath);
+        const auto repeated = std::find_if(
+            first, last, [&](const QString& known) { return addonlib::IsSameStockCode(known, feederParent); });
+        if (repeated != last) {
+            // From the product met again down the chain to it again, as the split texts run.
+            QStringList loop{feederParent};
+            for (auto p = last; p != repeated;)
+                loop << *--p;
+            QStringList members = loop.mid(1);
+            for (QString& member : members)
+                member = member.toUpper();
+            members.sort();
+            if (notes.loops.insert(members.join(u' ').toStdString()).second) {
+                notes.text << u"The split texts of %1 go round in a loop (%2), so Split through chains went no "
+                              u"further up that chain than %3. Change one of those split texts so that the chain "
+                              u"has a top."_s.arg(QStringList(loop.mid(1)).join(u", "_s), loop.join(u" \u2192 "_s),
+                                                  product);
+            }
+            break;
+        }
+        const catalogue::RowCodes feederCodes{
+            feederParent, QString::fromUtf8(views->child.data(), static_cast<qsizetype>(views->child.size()))};
+        const Aim stepAim{rowAim.useFreeStock, rowAim.useReorderLevel, need};
+        RowDecision step = DecideCodes(rows.text(feeder, catalogue::Column::Factor), feederCodes, levels, stepAim);
+        if (step.verdict == RowDecision::Verdict::Overflow)
+            return step.problem;
+        if (!step.childShort)
+            break;
+        const bool enough = !step.parentFound || step.parentStock >= step.parentNeeded;
+        const qint64 parentNeeded = step.parentNeeded;
+        chain.push_back({feeder, need, level, std::move(step)});
+        if (enough)
+            break;
+        need = parentNeeded;
+        path[onPath++] = feederParent;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -459,11 +813,116 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                 if (dryRun)
                     reading.resume();
 
-                for (qint32 row = 1; row <= lastRow; ++row) {
+                const bool throughChains =
+                    addonlib::IsSet(m_company.OptionValues[addonlib::Option::SplitThroughChains]);
+                const Aim rowAim{useFreeStock, useReorderLevel, std::nullopt};
+                FeederIndex feeders(rows, lastRow);
+                ChainNotes notes;
+                bool stopped = false;
+
+                // Decides a split and posts it (a dry run: plans it). The run decides again inside the posting lock on
+                // levels read just before the postings, as the scan's may be older than another program's.
+                enum class Step { Posted, Passed, Stop };
+                // known: the row's decision on the levels read a moment ago, when nothing was posted since; a row
+                // it would not split is passed over without the lock.
+                const auto splitRow = [&](const catalogue::ProductRow& productRow, const Aim& aim, qint32 chainLevel,
+                                          const RowDecision* known) -> Step {
+                    if (known && known->verdict == RowDecision::Verdict::Skip)
+                        return Step::Passed;
+                    RowDecision decision;
+                    if (known)
+                        decision = *known;
+                    else if (dryRun)
+                        decision = DecideRow(productRow, *simulatedLevels, aim);
+                    else
+                        decision = DecideRow(productRow, *liveLevels, aim);
+                    if (decision.verdict == RowDecision::Verdict::Split && !dryRun) {
+                        // The record goes with its read snapshot, which later look-ups on this connection would go
+                        // on reading.
+                        reading.pause();
+                        liveLevels.reset();
+                        record = workSpace.CreateStockRecord();
+                        liveLevels = std::make_unique<LiveLevels>(*record);
+                        if (!posting.lock(kPostingLockWait)) {
+                            result.outcome = SplitOutcome::Locked;
+                            reportFailure(
+                                texts::WithReason(texts::AutoSplitStopped(), PostingLockedText(posting.errorText())));
+                            return Step::Stop;
+                        }
+                        decision = DecideRow(productRow, *liveLevels, aim);
+                    }
+                    if (decision.verdict == RowDecision::Verdict::NoWholeQuantity)
+                        NotePassedOver(result.passedOver, productRow);
+                    if (decision.verdict == RowDecision::Verdict::Skip ||
+                        decision.verdict == RowDecision::Verdict::NoWholeQuantity) {
+                        posting.unlock();
+                        return Step::Passed;
+                    }
+                    if (decision.verdict == RowDecision::Verdict::Overflow) {
+                        result.outcome = SplitOutcome::Overflow;
+                        reportFailure(decision.problem);
+                        return Step::Stop;
+                    }
+
+                    PlanRow split = decision.split;
+                    split.chainLevel = chainLevel;
+                    if (dryRun) {
+                        ++result.count;
+                        simulatedLevels->Apply(split);
+                        result.plan.push_back(split);
+                        return Step::Posted;
+                    }
+
+                    const QString factorText = addonlib::CodeFromText(productRow.Factor);
+                    if (const std::optional<QString> stale =
+                            checkParentNow(split.parent, split.child, [&](const catalogue::SplitInfo& now) {
+                                return now.factorText == factorText;
+                            })) {
+                        result.outcome = SplitOutcome::StaleProduct;
+                        reportFailure(texts::WithReason(texts::AutoSplitStopped(), *stale));
+                        return Step::Stop;
+                    }
+                    const std::optional<qint32> number = numbers.Next();
+                    if (!number) {
+                        result.outcome = SplitOutcome::NumberNotStored;
+                        reportFailure(texts::WithReason(texts::AutoSplitStopped(), numbers.problem()));
+                        return Step::Stop;
+                    }
+                    ++result.count;
+                    m_splitNumber = *number;
+                    const QString childQtyText = addonlib::NumberText(split.childQty);
+                    const QString parentQtyText = addonlib::NumberText(split.parentQty);
+                    const SplitOutcome outcome = PostSplitPair(
+                        split.parent, split.parentQty,
+                        QString(texts::SplitToCreate() + childQtyText + u' ' + split.child), split.child,
+                        split.childQty, QString(texts::CreatedBySplitting() + parentQtyText + u' ' + split.parent));
+                    posting.unlock();
+                    posted = true;
+                    if (outcome != SplitOutcome::Done) {
+                        result.outcome = outcome;
+                        return Step::Stop;
+                    }
+                    // Codes rather than display texts: the run has no product box to copy from.
+                    const LogRow logRow{parentQtyText, split.parent, childQtyText, split.child};
+                    result.log.push_back(logRow);
+                    result.plan.push_back(split);
+                    if (onLogRow)
+                        onLogRow(logRow);
+                    if (posting.othersWaiting())
+                        std::this_thread::sleep_for(kMakeRoom);
+                    return Step::Posted;
+                };
+
+                for (qint32 row = 1; row <= lastRow && !stopped; ++row) {
                     if (posted)
                         progress.show(row);
                     else
                         progress.set(row);
+                    // Between two pairs, never inside one: whoever asked to stop gets every pair whole.
+                    if (m_reporter.stopRequested()) {
+                        result.stopped = true;
+                        break;
+                    }
                     posted = false;
                     FirstLook look;
                     if (!dryRun) {
@@ -479,81 +938,76 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                     std::optional<LevelsAfterFirstLook> afterLook;
                     if (!dryRun)
                         afterLook.emplace(*liveLevels, look);
-                    LevelSource& levels =
+                    LevelSource& scanned =
                         dryRun ? static_cast<LevelSource&>(*simulatedLevels) : static_cast<LevelSource&>(*afterLook);
-                    RowDecision decision = DecideRow(productRow, levels, useFreeStock, useReorderLevel);
-                    if (decision.verdict == RowDecision::Verdict::Split && !dryRun) {
-                        // The scan's levels may be older than another program's postings: the row is decided again
-                        // inside the posting lock, on levels read afresh, just before its postings. The record goes
-                        // with its read snapshot, which later look-ups on this connection would go on reading.
-                        reading.pause();
-                        liveLevels.reset();
-                        record = workSpace.CreateStockRecord();
-                        liveLevels = std::make_unique<LiveLevels>(*record);
-                        if (!posting.lock(kPostingLockWait)) {
-                            result.outcome = SplitOutcome::Locked;
-                            reportFailure(
-                                texts::WithReason(texts::AutoSplitStopped(), PostingLockedText(posting.errorText())));
-                            break;
-                        }
-                        decision = DecideRow(productRow, *liveLevels, useFreeStock, useReorderLevel);
-                    }
-                    if (decision.verdict == RowDecision::Verdict::Skip) {
-                        posting.unlock();
+                    // A chain is read right after its row, on the same figures: each record is looked up once.
+                    std::optional<RememberedLevels> remembered;
+                    if (throughChains)
+                        remembered.emplace(scanned);
+                    LevelSource& levels = remembered ? static_cast<LevelSource&>(*remembered) : scanned;
+                    const std::optional<catalogue::RowCodes> rowCodes = catalogue::CodesOfRow(productRow);
+                    if (!rowCodes)
                         continue;
-                    }
+                    const RowDecision decision = DecideCodes(productRow.Factor, *rowCodes, levels, rowAim);
                     if (decision.verdict == RowDecision::Verdict::Overflow) {
                         result.outcome = SplitOutcome::Overflow;
                         reportFailure(decision.problem);
                         break;
                     }
 
-                    const PlanRow& split = decision.split;
-                    if (dryRun) {
-                        ++result.count;
-                        simulatedLevels->Apply(split);
-                        result.plan.push_back(split);
+                    // A parent with too little stock for the whole top-up is first topped up from its own parent,
+                    // and that one from its own, as far up as needed: the chain is read here, bottom up, and its
+                    // steps are posted from the top down, each decided afresh as any row.
+                    std::vector<ChainStep> chain;
+                    if (throughChains && decision.childShort && decision.parentFound &&
+                        decision.parentStock < decision.parentNeeded) {
+                        const std::optional<QString> problem =
+                            WalkChain(*rowCodes, decision, rows, feeders, levels, rowAim, notes, chain);
+                        if (problem) {
+                            result.outcome = SplitOutcome::Overflow;
+                            reportFailure(*problem);
+                            break;
+                        }
+                    }
+                    if (chain.empty()) {
+                        if (decision.verdict == RowDecision::Verdict::NoWholeQuantity) {
+                            NotePassedOver(result.passedOver, productRow);
+                            continue;
+                        }
+                        if (decision.verdict != RowDecision::Verdict::Split)
+                            continue;
+                        stopped = splitRow(productRow, rowAim, 0, &decision) == Step::Stop;
                         continue;
                     }
 
-                    const QString factorText = addonlib::CodeFromText(productRow.Factor);
-                    if (const std::optional<QString> stale =
-                            checkParentNow(split.parent, split.child, [&](const catalogue::SplitInfo& now) {
-                                return now.factorText == factorText;
-                            })) {
-                        result.outcome = SplitOutcome::StaleProduct;
-                        reportFailure(texts::WithReason(texts::AutoSplitStopped(), *stale));
-                        break;
+                    // Until a step posts, the levels the chain was read on still hold.
+                    std::vector<std::size_t> postedSteps;
+                    for (auto step = chain.rbegin(); step != chain.rend() && !stopped; ++step) {
+                        const Aim stepAim{useFreeStock, useReorderLevel, step->target};
+                        const RowDecision* known = postedSteps.empty() ? &step->decision : nullptr;
+                        // A step that would not split is passed over without making its row.
+                        if (known && known->verdict == RowDecision::Verdict::Skip)
+                            continue;
+                        const Step done = splitRow(rows.row(step->row), stepAim, step->level, known);
+                        if (done == Step::Stop)
+                            stopped = true;
+                        else if (done == Step::Posted)
+                            postedSteps.push_back(result.plan.size() - 1);
                     }
-                    const std::optional<qint32> number = numbers.Next();
-                    if (!number) {
-                        result.outcome = SplitOutcome::NumberNotStored;
-                        reportFailure(texts::WithReason(texts::AutoSplitStopped(), numbers.problem()));
-                        break;
+                    if (!stopped) {
+                        const Step done = splitRow(productRow, rowAim, 0, postedSteps.empty() ? &decision : nullptr);
+                        if (done == Step::Stop)
+                            stopped = true;
+                        else if (done == Step::Posted)
+                            postedSteps.push_back(result.plan.size() - 1);
                     }
-                    ++result.count;
-                    m_splitNumber = *number;
-                    const QString childQtyText = addonlib::NumberText(split.childQty);
-                    const QString parentQtyText = addonlib::NumberText(split.parentQty);
-                    const SplitOutcome outcome = PostSplitPair(
-                        split.parent, split.parentQty,
-                        QString(texts::SplitToCreate() + childQtyText + u' ' + split.child), split.child,
-                        split.childQty, QString(texts::CreatedBySplitting() + parentQtyText + u' ' + split.parent));
-                    posting.unlock();
-                    posted = true;
-                    if (outcome != SplitOutcome::Done) {
-                        result.outcome = outcome;
-                        break;
-                    }
-                    // Codes rather than display texts: the run has no product box to copy from.
-                    const LogRow logRow{parentQtyText, split.parent, childQtyText, split.child};
-                    result.log.push_back(logRow);
-                    result.plan.push_back(split);
-                    if (onLogRow)
-                        onLogRow(logRow);
-                    if (posting.othersWaiting())
-                        std::this_thread::sleep_for(kMakeRoom);
+                    // Each step feeds the next one posted of its chain, the row's own split last.
+                    for (std::size_t i = 0; i + 1 < postedSteps.size(); ++i)
+                        result.plan[postedSteps[i]].via = static_cast<qint32>(postedSteps[i + 1] + 1);
                 }
+                if (!notes.text.isEmpty())
+                    tell(AutoSplitConfirmationTitle(), notes.text.join(texts::NewLine() + texts::NewLine()),
+                         addonlib::MessageIcon::Information);
                 posting.unlock();
                 numbers.GiveBack();
                 // The record belongs to the connection; it goes before the connection does.
@@ -573,7 +1027,7 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
     std::reverse(result.log.begin(), result.log.end());
 
     m_reporter.setProgressValue(0);
-    m_reporter.showStatus(dryRun ? AutoSplitDryRunCountText(result.count) : AutoSplitCountText(result.count));
+    m_reporter.showStatus(AutoSplitStatusText(result.count, result.passedOver, dryRun));
     m_reporter.SetBusy(false);
     m_reporter.setWaiting(false);
     m_reporter.readyForNextProduct();

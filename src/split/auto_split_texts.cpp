@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace split {
@@ -37,12 +39,31 @@ QString AutoSplitConfirmationText(const addonlib::OptionArray& options)
         QString(c + u"and attempt to split enough parent stock to"_s),
         QString(u"bring their "_s + b + u"stock levels back up to "_s + d),
     };
+    if (addonlib::IsSet(options[addonlib::Option::SplitThroughChains]))
+        return QStringList(lines + QStringList{u"Parents that are short are first split from their own parents."_s})
+            .join(texts::NewLine());
     return lines.join(texts::NewLine());
 }
 
 QString AutoSplitCountText(qint64 count)
 {
     return addonlib::NumberText(count) + (count == 1 ? u" Product was split"_s : u" Products were split"_s);
+}
+
+QString AutoSplitStatusText(qint64 count, const std::vector<QString>& passedOver, bool dryRun)
+{
+    const QString counted = dryRun ? AutoSplitDryRunCountText(count) : AutoSplitCountText(count);
+    if (passedOver.empty())
+        return counted;
+    // A status bar has room for a few names; the rest are counted.
+    constexpr std::size_t kNamed = 3;
+    QStringList names;
+    for (std::size_t i = 0; i < std::min(kNamed, passedOver.size()); ++i)
+        names << passedOver[i];
+    QString named = names.join(u", "_s);
+    if (passedOver.size() > kNamed)
+        named += u" and %1 more"_s.arg(passedOver.size() - kNamed);
+    return counted + u"; passed over (no whole quantity in stock splits into whole units): "_s + named;
 }
 
 } // namespace split

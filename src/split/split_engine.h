@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace accounts {
@@ -41,14 +42,33 @@ struct LogRow
 // One split of Auto Split: what the run posted, or what a dry run says it would post.
 struct PlanRow
 {
+    PlanRow() = default;
+    PlanRow(QString parentCode, qint32 parentQuantity, QString childCode, qint32 childQuantity, qint64 levelBefore,
+            qint64 levelAfter, std::optional<qint32> feeds = std::nullopt, qint32 level = 0)
+        : parent(std::move(parentCode))
+        , parentQty(parentQuantity)
+        , child(std::move(childCode))
+        , childQty(childQuantity)
+        , childLevelBefore(levelBefore)
+        , childLevelAfter(levelAfter)
+        , via(feeds)
+        , chainLevel(level)
+    {}
+
     QString parent; // the parent code as the product table gives it
     qint32 parentQty = 0;
     QString child;
     qint32 childQty = 0;
     // The child's stock as the run judges it at this row's turn (in stock, less allocated when option 9 is "Y";
-    // the re-order level is the mark it aims for, not part of it), and after the split's Adjustment In.
+    // the re-order level is the mark it aims for, not part of it), and after the split's Adjustment In. For a step
+    // of a chain the child is a parent further down, and its level is its quantity in stock.
     qint64 childLevelBefore = 0;
     qint64 childLevelAfter = 0;
+    // A step that tops up a parent through a chain: the position (from 1) in the plan of the split it feeds, which
+    // comes after it; empty for a row split for its own child.
+    std::optional<qint32> via;
+    // How far up its chain the step is: 0 for the row's own split, 1 for the split that fills its parent, and so on.
+    qint32 chainLevel = 0;
 
     friend bool operator==(const PlanRow&, const PlanRow&) = default;
 };
@@ -91,8 +111,14 @@ struct AutoSplitResult
     qint32 count = 0;
     // The split-log rows of the run, newest first (empty for a dry run).
     std::vector<LogRow> log;
-    // The splits that were posted (run) or would be posted (dry run), in the order of the table.
+    // The splits that were posted (run) or would be posted (dry run), in the order of the table; with Split through
+    // chains, the steps of a chain come just before the row they serve, from the top of the chain down.
     std::vector<PlanRow> plan;
+    // The reporter asked to stop and the run ended before the row after its last pair; the pairs above are whole.
+    bool stopped = false;
+    // The parents of rows passed over because no whole number of their units, within their stock, gives a whole
+    // number of the child (a factor that is not whole), in the order met; the status text names them.
+    std::vector<QString> passedOver;
 };
 
 // One interrupted split pair as the recovery found it in the accounts data, and what it did (or would do) about it.
@@ -133,10 +159,13 @@ enum class RecoveryMode { Run, DryRun };
 
 // Texts of an Auto Split, shared by the main window and the command line.
 QString AutoSplitConfirmationTitle(); // "Auto Split"
-// The five lines of the confirmation for options 9 and 10 of the option values given, joined by CR LF.
+// The five lines of the confirmation for options 9 and 10 of the option values given, joined by CR LF, and a sixth
+// when Split through chains is "Y".
 QString AutoSplitConfirmationText(const addonlib::OptionArray& options);
 // "0 Products were split", "1 Product was split".
 QString AutoSplitCountText(qint64 count);
+// The count text of a run (or of a dry run), followed by the parents it passed over for want of a whole quantity.
+QString AutoSplitStatusText(qint64 count, const std::vector<QString>& passedOver, bool dryRun);
 // What a dry run says: "0 Products would be split", "1 Product would be split".
 QString AutoSplitDryRunCountText(qint64 count);
 
@@ -225,6 +254,10 @@ public:
     // was found, the user is told in one message what and what was done. Never throws.
     RecoveryResult RecoverInterruptedPairs(RecoveryMode mode);
 
+    // The caller reads the product list again whenever a split finds a product changed since the list was read (the
+    // main window does): the message then says so rather than ask the user to refresh it.
+    void SetProductListReadAgainOnChange(bool readAgain) { m_listReadAgainOnChange = readAgain; }
+
     // Only for measuring what the journal costs: without it a pair cut short by a crash cannot be finished.
     void SetJournalEnabled(bool enabled) { m_journalEnabled = enabled; }
 
@@ -235,6 +268,8 @@ private:
     AutoSplitResult autoSplit(const catalogue::ProductRowTable& rows, qint64 rowsHeld, qint32 productCount,
                               AutoMode mode, const LogRowSink& onLogRow);
     void reportFailure(const QString& text);
+    // What a message about a product changed since the list was read tells the user to do.
+    QString afterListChanged() const;
     // A message to the user; while messages are held, it waits until they are let go.
     void tell(const QString& title, const QString& text, addonlib::MessageIcon icon);
 
@@ -284,6 +319,7 @@ private:
     std::vector<HeldMessage> m_heldMessages;
 
     bool m_journalEnabled = true;
+    bool m_listReadAgainOnChange = false;
     std::unique_ptr<accounts::SplitJournal> m_journal;
     QString m_journalPath;
     // The parent as checkParentNow last read it: its last purchase price goes into the pair's record for the cost.

@@ -2,8 +2,8 @@
 
 #include "accounts/company_store.h"
 #include "accounts/object_model.h"
+#include "addonlib/addon_state.h"
 #include "addonlib/company_context.h"
-#include "addonlib/start_addon.h"
 #include "support/company_fixture.h"
 #include "support/test_environment.h"
 
@@ -384,27 +384,18 @@ TEST_F(SdoLinkTest, PriceTextUsesTheCompanysCostPriceDecimals)
     EXPECT_EQ(accounts::SdoPriceText(opened.connection.get(), 1.2345), QStringLiteral("1.23"));
 }
 
-TEST_F(SdoLinkTest, RegisteringTellsTheLibraryAboutCompanyData)
+TEST_F(SdoLinkTest, RegisteringTellsTheLibraryTheCompanyNames)
 {
-    bool chooserCalled = false;
-    addonlib::StartHooks hooks;
-    hooks.choosePath = [&](addonlib::AddOnState&) { return chooserCalled = true; };
-    addonlib::SetStartHooks(hooks);
-
     accounts::RegisterWithLibrary();
     EXPECT_EQ(addonlib::DataPathTitle(folder()), QStringLiteral("Brevane Demo Ltd"));
     EXPECT_EQ(addonlib::DataPathTitle(env.path(QStringLiteral("Other Co"))), QStringLiteral("Other Co"));
+}
 
-    const addonlib::StartHooks& inUse = addonlib::StartHooksInUse();
-    ASSERT_TRUE(inUse.holdsCompanyData && inUse.needsSignIn && inUse.choosePath);
-    EXPECT_TRUE(inUse.holdsCompanyData(folder()));
-    EXPECT_FALSE(inUse.holdsCompanyData(env.path(QStringLiteral("Other Co"))));
-    EXPECT_FALSE(inUse.needsSignIn(folder()));
+TEST_F(SdoLinkTest, ACompanyNeedsASignInOnceItHasAUser)
+{
+    EXPECT_FALSE(accounts::NeedsSignIn(folder()));
     testing_support::AddUser(folder(), QStringLiteral("Manager"), kPassword);
-    EXPECT_TRUE(inUse.needsSignIn(folder()));
-    addonlib::AddOnState state;
-    inUse.choosePath(state);
-    EXPECT_TRUE(chooserCalled);
+    EXPECT_TRUE(accounts::NeedsSignIn(folder()));
 }
 
 TEST_F(SdoLinkTest, DamagedDataHasNoCompanyNameAndNeedsNoSignIn)

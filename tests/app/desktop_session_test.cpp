@@ -1,16 +1,19 @@
 // The window on a real desktop: an X server (Xvfb) with a window manager (openbox) that maps windows in its own
 // time, as a user's desktop does. The start-up load must be on the screen, painted, before it reads its first
 // record, and closing the program's window must end its process at once, also with an update check still waiting
-// on the network.
+// on the network, and in the middle of Auto Split, after a whole pair.
 
 #include "app/update_window.h"
 #include "main_window_fixture.h"
 
 #include "support/work_space_doubles.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -19,6 +22,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,6 +120,37 @@ int runTool(const QStringList& arguments, QString* output = nullptr)
     return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
 }
 
+// Runs one of the build's programs to its end; its standard output.
+QByteArray runProgram(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
+{
+    QProcess process;
+    process.start(QStringLiteral(STOCKSPLIT_BIN_DIR "/") + program, arguments);
+    process.waitForFinished(60000);
+    if (exitCode != nullptr)
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return process.readAllStandardOutput();
+}
+
+// The pairs Auto Split would post now.
+int pairsToSplit(const QString& company)
+{
+    const QByteArray out =
+        runProgram(QStringLiteral("stocksplit-cli"), {QStringLiteral("--data"), company, QStringLiteral("--json"),
+                                                      QStringLiteral("auto-split"), QStringLiteral("--dry-run")});
+    return QJsonDocument::fromJson(out).object().value(QStringLiteral("count")).toInt(-1);
+}
+
+// The program's visible window of that caption, once it is there.
+QString windowOf(const QProcess& program, const QString& caption)
+{
+    QString window;
+    runTool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--all"),
+             QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(program.processId()),
+             QStringLiteral("--name"), caption},
+            &window);
+    return window.section(u'\n', 0, 0);
+}
+
 } // namespace
 
 class DesktopSessionTest : public QObject
@@ -125,6 +160,7 @@ class DesktopSessionTest : public QObject
 private slots:
     void startUpLoadIsOnTheScreenBeforeItsFirstRecord();
     void closingTheWindowEndsTheProgramAtOnce();
+    void closingTheWindowDuringAutoSplitEndsItAfterAWholePair();
 };
 
 void DesktopSessionTest::startUpLoadIsOnTheScreenBeforeItsFirstRecord()
@@ -208,6 +244,94 @@ void DesktopSessionTest::closingTheWindowEndsTheProgramAtOnce()
     qInfo("window closed to process ended: %lld ms", sinceClosed.elapsed());
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
+}
+
+void DesktopSessionTest::closingTheWindowDuringAutoSplitEndsItAfterAWholePair()
+{
+    testing_support::TestEnvironment env;
+    const QString company = env.path(QStringLiteral("company"));
+    // Some thousands of short children, each topped up by a pair of its own: the run lasts seconds.
+    int exitCode = -1;
+    runProgram(QStringLiteral("stocksplit-data"),
+               {QStringLiteral("generate"), company, QStringLiteral("--records"), QStringLiteral("40000"),
+                QStringLiteral("--splittable-every"), QStringLiteral("2")},
+               &exitCode);
+    QCOMPARE(exitCode, 0);
+    addonlib::AddOnState& lib = addonlib::Lib();
+    lib.DataPath = company;
+    lib.OptionValues = testing_support::TestOptions();
+    addonlib::SaveOptionValues(lib);
+    const int toSplit = pairsToSplit(company);
+    QVERIFY2(toSplit > 1000, qPrintable(QString::number(toSplit)));
+    // The start-up load marks its end in the settings.
+    addonlib::WriteSetting(QStringLiteral("Crashed"), QStringLiteral("Y"));
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(STOCKSPLIT_BIN_DIR "/stocksplit"), {QStringLiteral("--data"), company});
+    QVERIFY(program.waitForStarted());
+    const QString window = windowOf(program, QStringLiteral("^Torvikss v"));
+    QVERIFY(!window.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(addonlib::ReadSetting(QStringLiteral("Crashed"), QString()), QStringLiteral("N"), 30000);
+
+    // Menu, Auto Split, Yes, as a user would: the Menu button's place is the one a window of this program has here.
+    app::MainWindow probe;
+    probe.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&probe));
+    probe.hide();
+    auto* menuButton = probe.findChild<QWidget*>(QStringLiteral("cmdMenu"));
+    QVERIFY(menuButton != nullptr);
+    const QPoint menuAt = menuButton->mapTo(&probe, menuButton->rect().center());
+    QCOMPARE(runTool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window, QStringLiteral("mousemove"),
+                      QStringLiteral("--sync"), QStringLiteral("--window"), window, QString::number(menuAt.x()),
+                      QString::number(menuAt.y())}),
+             0);
+    // The menu opens at the pointer: what the screen shows just beside it changes once the menu is there.
+    const QRect besidePointer(QCursor::pos() + QPoint(4, 4), QSize(40, 16));
+    const auto screenBeside = [&] {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, besidePointer.x(), besidePointer.y(), besidePointer.width(), besidePointer.height())
+            .toImage();
+    };
+    const QImage beforeMenu = screenBeside();
+    QCOMPARE(runTool({QStringLiteral("click"), QStringLiteral("1")}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(screenBeside() != beforeMenu, 15000);
+    QCOMPARE(runTool({QStringLiteral("key"), QStringLiteral("s")}), 0);
+    QVERIFY(!windowOf(program, QStringLiteral("^Auto Split$")).isEmpty());
+    QCOMPARE(runTool({QStringLiteral("key"), QStringLiteral("y")}), 0);
+    // The run has posted its first pairs.
+    QTRY_VERIFY_WITH_TIMEOUT(testing_support::Transactions(company).size() >= 4, 30000);
+
+    // The window manager's own close, as Alt+F4 or the title bar's cross gives it.
+    QCOMPARE(runTool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window, QStringLiteral("key"),
+                      QStringLiteral("alt+F4")}),
+             0);
+    QElapsedTimer sinceClosed;
+    sinceClosed.start();
+    QVERIFY(program.waitForFinished(120000));
+    qInfo("window closed during Auto Split to process ended: %lld ms", sinceClosed.elapsed());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+
+    // Every pair whole (an Adjustment Out and an Adjustment In under one reference), nothing left for the
+    // recovery, and the run stopped well before its end.
+    std::map<QString, std::vector<int>> typesByReference;
+    for (const testing_support::TranRow& posting : testing_support::Transactions(company))
+        typesByReference[posting.reference].push_back(posting.type);
+    QVERIFY(!typesByReference.empty());
+    for (const auto& [reference, types] : typesByReference)
+        QVERIFY2(types == (std::vector<int>{2, 1}), qPrintable(reference));
+    const int posted = static_cast<int>(typesByReference.size());
+    qInfo("pairs posted before the stop: %d of %d", posted, toSplit);
+    QCOMPARE(pairsToSplit(company), toSplit - posted);
+    QVERIFY(posted < toSplit);
+    runProgram(QStringLiteral("stocksplit-cli"),
+               {QStringLiteral("--data"), company, QStringLiteral("recover"), QStringLiteral("--dry-run")}, &exitCode);
+    QCOMPARE(exitCode, 0);
+    runProgram(QStringLiteral("stocksplit-data"), {QStringLiteral("check"), company}, &exitCode);
+    QCOMPARE(exitCode, 0);
 }
 
 int main(int argc, char* argv[])

@@ -81,8 +81,16 @@ void MainWindowCompanyTest::anotherPathReloadsEverything()
     lib.DataPath = t.companyPath;
     lib.OptionValues = options;
 
+    // A product is chosen when the company changes.
+    t.typeProduct(QStringLiteral("case1"));
+    QCOMPARE(t.window->selectedRow(), 1);
     t.dialogLog.onPath = [&] { addonlib::Lib().DataPath = other; };
     t.window->changeDataPath();
+    // It was the other company's: row 1 is another product here.
+    QCOMPARE(t.window->selectedRow(), 0);
+    QCOMPARE(t.txtProd()->text(), QString());
+    QCOMPARE(t.lblProd()->text(), QString());
+    QVERIFY(!t.cmdSplit()->isEnabled());
     QCOMPARE(t.lviMain()->topLevelItemCount(), 0);
     QVERIFY(t.lviMain()->isVisible());
     QCOMPARE(t.dialogLog.options, 0);

@@ -89,6 +89,8 @@ private slots:
     void theListFromTheKeyboard();
     void doubleClickChoosesTheEntry();
     void rightClickOpensTheMenu();
+    void longLinesKeepTheirFactorAndChild_data();
+    void longLinesKeepTheirFactorAndChild();
 };
 
 void MainWindowSearchTest::typedLettersArriveInUpperCase()
@@ -368,22 +370,36 @@ void MainWindowSearchTest::rowsOfAnEarlierLoadCannotBeSelected()
     WindowUnderTest t(testing_support::StandardStock(), optionsWith(QStringLiteral("N"), QStringLiteral("4")));
     t.load();
     QCOMPARE(t.window->catalogue().ProductCount(), 3);
+    t.typeProduct(QStringLiteral("case1"));
+    QCOMPARE(t.window->selectedRow(), 1);
 
     // The company vanishes: the reload reaches no accounts data, so the count is 0 while the old rows remain.
     QVERIFY(QDir(t.companyPath).removeRecursively());
     t.window->refreshProducts();
     QCOMPARE(t.window->catalogue().ProductCount(), 0);
     QCOMPARE(t.window->statusText(2), QStringLiteral("There are 0 Splittable Products"));
-
-    t.typeProduct(QStringLiteral("case"));
-    auto* list = t.control<QListView>("lstProd");
-    QVERIFY(list->isVisible());
-    const QRect first = list->visualRect(list->model()->index(0, 0));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
-    QCOMPARE(t.txtProd()->text(), QStringLiteral("CASE12 - Case of 12 widgets (12 x EACH)"));
+    // The product chosen before is gone with its list, and the disabled Split says why.
+    QCOMPARE(t.window->selectedRow(), 0);
+    QCOMPARE(t.txtProd()->text(), QString());
     QCOMPARE(t.lblProd()->text(), QString());
-    QCOMPARE(t.lblQty()->text(), QString());
     QVERIFY(!t.cmdSplit()->isEnabled());
+    QVERIFY(t.cmdSplit()->toolTip().contains(QStringLiteral("could not be read")));
+
+    // The old rows are found no more.
+    t.typeProduct(QStringLiteral("case"));
+    QVERIFY(!t.control<QListView>("lstProd")->isVisible());
+    t.typeProduct(QStringLiteral("case1"));
+    QCOMPARE(t.window->selectedRow(), 0);
+    QCOMPARE(t.txtProd()->text(), QStringLiteral("CASE1"));
+    QVERIFY(!t.cmdSplit()->isEnabled());
+
+    // Once the list can be read again, Split is the selection's as ever.
+    testing_support::CreateCompany(t.companyPath, testing_support::StandardStock());
+    t.window->refreshProducts();
+    QCOMPARE(t.cmdSplit()->toolTip(), QString());
+    t.typeProduct(QStringLiteral("case1"));
+    QCOMPARE(t.window->selectedRow(), 1);
+    QVERIFY(t.cmdSplit()->isEnabled());
 }
 
 void MainWindowSearchTest::hundredThousandMatchesFillTheListAtOnce()
@@ -550,6 +566,40 @@ void MainWindowSearchTest::rightClickOpensTheMenu()
     QTRY_VERIFY(menu->isVisible());
     menu->hide();
     QCOMPARE(opened, 1);
+}
+
+void MainWindowSearchTest::longLinesKeepTheirFactorAndChild_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("kept"); // what the line as drawn ends with
+    QTest::newRow("fits") << QStringLiteral("BOX6 - Box (6 x GADGET)") << QStringLiteral("BOX6 - Box (6 x GADGET)");
+    QTest::newRow("long description")
+        << QStringLiteral("CASE-LEMONADE - Case of traditional cloudy lemonade in glass bottles, 24 to a case "
+                          "(24 x LEMONADE-330ML)")
+        << QStringLiteral("(24 x LEMONADE-330ML)");
+    QTest::newRow("no factor at the end") << QStringLiteral("CASE-LEMONADE - Case of traditional cloudy lemonade in "
+                                                            "glass bottles, twenty-four to a case, for the trade")
+                                          << QStringLiteral("for the trade");
+}
+
+void MainWindowSearchTest::longLinesKeepTheirFactorAndChild()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, kept);
+    WindowUnderTest t;
+    t.load();
+    t.typeProduct(QStringLiteral("case"));
+    auto* list = t.control<QListView>("lstProd");
+    QVERIFY(list->isVisible());
+    QVERIFY(qobject_cast<app::MatchLineDelegate*>(list->itemDelegate()) != nullptr);
+    const QFontMetrics metrics = list->fontMetrics();
+    const int width = list->viewport()->width();
+    const QString drawn = app::FitMatchLine(line, metrics, width);
+    QVERIFY2(metrics.horizontalAdvance(drawn) <= width, qPrintable(drawn));
+    QVERIFY2(drawn.endsWith(kept), qPrintable(drawn));
+    QVERIFY2(drawn.startsWith(line.left(line.indexOf(u' '))), qPrintable(drawn));
+    if (metrics.horizontalAdvance(line) <= width)
+        QCOMPARE(drawn, line);
 }
 
 QTEST_MAIN(MainWindowSearchTest)

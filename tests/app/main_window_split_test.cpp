@@ -73,6 +73,7 @@ private slots:
     void autoSplitConfirmation();
     void autoSplitAnsweredNoDoesNothing();
     void autoSplitLogsEachPairAsItIsPosted();
+    void closingTheWindowStopsAutoSplitAfterThePairUnderWay();
 };
 
 void MainWindowSplitTest::splitPostsThePairAndLogsItAtTheTop()
@@ -384,6 +385,38 @@ void MainWindowSplitTest::autoSplitLogsEachPairAsItIsPosted()
     QCOMPARE(QtyInStock(t.companyPath, QStringLiteral("GADGET")).value_or(0), 5.0);
     QVERIFY(!addonlib::Lib().Busy);
     QCOMPARE(t.window->focusWidget(), t.txtProd());
+}
+
+void MainWindowSplitTest::closingTheWindowStopsAutoSplitAfterThePairUnderWay()
+{
+    std::vector<StockRow> stock = testing_support::StandardStock();
+    stock[3].qtyInStock = -30; // EACH, topped up from CASE12 first
+    stock[4].qtyInStock = -1;  // GADGET, from BOX6 after it
+    WindowUnderTest t(stock);
+    t.load();
+
+    // The window closes between the first pair's Adjustment Out and its Adjustment In.
+    ScopedInjection watch;
+    watch->onUpdate = [&](int type) {
+        if (type == 1 && t.window->isVisible())
+            t.window->close();
+    };
+    t.window->runAutoSplit();
+
+    // That pair is whole; the next one was never begun.
+    const std::vector<testing_support::TranRow> postings = Transactions(t.companyPath);
+    QCOMPARE(postings.size(), std::size_t(2));
+    QCOMPARE(postings[0].stockCode, QStringLiteral("CASE12"));
+    QCOMPARE(postings[1].stockCode, QStringLiteral("EACH"));
+    QCOMPARE(postings[1].reference, postings[0].reference);
+    QCOMPARE(QtyInStock(t.companyPath, QStringLiteral("GADGET")).value_or(0), -1.0);
+    QCOMPARE(t.lviMain()->topLevelItemCount(), 1);
+    QCOMPARE(t.logRow(0), (QStringList{QStringLiteral("3"), QStringLiteral("CASE12"), QStringLiteral("36"),
+                                       QStringLiteral("EACH")}));
+    QCOMPARE(t.window->statusText(2),
+             QStringLiteral("Auto Split stopped when the window was closed: 1 Product was split"));
+    QVERIFY(!addonlib::Lib().Busy);
+    QCOMPARE(MessageBox::shown().size(), std::size_t(1)); // the confirmation, nothing after it
 }
 
 QTEST_MAIN(MainWindowSplitTest)

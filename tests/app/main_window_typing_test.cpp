@@ -62,6 +62,8 @@ private slots:
     void typingOnAfterOneMatchGoesIntoTheBox_data();
     void typingOnAfterOneMatchGoesIntoTheBox();
     void backspaceAfterOneMatchEditsTheSearch();
+    void editingKeysAfterOneMatchEditTheSearch_data();
+    void editingKeysAfterOneMatchEditTheSearch();
     void typingOnAfterAListChoiceGoesIntoTheBox();
     void enterAndAClickStillSplit();
     void splitReachedByTheUserTakesItsKeys();
@@ -113,6 +115,37 @@ void MainWindowTypingTest::backspaceAfterOneMatchEditsTheSearch()
     QCOMPARE(t.txtProd()->text(), QStringLiteral("TA"));
     QCOMPARE(t.window->focusWidget(), t.txtProd());
     QCOMPARE(t.window->selectedRow(), 0);
+    QVERIFY(Transactions(t.companyPath).empty());
+}
+
+void MainWindowTypingTest::editingKeysAfterOneMatchEditTheSearch_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("box"); // after "tape", the keys and "xy"
+
+    QTest::newRow("select all") << QKeySequence(QKeySequence::SelectAll) << QStringLiteral("XY");
+    QTest::newRow("word delete") << QKeySequence(Qt::CTRL | Qt::Key_Backspace) << QStringLiteral("XY");
+    QTest::newRow("Home") << QKeySequence(Qt::Key_Home) << QStringLiteral("XYTAPE");
+    QTest::newRow("End") << QKeySequence(Qt::Key_End) << QStringLiteral("TAPEXY");
+    QTest::newRow("Shift+Left") << QKeySequence(Qt::SHIFT | Qt::Key_Left) << QStringLiteral("TAPXY");
+    QTest::newRow("Shift+Home") << QKeySequence(Qt::SHIFT | Qt::Key_Home) << QStringLiteral("XY");
+}
+
+void MainWindowTypingTest::editingKeysAfterOneMatchEditTheSearch()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, box);
+
+    WindowUnderTest t(DemoStock());
+    t.load();
+    startTyping(t);
+    typeAtTheFocus(QStringLiteral("tape"));
+    QCOMPARE(t.window->focusWidget(), t.cmdSplit());
+    QTest::keySequence(focused(), keys);
+    typeAtTheFocus(QStringLiteral("xy"));
+
+    QCOMPARE(t.txtProd()->text(), box);
+    QCOMPARE(t.window->focusWidget(), t.txtProd());
     QVERIFY(Transactions(t.companyPath).empty());
 }
 

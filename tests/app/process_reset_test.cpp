@@ -5,7 +5,6 @@
 #include "addonlib/file_services.h"
 #include "addonlib/lib.h"
 #include "addonlib/process_state.h"
-#include "addonlib/start_addon.h"
 #include "support/company_fixture.h"
 #include "support/test_environment.h"
 #include "ui_common/file_dialog.h"
@@ -25,9 +24,6 @@ private slots:
         testing_support::TestEnvironment env;
         addonlib::Lib().DataPath = env.path(QStringLiteral("company"));
         addonlib::Lib().Busy = true;
-        addonlib::StartHooks hooks;
-        hooks.holdsCompanyData = [](const QString&) { return true; };
-        addonlib::SetStartHooks(hooks);
         addonlib::SetCompanyNameReader([](const QString&) { return QStringLiteral("Named Ltd"); });
         const QString file = env.path(QStringLiteral("numbered.txt"));
         QVERIFY(addonlib::OpenForOutput(file, addonlib::FreeFile()));
@@ -47,7 +43,6 @@ private slots:
 
         QVERIFY(addonlib::Lib().DataPath.isEmpty());
         QVERIFY(!addonlib::Lib().Busy);
-        QVERIFY(!addonlib::StartHooksInUse().holdsCompanyData);
         QCOMPARE(addonlib::DataPathTitle(env.path(QStringLiteral("Acme"))), QStringLiteral("Acme"));
         QCOMPARE(addonlib::FreeFile(), 1);
         QVERIFY(ui_common::MessageBox::shown().empty());

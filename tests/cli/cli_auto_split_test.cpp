@@ -19,16 +19,21 @@ StockRow Row(const char* code, const char* splitInfo, double inStock)
                               QString::fromLatin1(splitInfo), inStock, 1);
 }
 
-// A row of the plan, with the child's level before and after its split.
-QJsonObject Planned(const char* parent, int parentQty, const char* child, int childQty, int before, int after)
+// A row of the plan, with the child's level before and after its split, and for a step of a chain the plan row
+// (from 1) of the split it feeds.
+QJsonObject Planned(const char* parent, int parentQty, const char* child, int childQty, int before, int after,
+                    std::optional<int> via = std::nullopt)
 {
-    return QJsonObject{
-        {QStringLiteral("parent"), QString::fromLatin1(parent)}, {QStringLiteral("parent_qty"), parentQty},
-        {QStringLiteral("child"), QString::fromLatin1(child)},   {QStringLiteral("child_qty"), childQty},
-        {QStringLiteral("child_level_before"), before},          {QStringLiteral("child_level_after"), after}};
+    return QJsonObject{{QStringLiteral("parent"), QString::fromLatin1(parent)},
+                       {QStringLiteral("parent_qty"), parentQty},
+                       {QStringLiteral("child"), QString::fromLatin1(child)},
+                       {QStringLiteral("child_qty"), childQty},
+                       {QStringLiteral("child_level_before"), before},
+                       {QStringLiteral("child_level_after"), after},
+                       {QStringLiteral("via"), via ? QJsonValue(*via) : QJsonValue(QJsonValue::Null)}};
 }
 
-// The plan as postings can show it: without the levels.
+// The plan as postings can show it: without the levels and the chains.
 QJsonArray WithoutLevels(const QJsonArray& plan)
 {
     QJsonArray rows;
@@ -36,6 +41,7 @@ QJsonArray WithoutLevels(const QJsonArray& plan)
         QJsonObject object = row.toObject();
         object.remove(QStringLiteral("child_level_before"));
         object.remove(QStringLiteral("child_level_after"));
+        object.remove(QStringLiteral("via"));
         rows.append(object);
     }
     return rows;
@@ -62,6 +68,7 @@ struct PlanCase
     const char* name;
     std::vector<StockRow> rows;
     QJsonArray plan;
+    bool chains = false; // Split through chains set
 };
 
 class AutoSplitPlanTest : public CliTest, public ::testing::WithParamInterface<PlanCase>
@@ -72,6 +79,9 @@ class AutoSplitPlanTest : public CliTest, public ::testing::WithParamInterface<P
 TEST_P(AutoSplitPlanTest, DryRunPlanIsWhatTheRunPosts)
 {
     createCompany(GetParam().rows);
+    if (GetParam().chains) {
+        ASSERT_EQ(RunCommand(on({"options", "chains=Y"})).code, 0);
+    }
 
     const cli_testing::Run dry = RunCommand(on({"--json", "auto-split", "--dry-run"}));
     ASSERT_EQ(dry.code, 0) << dry.err;
@@ -114,7 +124,20 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"Chain",
                  {Row("PALLET", "4 x CASE", 1), Row("CASE", "12 x EACH", -2), Row("EACH", "", -30)},
                  {Planned("PALLET", 1, "CASE", 4, -2, 2), Planned("CASE", 2, "EACH", 24, -30, -6)}},
-        PlanCase{"NothingShort", {Row("CASE12", "12 x EACH", 10), Row("EACH", "", 0)}, {}}),
+        PlanCase{"NothingShort", {Row("CASE12", "12 x EACH", 10), Row("EACH", "", 0)}, {}},
+        // Through chains: with no case in stock a pallet is split first, then the case; a box with too few is
+        // filled from a crate first. Each step feeds the split after it.
+        PlanCase{"ThroughChains",
+                 {Row("CASE", "12 x EACH", 0), Row("EACH", "", -5), Row("PALLET", "40 x CASE", 2),
+                  Row("BOX", "6 x UNIT", 1), Row("CRATE", "10 x BOX", 1), Row("UNIT", "", -20)},
+                 {Planned("PALLET", 1, "CASE", 40, 0, 40, 2), Planned("CASE", 1, "EACH", 12, -5, 7),
+                  Planned("CRATE", 1, "BOX", 10, 1, 11, 4), Planned("BOX", 4, "UNIT", 24, -20, 4)},
+                 true},
+        // The same company without the option: only what the rows' own parents hold.
+        PlanCase{"SameCompanyWithoutChains",
+                 {Row("CASE", "12 x EACH", 0), Row("EACH", "", -5), Row("PALLET", "40 x CASE", 2),
+                  Row("BOX", "6 x UNIT", 1), Row("CRATE", "10 x BOX", 1), Row("UNIT", "", -20)},
+                 {Planned("BOX", 1, "UNIT", 6, -20, -14)}}),
     [](const ::testing::TestParamInfo<PlanCase>& param) { return std::string(param.param.name); });
 
 // --yes has answered the question and a dry run asks none: neither prints it, nor keeps it among the messages.
@@ -168,6 +191,29 @@ TEST_F(CliTest, AutoSplitAsksOnATerminal)
     EXPECT_EQ(confirmed.code, 0) << confirmed.err;
     EXPECT_EQ(confirmed.out, "1\tCASE12\t12\tEACH\n");
     EXPECT_EQ(testing_support::Transactions(companyPath()).size(), 2u);
+}
+
+// Through chains the text plan indents each step two blanks a level above the row it serves, the question has its
+// one more line, and a cheese of 1.5 kg a wheel is split only in whole kilograms and named when it cannot be.
+TEST_F(CliTest, AutoSplitThroughChainsIndentsTheStepsAndSaysSoInTheQuestion)
+{
+    createCompany({Row("CASE", "12 x EACH", 0), Row("EACH", "", -5), Row("PALLET", "40 x CASE", 2),
+                   Row("WHEEL", "1.5 x KG", 1), Row("KG", "", -1)});
+    ASSERT_EQ(RunCommand(on({"options", "chains=Y"})).code, 0);
+
+    const cli_testing::Run dry = RunCommand(on({"auto-split", "--dry-run"}));
+    ASSERT_EQ(dry.code, 0) << dry.err;
+    EXPECT_EQ(dry.out, "  PALLET\t1\tCASE\t40\nCASE\t1\tEACH\t12\n");
+    EXPECT_TRUE(dry.errText().contains(QStringLiteral(
+        "2 Products would be split; passed over (no whole quantity in stock splits into whole units): WHEEL")))
+        << dry.err;
+
+    const cli_testing::Run declined = RunCommand(on({"auto-split"}), "\n", cli_testing::Terminal{true, {}});
+    EXPECT_TRUE(
+        declined.errText().contains(QStringLiteral("bring their stock levels back up to zero or a positive amount.\n"
+                                                   "Parents that are short are first split from their own parents.\n")))
+        << declined.err;
+    EXPECT_TRUE(testing_support::Transactions(companyPath()).empty());
 }
 
 // A refused posting stops the run and exits with 1; the splits before it stay posted.

@@ -132,6 +132,50 @@ INSTANTIATE_TEST_SUITE_P(Points, KillAtPointTest,
                                            KillPointCase{"AfterAnAdjustmentIn", "after-ai:3", false}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// A run through a chain killed between the postings of one of its steps: the recovery finishes that pair, and the
+// next run goes on from the levels as they are, splitting no pallet twice.
+class KillInAChainTest : public KillTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(KillInAChainTest, TheRecoveryFinishesTheStepAndTheNextRunGoesOn)
+{
+    testing_support::CreateCompany(company, {});
+    const auto stock = [](const char* code, const char* splitText, double inStock) {
+        testing_support::StockRow row;
+        row.code = QString::fromLatin1(code);
+        row.custom1 = QString::fromLatin1(splitText);
+        row.qtyInStock = inStock;
+        return row;
+    };
+    testing_support::AddStock(company,
+                              {stock("CASE", "12 x EACH", 0), stock("EACH", "", -5), stock("PALLET", "40 x CASE", 2)});
+    opening = testing_support::Levels(company);
+    ASSERT_EQ(RunCli(company, {QStringLiteral("options"), QStringLiteral("chains=Y")}).exitCode, 0);
+
+    const ProcessRun killed = RunCli(company, {QStringLiteral("auto-split"), QStringLiteral("--yes")},
+                                     {{QStringLiteral("STOCKSPLIT_KILL_AT"), QString::fromLatin1(GetParam())}});
+    ASSERT_TRUE(killed.killed) << Told(killed);
+    EXPECT_EQ(CheckLedger(company, opening).halfPairs, 1);
+    recoverAndCheck();
+
+    const ProcessRun next = RunCli(company, {QStringLiteral("auto-split"), QStringLiteral("--yes")});
+    EXPECT_EQ(next.exitCode, 0) << Told(next);
+    const std::map<QString, double> levels = testing_support::Levels(company);
+    EXPECT_EQ(levels.at(QStringLiteral("PALLET")), 1);
+    EXPECT_EQ(levels.at(QStringLiteral("CASE")), 39);
+    EXPECT_EQ(levels.at(QStringLiteral("EACH")), 7);
+    const LedgerCheck check = CheckLedger(company, opening);
+    EXPECT_TRUE(check.sound()) << Problems(check);
+    EXPECT_EQ(check.pairs, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, KillInAChainTest, ::testing::Values("after-ao:1", "after-ao:2"),
+                         [](const auto& testCase) {
+                             return std::string(testCase.param == std::string("after-ao:1") ? "TopStep"
+                                                                                            : "RowsOwnPair");
+                         });
+
 TEST_F(KillTest, RunsKilledAtRandomMomentsAreFinishedByTheRecovery)
 {
     // A fixed seed: the same moments on every run of the test, though what they hit depends on the machine's speed,

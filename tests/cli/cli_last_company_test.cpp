@@ -4,7 +4,7 @@
 #include "cli_testing.h"
 
 #include "addonlib/settings.h"
-#include "addonlib/start_addon.h"
+#include "addonlib/company_paths.h"
 
 namespace {
 

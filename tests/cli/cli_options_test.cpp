@@ -11,7 +11,7 @@ using cli_testing::CliTest;
 using cli_testing::RunCommand;
 
 const std::string kDefaults = "field=CUSTOM_1\ncache=Y\ndescriptions=Y\nmin-length=3\ncalculate-cost=Y\n"
-                              "free-stock=N\nreorder=N\n";
+                              "free-stock=N\nreorder=N\nchains=\n";
 
 addonlib::OptionArray StoredOptions(const QString& dataPath)
 {
@@ -53,7 +53,7 @@ TEST_F(CliTest, OptionsSetsValuesByName)
         RunCommand(on({"options", "field=custom_2", "min-length=4", "reorder=yes", "Calculate-Cost=n"}));
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "field=CUSTOM_2\ncache=Y\ndescriptions=Y\nmin-length=4\ncalculate-cost=N\n"
-                       "free-stock=N\nreorder=Y\n");
+                       "free-stock=N\nreorder=Y\nchains=\n");
 
     const addonlib::OptionArray stored = StoredOptions(companyPath());
     EXPECT_EQ(stored[addonlib::Option::SplitInfoField], QStringLiteral("CUSTOM_2"));
@@ -87,13 +87,13 @@ TEST_F(CliTest, OptionsFillsInTheAutoSplitSettingsOfOlderOptions)
 
     const cli_testing::Run run = RunCommand(on({"options"}));
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out,
-              "field=CUSTOM_3\ncache=\ndescriptions=\nmin-length=5\ncalculate-cost=\nfree-stock=N\nreorder=N\n");
+    EXPECT_EQ(run.out, "field=CUSTOM_3\ncache=\ndescriptions=\nmin-length=5\ncalculate-cost=\nfree-stock=N\nreorder=N\n"
+                       "chains=\n");
     EXPECT_TRUE(run.errText().contains(QStringLiteral("given the options dialog's defaults"))) << run.err;
 }
 
 // The keys are the command line's names in the snake case of every JSON key.
-TEST_F(CliTest, OptionsJsonIsAnObjectOfTheSevenNames)
+TEST_F(CliTest, OptionsJsonIsAnObjectOfTheOptionNames)
 {
     createCompany();
     const cli_testing::Run run = RunCommand(on({"--json", "options", "free-stock=Y"}));
@@ -104,8 +104,27 @@ TEST_F(CliTest, OptionsJsonIsAnObjectOfTheSevenNames)
                                                 {QStringLiteral("min_length"), QStringLiteral("3")},
                                                 {QStringLiteral("calculate_cost"), QStringLiteral("Y")},
                                                 {QStringLiteral("free_stock"), QStringLiteral("Y")},
-                                                {QStringLiteral("reorder"), QStringLiteral("N")}}))
+                                                {QStringLiteral("reorder"), QStringLiteral("N")},
+                                                {QStringLiteral("chains"), QString()}}))
         << run.out;
+}
+
+// Split through chains is a flag of the company's options like the other two of Auto Split, never set unless asked.
+TEST_F(CliTest, OptionsSetsSplitThroughChains)
+{
+    createCompany();
+    ASSERT_EQ(RunCommand(on({"options"})).code, 0);
+    EXPECT_NE(StoredOptions(companyPath())[addonlib::Option::SplitThroughChains], QStringLiteral("Y"));
+
+    const cli_testing::Run set = RunCommand(on({"--json", "options", "chains=Y"}));
+    ASSERT_EQ(set.code, 0) << set.err;
+    EXPECT_EQ(set.json().object().value(QStringLiteral("chains")).toString(), QStringLiteral("Y"));
+    EXPECT_EQ(StoredOptions(companyPath())[addonlib::Option::SplitThroughChains], QStringLiteral("Y"));
+
+    const cli_testing::Run off = RunCommand(on({"options", "chains=no"}));
+    ASSERT_EQ(off.code, 0) << off.err;
+    EXPECT_TRUE(QString::fromStdString(off.out).endsWith(QStringLiteral("reorder=N\nchains=N\n"))) << off.out;
+    EXPECT_EQ(StoredOptions(companyPath())[addonlib::Option::SplitThroughChains], QStringLiteral("N"));
 }
 
 } // namespace

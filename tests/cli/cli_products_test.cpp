@@ -2,7 +2,7 @@
 
 #include "addonlib/company_context.h"
 #include "addonlib/settings.h"
-#include "addonlib/start_addon.h"
+#include "addonlib/company_paths.h"
 #include "catalogue/product_cache.h"
 
 #include <QFile>

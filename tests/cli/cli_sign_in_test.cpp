@@ -2,7 +2,7 @@
 
 #include "addonlib/lib.h"
 #include "addonlib/settings.h"
-#include "addonlib/start_addon.h"
+#include "addonlib/company_paths.h"
 
 namespace {
 

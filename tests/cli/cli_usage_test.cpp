@@ -2,7 +2,7 @@
 
 #include "accounts/company_store.h"
 #include "addonlib/settings.h"
-#include "addonlib/start_addon.h"
+#include "addonlib/company_paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -119,8 +119,15 @@ zcat "$root/usr/share/doc/stocksplit/changelog.gz" | head -1 | grep -q "^stocksp
     fail "the change log's first entry is not $version"
 
 if command -v lintian >/dev/null; then
-    lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges' >&2
-    [[ ${PIPESTATUS[0]} -eq 0 ]] || fail "lintian found errors"
+    # With --info, so that the hardening tags (informational) are seen: every program must carry the distribution's
+    # hardening (fortified calls, stack protector, relro, bindnow).
+    lintian --info --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1
+    lintian_status=$?
+    grep -v 'running with root privileges' "$work/lintian.log" >&2
+    [[ $lintian_status -eq 0 ]] || fail "lintian found errors or warnings"
+    if grep -q 'hardening-' "$work/lintian.log"; then
+        fail "lintian finds programs built without the distribution's hardening: $(grep -o 'hardening-[a-z-]*.*' "$work/lintian.log" | sort -u | tr '\n' ' ')"
+    fi
 else
     echo "lintian is not installed: the package was not checked by it"
 fi

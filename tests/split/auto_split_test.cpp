@@ -444,12 +444,266 @@ INSTANTIATE_TEST_SUITE_P(
                      "after it were not examined."}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST_F(AutoSplitTest, FactorBelowOneNeverQualifiesAndAFractionalFactorRoundsToEven)
+// A factor that is not whole is worked as the fraction it is: the child quantity posted is always exactly factor x
+// parent quantity and whole, with the fewest parent units that cover the shortfall, within the parent's stock.
+struct FractionCase
 {
-    MakeCompany({Stock(u"HALF"_s, 10), Stock(u"TWOHALF"_s, 10), Stock(u"EACH"_s, -5)});
-    const split::AutoSplitResult result =
-        Run(Table({TableRow(u"HALF"_s, u"0.5"_s, u"EACH"_s), TableRow(u"TWOHALF"_s, u"2.5"_s, u"EACH"_s)}));
-    EXPECT_EQ(result.plan, (std::vector<PlanRow>{{u"TWOHALF"_s, 3, u"EACH"_s, 6, -5, 1}}));
+    const char* name;
+    const char* factor;
+    double parentStock;
+    double childInStock;
+    qint32 parentQty; // 0: nothing posted
+    qint32 childQty;
+    bool named; // passed over and named in the status text
+};
+
+class AutoSplitFractionTest : public AutoSplitTest, public ::testing::WithParamInterface<FractionCase>
+{
+};
+
+TEST_P(AutoSplitFractionTest, PostsExactlyFactorTimesParentAndNeverRounds)
+{
+    const FractionCase& c = GetParam();
+    MakeCompany({Stock(u"WHEEL"_s, c.parentStock, 12.60), Stock(u"KG"_s, c.childInStock, 8.40)});
+    const auto table = Table({TableRow(u"WHEEL"_s, QString::fromLatin1(c.factor), u"KG"_s)});
+    RecordingReporter dryReporter;
+    split::SplitEngine dryEngine(company, dryReporter);
+    const split::AutoSplitResult plan = dryEngine.AutoSplitDryRun(table, 1);
+    const split::AutoSplitResult result = Run(table);
+
+    EXPECT_EQ(result.outcome, SplitOutcome::Done);
+    EXPECT_TRUE(reporter.messages.empty());
+    EXPECT_EQ(plan.plan, result.plan);
+    const std::vector<testing_support::TranRow> rows = Trans();
+    if (c.parentQty == 0) {
+        EXPECT_TRUE(rows.empty());
+        EXPECT_EQ(result.count, 0);
+    } else {
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].quantity, c.parentQty);
+        EXPECT_EQ(rows[1].quantity, c.childQty);
+        EXPECT_EQ(rows[0].details, u"Split to create %1 KG"_s.arg(c.childQty));
+        EXPECT_EQ(rows[1].details, u"Created by Splitting %1 WHEEL"_s.arg(c.parentQty));
+        EXPECT_DOUBLE_EQ(Level(u"KG"_s), c.childInStock + c.childQty);
+        EXPECT_DOUBLE_EQ(Level(u"WHEEL"_s), c.parentStock - c.parentQty);
+    }
+    const QString count = c.parentQty == 0 ? u"0 Products were split"_s : u"1 Product was split"_s;
+    const QString named = u"; passed over (no whole quantity in stock splits into whole units): WHEEL"_s;
+    EXPECT_EQ(reporter.lastStatus(2), c.named ? QString(count + named) : count);
+    EXPECT_EQ(result.passedOver, c.named ? std::vector<QString>{u"WHEEL"_s} : std::vector<QString>{});
+    EXPECT_EQ(dryReporter.lastStatus(2),
+              QString((c.parentQty == 0 ? u"0 Products would be split"_s : u"1 Product would be split"_s) +
+                      (c.named ? named : QString())));
+    ExpectClosed();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Factors, AutoSplitFractionTest,
+    ::testing::Values(
+        // Rounded to 2, the cheese wheel of 1.5 kg made 4 kg of 3; now two wheels make exactly 3 kg.
+        FractionCase{"CheeseWheels", "1.5", 4, -3, 2, 3, false},
+        FractionCase{"CheeseWheelsOneKgShort", "1.5", 4, -1, 2, 3, false},
+        FractionCase{"CheeseWheelsPartlyCovered", "1.5", 3, -10, 2, 3, false},
+        // Rounded to 2, each case of 2.5 lost half a unit.
+        FractionCase{"TwoAndAHalf", "2.5", 10, -5, 2, 5, false},
+        FractionCase{"TwoAndAHalfMoreShort", "2.5", 10, -6, 4, 10, false},
+        // Rounded to 0, a factor below 1 never split; it now takes as many parents as one child needs.
+        FractionCase{"Half", "0.5", 10, -5, 10, 5, false},
+        FractionCase{"HalfWithAnOddStock", "0.5", 5, -5, 4, 2, false},
+        FractionCase{"ThreeQuartersInLowestTerms", "0.75", 25, -4, 8, 6, false},
+        // No whole number of parents within the stock gives whole children: passed over and named.
+        FractionCase{"OneWheelOfOneAndAHalf", "1.5", 1, -1, 0, 0, true},
+        FractionCase{"ThreeTenthsFromFive", "0.3", 5, -1, 0, 0, true},
+        // A parent without stock is passed over without a word, as for any factor; a child in stock needs nothing.
+        FractionCase{"NoWheels", "1.5", 0, -3, 0, 0, false}, FractionCase{"EnoughCheese", "1.5", 1, 0, 0, 0, false}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(AutoSplitTest, StatusNamesAFewOfThePassedOverAndCountsTheRest)
+{
+    EXPECT_EQ(split::AutoSplitStatusText(2, {}, false), u"2 Products were split"_s);
+    EXPECT_EQ(split::AutoSplitStatusText(1, {u"A"_s, u"B"_s}, true),
+              u"1 Product would be split; passed over (no whole quantity in stock splits into whole units): A, B"_s);
+    EXPECT_EQ(split::AutoSplitStatusText(0, {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s}, false),
+              u"0 Products were split; passed over (no whole quantity in stock splits into whole units): A, B, C "
+              u"and 2 more"_s);
+}
+
+// Split through chains: a parent with too little stock is first topped up from its own parent, up the chain, each
+// step an ordinary pair posted from the top down; with the option off the same companies post what they always did.
+struct ChainCase
+{
+    std::string name;
+    std::vector<testing_support::StockRow> stock;
+    std::vector<catalogue::ProductRow> rows;
+    std::vector<PlanRow> withChains;
+    std::vector<PlanRow> withoutChains;
+    std::map<QString, double> levelsWithChains;
+    QString message; // the one message of a run with chains, when it has one
+};
+
+// A chain of `levels` products L0 <- L1 <- ... <- Llevels, each one unit of the next; only the top and L0 have stock.
+ChainCase LongChain(std::string name, int levels, double topStock)
+{
+    ChainCase c{std::move(name), {}, {}, {}, {}, {}, {}};
+    for (int k = 0; k <= levels; ++k)
+        c.stock.push_back(Stock(u"L%1"_s.arg(k), k == 0 ? -1 : (k == levels ? topStock : 0)));
+    std::vector<catalogue::ProductRow> rows;
+    for (int k = 0; k < levels; ++k)
+        rows.push_back(TableRow(u"L%1"_s.arg(k + 1), u"1"_s, u"L%1"_s.arg(k)));
+    c.rows = Table(rows);
+    return c;
+}
+
+std::vector<ChainCase> ChainCases()
+{
+    std::vector<ChainCase> cases;
+    // No case in stock: a pallet is split into cases, then one case into the units.
+    cases.push_back({"PalletCaseEachWithNoCaseInStock",
+                     {Stock(u"PALLET"_s, 2, 480.0), Stock(u"CASE"_s, 0, 12.0), Stock(u"EACH"_s, -5)},
+                     Table({TableRow(u"CASE"_s, u"12"_s, u"EACH"_s), TableRow(u"PALLET"_s, u"40"_s, u"CASE"_s)}),
+                     {{u"PALLET"_s, 1, u"CASE"_s, 40, 0, 40, 2, 1}, {u"CASE"_s, 1, u"EACH"_s, 12, -5, 7}},
+                     {},
+                     {{u"PALLET"_s, 1}, {u"CASE"_s, 39}, {u"EACH"_s, 7}},
+                     {}});
+    // The case has some stock, not enough: the chain brings what is missing, and the row then splits it all.
+    cases.push_back({"CaseWithTooFew",
+                     {Stock(u"PALLET"_s, 5), Stock(u"CASE"_s, 1), Stock(u"EACH"_s, -30)},
+                     Table({TableRow(u"CASE"_s, u"12"_s, u"EACH"_s), TableRow(u"PALLET"_s, u"40"_s, u"CASE"_s)}),
+                     {{u"PALLET"_s, 1, u"CASE"_s, 40, 1, 41, 2, 1}, {u"CASE"_s, 3, u"EACH"_s, 36, -30, 6}},
+                     {{u"CASE"_s, 1, u"EACH"_s, 12, -30, -18}},
+                     {{u"PALLET"_s, 4}, {u"CASE"_s, 38}, {u"EACH"_s, 6}},
+                     {}});
+    // The top has too little: what it has comes down, and the row splits as far as that goes.
+    cases.push_back({"TopWithTooLittleStock",
+                     {Stock(u"PALLET"_s, 1), Stock(u"CASE"_s, 0), Stock(u"EACH"_s, -100)},
+                     Table({TableRow(u"CASE"_s, u"12"_s, u"EACH"_s), TableRow(u"PALLET"_s, u"4"_s, u"CASE"_s)}),
+                     {{u"PALLET"_s, 1, u"CASE"_s, 4, 0, 4, 2, 1}, {u"CASE"_s, 4, u"EACH"_s, 48, -100, -52}},
+                     {},
+                     {{u"PALLET"_s, 0}, {u"CASE"_s, 0}, {u"EACH"_s, 48 - 100}},
+                     {}});
+    // The case and its units both short: the chain fills the case for the units, and the case's own row, read
+    // afresh at its turn, finds it in stock; without chains only the case is topped up.
+    cases.push_back({"CaseAndItsUnitsBothShort",
+                     {Stock(u"PALLET"_s, 1), Stock(u"CASE"_s, -3), Stock(u"EACH"_s, -5)},
+                     Table({TableRow(u"CASE"_s, u"12"_s, u"EACH"_s), TableRow(u"PALLET"_s, u"40"_s, u"CASE"_s)}),
+                     {{u"PALLET"_s, 1, u"CASE"_s, 40, -3, 37, 2, 1}, {u"CASE"_s, 1, u"EACH"_s, 12, -5, 7}},
+                     {{u"PALLET"_s, 1, u"CASE"_s, 40, -3, 37}},
+                     {{u"PALLET"_s, 0}, {u"CASE"_s, 36}, {u"EACH"_s, 7}},
+                     {}});
+    // Of the rows that make the case, the first in table order tops it up, even when it has nothing to give.
+    cases.push_back({"FirstRowThatMakesTheParent",
+                     {Stock(u"EMPTY"_s, 0), Stock(u"PALLET"_s, 3), Stock(u"CASE"_s, 0), Stock(u"EACH"_s, -5)},
+                     Table({TableRow(u"CASE"_s, u"12"_s, u"EACH"_s), TableRow(u"EMPTY"_s, u"40"_s, u"CASE"_s),
+                            TableRow(u"PALLET"_s, u"40"_s, u"CASE"_s)}),
+                     {},
+                     {},
+                     {{u"PALLET"_s, 3}, {u"CASE"_s, 0}, {u"EACH"_s, -5}},
+                     {}});
+    // Two products that split into each other: the chain is cut where it comes back, said once for the run.
+    cases.push_back({"Loop",
+                     {Stock(u"A"_s, -1), Stock(u"B"_s, -3)},
+                     Table({TableRow(u"A"_s, u"2"_s, u"B"_s), TableRow(u"B"_s, u"2"_s, u"A"_s)}),
+                     {},
+                     {},
+                     {{u"A"_s, -1}, {u"B"_s, -3}},
+                     u"The split texts of A, B go round in a loop (B \u2192 A \u2192 B), so Split through chains "
+                     u"went no further up that chain than A. Change one of those split texts so that the chain has a "
+                     u"top."_s});
+    // Eight levels above the row are walked; a ninth is not, and the bound is said.
+    ChainCase eight = LongChain("EightLevelsAboveTheRow", 9, 1);
+    for (int k = 9; k >= 1; --k) {
+        eight.withChains.emplace_back(u"L%1"_s.arg(k), 1, u"L%1"_s.arg(k - 1), 1, k == 1 ? -1 : 0, k == 1 ? 0 : 1,
+                                      k == 1 ? std::nullopt : std::optional<qint32>(11 - k), k - 1);
+    }
+    for (int k = 0; k <= 9; ++k)
+        eight.levelsWithChains[u"L%1"_s.arg(k)] = 0;
+    cases.push_back(eight);
+    ChainCase deeper = LongChain("DeeperThanTheBound", 10, 5);
+    deeper.levelsWithChains = {{u"L0"_s, -1}, {u"L10"_s, 5}};
+    deeper.message = u"Split through chains goes up at most 8 levels, and the chain above L0 is longer: L9 was not "
+                     u"split from L10 or anything above it."_s;
+    cases.push_back(deeper);
+    return cases;
+}
+
+class AutoSplitChainTest : public AutoSplitTest, public ::testing::WithParamInterface<std::tuple<ChainCase, bool>>
+{
+};
+
+TEST_P(AutoSplitChainTest, PlansAndPostsEachStepAsAPairOfItsOwn)
+{
+    const ChainCase& c = std::get<0>(GetParam());
+    const bool chains = std::get<1>(GetParam());
+    MakeCompany(c.stock);
+    // Off is anything but "Y", as for every flag.
+    company.OptionValues[addonlib::Option::SplitThroughChains] = chains ? u"Y"_s : u"y"_s;
+    const std::vector<PlanRow>& expected = chains ? c.withChains : c.withoutChains;
+    const qint32 rowCount = static_cast<qint32>(c.rows.size()) - 1;
+
+    RecordingReporter dryReporter;
+    split::SplitEngine dryEngine(company, dryReporter);
+    const split::AutoSplitResult plan = dryEngine.AutoSplitDryRun(c.rows, rowCount);
+    EXPECT_EQ(plan.plan, expected);
+    EXPECT_TRUE(Trans().empty());
+    const split::AutoSplitResult result = Run(c.rows);
+    EXPECT_EQ(result.outcome, SplitOutcome::Done);
+    EXPECT_EQ(result.plan, expected);
+    EXPECT_EQ(result.count, static_cast<qint32>(expected.size()));
+    EXPECT_EQ(reporter.lastStatus(2), split::AutoSplitCountText(static_cast<qint64>(expected.size())));
+
+    // Every step is a pair of its own, with its own reference, in the plan's order, and in the log.
+    const std::vector<testing_support::TranRow> posted = Trans();
+    ASSERT_EQ(posted.size(), 2 * expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const QString reference = u"SPLIT%1"_s.arg(i + 1, 3, 10, QLatin1Char('0'));
+        EXPECT_EQ(posted[2 * i].stockCode, expected[i].parent);
+        EXPECT_EQ(posted[2 * i].quantity, expected[i].parentQty);
+        EXPECT_EQ(posted[2 * i].reference, reference);
+        EXPECT_EQ(posted[2 * i + 1].stockCode, expected[i].child);
+        EXPECT_EQ(posted[2 * i + 1].quantity, expected[i].childQty);
+        EXPECT_EQ(posted[2 * i + 1].reference, reference);
+    }
+    EXPECT_EQ(delivered.size(), expected.size());
+    if (chains) {
+        for (const auto& [code, level] : c.levelsWithChains)
+            EXPECT_EQ(Level(code), level) << code.toStdString();
+    }
+
+    // The chains' notes come once for the run (and for its dry run), and only with the option on.
+    const auto notes = [](const RecordingReporter& r) {
+        QStringList texts;
+        for (const Message& m : r.messages)
+            texts << m.text;
+        return texts;
+    };
+    const QStringList said = chains && !c.message.isEmpty() ? QStringList{c.message} : QStringList{};
+    EXPECT_EQ(notes(reporter), said);
+    EXPECT_EQ(notes(dryReporter), said);
+    if (!said.isEmpty()) {
+        EXPECT_EQ(reporter.messages[0].title, u"Auto Split"_s);
+        EXPECT_EQ(reporter.messages[0].icon, addonlib::MessageIcon::Information);
+    }
+    ExpectClosed();
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, AutoSplitChainTest,
+                         ::testing::Combine(::testing::ValuesIn(ChainCases()), ::testing::Bool()),
+                         [](const auto& testCase) {
+                             return std::get<0>(testCase.param).name +
+                                    (std::get<1>(testCase.param) ? "_WithChains" : "_WithoutChains");
+                         });
+
+TEST(AutoSplitConfirmationTest, ChainsAddOneLineOnlyWhenSet)
+{
+    addonlib::OptionArray options;
+    const QString without = split::AutoSplitConfirmationText(options);
+    for (const char* notSet : {"", "N", "y"}) {
+        options[addonlib::Option::SplitThroughChains] = QString::fromLatin1(notSet);
+        EXPECT_EQ(split::AutoSplitConfirmationText(options), without) << notSet;
+    }
+    options[addonlib::Option::SplitThroughChains] = u"Y"_s;
+    EXPECT_EQ(split::AutoSplitConfirmationText(options),
+              QString(without + u"\r\nParents that are short are first split from their own parents."_s));
 }
 
 } // namespace

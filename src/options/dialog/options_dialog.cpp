@@ -61,6 +61,9 @@ struct LabelRoom
 
 constexpr int kLabelGapTwips = 60;
 
+// The row Split through chains adds under the two Auto Split boxes, as far below them as they are apart.
+constexpr int kChainsRowTwips = 360;
+
 } // namespace
 
 QFont OptionsDialog::DialogFont()
@@ -84,6 +87,7 @@ double OptionsDialog::LayoutGrowth(const QFont& font, int dpiX)
         {"(9999 Records Cached)", 4215 - 2160},
         {"Use free stock level instead of quantity in stock", 3840 - 240},
         {"Auto split when quantity is less than reorder level", 3840 - 240},
+        {"Split through chains", 3840 - 240},
     };
     const QFontMetricsF metrics(font);
     double grow = 1.0;
@@ -128,7 +132,8 @@ void OptionsDialog::buildLayout()
     setFont(DialogFont());
     m_growth = LayoutGrowth(font(), logicalDpiX());
     const Twips t(this, m_growth);
-    setFixedSize(t.x(4470), t.y(3975));
+    // One row taller than the table draws it, for Split through chains under the two Auto Split boxes.
+    setFixedSize(t.x(4470), t.y(3975 + kChainsRowTwips));
 
     QFont frameFont = font();
     frameFont.setBold(true);
@@ -218,15 +223,21 @@ void OptionsDialog::buildLayout()
     m_fraAuto->setObjectName(QStringLiteral("fraAuto"));
     m_fraAuto->setFont(frameFont);
     m_fraAuto->setStyleSheet(frameStyle);
-    m_fraAuto->setGeometry(t.rect(120, 2400, 4215, 975));
+    m_fraAuto->setGeometry(t.rect(120, 2400, 4215, 975 + kChainsRowTwips));
     label(m_fraAuto, 5, QStringLiteral("Use free stock level instead of quantity in stock"), 240, 240);
     m_chkFree = checkBox(m_fraAuto, QStringLiteral("chkFree"), 3840, 240);
     label(m_fraAuto, 6, QStringLiteral("Auto split when quantity is less than reorder level"), 240, 600);
     m_chkReorder = checkBox(m_fraAuto, QStringLiteral("chkReorder"), 3840, 600);
+    const QString chainsTip = QStringLiteral(
+        "Tick to let Auto Split first split a parent that is short from its own parent, and so on up to 8 levels: "
+        "a pallet into cases, then a case into units.");
+    label(m_fraAuto, 7, QStringLiteral("Split through chains"), 240, 960)->setToolTip(chainsTip);
+    m_chkChains = checkBox(m_fraAuto, QStringLiteral("chkChains"), 3840, 960);
+    m_chkChains->setToolTip(chainsTip);
 
     m_picButtons = new QWidget(this);
     m_picButtons->setObjectName(QStringLiteral("picButtons"));
-    m_picButtons->setGeometry(t.rect(1440, 3480, 2895, 375));
+    m_picButtons->setGeometry(t.rect(1440, 3480 + kChainsRowTwips, 2895, 375));
     m_cmdOk = new QPushButton(QStringLiteral("OK"), m_picButtons);
     m_cmdOk->setObjectName(QStringLiteral("cmdOk"));
     m_cmdOk->setGeometry(t.rect(0, 0, 1335, 375));
@@ -244,7 +255,8 @@ void OptionsDialog::buildLayout()
     setTabOrder(m_updStk, m_chkCalc);
     setTabOrder(m_chkCalc, m_chkFree);
     setTabOrder(m_chkFree, m_chkReorder);
-    setTabOrder(m_chkReorder, m_cmdOk);
+    setTabOrder(m_chkReorder, m_chkChains);
+    setTabOrder(m_chkChains, m_cmdOk);
     setTabOrder(m_cmdOk, m_cmdCancel);
 }
 
@@ -266,6 +278,7 @@ void OptionsDialog::loadOptions()
     m_chkCalc->setChecked(addonlib::IsSet(o[addonlib::Option::CalculateCost]));
     m_chkFree->setChecked(addonlib::IsSet(o[addonlib::Option::UseFreeStock]));
     m_chkReorder->setChecked(addonlib::IsSet(o[addonlib::Option::UseReorderLevel]));
+    m_chkChains->setChecked(addonlib::IsSet(o[addonlib::Option::SplitThroughChains]));
 
     m_txtStk->setText(o[addonlib::Option::MinimumSearchLength]);
 
@@ -283,6 +296,9 @@ void OptionsDialog::saveAndClose()
     o[addonlib::Option::CalculateCost] = flagText(m_chkCalc);
     o[addonlib::Option::UseFreeStock] = flagText(m_chkFree);
     o[addonlib::Option::UseReorderLevel] = flagText(m_chkReorder);
+    // Never set is not set: a company that has not met the option keeps it empty until the box is ticked.
+    if (m_chkChains->isChecked() || !o[addonlib::Option::SplitThroughChains].isEmpty())
+        o[addonlib::Option::SplitThroughChains] = flagText(m_chkChains);
     // The up-down control is what keeps this between 2 and 9; a value stored outside that range goes back as it was.
     o[addonlib::Option::MinimumSearchLength] = m_txtStk->text().trimmed();
     addonlib::SaveOptionValues(m_company, QString());

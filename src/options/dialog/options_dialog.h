@@ -20,8 +20,8 @@ class UpDownControl;
 
 namespace options {
 
-// The modal options dialog "frmOptions": edits the seven options a user sets (all but the cache count, the split
-// number and the sign-in flag, which it only ever reads) of the company and applies the first-use defaults when it
+// The modal options dialog "frmOptions": edits the options a user sets (all but the cache count, the split number
+// and the sign-in flag, which it only ever reads) of the company and applies the first-use defaults when it
 // opens. The caption is the program's title followed by " - Options".
 class OptionsDialog : public QDialog
 {
@@ -55,6 +55,7 @@ private:
     QCheckBox* m_chkCalc = nullptr;
     QCheckBox* m_chkFree = nullptr;
     QCheckBox* m_chkReorder = nullptr;
+    QCheckBox* m_chkChains = nullptr;
     QWidget* m_picButtons = nullptr;
     QPushButton* m_cmdOk = nullptr;
     QPushButton* m_cmdCancel = nullptr;

@@ -1,6 +1,7 @@
 #include "split/dialogs/auto_split_preview_window.h"
 
 #include "addonlib/number_text.h"
+#include "ui_common/screen_fit.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
@@ -15,6 +16,8 @@ using namespace Qt::StringLiterals;
 namespace split {
 
 namespace {
+
+constexpr int kIndent = 4;
 
 // The plan as a table; a plan can hold a row for every splittable product, so no item is made per cell.
 class PlanModel : public QAbstractTableModel
@@ -39,12 +42,19 @@ public:
             const bool text = index.column() == 0 || index.column() == 2;
             return QVariant::fromValue(Qt::Alignment((text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter));
         }
+        const PlanRow& row = m_rows[static_cast<std::size_t>(index.row())];
+        if (role == Qt::ToolTipRole) {
+            if (!row.via)
+                return {};
+            return u"Split first, to bring %1 into stock for the split on line %2"_s.arg(row.child,
+                                                                                         QString::number(*row.via));
+        }
         if (role != Qt::DisplayRole)
             return {};
-        const PlanRow& row = m_rows[static_cast<std::size_t>(index.row())];
         switch (index.column()) {
         case 0:
-            return row.parent;
+            // A step of a chain stands indented by its level above the row it serves, which follows it.
+            return QString(QString(kIndent * row.chainLevel, u' ') + row.parent);
         case 1:
             return addonlib::NumberText(row.parentQty);
         case 2:
@@ -117,7 +127,7 @@ AutoSplitPreviewWindow::AutoSplitPreviewWindow(const AutoSplitResult& plan, cons
     for (int column = 0; column < 6; ++column)
         m_lviPlan->setColumnWidth(column, column == 0 || column == 2 ? code : number);
 
-    m_lblCount = new QLabel(AutoSplitDryRunCountText(plan.count), this);
+    m_lblCount = new QLabel(AutoSplitStatusText(plan.count, plan.passedOver, true), this);
     m_lblCount->setObjectName(u"lblCount"_s);
 
     m_cmdRun = MakeButton(this, u"cmdRun"_s, u"Run Auto Split"_s);
@@ -130,7 +140,7 @@ AutoSplitPreviewWindow::AutoSplitPreviewWindow(const AutoSplitResult& plan, cons
     layout->addWidget(m_lblRule);
     layout->addWidget(m_lviPlan, 1);
     layout->addLayout(buttonRow);
-    resize(2 * code + 4 * number + 60, 420);
+    ui_common::ResizeToFit(*this, QSize(2 * code + 4 * number + 60, 420));
 
     connect(m_cmdRun, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cmdClose, &QPushButton::clicked, this, &QDialog::reject);

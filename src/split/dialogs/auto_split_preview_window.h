@@ -12,7 +12,8 @@ class QTableView;
 namespace split {
 
 // The window "frmPreview", "Auto Split Preview": the plan of an Auto Split dry run in table order (parent, qty,
-// child, qty, the child's level before and after), the rule of options 9 and 10 it follows and the count.
+// child, qty, the child's level before and after; the steps of a chain indented above the row they serve), the rule
+// of the options it follows and the count.
 // "Run Auto Split" closes it accepted, and the caller then runs the real Auto Split with its confirmation; Close
 // closes it rejected.
 class AutoSplitPreviewWindow : public QDialog

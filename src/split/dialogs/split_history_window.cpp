@@ -3,6 +3,7 @@
 #include "split/split_export.h"
 #include "ui_common/file_dialog.h"
 #include "ui_common/message_box.h"
+#include "ui_common/screen_fit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -115,7 +116,7 @@ SplitHistoryWindow::SplitHistoryWindow(Services services, QWidget* parent)
         metrics.horizontalAdvance(u"000000.00"_s),   metrics.horizontalAdvance(u"Undone by 000000"_s)};
     for (int column = 0; column < SplitHistoryModel::ColumnCount; ++column)
         m_lviHistory->setColumnWidth(column, widths[static_cast<std::size_t>(column)] + 16);
-    resize(std::accumulate(widths.begin(), widths.end(), 0) + 200, 480);
+    ui_common::ResizeToFit(*this, QSize(std::accumulate(widths.begin(), widths.end(), 0) + 200, 480));
 
     connect(m_txtFilter, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_model->setFilterText(text);

@@ -1,7 +1,7 @@
 #include "accounts/dialogs/login_dialog.h"
 
 #include "addonlib/settings.h"
-#include "addonlib/start_addon.h"
+#include "addonlib/company_paths.h"
 #include "support/test_environment.h"
 
 #include <QDirIterator>

@@ -3,7 +3,7 @@
 #include "accounts/company_store.h"
 #include "accounts/demo_company.h"
 #include "addonlib/settings.h"
-#include "addonlib/start_addon.h"
+#include "addonlib/company_paths.h"
 #include "support/company_fixture.h"
 #include "support/test_environment.h"
 #include "ui_common/file_dialog.h"

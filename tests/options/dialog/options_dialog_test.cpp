@@ -337,6 +337,47 @@ private slots:
     }
 
     // The caption sits on its frame's top edge, and the first row inside keeps clear of that edge.
+    // Split through chains: its own box and tool tip under the two Auto Split boxes, ticked only by "Y", stored by
+    // OK as the other flags are, and left unset on a company that never had it unless the box is ticked.
+    void splitThroughChainsIsAFlagOfItsOwn_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<QString>("afterOk");
+        QTest::newRow("never set, left") << QString() << false << false << QString();
+        QTest::newRow("never set, ticked") << QString() << true << false << QStringLiteral("Y");
+        QTest::newRow("set, left") << QStringLiteral("Y") << false << true << QStringLiteral("Y");
+        QTest::newRow("set, cleared") << QStringLiteral("Y") << true << true << QStringLiteral("N");
+        QTest::newRow("small y, left") << QStringLiteral("y") << false << false << QStringLiteral("N");
+    }
+    void splitThroughChainsIsAFlagOfItsOwn()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, tick);
+        QFETCH(bool, ticked);
+        QFETCH(QString, afterOk);
+        OptionArray o = completeOptions();
+        o[addonlib::Option::SplitThroughChains] = stored;
+        storeOptions(o);
+        options::OptionsDialog dialog(company(), QStringLiteral("Torvikss"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* box = control<QCheckBox>(dialog, "chkChains");
+        QCOMPARE(box->parentWidget()->objectName(), QStringLiteral("fraAuto"));
+        QCOMPARE(control<QLabel>(dialog, "lblLabel7")->text(), QStringLiteral("Split through chains"));
+        QVERIFY(box->toolTip().contains(QStringLiteral("pallet")));
+        QCOMPARE(control<QLabel>(dialog, "lblLabel7")->toolTip(), box->toolTip());
+        QCOMPARE(box->isChecked(), ticked);
+        if (tick)
+            QTest::mouseClick(box, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(dialog, "cmdOk"), Qt::LeftButton);
+
+        OptionArray expected = o;
+        expected[addonlib::Option::SplitThroughChains] = afterOk;
+        QCOMPARE(listed(storedOptions()), listed(expected));
+    }
+
     void frameCaptionsSitOnTheirFrames_data()
     {
         QTest::addColumn<QString>("frame");
@@ -382,7 +423,13 @@ private slots:
         const auto rect = [&](int l, int t, int w, int h) {
             return QRect(qRound(l * sx), qRound(t * sy), qRound(w * sx), qRound(h * sy));
         };
-        QCOMPARE(dialog.size(), QSize(qRound(4470 * sx), qRound(3975 * sy)));
+        // One row (360 twips) taller than the table, for Split through chains under the two Auto Split boxes.
+        QCOMPARE(dialog.size(), QSize(qRound(4470 * sx), qRound((3975 + 360) * sy)));
+        QCOMPARE(control<QWidget>(dialog, "fraAuto")->geometry(), rect(120, 2400, 4215, 975 + 360));
+        QCOMPARE(control<QWidget>(dialog, "chkChains")->pos(), rect(3840, 960, 195, 195).topLeft());
+        QVERIFY(control<QWidget>(dialog, "lblLabel7")->geometry().right() <
+                control<QWidget>(dialog, "chkChains")->geometry().left());
+        QCOMPARE(control<QWidget>(dialog, "picButtons")->geometry(), rect(1440, 3480 + 360, 2895, 375));
         QCOMPARE(control<QWidget>(dialog, "fraMain")->geometry(), rect(120, 120, 4215, 2175));
         QCOMPARE(control<QWidget>(dialog, "cobField")->geometry(), rect(1800, 300, 2280, 315));
         QCOMPARE(control<QWidget>(dialog, "chkReorder")->pos(), rect(3840, 600, 195, 195).topLeft());
@@ -402,9 +449,10 @@ private slots:
         QVERIFY(control<QPushButton>(dialog, "cmdOk")->isDefault());
 
         // The tab order of the table: field, the three check boxes with the spinner among them, Auto Split, buttons.
-        const QStringList order{QStringLiteral("cobField"),   QStringLiteral("chkCache"), QStringLiteral("chkDesc"),
-                                QStringLiteral("updStk"),     QStringLiteral("chkCalc"),  QStringLiteral("chkFree"),
-                                QStringLiteral("chkReorder"), QStringLiteral("cmdOk"),    QStringLiteral("cmdCancel")};
+        const QStringList order{QStringLiteral("cobField"),   QStringLiteral("chkCache"),  QStringLiteral("chkDesc"),
+                                QStringLiteral("updStk"),     QStringLiteral("chkCalc"),   QStringLiteral("chkFree"),
+                                QStringLiteral("chkReorder"), QStringLiteral("chkChains"), QStringLiteral("cmdOk"),
+                                QStringLiteral("cmdCancel")};
         QWidget* w = control<QWidget>(dialog, "cobField");
         for (qsizetype i = 1; i < order.size(); ++i) {
             w = w->nextInFocusChain();

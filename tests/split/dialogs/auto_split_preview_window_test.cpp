@@ -22,6 +22,7 @@ private slots:
     void statesTheRuleOfTheOptions();
     void runAutoSplitAcceptsAndCloseRejects_data();
     void runAutoSplitAcceptsAndCloseRejects();
+    void indentsTheStepsOfAChainAboveTheRowTheyServe();
 
 private:
     static split::AutoSplitResult Plan()
@@ -109,6 +110,32 @@ void AutoSplitPreviewWindowTest::runAutoSplitAcceptsAndCloseRejects()
     QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
     QCOMPARE(window.result(), result);
     QVERIFY(!window.isVisible());
+}
+
+void AutoSplitPreviewWindowTest::indentsTheStepsOfAChainAboveTheRowTheyServe()
+{
+    split::AutoSplitResult plan;
+    plan.plan = {{QStringLiteral("CRATE"), 1, QStringLiteral("PALLET"), 2, 0, 2, 2, 2},
+                 {QStringLiteral("PALLET"), 1, QStringLiteral("CASE"), 40, 0, 40, 3, 1},
+                 {QStringLiteral("CASE"), 1, QStringLiteral("EACH"), 12, -5, 7}};
+    plan.count = 3;
+    plan.passedOver = {QStringLiteral("WHEEL")};
+    addonlib::OptionArray options;
+    options[addonlib::Option::SplitThroughChains] = QStringLiteral("Y");
+    AutoSplitPreviewWindow window(plan, options);
+    const QAbstractItemModel* model = window.findChild<QTableView*>(QStringLiteral("lviPlan"))->model();
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("        CRATE"));
+    QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("    PALLET"));
+    QCOMPARE(model->index(2, 0).data().toString(), QStringLiteral("CASE"));
+    QCOMPARE(model->index(1, 3).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Split first, to bring CASE into stock for the split on line 3"));
+    QVERIFY(model->index(2, 0).data(Qt::ToolTipRole).isNull());
+    QVERIFY(window.findChild<QLabel*>(QStringLiteral("lblRule"))
+                ->text()
+                .endsWith(QStringLiteral("Parents that are short are first split from their own parents.")));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblCount"))->text(),
+             QStringLiteral("3 Products would be split; passed over (no whole quantity in stock splits into whole "
+                            "units): WHEEL"));
 }
 
 QTEST_MAIN(AutoSplitPreviewWindowTest)

@@ -1,10 +1,10 @@
-#include "app/start_dialogs.h"
+#include "app/start_up.h"
 
 #include "accounts/company_store.h"
 #include "accounts/sdo_link.h"
+#include "addonlib/company_paths.h"
 #include "addonlib/lib.h"
 #include "addonlib/settings.h"
-#include "addonlib/start_addon.h"
 #include "app/modal_driver.h"
 #include "support/company_fixture.h"
 #include "support/test_environment.h"
@@ -43,7 +43,7 @@ void signInAs(QWidget* login, const QString& user, const QString& password)
 
 } // namespace
 
-class StartDialogsTest : public QObject
+class StartUpTest : public QObject
 {
     Q_OBJECT
 
@@ -51,13 +51,7 @@ private slots:
     void init()
     {
         m_env = std::make_unique<testing_support::TestEnvironment>();
-        addonlib::SetStartHooks({});
         accounts::RegisterWithLibrary();
-        app::InstallStartDialogs();
-        m_mainWindowOpened = false;
-        addonlib::StartHooks hooks = addonlib::StartHooksInUse();
-        hooks.openMainWindow = [this] { m_mainWindowOpened = true; };
-        addonlib::SetStartHooks(hooks);
         ui_common::MessageBox::clearShown();
         ui_common::MessageBox::answerAllWithDefault();
     }
@@ -65,15 +59,7 @@ private slots:
     {
         ui_common::MessageBox::clearAnswerer();
         ui_common::MessageBox::clearShown();
-        addonlib::SetStartHooks({});
         m_env.reset();
-    }
-
-    void keepsTheHooksAlreadySet()
-    {
-        const addonlib::StartHooks& hooks = addonlib::StartHooksInUse();
-        QVERIFY(hooks.holdsCompanyData && hooks.needsSignIn && hooks.choosePath && hooks.signIn &&
-                hooks.firstUseOptions && hooks.openMainWindow);
     }
 
     void firstStartLeadsToTheDemoCompany()
@@ -86,14 +72,13 @@ private slots:
         });
         driver.expect(QStringLiteral("frmOptions"), [](QWidget* options) { click(options, "cmdOk"); });
 
-        QVERIFY(addonlib::StartAddOn(addonlib::Lib()));
+        QVERIFY(app::SettleCompany(addonlib::Lib()));
         QVERIFY(driver.allAnswered());
         QCOMPARE(driver.unexpected(), QStringList());
         QCOMPARE(addonlib::Lib().DataPath, addonlib::DemoCompanyPath());
         QCOMPARE(addonlib::ReadSetting(addonlib::LastDataPathSetting(), QString()), addonlib::DemoCompanyPath());
         QCOMPARE(addonlib::Lib().OptionValues[addonlib::Option::SplitInfoField], QStringLiteral("CUSTOM_1"));
         QVERIFY(addonlib::HasOptionValues(addonlib::Lib().DataPath));
-        QVERIFY(m_mainWindowOpened);
         QVERIFY(ui_common::MessageBox::shown().empty());
     }
 
@@ -114,14 +99,13 @@ private slots:
         });
         driver.expect(QStringLiteral("frmOptions"), [](QWidget* options) { click(options, "cmdCancel"); });
 
-        QVERIFY(addonlib::StartAddOn(addonlib::Lib()));
+        QVERIFY(app::SettleCompany(addonlib::Lib()));
         QVERIFY(driver.allAnswered());
         QCOMPARE(driver.unexpected(), QStringList());
         QVERIFY2(note.contains(gone), qPrintable(note));
         QCOMPARE(addonlib::Lib().DataPath, other);
         // Cancel in the options dialog still leaves the first-use defaults stored.
         QVERIFY(addonlib::HasOptionValues(other));
-        QVERIFY(m_mainWindowOpened);
     }
 
     void aWrongPasswordIsToldAndAskedAgain()
@@ -139,7 +123,7 @@ private slots:
             signInAs(login, QStringLiteral("manager"), QStringLiteral("Right-0ne"));
         });
 
-        QVERIFY(addonlib::StartAddOn(addonlib::Lib()));
+        QVERIFY(app::SettleCompany(addonlib::Lib()));
         QVERIFY(driver.allAnswered());
         QCOMPARE(driver.unexpected(), QStringList());
         QCOMPARE(nameOnSecondTry, QStringLiteral("manager"));
@@ -152,7 +136,6 @@ private slots:
         QCOMPARE(addonlib::Lib().UserPassword, QStringLiteral("Right-0ne"));
         // The sign-in was only tested; no connection stays open.
         QVERIFY(!addonlib::Lib().Connected());
-        QVERIFY(m_mainWindowOpened);
     }
 
     void cancelAtTheSignInEndsTheStart()
@@ -160,12 +143,11 @@ private slots:
         companyWithUser();
         testing_support::ModalDriver driver;
         driver.expect(QStringLiteral("frmLogin"), [](QWidget* login) { click(login, "cmdCancel"); });
-        QVERIFY(!addonlib::StartAddOn(addonlib::Lib()));
+        QVERIFY(!app::SettleCompany(addonlib::Lib()));
         QVERIFY(driver.allAnswered());
         QCOMPARE(driver.unexpected(), QStringList());
         QVERIFY(addonlib::Lib().LoginSkipped);
         QVERIFY(!addonlib::Lib().Connected());
-        QVERIFY(!m_mainWindowOpened);
         QVERIFY(ui_common::MessageBox::shown().empty());
     }
 
@@ -173,10 +155,9 @@ private slots:
     {
         testing_support::ModalDriver driver;
         driver.expect(QStringLiteral("frmPath"), [](QWidget* path) { click(path, "cmdCancel"); });
-        QVERIFY(!addonlib::StartAddOn(addonlib::Lib()));
+        QVERIFY(!app::SettleCompany(addonlib::Lib()));
         QVERIFY(driver.allAnswered());
         QCOMPARE(driver.unexpected(), QStringList());
-        QVERIFY(!m_mainWindowOpened);
         QVERIFY(!accounts::CompanyStore::Exists(addonlib::DemoCompanyPath()));
     }
 
@@ -198,8 +179,7 @@ private:
     }
 
     std::unique_ptr<testing_support::TestEnvironment> m_env;
-    bool m_mainWindowOpened = false;
 };
 
-QTEST_MAIN(StartDialogsTest)
-#include "start_dialogs_test.moc"
+QTEST_MAIN(StartUpTest)
+#include "start_up_test.moc"
