@@ -116,7 +116,12 @@ int HistoryCommand(const GlobalOptions& global, const HistoryRequest& request, C
 
     qint64 count = 0;
     try {
-        const std::unique_ptr<split::SplitHistory> history = OpenHistory(reporter);
+        // A reference is found through the postings' index of references: its pairs cost what they are, however
+        // long the history.
+        std::unique_ptr<split::SplitHistory> history =
+            split::IsSplitReference(filter.reference.trimmed())
+                ? split::OpenFilteredSplitHistory(addonlib::Lib(), reporter, filter)
+                : OpenHistory(reporter);
         if (!history)
             return kExitNoCompany;
         // Written as it is read, newest first: a long history costs no more memory than one pair, and a script

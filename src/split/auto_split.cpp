@@ -477,6 +477,7 @@ RowDecision DecideCodes(const QString& factorCell, const catalogue::RowCodes& co
     decision.verdict = RowDecision::Verdict::Split;
     decision.split = PlanRow(parentCode, static_cast<qint32>(parentQty), childCode, static_cast<qint32>(childQty),
                              childStock, childStock + childQty);
+    decision.split.childAim = childStock - childLevel;
     return decision;
 }
 
@@ -582,8 +583,9 @@ private:
         m_slots.assign(size, Slot{});
         m_mask = size - 1;
         for (qint32 r = 1; r <= m_lastRow; ++r) {
+            // A row into itself never splits, so it makes nothing.
             const std::optional<catalogue::RowCodeViews> codes = catalogue::CodesOfRow(m_rows, r);
-            if (!codes)
+            if (!codes || IsSameStockCodeUtf8(codes->parent, codes->child))
                 continue;
             const std::uint32_t hash = CodeHash(codes->child);
             // Rows are taken in table order, so a child met again keeps its first row.
@@ -779,16 +781,23 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                 run.emplace(m_company, addonlib::CompanyLock::Kind::AutoSplit);
                 if (!run->lock(kRunLockWait)) {
                     result.outcome = SplitOutcome::AlreadyRunning;
-                    reportFailure(texts::WithReason(
-                        texts::AutoSplitStopped(),
-                        u"Auto Split is already running on this company: %1. Nothing was posted; run Auto Split "
-                        u"again when that run has finished."_s.arg(run->errorText())));
+                    if (run->heldElsewhere()) {
+                        reportFailure(texts::WithReason(
+                            texts::AutoSplitStopped(),
+                            u"Auto Split is already running on this company: %1. Nothing was posted; run Auto Split "
+                            u"again when that run has finished."_s.arg(run->errorText())));
+                    } else {
+                        // The company's folder cannot be written: that is the company data's fault, not a run's.
+                        result.outcome = SplitOutcome::Error;
+                        m_lastFaulted = true;
+                        reportFailure(texts::WithReason(texts::AutoSplitStopped(), run->errorText()));
+                    }
                     run.reset();
                 }
             }
             ConnectionScope connection(*this);
             // The dry run's connection is read-only, so nothing it does can post.
-            if (result.outcome == SplitOutcome::AlreadyRunning) {
+            if (result.outcome == SplitOutcome::AlreadyRunning || result.outcome == SplitOutcome::Error) {
                 // Told above.
             } else if (!connection.open(dryRun)) {
                 result.outcome = SplitOutcome::ConnectFailed;
@@ -845,8 +854,7 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                         liveLevels = std::make_unique<LiveLevels>(*record);
                         if (!posting.lock(kPostingLockWait)) {
                             result.outcome = SplitOutcome::Locked;
-                            reportFailure(
-                                texts::WithReason(texts::AutoSplitStopped(), PostingLockedText(posting.errorText())));
+                            reportFailure(texts::WithReason(texts::AutoSplitStopped(), PostingLockedText(posting)));
                             return Step::Stop;
                         }
                         decision = DecideRow(productRow, *liveLevels, aim);
@@ -888,7 +896,6 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                         reportFailure(texts::WithReason(texts::AutoSplitStopped(), numbers.problem()));
                         return Step::Stop;
                     }
-                    ++result.count;
                     m_splitNumber = *number;
                     const QString childQtyText = addonlib::NumberText(split.childQty);
                     const QString parentQtyText = addonlib::NumberText(split.parentQty);
@@ -902,6 +909,8 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                         result.outcome = outcome;
                         return Step::Stop;
                     }
+                    // The count is of the pairs posted whole: a pair refused or cut short split nothing.
+                    ++result.count;
                     // Codes rather than display texts: the run has no product box to copy from.
                     const LogRow logRow{parentQtyText, split.parent, childQtyText, split.child};
                     result.log.push_back(logRow);
