@@ -2,8 +2,8 @@
 
 #include "accounts/company_store.h"
 #include "accounts/object_model.h"
-#include "addonlib/company_context.h"
 #include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/process_state.h"
 
 #include <QDir>
@@ -13,6 +13,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace accounts {
 
@@ -26,6 +27,21 @@ WorkSpaceDecorator& Decorator()
 {
     static addonlib::ProcessWide<WorkSpaceDecorator> decorator;
     return *decorator;
+}
+
+std::vector<RemoteBackendKind>& RemoteKinds()
+{
+    static addonlib::ProcessWide<std::vector<RemoteBackendKind>> kinds;
+    return *kinds;
+}
+
+const RemoteBackendKind* RemoteKindFor(const QString& path)
+{
+    for (const RemoteBackendKind& kind : RemoteKinds()) {
+        if (kind.handles && kind.handles(path))
+            return &kind;
+    }
+    return nullptr;
 }
 
 QString Native(const QString& path)
@@ -128,26 +144,57 @@ Connection::Connection(addonlib::CompanyContext& company, std::unique_ptr<Compan
     ++m_company.OpenConnections;
 }
 
+Connection::Connection(addonlib::CompanyContext& company, std::unique_ptr<RemoteBackend> remote,
+                       std::unique_ptr<WorkSpace> workSpace)
+    : m_company(company)
+    , m_remote(std::move(remote))
+    , m_workSpace(std::move(workSpace))
+    , m_costPriceDecimals(m_remote->costPriceDecimals())
+    , m_allowsNegativeStock(m_remote->allowsNegativeStock())
+    , m_signInChecked(m_remote->signInChecked())
+{
+    ++m_company.OpenConnections;
+}
+
 Connection::~Connection()
 {
     // The work space first: it and its objects lean on the store's connection.
     m_workSpace.reset();
     m_store.reset();
+    m_remote.reset();
     --m_company.OpenConnections;
+}
+
+bool Connection::SdoPostsPairs() const
+{
+    return m_remote && m_remote->postsPairs();
 }
 
 void Connection::BeginReading()
 {
-    m_store->beginReading();
+    if (m_remote)
+        m_remote->beginReading();
+    else
+        m_store->beginReading();
 }
 
 void Connection::EndReading() noexcept
 {
-    m_store->endReading();
+    if (m_remote)
+        m_remote->endReading();
+    else
+        m_store->endReading();
 }
 
 std::unique_ptr<Connection> Connection::OpenReaderBeside() const
 {
+    if (m_remote) {
+        std::unique_ptr<RemoteBackend> beside = m_remote->openBeside();
+        std::unique_ptr<WorkSpace> workSpace = beside->takeWorkSpace();
+        if (Decorator())
+            workSpace = Decorator()(std::move(workSpace));
+        return std::unique_ptr<Connection>(new Connection(m_company, std::move(beside), std::move(workSpace)));
+    }
     // The sign-in was checked when this connection opened; the user's name stays the same on the second one.
     auto store = std::make_unique<CompanyStore>(m_store->folder(), CompanyStore::Mode::ReadOnly);
     std::unique_ptr<WorkSpace> workSpace = store->createWorkSpace(m_company.UserName.trimmed());
@@ -159,6 +206,8 @@ std::unique_ptr<Connection> Connection::OpenReaderBeside() const
 
 std::int64_t Connection::DataVersion()
 {
+    if (m_remote)
+        return m_remote->dataVersion();
     return m_store->dataVersion();
 }
 
@@ -174,6 +223,21 @@ ConnectResult SdoConnect(addonlib::CompanyContext& company, bool testSignIn, boo
     const QString path = company.DataPath;
     if (path.trimmed().isEmpty())
         return fail(QStringLiteral("No company data has been chosen. Choose the company data path first."));
+    if (const RemoteBackendKind* kind = RemoteKindFor(path)) {
+        try {
+            QString reason;
+            std::unique_ptr<RemoteBackend> remote = kind->open(company, testSignIn, readOnly, reason);
+            if (!remote)
+                return fail(reason);
+            std::unique_ptr<WorkSpace> workSpace = remote->takeWorkSpace();
+            if (Decorator())
+                workSpace = Decorator()(std::move(workSpace));
+            return ConnectResult{
+                std::unique_ptr<Connection>(new Connection(company, std::move(remote), std::move(workSpace))), {}};
+        } catch (const AccountsError& error) {
+            return fail(QStringLiteral("The company data could not be opened. ") + error.text());
+        }
+    }
     if (!CompanyStore::Exists(path))
         return fail(QStringLiteral("No company data was found at \"%1\". Check the data path, or choose the folder "
                                    "that holds the company data.")
@@ -223,8 +287,25 @@ void SetWorkSpaceDecorator(WorkSpaceDecorator decorator)
     Decorator() = std::move(decorator);
 }
 
+void RegisterRemoteBackend(RemoteBackendKind kind)
+{
+    RemoteKinds().push_back(std::move(kind));
+}
+
+bool IsRemoteDataPath(const QString& path)
+{
+    return RemoteKindFor(path) != nullptr;
+}
+
+bool HoldsCompanyData(const QString& path)
+{
+    return IsRemoteDataPath(path) || CompanyStore::Exists(path);
+}
+
 QString CompanyNameAt(const QString& folder)
 {
+    if (const RemoteBackendKind* kind = RemoteKindFor(folder))
+        return kind->companyName ? kind->companyName(folder) : QString();
     if (!CompanyStore::Exists(folder))
         return {};
     try {
@@ -238,6 +319,9 @@ QString CompanyNameAt(const QString& folder)
 
 bool NeedsSignIn(const QString& folder)
 {
+    // A server always asks who is signing in.
+    if (IsRemoteDataPath(folder))
+        return true;
     if (!CompanyStore::Exists(folder))
         return false;
     try {

@@ -16,6 +16,7 @@ namespace accounts {
 
 class CompanyStore;
 class WorkSpace;
+class RemoteBackend;
 
 // One open connection to company data. While it lives the company counts it as open and its work space creates
 // the record and posting objects; it closes when it goes. Used by one thread at a time.
@@ -36,6 +37,9 @@ public:
     // True when the company lets an Adjustment Out take stock below zero: an undo of a split is refused up front
     // where the child's stock would not cover it.
     bool SdoAllowsNegativeStock() const { return m_allowsNegativeStock; }
+    // True when the package posts a split pair as one posting (WorkSpace::CreateStockPairPost), so that no half pair
+    // can be left in the accounts data.
+    bool SdoPostsPairs() const;
     // Many look-ups in a row read in one transaction between these two (see CompanyStore::beginReading); nothing is
     // posted in between. Begin throws AccountsError.
     void BeginReading();
@@ -54,9 +58,12 @@ private:
     Connection(addonlib::CompanyContext& company, std::unique_ptr<CompanyStore> store,
                std::unique_ptr<WorkSpace> workSpace, int costPriceDecimals, bool allowsNegativeStock,
                bool signInChecked);
+    Connection(addonlib::CompanyContext& company, std::unique_ptr<RemoteBackend> remote,
+               std::unique_ptr<WorkSpace> workSpace);
 
     addonlib::CompanyContext& m_company;
     std::unique_ptr<CompanyStore> m_store;
+    std::unique_ptr<RemoteBackend> m_remote; // in place of the store, for company data on a server
     std::unique_ptr<WorkSpace> m_workSpace;
     int m_costPriceDecimals;
     bool m_allowsNegativeStock;
@@ -87,6 +94,46 @@ QString SdoPriceText(const Connection* connection, double value);
 // so 1.005 gives "1.01" although its binary form lies just below the half. A value that is not a finite number gives
 // "1E+999" ("-1E+999" below zero), which reads back as an infinity that no posting accepts as a cost price.
 QString RoundedDecimalText(double value, int decimals);
+
+// Company data kept by an accounts server rather than in a folder: the data path is then the server's address in a
+// form of its own (tryton://HOST:PORT/DATABASE). The front ends register the backends they carry; SdoConnect, the
+// company names and the sign-in needs then reach them by the path's form, and the engine sees only the connection.
+class RemoteBackend
+{
+public:
+    virtual ~RemoteBackend() = default;
+    // The work space the connection hands out; it lives as long as the backend.
+    virtual std::unique_ptr<WorkSpace> takeWorkSpace() = 0;
+    virtual int costPriceDecimals() const = 0;
+    virtual bool allowsNegativeStock() const = 0;
+    virtual bool signInChecked() const = 0;
+    virtual bool postsPairs() const = 0;
+    virtual void beginReading() = 0;
+    virtual void endReading() noexcept = 0;
+    // A second backend signed in as this one, for another thread; throws AccountsError where there is none.
+    virtual std::unique_ptr<RemoteBackend> openBeside() const = 0;
+    // As Connection::DataVersion; throws AccountsError where the server cannot say.
+    virtual std::int64_t dataVersion() = 0;
+};
+
+struct RemoteBackendKind
+{
+    // True for a data path of this backend's form.
+    std::function<bool(const QString& path)> handles;
+    // The backend signed in as the company's user, or the reason it could not be (for the user, without the
+    // password).
+    std::function<std::unique_ptr<RemoteBackend>(addonlib::CompanyContext& company, bool testSignIn, bool readOnly,
+                                                 QString& reason)>
+        open;
+    // The company's name for captions (empty where it cannot be had without a sign-in).
+    std::function<QString(const QString& path)> companyName;
+};
+// Registers a backend for the whole process (until addonlib::ResetProcessState()).
+void RegisterRemoteBackend(RemoteBackendKind kind);
+// True when a registered backend takes the data path.
+bool IsRemoteDataPath(const QString& path);
+// True when the path names company data: a folder with the store, or a path a registered backend takes.
+bool HoldsCompanyData(const QString& path);
 
 // Tests wrap the opened work space to inject refused or failing postings. It holds for every connection opened
 // while it is set, in the whole process.

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstring>
@@ -127,8 +129,19 @@ std::optional<QByteArray> ReadSmallFile(const QString& path, int* error)
 
 } // namespace
 
+bool IsServerAddress(const QString& dataPath)
+{
+    return dataPath.contains(QStringLiteral("://"));
+}
+
 QString CompanyFolderPath(const QString& dataPath)
 {
+    // A company on a server has no folder beside its data that every user reaches; the server keeps what they must
+    // share. The folder is then this user's own, one for each server address.
+    if (IsServerAddress(dataPath))
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+               QStringLiteral("/Brevane/Stock Split/Servers/") +
+               QString::fromLatin1(QUrl::toPercentEncoding(dataPath.trimmed()));
     return QDir::cleanPath(dataPath) + QStringLiteral("/StockSplit");
 }
 
@@ -153,6 +166,8 @@ bool EnsureCompanyFolder(const QString& dataPath, QString* error)
         return true;
     }
     const QString parent = QFileInfo(folder).absolutePath();
+    if (IsServerAddress(dataPath))
+        QDir().mkpath(parent);
     if (!QFileInfo(parent).isDir())
         return failed(ENOENT);
     const Sharing sharing = SharingOf(parent);

@@ -12,6 +12,8 @@ namespace addonlib {
 // extended. Everything in it is made with the company data folder's group and permissions, so whoever may post to
 // the company may also take a split number.
 QString CompanyFolderPath(const QString& dataPath);
+// A data path that names a company on a server (tryton://HOST:PORT/DATABASE) rather than a folder.
+bool IsServerAddress(const QString& dataPath);
 
 // Makes the folder when it is missing (and flushes its parent, so it outlives a power cut). False when it cannot be
 // made or written, with a text for the user that names the path.

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -106,6 +107,8 @@ MainWindow::MainWindow(QWidget* parent)
     m_dpiX = logicalDpiX();
     m_dpiY = logicalDpiY();
 
+    // A split that finds its product changed since the list was read makes the window read the list again.
+    m_engine.SetProductListReadAgainOnChange(true);
     m_ui = BuildMainWindowControls(*this, TwipsScale(m_dpiX, m_dpiY), m_catalogue);
     connectControls();
     watchMouseMoves();
@@ -127,7 +130,7 @@ CompanySwitcher::Effects MainWindow::switcherEffects()
 {
     CompanySwitcher::Effects effects;
     effects.clearLog = [this] { clearLog(); };
-    effects.companyOpened = [this] { companyOpened(); };
+    effects.companyOpened = [this](bool signedIn) { companyOpened(signedIn); };
     effects.endProgram = [this] { endProgram(); };
     effects.showSignedInUser = [this](const QString& user) {
         m_signedInUser = user;
@@ -166,6 +169,7 @@ void MainWindow::connectControls()
     m_ui.txtQty->installEventFilter(this);
     m_ui.cmdSplit->installEventFilter(this);
     m_ui.picBulbY->installEventFilter(this);
+    m_ui.mnuMenu->installEventFilter(this);
 
     connect(m_ui.txtProd, &QLineEdit::textChanged, this, [this] { guarded(&MainWindow::productTextChanged); });
     connect(m_ui.txtQty, &QLineEdit::textChanged, this, [this] { guarded(&MainWindow::ShowResult); });
@@ -504,10 +508,20 @@ void MainWindow::changeUser()
     m_companySwitcher.changeUser();
 }
 
-void MainWindow::companyOpened()
+void MainWindow::companyOpened(bool signedIn)
 {
     setWindowTitle(CaptionText());
     m_ui.lblLabel[0]->setToolTip(addonlib::Lib().DataPath);
+    // A product chosen in the company left behind is not one of this company's: its row number would name another
+    // product here.
+    forgetSelection();
+    if (!signedIn) {
+        // Nothing of the company can be read until the user signs in; the list of the one left behind goes.
+        m_catalogue.assign({});
+        setStatusText(2, catalogue::CountText(0));
+        m_ui.cmdSplit->setToolTip(QStringLiteral("Sign in first: choose User Name in the menu, then Refresh."));
+        return;
+    }
     // The company opened now may hold pairs an earlier run left half posted, as at start.
     m_engine.RecoverInterruptedPairs(split::RecoveryMode::Run);
     LoadProducts();
@@ -517,7 +531,28 @@ void MainWindow::companyOpened()
 
 void MainWindow::LoadProducts()
 {
-    catalogue::LoadProducts(m_catalogue, addonlib::Lib(), m_reporter);
+    if (catalogue::LoadProducts(m_catalogue, addonlib::Lib(), m_reporter)) {
+        m_ui.cmdSplit->setToolTip(QString());
+        return;
+    }
+    // The list is not the company's as it is now (the message said why): nothing chosen from it may be split, and
+    // the disabled Split says so.
+    forgetSelection();
+    m_ui.cmdSplit->setToolTip(QStringLiteral("The product list could not be read, so there is nothing to split. Use "
+                                             "Refresh in the menu once the company data can be opened."));
+}
+
+void MainWindow::forgetSelection()
+{
+    hideMatchList();
+    m_ui.matchModel->clear();
+    m_selectedRow = 0;
+    m_splitFocusedBySearch = false;
+    {
+        const QSignalBlocker quiet(m_ui.txtProd);
+        m_ui.txtProd->clear();
+    }
+    ShowResult();
 }
 
 bool MainWindow::LoadProductsFromCache()

@@ -113,7 +113,7 @@ protected:
 
 private:
     CompanySwitcher::Effects switcherEffects();
-    void companyOpened();
+    void companyOpened(bool signedIn);
     void watchMouseMoves();
     void connectControls();
     void guarded(const std::function<void()>& handler);
@@ -131,6 +131,8 @@ private:
     void showYellowBulb();
     void loadProductsAtStart();
 
+    // No product chosen, the product box and the result empty.
+    void forgetSelection();
     void productKeyPressed(QKeyEvent* event, bool& discard);
     void productTextChanged();
     void showMatches(std::vector<qint32> rows);
@@ -169,6 +171,8 @@ private:
     QString m_searchText;
     int m_waitCursors = 0;
     bool m_programEndRequested = false;
+    // The menu was opened by a drag with the right button, which is still held.
+    bool m_menuOpenedByDrag = false;
     bool m_closed = false;
     // Panel 3 while no connection is open: the user signed in, in capitals; empty when no sign-in is held.
     QString m_signedInUser;

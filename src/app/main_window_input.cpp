@@ -64,9 +64,13 @@ void MainWindow::productTextChanged()
     }
 
     const addonlib::OptionArray& options = addonlib::Lib().OptionValues;
-    catalogue::SearchResult result =
-        catalogue::SearchProducts(m_catalogue, m_ui.txtProd->text(), options[addonlib::Option::SearchDescriptions],
-                                  options[addonlib::Option::MinimumSearchLength]);
+    catalogue::SearchResult result;
+    // After a load that failed, the rows of an earlier one are still held but are not products of the list.
+    if (m_catalogue.ProductCount() > 0) {
+        result =
+            catalogue::SearchProducts(m_catalogue, m_ui.txtProd->text(), options[addonlib::Option::SearchDescriptions],
+                                      options[addonlib::Option::MinimumSearchLength]);
+    }
     if (result.outcome != catalogue::SearchResult::Outcome::Matches || result.rows.empty()) {
         hideMatchList();
         m_selectedRow = 0;
@@ -345,12 +349,27 @@ bool MainWindow::handleMouseMove(QObject* watched, const QMouseEvent* event)
 void MainWindow::MouseMoveCommon(int button)
 {
     hideMatchList();
-    if (button == 2 && !addonlib::Lib().Busy)
+    if (button == 2 && !addonlib::Lib().Busy) {
+        const bool wasOpen = m_ui.mnuMenu->isVisible();
         popUpMenu();
+        if (!wasOpen && m_ui.mnuMenu->isVisible())
+            m_menuOpenedByDrag = true;
+    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_ui.mnuMenu) {
+        // A drag with the right button opens the menu under the pointer, where an entry may lie: letting the button
+        // go there chose nothing, so it runs nothing. The menu stays open for a choice.
+        if (event->type() == QEvent::MouseButtonRelease && m_menuOpenedByDrag) {
+            m_menuOpenedByDrag = false;
+            return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+        }
+        if (event->type() == QEvent::Hide)
+            m_menuOpenedByDrag = false;
+        return false;
+    }
     try {
         switch (event->type()) {
         case QEvent::MouseMove:

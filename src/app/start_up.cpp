@@ -20,7 +20,7 @@ namespace {
 
 bool HoldsCompanyData(const QString& path)
 {
-    return !path.trimmed().isEmpty() && accounts::CompanyStore::Exists(path);
+    return !path.trimmed().isEmpty() && accounts::HoldsCompanyData(path);
 }
 
 // The value given as "--name VALUE" or "--name=VALUE" in the arguments, or empty.

@@ -24,9 +24,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace catalogue {
 
@@ -206,22 +203,20 @@ constexpr std::size_t kWindowBytes = 16 * 1024;
 // count.
 constexpr std::size_t kQuoteSlack = 64;
 
-// Writes the positions of the set bits of a 64-byte block's quotes, offset by the block's place in its window, and
-// gives their number. The first three are written whatever their number, so that a common block, with a few, takes
-// few branches that depend on it. Without an instruction that counts the trailing zeros of a word without any, the
-// top bit is set for the count, so that it never waits on a test for none (what it gives beyond the number is never
-// read).
-template <bool kZeroCounts>
-[[gnu::always_inline]] inline std::size_t AppendQuotePositions(std::uint64_t quotes, std::size_t at, std::uint16_t* out)
+// Writes the positions of the set bits of a 64-byte block's quotes, count of them, offset by the block's place in its
+// window, and gives their number. The first three are written whatever their number, so that a common block, with a
+// few, takes few branches that depend on it. The top bit is set for the count of trailing zeros, so that it never waits
+// on a test for none (what it gives beyond the number is never read).
+[[gnu::always_inline]] inline std::size_t AppendQuotePositions(std::uint64_t quotes, std::size_t count, std::size_t at,
+                                                               std::uint16_t* out)
 {
     const auto next = [&quotes, at] {
         constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
-        const auto position = static_cast<std::uint16_t>(
-            at + static_cast<std::size_t>(std::countr_zero(kZeroCounts ? quotes : quotes | kTop)));
+        const auto position =
+            static_cast<std::uint16_t>(at + static_cast<std::size_t>(std::countr_zero(quotes | kTop)));
         quotes &= quotes - 1;
         return position;
     };
-    const auto count = static_cast<std::size_t>(std::popcount(quotes));
     for (std::size_t i = 0; i < 3; ++i)
         out[i] = next();
     for (std::size_t i = 3; i < count; ++i)
@@ -232,7 +227,7 @@ template <bool kZeroCounts>
 #if defined(__SSE2__)
 // Writes the positions of the double quotes in the length bytes at p, relative to p, to out (room for length +
 // kQuoteSlack) and gives their number; beyondAscii tells whether any of the bytes is not ASCII.
-std::size_t FindQuotesBase(const char* p, std::size_t length, std::uint16_t* out, bool& beyondAscii)
+std::size_t FindQuotes(const char* p, std::size_t length, std::uint16_t* out, bool& beyondAscii)
 {
     const __m128i quote = _mm_set1_epi8('"');
     __m128i gathered = _mm_setzero_si128();
@@ -245,20 +240,25 @@ std::size_t FindQuotesBase(const char* p, std::size_t length, std::uint16_t* out
         if (length - at < 64)
             block = static_cast<const char*>(std::memcpy(last.data(), block, length - at));
         std::uint64_t bits = 0;
+        // The quotes are also counted by bytes (the processors this is built for need not have an instruction that
+        // counts the bits of a word, and a call per block to count them cost more than finding them).
+        __m128i quotes = _mm_setzero_si128();
         for (std::size_t quarter = 0; quarter < 4; ++quarter) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * quarter));
             gathered = _mm_or_si128(gathered, bytes);
-            bits |=
-                static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote))))
-                << (16 * quarter);
+            const __m128i equal = _mm_cmpeq_epi8(bytes, quote);
+            quotes = _mm_sub_epi8(quotes, equal);
+            bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(equal))) << (16 * quarter);
         }
-        found += AppendQuotePositions<false>(bits, at, out + found);
+        const __m128i sums = _mm_sad_epu8(quotes, _mm_setzero_si128());
+        const auto count = static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+        found += AppendQuotePositions(bits, count, at, out + found);
     }
     beyondAscii = _mm_movemask_epi8(gathered) != 0;
     return found;
 }
 #else
-std::size_t FindQuotesBase(const char* p, std::size_t length, std::uint16_t* out, bool& beyondAscii)
+std::size_t FindQuotes(const char* p, std::size_t length, std::uint16_t* out, bool& beyondAscii)
 {
     unsigned char gathered = 0;
     std::size_t found = 0;
@@ -268,55 +268,12 @@ std::size_t FindQuotesBase(const char* p, std::size_t length, std::uint16_t* out
             gathered |= static_cast<unsigned char>(p[at + i]);
             bits |= static_cast<std::uint64_t>(p[at + i] == '"') << i;
         }
-        found += AppendQuotePositions<false>(bits, at, out + found);
+        found += AppendQuotePositions(bits, static_cast<std::size_t>(std::popcount(bits)), at, out + found);
     }
     beyondAscii = (gathered & 0x80) != 0;
     return found;
 }
 #endif
-
-#if defined(__GNUC__) && defined(__x86_64__)
-// The same, a block in two loads, and its bits counted and taken apart by instructions of their own.
-__attribute__((target("avx2,bmi,popcnt"))) std::size_t FindQuotesAvx2(const char* p, std::size_t length,
-                                                                      std::uint16_t* out, bool& beyondAscii)
-{
-    const __m256i quote = _mm256_set1_epi8('"');
-    __m256i gathered = _mm256_setzero_si256();
-    alignas(32) std::array<char, 64> last{};
-    std::size_t found = 0;
-    for (std::size_t at = 0; at < length; at += 64) {
-        const char* block = p + at;
-        if (length - at < 64)
-            block = static_cast<const char*>(std::memcpy(last.data(), block, length - at));
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
-        gathered = _mm256_or_si256(gathered, _mm256_or_si256(low, high));
-        const auto lowBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, quote)));
-        const auto highBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, quote)));
-        found += AppendQuotePositions<true>(lowBits | static_cast<std::uint64_t>(highBits) << 32, at, out + found);
-    }
-    beyondAscii = _mm256_movemask_epi8(gathered) != 0;
-    return found;
-}
-#endif
-
-using QuoteFinder = std::size_t (*)(const char* p, std::size_t length, std::uint16_t* out, bool& beyondAscii);
-
-QuoteFinder ChooseQuoteFinder()
-{
-#if defined(__GNUC__) && defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt"))
-        return &FindQuotesAvx2;
-#endif
-    return &FindQuotesBase;
-}
-
-std::size_t FindQuotes(const char* p, std::size_t length, std::uint16_t* out, bool& beyondAscii)
-{
-    static const QuoteFinder finder = ChooseQuoteFinder();
-    return finder(p, length, out, beyondAscii);
-}
 
 bool HasByteBeyondAscii(std::string_view bytes)
 {
@@ -722,9 +679,9 @@ private:
 class CacheRowsReader
 {
 public:
-    CacheRowsReader(ProductRowTable& table, SearchIndex& index, addonlib::ProgressSteps& progress)
+    CacheRowsReader(ProductRowTable& table, addonlib::ProgressSteps& progress)
         : m_table(table)
-        , m_index(index)
+        , m_index(table.keysToFill())
         , m_progress(progress)
         , m_quotes(kWindowBytes + kQuoteSlack)
     {}
@@ -832,11 +789,6 @@ void CacheRowsReader::scanWindow()
     m_window = m_at;
     const std::size_t length = std::min(kWindowBytes, m_filled - m_window);
     const char* const bytes = data();
-    // The bytes of the next window are asked for meanwhile: read on another thread, they are not in this one's
-    // cache.
-    const std::size_t nextEnd = std::min(m_filled, m_window + length + kWindowBytes);
-    for (std::size_t at = m_window + length; at < nextEnd; at += 64)
-        __builtin_prefetch(bytes + at);
     m_quoteCount = FindQuotes(bytes + m_window, length, m_quotes.data(), m_windowBeyondAscii);
     m_nextQuote = 0;
 }
@@ -874,28 +826,30 @@ void CacheRowsReader::takePlainLines(qint32 count)
                 stopped = true;
                 break;
             }
-            ProductRowTable::RowSpans& row = m_table.appendRowSpans();
-            row.base = window + q[0] + 1;
-            row.bounds = {0,
-                          static_cast<std::uint32_t>(q[1] - q[0] - 1),
-                          static_cast<std::uint32_t>(q[2] - q[0]),
-                          static_cast<std::uint32_t>(q[3] - q[0] - 1),
-                          static_cast<std::uint32_t>(q[4] - q[0]),
-                          static_cast<std::uint32_t>(q[5] - q[0] - 1),
-                          static_cast<std::uint32_t>(q[6] - q[0]),
-                          static_cast<std::uint32_t>(q[7] - q[0] - 1)};
-            const char* const fields = d + row.base;
+            // Where the four fields lie from the first's beginning: FromText, Factor and ToText go into the row, the
+            // SearchKey to the index.
+            const std::array<std::uint32_t, 8> bounds{0,
+                                                      static_cast<std::uint32_t>(q[1] - q[0] - 1),
+                                                      static_cast<std::uint32_t>(q[2] - q[0]),
+                                                      static_cast<std::uint32_t>(q[3] - q[0] - 1),
+                                                      static_cast<std::uint32_t>(q[4] - q[0]),
+                                                      static_cast<std::uint32_t>(q[5] - q[0] - 1),
+                                                      static_cast<std::uint32_t>(q[6] - q[0]),
+                                                      static_cast<std::uint32_t>(q[7] - q[0] - 1)};
+            const std::size_t base = window + q[0] + 1;
+            const char* const fields = d + base;
             // A field that is not UTF-8 needs the copy the general parse makes.
-            if (m_windowBeyondAscii && HasByteBeyondAscii(std::string_view(fields, row.bounds[7])) &&
+            if (m_windowBeyondAscii && HasByteBeyondAscii(std::string_view(fields, bounds[7])) &&
                 !std::ranges::all_of(std::array<std::size_t, 4>{0, 1, 2, 3}, [&](std::size_t c) {
-                    return IsValidUtf8(
-                        std::string_view(fields + row.bounds[2 * c], row.bounds[2 * c + 1] - row.bounds[2 * c]));
+                    return IsValidUtf8(std::string_view(fields + bounds[2 * c], bounds[2 * c + 1] - bounds[2 * c]));
                 })) {
-                m_table.dropLastRow();
                 stopped = true;
                 break;
             }
-            keys[taken] = std::string_view(fields + row.bounds[6], row.bounds[7] - row.bounds[6]);
+            ProductRowTable::RowSpans& row = m_table.appendRowSpans();
+            row.setBase(base);
+            std::copy_n(bounds.begin(), row.bounds.size(), row.bounds.begin());
+            keys[taken] = std::string_view(fields + bounds[6], bounds[7] - bounds[6]);
             ++taken;
             at = end;
             nextQuote += 8;
@@ -924,7 +878,7 @@ bool CacheRowsReader::takeLine()
     case LineParse::Malformed:
         return false;
     }
-    ProductRowTable::ColumnSpans spans;
+    std::array<std::pair<std::size_t, std::size_t>, 4> spans;
     for (std::size_t column = 0; column < 4; ++column) {
         const auto begin = static_cast<std::size_t>(line.fields[column].first - data);
         std::size_t end = static_cast<std::size_t>(line.fields[column].second - data);
@@ -948,7 +902,7 @@ bool CacheRowsReader::takeLine()
             data = this->data(); // the text may have moved
         }
     }
-    if (!m_table.appendSpans(spans))
+    if (!m_table.appendSpans({spans[0], spans[1], spans[2]}))
         return false;
     ++m_read;
     // Read from the bytes where they are: until the table takes them, its text does not hold them.
@@ -993,18 +947,17 @@ qint32 CacheRowsReader::read(qint32 count)
 
 } // namespace
 
-qint32 ReadCacheRows(QByteArray bytes, qint32 count, ProductRowTable& table, SearchIndex& index,
-                     addonlib::ProgressSteps& progress)
+qint32 ReadCacheRows(QByteArray bytes, qint32 count, ProductRowTable& table, addonlib::ProgressSteps& progress)
 {
-    CacheRowsReader reader(table, index, progress);
+    CacheRowsReader reader(table, progress);
     reader.readWhole(std::move(bytes));
     return reader.read(count);
 }
 
-qint32 ReadCacheRows(QIODevice& file, qint64 sizeHint, qint32 count, ProductRowTable& table, SearchIndex& index,
+qint32 ReadCacheRows(QIODevice& file, qint64 sizeHint, qint32 count, ProductRowTable& table,
                      addonlib::ProgressSteps& progress)
 {
-    CacheRowsReader reader(table, index, progress);
+    CacheRowsReader reader(table, progress);
     reader.readFrom(file, sizeHint);
     return reader.read(count);
 }

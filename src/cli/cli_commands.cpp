@@ -408,7 +408,7 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
 
     CLI::App* optionsCommand = app.add_subcommand(
         "options", "Show the options, or set them: field, cache, descriptions, min-length, calculate-cost, "
-                   "free-stock, reorder");
+                   "free-stock, reorder, chains");
     std::vector<std::string> assignments;
     optionsCommand->add_option("KEY=VALUE", assignments, "Options to set, for example reorder=Y");
 

@@ -6,16 +6,14 @@
 
 #include "accounts/company_store.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/heap_warm_up.h"
+#include "addonlib/company_paths.h"
 #include "addonlib/lib.h"
 #include "addonlib/secret_memory.h"
 #include "addonlib/settings.h"
-#include "addonlib/company_paths.h"
 #include "catalogue/product_cache.h"
 #include "options/option_defaults.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <exception>
 #include <optional>
@@ -29,7 +27,7 @@ namespace {
 // would give the command line options and a cache of its own, and leave the program a last path it cannot find.
 QString AbsoluteDataPath(const QString& path)
 {
-    if (path.isEmpty() || !QDir::isRelativePath(path))
+    if (path.isEmpty() || !QDir::isRelativePath(path) || accounts::IsRemoteDataPath(path))
         return path;
     return QDir::cleanPath(QDir::current().absoluteFilePath(path));
 }
@@ -81,21 +79,12 @@ int CompanySession::open(Purpose purpose, Products products)
     if (path.trimmed().isEmpty())
         return fail(
             QStringLiteral("No company data has been chosen. Give the folder of the company data with --data."));
-    if (!accounts::CompanyStore::Exists(path)) {
+    if (!accounts::HoldsCompanyData(path)) {
         return fail(QStringLiteral("There is no company data in \"%1\". Check the folder given with --data.")
                         .arg(QDir::toNativeSeparators(path)));
     }
 
     lib.DataPath = path;
-    // A process of its own for every command: the pages of the load's memory are asked for on a second core from
-    // here on, while the sign-in is tested and the load begins, rather than one at a time as the load first writes
-    // to them. Its size is judged from the cache the last load left.
-    std::optional<addonlib::HeapWarmUp> warmUp;
-    if (products == Products::Load) {
-        constexpr auto kAlongside = addonlib::HeapWarmUp::Mode::Alongside;
-        warmUp.emplace(addonlib::HeapWarmUp::ForCacheFile(QFileInfo(catalogue::CacheFileName(lib)).size(), kAlongside),
-                       kAlongside);
-    }
     lib.UserName = m_options.userName.isEmpty() ? addonlib::ReadSetting(addonlib::LastUserNameSetting(), QString())
                                                 : m_options.userName;
     addonlib::WipeSecret(lib.UserPassword);

@@ -3,6 +3,7 @@
 
 #include "accounts/sdo_link.h"
 #include "addonlib/secret_memory.h"
+#include "tryton/tryton_backend.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Brevane"));
     QCoreApplication::setApplicationName(QStringLiteral("Stock Split"));
     accounts::RegisterWithLibrary();
+    tryton::RegisterTrytonBackend();
 
     std::vector<std::string> arguments;
     const QStringList given = QCoreApplication::arguments().mid(1);

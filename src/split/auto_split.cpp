@@ -18,16 +18,19 @@
 #include "addonlib/text_services.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
 #include <numeric>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -388,14 +391,14 @@ private:
 
 // One row of the table, in the order the run takes it: the child's level first, the parent only when the child is
 // short, so a scan of products that are all in stock costs one look-up each.
-RowDecision DecideRow(const catalogue::ProductRow& row, LevelSource& levels, const Aim& aim)
+RowDecision DecideCodes(const QString& factorCell, const catalogue::RowCodes& codes, LevelSource& levels,
+                        const Aim& aim)
 {
-    // The codes the row was built from; a row that does not hold them, or that splits into itself, cannot be split.
-    const std::optional<catalogue::RowCodes> codes = catalogue::CodesOfRow(row);
-    if (!codes || addonlib::IsSameStockCode(codes->parent, codes->child))
+    // A row that splits into itself cannot be split.
+    if (addonlib::IsSameStockCode(codes.parent, codes.child))
         return {};
-    const QString& childCode = codes->child;
-    const QString& parentCode = codes->parent;
+    const QString& childCode = codes.child;
+    const QString& parentCode = codes.parent;
 
     ChildFigures figures;
     if (const std::optional<StockLevels> child = levels.Read(childCode)) {
@@ -409,7 +412,7 @@ RowDecision DecideRow(const catalogue::ProductRow& row, LevelSource& levels, con
     const qint64 childLevel = figures.level;
     const qint64 childStock = figures.stock;
 
-    const QString factorText = addonlib::CodeFromText(row.Factor);
+    const QString factorText = addonlib::CodeFromText(factorCell);
     const double factorValue = addonlib::Val(factorText);
     if (childLevel >= 0 || !(factorValue > 0))
         return {};
@@ -474,7 +477,17 @@ RowDecision DecideRow(const catalogue::ProductRow& row, LevelSource& levels, con
     decision.verdict = RowDecision::Verdict::Split;
     decision.split = PlanRow(parentCode, static_cast<qint32>(parentQty), childCode, static_cast<qint32>(childQty),
                              childStock, childStock + childQty);
+    decision.split.childAim = childStock - childLevel;
     return decision;
+}
+
+RowDecision DecideRow(const catalogue::ProductRow& row, LevelSource& levels, const Aim& aim)
+{
+    // The codes the row was built from; a row that does not hold them cannot be split.
+    const std::optional<catalogue::RowCodes> codes = catalogue::CodesOfRow(row);
+    if (!codes)
+        return {};
+    return DecideCodes(row.Factor, *codes, levels, aim);
 }
 
 } // namespace
@@ -494,18 +507,21 @@ catalogue::ProductRowTable TableOf(const std::vector<catalogue::ProductRow>& row
 // packaging, and each level costs a pair.
 constexpr qint32 kChainDepth = 8;
 
-std::string UpperAscii(std::string_view code)
+// A stock code's hash as the look-up matches codes: letter case of a to z does not count.
+std::uint32_t CodeHash(std::string_view code)
 {
-    std::string upper(code);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - ('a' - 'A'));
+    std::uint32_t hash = 2166136261u;
+    for (char c : code) {
+        hash ^= static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+        hash *= 16777619u;
     }
-    return upper;
+    return hash;
 }
 
 // For a product, the first row of the table (in table order) that splits into it: the row that tops it up. Made
-// on the first question, so a run that never walks a chain never reads the table twice.
+// on the first question, so a run that never walks a chain never reads the table twice. An open table of row numbers
+// and hashes, the codes themselves read from the table where two hashes meet: a table of a hundred thousand rows is
+// indexed in a few milliseconds, in one block of memory.
 class FeederIndex
 {
 public:
@@ -517,22 +533,104 @@ public:
     // 0 when no row has the product as its child.
     qint32 feederOf(const QString& code)
     {
-        if (!m_made) {
-            m_made = true;
-            for (qint32 r = 1; r <= m_lastRow; ++r) {
-                if (const std::optional<catalogue::RowCodeViews> codes = catalogue::CodesOfRow(m_rows, r))
-                    m_first.try_emplace(UpperAscii(codes->child), r);
-            }
+        if (m_slots.empty())
+            make();
+        // Codes are nearly always short and plain ASCII: those are looked up without a copy on the heap.
+        std::array<char, 64> ascii{};
+        std::string_view key;
+        QByteArray utf8;
+        if (code.size() <= static_cast<qsizetype>(ascii.size()) &&
+            std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+            std::transform(code.cbegin(), code.cend(), ascii.begin(),
+                           [](QChar c) { return static_cast<char>(c.unicode()); });
+            key = std::string_view(ascii.data(), static_cast<std::size_t>(code.size()));
+        } else {
+            utf8 = code.toUtf8();
+            key = std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()));
         }
-        const auto found = m_first.find(UpperAscii(code.toUtf8().toStdString()));
-        return found == m_first.end() ? 0 : found->second;
+        return find(key, CodeHash(key));
     }
 
 private:
+    struct Slot
+    {
+        std::uint32_t hash = 0;
+        qint32 row = 0; // 0: empty
+    };
+
+    std::string_view childOf(qint32 row) const
+    {
+        const std::optional<catalogue::RowCodeViews> codes = catalogue::CodesOfRow(m_rows, row);
+        return codes ? codes->child : std::string_view();
+    }
+
+    qint32 find(std::string_view key, std::uint32_t hash) const
+    {
+        for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& slot = m_slots[i];
+            if (slot.row == 0)
+                return 0;
+            if (slot.hash == hash && IsSameStockCodeUtf8(childOf(slot.row), key))
+                return slot.row;
+        }
+    }
+
+    void make()
+    {
+        std::size_t size = 16;
+        while (size < 2 * static_cast<std::size_t>(std::max<qint32>(m_lastRow, 1)))
+            size *= 2;
+        m_slots.assign(size, Slot{});
+        m_mask = size - 1;
+        for (qint32 r = 1; r <= m_lastRow; ++r) {
+            // A row into itself never splits, so it makes nothing.
+            const std::optional<catalogue::RowCodeViews> codes = catalogue::CodesOfRow(m_rows, r);
+            if (!codes || IsSameStockCodeUtf8(codes->parent, codes->child))
+                continue;
+            const std::uint32_t hash = CodeHash(codes->child);
+            // Rows are taken in table order, so a child met again keeps its first row.
+            for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+                Slot& slot = m_slots[i];
+                if (slot.row == 0) {
+                    slot = {hash, r};
+                    break;
+                }
+                if (slot.hash == hash && IsSameStockCodeUtf8(childOf(slot.row), codes->child))
+                    break;
+            }
+        }
+    }
+
     const catalogue::ProductRowTable& m_rows;
     qint32 m_lastRow;
-    bool m_made = false;
-    std::unordered_map<std::string, qint32> m_first;
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+};
+
+// The levels a row and the chain above it are read on, each record looked up once: nothing is posted in between.
+class RememberedLevels : public LevelSource
+{
+public:
+    explicit RememberedLevels(LevelSource& levels)
+        : m_levels(levels)
+    {
+        m_known.reserve(4);
+    }
+
+    std::optional<StockLevels> Read(const QString& code) override
+    {
+        for (const auto& [known, levels] : m_known) {
+            if (known == code)
+                return levels;
+        }
+        std::optional<StockLevels> levels = m_levels.Read(code);
+        m_known.emplace_back(code, levels);
+        return levels;
+    }
+
+private:
+    LevelSource& m_levels;
+    std::vector<std::pair<QString, std::optional<StockLevels>>> m_known;
 };
 
 // What the chains of a run met that the user should know: each loop and the depth bound, each said once.
@@ -550,6 +648,7 @@ struct ChainStep
     qint32 row = 0;
     qint64 target = 0;
     qint32 level = 0;
+    RowDecision decision; // on the levels the chain was read on
 };
 
 void NotePassedOver(std::vector<QString>& passedOver, const catalogue::ProductRow& row)
@@ -564,40 +663,41 @@ void NotePassedOver(std::vector<QString>& passedOver, const catalogue::ProductRo
 
 // Reads the chain above a row whose parent has too little stock, bottom up, into chain (nearest step first); each
 // step's target is the stock its child needs for the step below to be whole. Empty, or what stops the run.
-std::optional<QString> WalkChain(const catalogue::ProductRow& productRow, const RowDecision& decision,
+std::optional<QString> WalkChain(const catalogue::RowCodes& codes, const RowDecision& decision,
                                  const catalogue::ProductRowTable& rows, FeederIndex& feeders, LevelSource& levels,
                                  const Aim& rowAim, ChainNotes& notes, std::vector<ChainStep>& chain)
 {
-    const std::optional<catalogue::RowCodes> codes = catalogue::CodesOfRow(productRow);
-    if (!codes)
-        return std::nullopt;
     // The products on the chain, from the row's child up.
-    QStringList path{codes->child, codes->parent};
+    std::array<QString, kChainDepth + 2> path{codes.child, codes.parent};
+    std::size_t onPath = 2;
     qint64 need = decision.parentNeeded;
     for (qint32 level = 1;; ++level) {
-        const qint32 feeder = feeders.feederOf(path.back());
+        const QString& product = path[onPath - 1];
+        const qint32 feeder = feeders.feederOf(product);
         if (feeder == 0)
             break;
-        const catalogue::ProductRow feederRow = rows.row(feeder);
-        const std::optional<catalogue::RowCodes> feederCodes = catalogue::CodesOfRow(feederRow);
-        if (!feederCodes)
+        const std::optional<catalogue::RowCodeViews> views = catalogue::CodesOfRow(rows, feeder);
+        if (!views)
             break;
+        const QString feederParent =
+            QString::fromUtf8(views->parent.data(), static_cast<qsizetype>(views->parent.size()));
         if (level > kChainDepth) {
             if (!notes.depthSaid) {
                 notes.depthSaid = true;
                 notes.text << u"Split through chains goes up at most %1 levels, and the chain above %2 is longer: "
                               u"%3 was not split from %4 or anything above it."_s.arg(
-                                  QString::number(kChainDepth), codes->child, path.back(), feederCodes->parent);
+                                  QString::number(kChainDepth), codes.child, product, feederParent);
             }
             break;
         }
-        const auto repeated = std::find_if(path.begin(), path.end(), [&](const QString& onPath) {
-            return addonlib::IsSameStockCode(onPath, feederCodes->parent);
-        });
-        if (repeated != path.end()) {
+        const auto first = path.begin();
+        const auto last = path.begin() + static_cast<std::ptrdiff_t>(onPath);
+        const auto repeated = std::find_if(
+            first, last, [&](const QString& known) { return addonlib::IsSameStockCode(known, feederParent); });
+        if (repeated != last) {
             // From the product met again down the chain to it again, as the split texts run.
-            QStringList loop{feederCodes->parent};
-            for (auto p = path.end(); p != repeated;)
+            QStringList loop{feederParent};
+            for (auto p = last; p != repeated;)
                 loop << *--p;
             QStringList members = loop.mid(1);
             for (QString& member : members)
@@ -607,21 +707,25 @@ std::optional<QString> WalkChain(const catalogue::ProductRow& productRow, const 
                 notes.text << u"The split texts of %1 go round in a loop (%2), so Split through chains went no "
                               u"further up that chain than %3. Change one of those split texts so that the chain "
                               u"has a top."_s.arg(QStringList(loop.mid(1)).join(u", "_s), loop.join(u" \u2192 "_s),
-                                                  path.back());
+                                                  product);
             }
             break;
         }
+        const catalogue::RowCodes feederCodes{
+            feederParent, QString::fromUtf8(views->child.data(), static_cast<qsizetype>(views->child.size()))};
         const Aim stepAim{rowAim.useFreeStock, rowAim.useReorderLevel, need};
-        const RowDecision step = DecideRow(feederRow, levels, stepAim);
+        RowDecision step = DecideCodes(rows.text(feeder, catalogue::Column::Factor), feederCodes, levels, stepAim);
         if (step.verdict == RowDecision::Verdict::Overflow)
             return step.problem;
         if (!step.childShort)
             break;
-        chain.push_back({feeder, need, level});
-        if (!step.parentFound || step.parentStock >= step.parentNeeded)
+        const bool enough = !step.parentFound || step.parentStock >= step.parentNeeded;
+        const qint64 parentNeeded = step.parentNeeded;
+        chain.push_back({feeder, need, level, std::move(step)});
+        if (enough)
             break;
-        need = step.parentNeeded;
-        path << feederCodes->parent;
+        need = parentNeeded;
+        path[onPath++] = feederParent;
     }
     return std::nullopt;
 }
@@ -725,15 +829,23 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                 ChainNotes notes;
                 bool stopped = false;
 
-                // Decides a split afresh and posts it (a dry run: plans it). The run decides inside the posting lock
-                // on levels read just before the postings, as the scan's may be older than another program's.
+                // Decides a split and posts it (a dry run: plans it). The run decides again inside the posting lock on
+                // levels read just before the postings, as the scan's may be older than another program's.
                 enum class Step { Posted, Passed, Stop };
-                const auto splitRow = [&](const catalogue::ProductRow& productRow, const Aim& aim,
-                                          qint32 chainLevel) -> Step {
+                // known: the row's decision on the levels read a moment ago, when nothing was posted since; a row
+                // it would not split is passed over without the lock.
+                const auto splitRow = [&](const catalogue::ProductRow& productRow, const Aim& aim, qint32 chainLevel,
+                                          const RowDecision* known) -> Step {
+                    if (known && known->verdict == RowDecision::Verdict::Skip)
+                        return Step::Passed;
                     RowDecision decision;
-                    if (dryRun) {
+                    if (known)
+                        decision = *known;
+                    else if (dryRun)
                         decision = DecideRow(productRow, *simulatedLevels, aim);
-                    } else {
+                    else
+                        decision = DecideRow(productRow, *liveLevels, aim);
+                    if (decision.verdict == RowDecision::Verdict::Split && !dryRun) {
                         // The record goes with its read snapshot, which later look-ups on this connection would go
                         // on reading.
                         reading.pause();
@@ -823,7 +935,6 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                     posted = false;
                     FirstLook look;
                     if (!dryRun) {
-                        rows.prefetchAhead(row);
                         look = LookFirst(rows, row, liveLevels->fields(), useFreeStock, useReorderLevel);
                         // Taken from the first row a look passes over, so a run in which every row posts never
                         // takes and lets go a transaction around a single look-up.
@@ -836,9 +947,17 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                     std::optional<LevelsAfterFirstLook> afterLook;
                     if (!dryRun)
                         afterLook.emplace(*liveLevels, look);
-                    LevelSource& levels =
+                    LevelSource& scanned =
                         dryRun ? static_cast<LevelSource&>(*simulatedLevels) : static_cast<LevelSource&>(*afterLook);
-                    const RowDecision decision = DecideRow(productRow, levels, rowAim);
+                    // A chain is read right after its row, on the same figures: each record is looked up once.
+                    std::optional<RememberedLevels> remembered;
+                    if (throughChains)
+                        remembered.emplace(scanned);
+                    LevelSource& levels = remembered ? static_cast<LevelSource&>(*remembered) : scanned;
+                    const std::optional<catalogue::RowCodes> rowCodes = catalogue::CodesOfRow(productRow);
+                    if (!rowCodes)
+                        continue;
+                    const RowDecision decision = DecideCodes(productRow.Factor, *rowCodes, levels, rowAim);
                     if (decision.verdict == RowDecision::Verdict::Overflow) {
                         result.outcome = SplitOutcome::Overflow;
                         reportFailure(decision.problem);
@@ -852,7 +971,7 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                     if (throughChains && decision.childShort && decision.parentFound &&
                         decision.parentStock < decision.parentNeeded) {
                         const std::optional<QString> problem =
-                            WalkChain(productRow, decision, rows, feeders, levels, rowAim, notes, chain);
+                            WalkChain(*rowCodes, decision, rows, feeders, levels, rowAim, notes, chain);
                         if (problem) {
                             result.outcome = SplitOutcome::Overflow;
                             reportFailure(*problem);
@@ -866,21 +985,26 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                         }
                         if (decision.verdict != RowDecision::Verdict::Split)
                             continue;
-                        stopped = splitRow(productRow, rowAim, 0) == Step::Stop;
+                        stopped = splitRow(productRow, rowAim, 0, &decision) == Step::Stop;
                         continue;
                     }
 
+                    // Until a step posts, the levels the chain was read on still hold.
                     std::vector<std::size_t> postedSteps;
                     for (auto step = chain.rbegin(); step != chain.rend() && !stopped; ++step) {
                         const Aim stepAim{useFreeStock, useReorderLevel, step->target};
-                        const Step done = splitRow(rows.row(step->row), stepAim, step->level);
+                        const RowDecision* known = postedSteps.empty() ? &step->decision : nullptr;
+                        // A step that would not split is passed over without making its row.
+                        if (known && known->verdict == RowDecision::Verdict::Skip)
+                            continue;
+                        const Step done = splitRow(rows.row(step->row), stepAim, step->level, known);
                         if (done == Step::Stop)
                             stopped = true;
                         else if (done == Step::Posted)
                             postedSteps.push_back(result.plan.size() - 1);
                     }
                     if (!stopped) {
-                        const Step done = splitRow(productRow, rowAim, 0);
+                        const Step done = splitRow(productRow, rowAim, 0, postedSteps.empty() ? &decision : nullptr);
                         if (done == Step::Stop)
                             stopped = true;
                         else if (done == Step::Posted)

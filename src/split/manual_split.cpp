@@ -106,9 +106,8 @@ std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, const ca
 
     try {
         ConnectionScope connection(*this);
-        if (!connection.open(false)) {
+        if (!connection.open(false, texts::StockSplitFailed())) {
             m_lastOutcome = SplitOutcome::ConnectFailed;
-            reportFailure(texts::StockSplitFailed());
         } else {
             m_reporter.setWaiting(true);
             m_reporter.setProgressValue(1);

@@ -107,8 +107,8 @@ SplitEngine::checkParentNow(const QString& parentCode, const QString& childCode,
     accounts::Field& price = record->Fields(u"LAST_PURCHASE_PRICE"_s);
     record->SetValue(u"STOCK_CODE"_s, parentCode);
     if (!record->Find(false)) {
-        return u"The product %1 is no longer in the accounts data. Nothing was posted. Refresh the product list, then "
-               u"split again."_s.arg(parentCode);
+        return u"The product %1 is no longer in the accounts data. Nothing was posted. %2"_s.arg(parentCode,
+                                                                                                 afterListChanged());
     }
     const QString splitText = splitInfo.Value().toString();
     m_checkedParent = parentCode;
@@ -121,7 +121,14 @@ SplitEngine::checkParentNow(const QString& parentCode, const QString& childCode,
     const QString reads =
         splitText.trimmed().isEmpty() ? u"it is now empty"_s : u"it now reads \"%1\""_s.arg(splitText.trimmed());
     return u"The split information of %1 has changed in the accounts data since the product list was read: %2. "
-           u"Nothing was posted. Refresh the product list, then split again."_s.arg(parentCode, reads);
+           u"Nothing was posted. %3"_s.arg(parentCode, reads, afterListChanged());
+}
+
+QString SplitEngine::afterListChanged() const
+{
+    if (m_listReadAgainOnChange)
+        return u"The product list is read again now; split again once it shows the product as it is."_s;
+    return u"Refresh the product list, then split again."_s;
 }
 
 } // namespace split

@@ -6,6 +6,7 @@
 // and leaves the busy state balanced and the connection closed; only the lower-level PostStockAdjustment lets an
 // accounts::AccountsError pass, as the operations rely on it to tell a fault from a refusal.
 
+#include "accounts/object_model.h"
 #include "accounts/split_journal.h"
 #include "addonlib/company_context.h"
 #include "addonlib/reporter.h"
@@ -69,8 +70,17 @@ struct PlanRow
     std::optional<qint32> via;
     // How far up its chain the step is: 0 for the row's own split, 1 for the split that fills its parent, and so on.
     qint32 chainLevel = 0;
+    // The level the split tops the child up to: its re-order level when option 10 is "Y", else 0 (for a step of a
+    // chain, the stock the split it feeds needs). Shown beside the plan; it follows from the child's figures, so two
+    // plans are the same splits whatever it says.
+    qint64 childAim = 0;
 
-    friend bool operator==(const PlanRow&, const PlanRow&) = default;
+    friend bool operator==(const PlanRow& a, const PlanRow& b)
+    {
+        return a.parent == b.parent && a.parentQty == b.parentQty && a.child == b.child && a.childQty == b.childQty &&
+               a.childLevelBefore == b.childLevelBefore && a.childLevelAfter == b.childLevelAfter && a.via == b.via &&
+               a.chainLevel == b.chainLevel;
+    }
 };
 
 // The transaction type codes of a stock adjustment.
@@ -212,6 +222,13 @@ public:
                                const std::function<void()>& onOutPosted = {},
                                std::optional<double> inCostPrice = std::nullopt);
 
+    // The pair as one posting, on a connection that posts pairs (see PostSplitPair): the result, with the package's
+    // reason for a refusal in m_lastRefusal. Throws for a fault of the accounts objects.
+    accounts::StockPairPost::Result PostPairAtOnce(const QString& parentCode, qint32 parentQty,
+                                                   const QString& outDetails, const QString& childCode, qint32 childQty,
+                                                   const QString& inDetails, bool deriveCost,
+                                                   std::optional<double> inCostPrice);
+
     // The Split button: busy state, connection, quantity checks, stock check, sequence number, posting pair,
     // messages and closing status text (productCount feeds "There are N Splittable Products"). The postings go to
     // the codes of the selected row of the product table; the texts are what the window shows, for the details and
@@ -258,6 +275,10 @@ public:
     // what was done. Never throws.
     RecoveryResult RecoverInterruptedPairs(RecoveryMode mode);
 
+    // The caller reads the product list again whenever a split finds a product changed since the list was read (the
+    // main window does): the message then says so rather than ask the user to refresh it.
+    void SetProductListReadAgainOnChange(bool readAgain) { m_listReadAgainOnChange = readAgain; }
+
     // Only for measuring what the journal costs: without it a pair cut short by a crash cannot be finished.
     void SetJournalEnabled(bool enabled) { m_journalEnabled = enabled; }
 
@@ -268,6 +289,8 @@ private:
     AutoSplitResult autoSplit(const catalogue::ProductRowTable& rows, qint64 rowsHeld, qint32 productCount,
                               AutoMode mode, const LogRowSink& onLogRow);
     void reportFailure(const QString& text);
+    // What a message about a product changed since the list was read tells the user to do.
+    QString afterListChanged() const;
     // A message to the user; while messages are held, it waits until they are let go.
     void tell(const QString& title, const QString& text, addonlib::MessageIcon icon);
 
@@ -319,6 +342,7 @@ private:
     std::vector<HeldMessage> m_heldMessages;
 
     bool m_journalEnabled = true;
+    bool m_listReadAgainOnChange = false;
     std::unique_ptr<accounts::SplitJournal> m_journal;
     QString m_journalPath;
     // The parent as checkParentNow last read it: its last purchase price goes into the pair's record for the cost.

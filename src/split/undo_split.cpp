@@ -151,9 +151,8 @@ std::optional<LogRow> SplitEngine::UndoSplit(qint64 pairNumber)
     QString undone;
     try {
         ConnectionScope connection(*this);
-        if (!connection.open(false)) {
+        if (!connection.open(false, texts::StockSplitFailed())) {
             m_lastOutcome = SplitOutcome::ConnectFailed;
-            reportFailure(texts::StockSplitFailed());
         } else {
             m_reporter.setWaiting(true);
             accounts::WorkSpace& workSpace = openWorkSpace();

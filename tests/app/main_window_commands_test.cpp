@@ -3,6 +3,7 @@
 #include "main_window_fixture.h"
 #include "support/work_space_doubles.h"
 
+#include <QAction>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -46,6 +47,7 @@ private slots:
     void rightButtonAloneOpensTheMenu_data();
     void rightButtonAloneOpensTheMenu();
     void menuButtonOpensTheMenuUnlessBusy();
+    void rightButtonLetGoOverTheMenuItOpenedRunsNothing();
     void exitWithStopCaptionOnlyAsksToStop();
     void aboutAskingToCloseEndsTheProgram();
     void helpButtonAndMenuOpenTheHelp();
@@ -271,6 +273,28 @@ void MainWindowCommandsTest::rightButtonAloneOpensTheMenu()
     QVERIFY(!list->isVisible());
     QCOMPARE(t.window->menu()->isVisible(), menu);
     t.window->menu()->hide();
+}
+
+void MainWindowCommandsTest::rightButtonLetGoOverTheMenuItOpenedRunsNothing()
+{
+    WindowUnderTest t;
+    t.load();
+    dragOver(t.lviMain()->viewport(), Qt::RightButton);
+    QMenu* menu = t.window->menu();
+    QVERIFY(menu->isVisible());
+    QAction* help = t.window->findChild<QAction*>(QStringLiteral("mnuHelp"));
+    QVERIFY(help != nullptr);
+    const QPoint onHelp = menu->actionGeometry(help).center();
+
+    // The menu opened under the pointer, the entry under it: letting the button go there is no choice.
+    QTest::mouseMove(menu, onHelp);
+    QTest::mouseRelease(menu, Qt::RightButton, {}, onHelp);
+    QCOMPARE(t.dialogLog.help, 0);
+    QVERIFY(menu->isVisible());
+    // A click chooses it.
+    QTest::mouseClick(menu, Qt::LeftButton, {}, onHelp);
+    QCOMPARE(t.dialogLog.help, 1);
+    QVERIFY(!menu->isVisible());
 }
 
 void MainWindowCommandsTest::menuButtonOpensTheMenuUnlessBusy()

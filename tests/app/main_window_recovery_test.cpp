@@ -107,8 +107,12 @@ void MainWindowRecoveryTest::aSplitOnAStaleProductListPostsNothingAndReadsTheLis
 
     QVERIFY(Transactions(t.companyPath).empty());
     QCOMPARE(MessageBox::shown().size(), size_t(1));
-    QVERIFY2(MessageBox::shown()[0].text.contains(QStringLiteral("Refresh the product list")),
-             qPrintable(MessageBox::shown()[0].text));
+    // The window reads the list again itself, so the message says that rather than ask for it.
+    const QString told = MessageBox::shown()[0].text;
+    QVERIFY2(told.contains(QStringLiteral("it now reads \"24 x EACH\". Nothing was posted. The product list is read "
+                                          "again now; split again once it shows the product as it is.")),
+             qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("Refresh")), qPrintable(told));
     QCOMPARE(t.window->catalogue().row(1).FromText, QStringLiteral("CASE12 - Case of 12 widgets (24 x EACH)"));
 
     // The list as it is now splits as it says.

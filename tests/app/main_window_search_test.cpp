@@ -370,22 +370,36 @@ void MainWindowSearchTest::rowsOfAnEarlierLoadCannotBeSelected()
     WindowUnderTest t(testing_support::StandardStock(), optionsWith(QStringLiteral("N"), QStringLiteral("4")));
     t.load();
     QCOMPARE(t.window->catalogue().ProductCount(), 3);
+    t.typeProduct(QStringLiteral("case1"));
+    QCOMPARE(t.window->selectedRow(), 1);
 
     // The company vanishes: the reload reaches no accounts data, so the count is 0 while the old rows remain.
     QVERIFY(QDir(t.companyPath).removeRecursively());
     t.window->refreshProducts();
     QCOMPARE(t.window->catalogue().ProductCount(), 0);
     QCOMPARE(t.window->statusText(2), QStringLiteral("There are 0 Splittable Products"));
-
-    t.typeProduct(QStringLiteral("case"));
-    auto* list = t.control<QListView>("lstProd");
-    QVERIFY(list->isVisible());
-    const QRect first = list->visualRect(list->model()->index(0, 0));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
-    QCOMPARE(t.txtProd()->text(), QStringLiteral("CASE12 - Case of 12 widgets (12 x EACH)"));
+    // The product chosen before is gone with its list, and the disabled Split says why.
+    QCOMPARE(t.window->selectedRow(), 0);
+    QCOMPARE(t.txtProd()->text(), QString());
     QCOMPARE(t.lblProd()->text(), QString());
-    QCOMPARE(t.lblQty()->text(), QString());
     QVERIFY(!t.cmdSplit()->isEnabled());
+    QVERIFY(t.cmdSplit()->toolTip().contains(QStringLiteral("could not be read")));
+
+    // The old rows are found no more.
+    t.typeProduct(QStringLiteral("case"));
+    QVERIFY(!t.control<QListView>("lstProd")->isVisible());
+    t.typeProduct(QStringLiteral("case1"));
+    QCOMPARE(t.window->selectedRow(), 0);
+    QCOMPARE(t.txtProd()->text(), QStringLiteral("CASE1"));
+    QVERIFY(!t.cmdSplit()->isEnabled());
+
+    // Once the list can be read again, Split is the selection's as ever.
+    testing_support::CreateCompany(t.companyPath, testing_support::StandardStock());
+    t.window->refreshProducts();
+    QCOMPARE(t.cmdSplit()->toolTip(), QString());
+    t.typeProduct(QStringLiteral("case1"));
+    QCOMPARE(t.window->selectedRow(), 1);
+    QVERIFY(t.cmdSplit()->isEnabled());
 }
 
 void MainWindowSearchTest::hundredThousandMatchesFillTheListAtOnce()

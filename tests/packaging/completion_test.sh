@@ -58,6 +58,7 @@ expect "stocksplit-cli --user MANAGER sp" "split"
 expect "stocksplit-cli --data Company --json auto-split --" "--dry-run --help --yes"
 expect "stocksplit-cli recover --d" "--dry-run"
 expect "stocksplit-cli options reorder=" "N Y"
+expect "stocksplit-cli options chains=" "N Y"
 expect "stocksplit-cli options field=CUSTOM_" "CUSTOM_1 CUSTOM_2 CUSTOM_3"
 expect "stocksplit-cli options min" "min-length=2 min-length=3 min-length=4 min-length=5 min-length=6 min-length=7 \
 min-length=8 min-length=9"

@@ -4,6 +4,9 @@
 
 #include "split/split_engine.h"
 
+#include <cmath>
+#include <string_view>
+
 using namespace Qt::StringLiterals;
 using namespace split_testing;
 using split::PlanRow;
@@ -92,6 +95,9 @@ TEST_P(AutoSplitArithmeticTest, SplitsEnoughParentStockToTopUpTheChild)
         EXPECT_EQ(reporter.lastStatus(2), u"1 Product was split"_s);
         EXPECT_EQ(Level(u"EACH"_s), c.childInStock + c.childQty);
         EXPECT_EQ(Level(u"CASE12"_s), c.parentStock - c.parentQty);
+        // The mark the split aimed at: the re-order level when the rule uses it.
+        ASSERT_EQ(result.plan.size(), 1u);
+        EXPECT_EQ(result.plan[0].childAim, std::string_view(c.option10) == "Y" ? std::llround(c.reorderLevel) : 0);
     }
     ExpectClosed();
 }
@@ -599,6 +605,15 @@ std::vector<ChainCase> ChainCases()
                      {},
                      {},
                      {{u"PALLET"_s, 3}, {u"CASE"_s, 0}, {u"EACH"_s, -5}},
+                     {}});
+    // A row into itself makes nothing, so the pallet after it is the case's maker.
+    cases.push_back({"RowIntoItselfIsNoMaker",
+                     {Stock(u"PALLET"_s, 1), Stock(u"CASE"_s, 0), Stock(u"EACH"_s, -5)},
+                     Table({TableRow(u"CASE"_s, u"12"_s, u"EACH"_s), TableRow(u"CASE"_s, u"1"_s, u"CASE"_s),
+                            TableRow(u"PALLET"_s, u"40"_s, u"CASE"_s)}),
+                     {{u"PALLET"_s, 1, u"CASE"_s, 40, 0, 40, 2, 1}, {u"CASE"_s, 1, u"EACH"_s, 12, -5, 7}},
+                     {},
+                     {{u"PALLET"_s, 0}, {u"CASE"_s, 39}, {u"EACH"_s, 7}},
                      {}});
     // Two products that split into each other: the chain is cut where it comes back, said once for the run.
     cases.push_back({"Loop",

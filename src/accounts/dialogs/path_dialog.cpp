@@ -2,8 +2,9 @@
 
 #include "accounts/company_store.h"
 #include "accounts/demo_company.h"
-#include "addonlib/settings.h"
+#include "accounts/sdo_link.h"
 #include "addonlib/company_paths.h"
+#include "addonlib/settings.h"
 #include "ui_common/file_dialog.h"
 #include "ui_common/message_box.h"
 
@@ -60,6 +61,12 @@ struct CompanyInfo
 CompanyInfo companyInfo(const QString& path)
 {
     CompanyInfo info;
+    // A server's company is looked at when it is opened, with the sign-in it needs.
+    if (IsRemoteDataPath(path)) {
+        info.holdsData = true;
+        info.name = CompanyNameAt(path);
+        return info;
+    }
     if (path.isEmpty() || !CompanyStore::Exists(path))
         return info;
     info.holdsData = true;
@@ -100,7 +107,7 @@ QStringList companyFoldersUnder(const QString& root)
 QString normalisedPath(const QString& text)
 {
     const QString path = text.trimmed();
-    if (path.isEmpty() || QDir::isAbsolutePath(path))
+    if (path.isEmpty() || QDir::isAbsolutePath(path) || IsRemoteDataPath(path))
         return path;
     return QDir::cleanPath(QDir(path).absolutePath());
 }
@@ -118,7 +125,7 @@ PathDialog::PathDialog(const QString& dataPath, QWidget* parent)
         ui_common::MessageBox::show(this, title, text, addonlib::MessageIcon::Exclamation);
     };
     m_folderChooser = [](QWidget* owner, const QString& start) {
-        return ui_common::FileDialog::existingFolder(owner, dialogTitle(), start);
+        return ui_common::FileDialog::existingFolder(owner, QStringLiteral("Choose the Company Data Folder"), start);
     };
 
     auto* layout = new QVBoxLayout(this);
@@ -326,8 +333,16 @@ void PathDialog::tell(const QString& text) const
 
 void PathDialog::getAll()
 {
+    const QString standard = addonlib::StandardDataFolder();
+    const QStringList found = companyFoldersUnder(standard);
+    if (found.isEmpty()) {
+        tell(QStringLiteral("No company data was found in \"%1\", so nothing was added to the Quick Access List. "
+                            "Press Browse to choose company data kept elsewhere.")
+                 .arg(shown(standard)));
+        return;
+    }
     QStringList paths = quickAccessPaths();
-    for (const QString& folder : companyFoldersUnder(addonlib::StandardDataFolder())) {
+    for (const QString& folder : found) {
         if (!paths.contains(folder))
             paths << folder;
     }
@@ -338,7 +353,7 @@ void PathDialog::getAll()
 void PathDialog::addCurrent()
 {
     const QString path = normalisedPath(m_txtPath->text());
-    if (!CompanyStore::Exists(path)) {
+    if (!HoldsCompanyData(path)) {
         tell(path.isEmpty() ? QStringLiteral("Enter the folder of the company data first.")
                             : QStringLiteral("There is no company data in \"%1\", so it was not added to the "
                                              "Quick Access List.")

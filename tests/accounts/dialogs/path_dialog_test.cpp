@@ -2,10 +2,11 @@
 
 #include "accounts/company_store.h"
 #include "accounts/demo_company.h"
-#include "addonlib/settings.h"
 #include "addonlib/company_paths.h"
+#include "addonlib/settings.h"
 #include "support/company_fixture.h"
 #include "support/test_environment.h"
+#include "tryton/tryton_backend.h"
 #include "ui_common/file_dialog.h"
 #include "ui_common/message_box.h"
 
@@ -97,6 +98,23 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.chosenPath(), folder);
         QCOMPARE(addonlib::ReadSetting(addonlib::LastDataPathSetting(), QString()), folder);
+        QVERIFY(m_told.empty());
+    }
+
+    // A Tryton server's address is taken as it is written (not made a folder path), its database named as the
+    // company; the connection checks the rest when it signs in.
+    void okSetsTheAddressOfATrytonServer()
+    {
+        tryton::RegisterTrytonBackend();
+        const QString address = QStringLiteral("tryton://127.0.0.1:8000/stocksplit");
+        PathDialog dialog(m_env->path(QStringLiteral("before")));
+        watch(dialog);
+        control<QLineEdit>(dialog, "txtPath")->setText(QStringLiteral(" ") + address);
+        QCOMPARE(control<QLineEdit>(dialog, "txtCompany")->text(), QStringLiteral("stocksplit"));
+        click(dialog, "cmdOk");
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.chosenPath(), address);
+        QCOMPARE(addonlib::ReadSetting(addonlib::LastDataPathSetting(), QString()), address);
         QVERIFY(m_told.empty());
     }
 
@@ -248,6 +266,17 @@ private slots:
         QCOMPARE(PathDialog::StoredQuickAccessList(), expected);
     }
 
+    void getAllThatFindsNothingSaysSo()
+    {
+        PathDialog dialog{QString()};
+        dialog.setMessenger([this](const QString& title, const QString& text) { m_told.push_back({title, text}); });
+        click(dialog, "cmdGetAll");
+        QCOMPARE(m_told.size(), size_t(1));
+        QVERIFY2(m_told.front().text.startsWith(QStringLiteral("No company data was found in")),
+                 qPrintable(m_told.front().text));
+        QCOMPARE(PathDialog::StoredQuickAccessList(), QStringList());
+    }
+
     void lastAndBrowseFillThePath()
     {
         addonlib::WriteSetting(addonlib::LastDataPathSetting(), m_env->path(QStringLiteral("last")));
@@ -285,7 +314,7 @@ private slots:
         click(dialog, "cmdBrowse");
         const std::vector<ui_common::FileDialog::Asked>& asked = ui_common::FileDialog::asked();
         QCOMPARE(asked.size(), size_t(1));
-        QCOMPARE(asked[0].title, QStringLiteral("Sage Line 50 Data Path"));
+        QCOMPARE(asked[0].title, QStringLiteral("Choose the Company Data Folder"));
         QCOMPARE(asked[0].start, m_env->path(QStringLiteral("start")));
         QCOMPARE(txtPath->text(), m_env->path(QStringLiteral("browsed")));
         QVERIFY(ui_common::MessageBox::shown().empty());

@@ -1,0 +1,222 @@
+#include "tryton/tryton_backend.h"
+
+#include "accounts/sdo_link.h"
+#include "addonlib/company_context.h"
+#include "tryton/tryton_rpc.h"
+#include "tryton/tryton_work_space.h"
+
+#include "addonlib/process_state.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRandomGenerator>
+
+#include <memory>
+#include <mutex>
+
+using accounts::AccountsError;
+using Kind = accounts::AccountsError::Kind;
+
+namespace tryton {
+
+namespace {
+
+// Tryton's cost and unit prices carry four decimals.
+constexpr int kPriceDecimals = 4;
+
+class TrytonBackend final : public accounts::RemoteBackend
+{
+public:
+    explicit TrytonBackend(std::shared_ptr<TrytonSession> session)
+        : m_session(std::move(session))
+    {}
+
+    std::unique_ptr<accounts::WorkSpace> takeWorkSpace() override
+    {
+        return std::make_unique<TrytonWorkSpace>(m_session);
+    }
+    int costPriceDecimals() const override { return kPriceDecimals; }
+    // Tryton takes a move below zero; the add-on's own stock check stays the guard.
+    bool allowsNegativeStock() const override { return true; }
+    bool signInChecked() const override { return true; }
+    // Our module posts a pair in one transaction.
+    bool postsPairs() const override { return true; }
+    void beginReading() override { ++m_session->reading; }
+    void endReading() noexcept override
+    {
+        if (m_session->reading > 0)
+            --m_session->reading;
+    }
+    std::unique_ptr<accounts::RemoteBackend> openBeside() const override
+    {
+        // The load's look-ups answer from the products it has read already, in its own thread.
+        throw AccountsError(Kind::Usage, QStringLiteral("A Tryton connection reads in one thread."));
+    }
+    std::int64_t dataVersion() override
+    {
+        throw AccountsError(Kind::Usage, QStringLiteral("A Tryton server does not give a data version."));
+    }
+
+private:
+    std::shared_ptr<TrytonSession> m_session;
+};
+
+// A sign-in costs the server a password hash (some 170 ms), and the add-on opens a connection per operation: the
+// process keeps each user's session and takes it up again for the same user and password. The password itself is
+// not kept, only a salted hash of it to tell that it is the same; the server ends a session left idle by itself.
+struct KeptSession
+{
+    QByteArray salt;
+    QByteArray passwordHash;
+    QByteArray authorization;
+    QJsonObject context;
+    qint64 warehouse = 0;
+    qint64 storage = 0;
+    qint64 lostFound = 0;
+};
+
+struct KeptSessions
+{
+    std::mutex mutex;
+    QHash<QString, KeptSession> byKey;
+};
+
+KeptSessions& Kept()
+{
+    static addonlib::ProcessWide<std::shared_ptr<KeptSessions>> kept([] { return std::make_shared<KeptSessions>(); });
+    return **kept;
+}
+
+QByteArray PasswordHash(const QByteArray& salt, const QString& password)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(salt);
+    hash.addData(password.toUtf8());
+    return hash.result();
+}
+
+QString SessionKey(const QString& path, const QString& user)
+{
+    return path.trimmed() + u'\n' + user.trimmed();
+}
+
+bool TakeUpKept(TrytonSession& session, const addonlib::CompanyContext& company)
+{
+    KeptSession kept;
+    {
+        KeptSessions& sessions = Kept();
+        const std::lock_guard lock(sessions.mutex);
+        const auto it = sessions.byKey.constFind(SessionKey(company.DataPath, company.UserName));
+        if (it == sessions.byKey.constEnd() || PasswordHash(it->salt, company.UserPassword) != it->passwordHash)
+            return false;
+        kept = *it;
+    }
+    session.rpc->adoptSession(company.UserName, kept.authorization, kept.context);
+    if (!session.rpc->refreshContext())
+        return false;
+    session.warehouse = kept.warehouse;
+    session.storage = kept.storage;
+    session.lostFound = kept.lostFound;
+    return true;
+}
+
+void Keep(const TrytonSession& session, const addonlib::CompanyContext& company)
+{
+    KeptSession kept;
+    kept.salt.resize(16);
+    QRandomGenerator::system()->generate(kept.salt.begin(), kept.salt.end());
+    kept.passwordHash = PasswordHash(kept.salt, company.UserPassword);
+    kept.authorization = session.rpc->authorization();
+    kept.context = session.rpc->context();
+    kept.warehouse = session.warehouse;
+    kept.storage = session.storage;
+    kept.lostFound = session.lostFound;
+    KeptSessions& sessions = Kept();
+    const std::lock_guard lock(sessions.mutex);
+    sessions.byKey.insert(SessionKey(company.DataPath, company.UserName), kept);
+}
+
+void Forget(const addonlib::CompanyContext& company)
+{
+    KeptSessions& sessions = Kept();
+    const std::lock_guard lock(sessions.mutex);
+    sessions.byKey.remove(SessionKey(company.DataPath, company.UserName));
+}
+
+QString Open(std::shared_ptr<TrytonSession>& session, addonlib::CompanyContext& company, bool readOnly)
+{
+    const std::optional<Address> address = Address::Parse(company.DataPath);
+    if (!address) {
+        return QStringLiteral("The data path \"%1\" is not a Tryton address. Write it as "
+                              "tryton://HOST:PORT/DATABASE (or trytons:// for HTTPS).")
+            .arg(company.DataPath.trimmed());
+    }
+    if (company.UserName.trimmed().isEmpty()) {
+        return QStringLiteral("The Tryton database %1 needs a sign-in, and no user name was given. Sign in with your "
+                              "Tryton user name and password.")
+            .arg(address->shown);
+    }
+    session = std::make_shared<TrytonSession>();
+    session->rpc = std::make_unique<RpcClient>(*address);
+    session->readOnly = readOnly;
+    if (TakeUpKept(*session, company))
+        return {};
+    Forget(company);
+    const QString refused = session->rpc->login(company.UserName, company.UserPassword);
+    if (!refused.isEmpty())
+        return refused;
+
+    QJsonArray domain{QJsonArray{QStringLiteral("type"), QStringLiteral("="), QStringLiteral("warehouse")}};
+    if (!address->warehouseCode.isEmpty())
+        domain.append(QJsonArray{QStringLiteral("code"), QStringLiteral("="), address->warehouseCode});
+    const QJsonArray warehouses =
+        session->rpc
+            ->model(QStringLiteral("stock.location"), QStringLiteral("search"),
+                    QJsonArray{domain, 0, 1, QJsonArray{QJsonArray{QStringLiteral("id"), QStringLiteral("ASC")}}})
+            .toArray();
+    if (warehouses.isEmpty()) {
+        return address->warehouseCode.isEmpty()
+                   ? QStringLiteral("The Tryton database %1 has no warehouse to keep the stock in.").arg(address->shown)
+                   : QStringLiteral("The Tryton database %1 has no warehouse with the code \"%2\".")
+                         .arg(address->shown, address->warehouseCode);
+    }
+    session->warehouse = warehouses.at(0).toInteger();
+    std::optional<ServerFault> fault;
+    QJsonArray args{session->warehouse, session->rpc->context()};
+    const QJsonObject locations =
+        session->rpc->call(QStringLiteral("model.stock.move.stocksplit_locations"), args, &fault).toObject();
+    if (fault) {
+        return QStringLiteral("The Tryton database %1 cannot be used by Stock Split: %2 Check that the stocksplit "
+                              "module is activated in it.")
+            .arg(address->shown, fault->message);
+    }
+    session->storage = locations.value(u"storage").toInteger();
+    session->lostFound = locations.value(u"lost_found").toInteger();
+    Keep(*session, company);
+    return {};
+}
+
+} // namespace
+
+void RegisterTrytonBackend()
+{
+    accounts::RemoteBackendKind kind;
+    kind.handles = &IsTrytonPath;
+    kind.open = [](addonlib::CompanyContext& company, bool testSignIn, bool readOnly,
+                   QString& reason) -> std::unique_ptr<accounts::RemoteBackend> {
+        std::shared_ptr<TrytonSession> session;
+        reason = Open(session, company, readOnly || testSignIn);
+        if (!reason.isEmpty())
+            return nullptr;
+        return std::make_unique<TrytonBackend>(std::move(session));
+    };
+    kind.companyName = [](const QString& path) {
+        const std::optional<Address> address = Address::Parse(path);
+        return address ? address->database : QString();
+    };
+    accounts::RegisterRemoteBackend(std::move(kind));
+}
+
+} // namespace tryton

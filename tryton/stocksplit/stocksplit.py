@@ -1,0 +1,321 @@
+# The split texts on products, the split reference and details on stock moves, and the posting of Stock Split's
+# adjustments: an Adjustment Out moves stock from the warehouse's storage to its lost-and-found location, an Adjustment
+# In moves it back, each posted done at once. A posting of several items (a split pair) is one transaction: either
+# every move is done or none is, so no half pair can exist on the server.
+import datetime
+from decimal import Decimal
+
+from trytond.exceptions import UserError
+from trytond.model import ModelSQL, fields, Unique
+from trytond.pool import Pool, PoolMeta
+from trytond.rpc import RPC
+from trytond.transaction import Transaction
+
+ADJUSTMENT_IN = 1
+ADJUSTMENT_OUT = 2
+REFERENCE_LENGTH = 30
+DETAILS_LENGTH = 60
+# The reference as the add-on writes it: SPLIT and three digits, coming round after 999.
+SPLIT_PREFIX = 'SPLIT'
+SPLIT_ROUND = 999
+ITEM_TYPES = {'goods': 'STOCK', 'assets': 'NON-STOCK', 'service': 'SERVICE'}
+
+
+def _lock_table(model):
+    # Two transactions taking the same counter or hold wait for each other (PostgreSQL); SQLite writes one
+    # transaction at a time anyway, and the server runs a call again when its write met another.
+    transaction = Transaction()
+    transaction.database.lock(transaction.connection, model._table)
+
+
+class Template(metaclass=PoolMeta):
+    __name__ = 'product.template'
+    stocksplit_custom_1 = fields.Char("Custom 1", size=60,
+        help="The split text: how many units of which child one of this item makes, as \"12 x EACH\".")
+    stocksplit_custom_2 = fields.Char("Custom 2", size=60)
+    stocksplit_custom_3 = fields.Char("Custom 3", size=60)
+
+
+class Move(metaclass=PoolMeta):
+    __name__ = 'stock.move'
+    stocksplit_reference = fields.Char("Split Reference", size=REFERENCE_LENGTH, select=True, readonly=True)
+    stocksplit_details = fields.Char("Split Details", size=DETAILS_LENGTH, readonly=True)
+
+    @classmethod
+    def __setup__(cls):
+        super().__setup__()
+        cls.__rpc__.update({
+                'stocksplit_post': RPC(readonly=False),
+                'stocksplit_post_pair': RPC(readonly=False),
+                'stocksplit_take_reference': RPC(readonly=False),
+                'stocksplit_locations': RPC(),
+                })
+
+    @classmethod
+    def copy(cls, moves, default=None):
+        # A copy of a split move is not part of the pair it was made from.
+        default = {} if default is None else default.copy()
+        default.setdefault('stocksplit_reference', None)
+        default.setdefault('stocksplit_details', None)
+        return super().copy(moves, default=default)
+
+    @classmethod
+    def _stocksplit_check_rights(cls):
+        pool = Pool()
+        ModelData = pool.get('ir.model.data')
+        User = pool.get('res.user')
+        user_id = Transaction().user
+        if user_id == 0:
+            return
+        group_id = ModelData.get_id('stock', 'group_stock')
+        user = User(user_id)
+        if group_id not in {g.id for g in user.groups}:
+            raise UserError(
+                "The user \"%s\" may not post stock adjustments: that needs the Stock group. Nothing was posted. "
+                "Ask the Tryton administrator to add the user to the Stock group." % user.login)
+
+    @classmethod
+    def _stocksplit_warehouse(cls, warehouse_id):
+        pool = Pool()
+        Location = pool.get('stock.location')
+        warehouses = Location.search([('id', '=', warehouse_id), ('type', '=', 'warehouse')])
+        if not warehouses:
+            raise UserError("The warehouse %s is not in this Tryton database." % warehouse_id)
+        warehouse = warehouses[0]
+        lost_found = warehouse.lost_found_location
+        if not lost_found:
+            found = Location.search([('type', '=', 'lost_found')], order=[('id', 'ASC')], limit=1)
+            if not found:
+                raise UserError("The Tryton database has no lost-and-found location to post adjustments through.")
+            lost_found = found[0]
+        if not warehouse.storage_location:
+            raise UserError("The warehouse %s has no storage location." % warehouse.rec_name)
+        return warehouse, warehouse.storage_location, lost_found
+
+    @classmethod
+    def stocksplit_locations(cls, warehouse_id):
+        "The ids of the warehouse's storage and lost-and-found locations."
+        _, storage, lost_found = cls._stocksplit_warehouse(warehouse_id)
+        return {'storage': storage.id, 'lost_found': lost_found.id}
+
+    @classmethod
+    def _stocksplit_refusal(cls, product, code, quantity):
+        "Why the item is refused, or None: the same rules and words as the add-on's own store."
+        if product is None:
+            return 'The stock code "%s" does not exist.' % code
+        if not product.active:
+            return 'The stock item "%s" is inactive.' % product.code
+        if product.type != 'goods':
+            return ('The item "%s" is not a stock item (its type is "%s"), so its stock cannot be adjusted.'
+                    % (product.code, ITEM_TYPES.get(product.type, product.type)))
+        if quantity is None or quantity <= 0:
+            return 'The quantity of "%s" must be more than nothing.' % code
+        return None
+
+    @classmethod
+    def _stocksplit_product(cls, code):
+        Product = Pool().get('product.product')
+        with Transaction().set_context(active_test=False):
+            found = Product.search([('code', '=', code)], order=[('id', 'ASC')], limit=1)
+            if not found:
+                escaped = code.replace('\\', '\\\\').replace('%', '\\%').replace('_', '\\_')
+                found = Product.search([('code', 'ilike', escaped)], order=[('id', 'ASC')], limit=1)
+        return found[0] if found else None
+
+    @classmethod
+    def _stocksplit_move(cls, item, storage, lost_found, company):
+        "The values of a done move for one item, or the reason it is refused."
+        code = item.get('code') or ''
+        item_type = item.get('type')
+        if item_type not in (ADJUSTMENT_IN, ADJUSTMENT_OUT):
+            return None, "The posting type %r is neither an Adjustment In (1) nor an Adjustment Out (2)." % item_type
+        quantity = item.get('quantity')
+        if isinstance(quantity, (int, Decimal)):
+            quantity = float(quantity)
+        product = cls._stocksplit_product(code)
+        refusal = cls._stocksplit_refusal(product, code, quantity)
+        if refusal:
+            return None, refusal
+        reference = (item.get('reference') or '')[:REFERENCE_LENGTH]
+        details = (item.get('details') or '')[:DETAILS_LENGTH]
+        cost_price = item.get('cost_price')
+        if cost_price is not None:
+            cost_price = Decimal(cost_price)
+            if not cost_price.is_finite() or cost_price < 0:
+                return None, "The cost price %s of %s cannot be posted." % (cost_price, code)
+        date = item.get('date') or Pool().get('ir.date').today()
+        if isinstance(date, datetime.datetime):
+            date = date.date()
+        inward = item_type == ADJUSTMENT_IN
+        values = {
+            'product': product.id,
+            'uom': product.default_uom.id,
+            'quantity': quantity,
+            'from_location': (lost_found if inward else storage).id,
+            'to_location': (storage if inward else lost_found).id,
+            'planned_date': date,
+            'effective_date': date,
+            'company': company.id,
+            'currency': company.currency.id,
+            'stocksplit_reference': reference,
+            'stocksplit_details': details,
+            }
+        # The price an Adjustment In brings the stock in at (the share of the parent's value); an Adjustment Out keeps
+        # the product's cost price at the time it went out, as the history reads it.
+        values['unit_price'] = cost_price if inward and cost_price is not None else product.cost_price
+        return values, None
+
+    @classmethod
+    def _stocksplit_company(cls):
+        Company = Pool().get('company.company')
+        company_id = Transaction().context.get('company')
+        if not company_id:
+            user = Pool().get('res.user')(Transaction().user)
+            company_id = user.company.id if user.company else None
+        if not company_id:
+            raise UserError("No company is chosen for this Tryton user. Choose the company in the user's preferences.")
+        return Company(company_id)
+
+    @classmethod
+    def _stocksplit_do(cls, values):
+        with Transaction().set_context(_check_access=False):
+            moves = cls.create(values)
+            cls.do(moves)
+        return moves
+
+    @classmethod
+    def stocksplit_post(cls, warehouse_id, items):
+        """Posts the items (each {'code', 'type', 'quantity', 'cost_price', 'reference', 'details', 'date'}) as done
+        moves, all of them or none: {'posted': [move ids]} or {'refused': reason}."""
+        cls._stocksplit_check_rights()
+        _, storage, lost_found = cls._stocksplit_warehouse(warehouse_id)
+        company = cls._stocksplit_company()
+        to_create = []
+        for item in items:
+            values, refusal = cls._stocksplit_move(item, storage, lost_found, company)
+            if refusal:
+                return {'refused': refusal}
+            to_create.append(values)
+        if not to_create:
+            return {'refused': "The posting has no items."}
+        moves = cls._stocksplit_do(to_create)
+        return {'posted': [m.id for m in moves]}
+
+    @classmethod
+    def stocksplit_post_pair(cls, warehouse_id, adjustment_out, adjustment_in, reversal_details=None,
+                             take_reference=False):
+        """Posts a split pair in one transaction: the Adjustment Out of the parent and the Adjustment In of the child,
+        or, when the child's Adjustment In is refused, the Adjustment Out and its reversal (an Adjustment In of the
+        parent under the same reference). With take_reference the pair's reference is the company's next SPLIT
+        number, taken inside the same transaction. Returns {'state': 'done' | 'reversed' | 'refused', 'reference',
+        'moves', 'refusal'}."""
+        cls._stocksplit_check_rights()
+        _, storage, lost_found = cls._stocksplit_warehouse(warehouse_id)
+        company = cls._stocksplit_company()
+        adjustment_out = dict(adjustment_out, type=ADJUSTMENT_OUT)
+        adjustment_in = dict(adjustment_in, type=ADJUSTMENT_IN)
+        if take_reference:
+            reference = cls._stocksplit_next_reference(company)
+            adjustment_out['reference'] = adjustment_in['reference'] = reference
+        out_values, refusal = cls._stocksplit_move(adjustment_out, storage, lost_found, company)
+        if refusal:
+            return {'state': 'refused', 'refusal': refusal, 'reference': adjustment_out.get('reference'),
+                    'moves': []}
+        in_values, in_refusal = cls._stocksplit_move(adjustment_in, storage, lost_found, company)
+        state = 'done'
+        if in_refusal:
+            reversal = dict(adjustment_out, type=ADJUSTMENT_IN, cost_price=out_values['unit_price'])
+            if reversal_details is not None:
+                reversal['details'] = reversal_details
+            in_values, refusal = cls._stocksplit_move(reversal, storage, lost_found, company)
+            if refusal:
+                # Neither the child nor the parent takes stock back: nothing is posted.
+                return {'state': 'refused', 'refusal': in_refusal + ' ' + refusal,
+                        'reference': adjustment_out.get('reference'), 'moves': []}
+            state = 'reversed'
+        moves = cls._stocksplit_do([out_values, in_values])
+        return {'state': state, 'refusal': in_refusal, 'reference': adjustment_out.get('reference'),
+                'moves': [m.id for m in moves]}
+
+    @classmethod
+    def _stocksplit_next_reference(cls, company):
+        Counter = Pool().get('stocksplit.counter')
+        _lock_table(Counter)
+        with Transaction().set_context(_check_access=False):
+            counters = Counter.search([('company', '=', company.id)], limit=1)
+            if counters:
+                counter, = counters
+                number = counter.number % SPLIT_ROUND + 1
+                counter.number = number
+                counter.save()
+            else:
+                number = 1
+                Counter.create([{'company': company.id, 'number': number}])
+        return '%s%03d' % (SPLIT_PREFIX, number)
+
+    @classmethod
+    def stocksplit_take_reference(cls):
+        "The company's next SPLIT reference, taken and stored for good."
+        cls._stocksplit_check_rights()
+        return cls._stocksplit_next_reference(cls._stocksplit_company())
+
+
+class SplitCounter(ModelSQL):
+    "Stock Split Reference Counter"
+    __name__ = 'stocksplit.counter'
+    company = fields.Many2One('company.company', "Company", required=True, ondelete='CASCADE')
+    number = fields.Integer("Last Number", required=True)
+
+    @classmethod
+    def __setup__(cls):
+        super().__setup__()
+        t = cls.__table__()
+        cls._sql_constraints += [('company_uniq', Unique(t, t.company), "One counter per company.")]
+
+
+class AutoSplitHold(ModelSQL):
+    "Stock Split Auto Split Hold"
+    __name__ = 'stocksplit.auto_split_hold'
+    company = fields.Many2One('company.company', "Company", required=True, ondelete='CASCADE')
+    holder = fields.Char("Holder", required=True)
+    expires = fields.DateTime("Expires", required=True)
+
+    @classmethod
+    def __setup__(cls):
+        super().__setup__()
+        t = cls.__table__()
+        cls._sql_constraints += [('company_uniq', Unique(t, t.company), "One Auto Split at a time per company.")]
+        cls.__rpc__.update({
+                'acquire': RPC(readonly=False),
+                'release': RPC(readonly=False),
+                })
+
+    @classmethod
+    def acquire(cls, holder, seconds):
+        """Holds the company's Auto Split for the holder for so many seconds (a run renews it as it goes), unless
+        another holder has it: {'held': True} or {'held': False, 'holder': the other}. A hold not renewed lapses, so
+        a run that was stopped dead never blocks the next one for longer than that."""
+        Move = Pool().get('stock.move')
+        Move._stocksplit_check_rights()
+        company = Move._stocksplit_company()
+        _lock_table(cls)
+        now = datetime.datetime.utcnow()
+        expires = now + datetime.timedelta(seconds=max(1, min(int(seconds), 3600)))
+        with Transaction().set_context(_check_access=False):
+            holds = cls.search([('company', '=', company.id)], limit=1)
+            if holds:
+                hold, = holds
+                if hold.holder != holder and hold.expires > now:
+                    return {'held': False, 'holder': hold.holder}
+                cls.write([hold], {'holder': holder, 'expires': expires})
+            else:
+                cls.create([{'company': company.id, 'holder': holder, 'expires': expires}])
+        return {'held': True}
+
+    @classmethod
+    def release(cls, holder):
+        Move = Pool().get('stock.move')
+        company = Move._stocksplit_company()
+        with Transaction().set_context(_check_access=False):
+            cls.delete(cls.search([('company', '=', company.id), ('holder', '=', holder)]))
+        return True

@@ -1,0 +1,174 @@
+import unittest
+from decimal import Decimal
+
+import trytond.tests.test_tryton
+from trytond.exceptions import UserError
+from trytond.modules.company.tests import CompanyTestMixin, create_company, set_company
+from trytond.pool import Pool
+from trytond.tests.test_tryton import ModuleTestCase, with_transaction
+from trytond.transaction import Transaction
+
+
+def make_product(code, custom_1='', active=True, type_='goods', cost_price=Decimal('2.40')):
+    pool = Pool()
+    Template = pool.get('product.template')
+    Uom = pool.get('product.uom')
+    unit, = Uom.search([('name', '=', 'Unit')])
+    template, = Template.create([{
+                'name': code.title(),
+                'code': code,
+                'type': type_,
+                'default_uom': unit.id,
+                'list_price': Decimal('1'),
+                'stocksplit_custom_1': custom_1,
+                'products': [('create', [{'cost_price': cost_price}])],
+                }])
+    product, = template.products
+    if not active:
+        product.active = False
+        product.save()
+    return product
+
+
+def warehouse():
+    Location = Pool().get('stock.location')
+    found, = Location.search([('type', '=', 'warehouse')], limit=1)
+    return found
+
+
+def in_stock(product, location):
+    Product = Pool().get('product.product')
+    with Transaction().set_context(locations=[location.id]):
+        return Product(product.id).quantity
+
+
+class StockSplitTestCase(CompanyTestMixin, ModuleTestCase):
+    'Test the Stock Split module'
+    module = 'stocksplit'
+
+    def pair(self, parent, child, quantity=1, child_quantity=12, **kwargs):
+        Move = Pool().get('stock.move')
+        return Move.stocksplit_post_pair(
+            warehouse().id,
+            {'code': parent.code, 'quantity': quantity, 'reference': 'SPLIT001', 'details': 'Split'},
+            {'code': child.code, 'quantity': child_quantity, 'reference': 'SPLIT001', 'details': 'Split',
+             'cost_price': Decimal('0.20')},
+            **kwargs)
+
+    @with_transaction()
+    def test_pair_moves_stock_between_storage_and_lost_found(self):
+        company = create_company()
+        with set_company(company):
+            parent = make_product('TRAY-EGG', '12 x EGG')
+            child = make_product('EGG')
+            result = self.pair(parent, child, take_reference=True)
+            self.assertEqual(result['state'], 'done')
+            self.assertEqual(result['reference'], 'SPLIT001')
+            storage = warehouse().storage_location
+            self.assertEqual(in_stock(parent, storage), -1)
+            self.assertEqual(in_stock(child, storage), 12)
+            Move = Pool().get('stock.move')
+            moves = Move.browse(result['moves'])
+            self.assertEqual([m.state for m in moves], ['done', 'done'])
+            self.assertEqual([m.stocksplit_reference for m in moves], ['SPLIT001', 'SPLIT001'])
+            self.assertEqual(moves[1].unit_price, Decimal('0.20'))
+            self.assertEqual(moves[0].to_location.type, 'lost_found')
+
+    @with_transaction()
+    def test_refused_adjustment_in_is_reversed_or_nothing_posted(self):
+        company = create_company()
+        with set_company(company):
+            storage = warehouse().storage_location
+            cases = [
+                # child, what the parent looks like, state, moves posted
+                ('inactive', True, 'reversed', 2),
+                ('service', True, 'reversed', 2),
+                ]
+            for kind, _, state, count in cases:
+                parent = make_product('CASE-' + kind.upper(), '12 x ' + kind.upper())
+                child = (make_product(kind.upper(), active=False) if kind == 'inactive'
+                         else make_product(kind.upper(), type_='service'))
+                result = self.pair(parent, child, reversal_details='Reversal')
+                self.assertEqual(result['state'], state, kind)
+                self.assertEqual(len(result['moves']), count, kind)
+                self.assertTrue(result['refusal'], kind)
+                self.assertEqual(in_stock(parent, storage), 0, kind)
+            Move = Pool().get('stock.move')
+            parent = make_product('CASE-GONE', '12 x NOWHERE')
+            missing = Move.stocksplit_post_pair(
+                warehouse().id, {'code': 'NO-SUCH', 'quantity': 1}, {'code': parent.code, 'quantity': 1})
+            self.assertEqual(missing['state'], 'refused')
+            self.assertEqual(Move.search([('stocksplit_reference', '!=', None),
+                                          ('product', '=', parent.id)]), [])
+
+    @with_transaction()
+    def test_single_posting_and_its_refusals(self):
+        company = create_company()
+        with set_company(company):
+            Move = Pool().get('stock.move')
+            product = make_product('BOX-PEN')
+            wh = warehouse().id
+            posted = Move.stocksplit_post(wh, [{'code': 'box-pen', 'type': 1, 'quantity': 5.0,
+                                                'reference': 'SPLIT002', 'cost_price': Decimal('1.90')}])
+            self.assertIn('posted', posted)
+            self.assertEqual(in_stock(product, warehouse().storage_location), 5)
+            for item, words in [
+                    ({'code': 'NONE', 'type': 1, 'quantity': 1}, 'does not exist'),
+                    ({'code': 'BOX-PEN', 'type': 3, 'quantity': 1}, 'neither'),
+                    ({'code': 'BOX-PEN', 'type': 2, 'quantity': 0}, 'more than nothing'),
+                    ({'code': 'BOX-PEN', 'type': 1, 'quantity': 1, 'cost_price': Decimal('-1')}, 'cannot be posted'),
+                    ]:
+                self.assertIn(words, Move.stocksplit_post(wh, [item])['refused'])
+            # One bad item refuses the whole posting.
+            before = Move.search_count([])
+            refused = Move.stocksplit_post(wh, [{'code': 'BOX-PEN', 'type': 2, 'quantity': 1},
+                                                {'code': 'NONE', 'type': 1, 'quantity': 1}])
+            self.assertIn('refused', refused)
+            self.assertEqual(Move.search_count([]), before)
+
+    @with_transaction()
+    def test_references_come_round_after_999(self):
+        company = create_company()
+        with set_company(company):
+            Move = Pool().get('stock.move')
+            Counter = Pool().get('stocksplit.counter')
+            self.assertEqual(Move.stocksplit_take_reference(), 'SPLIT001')
+            self.assertEqual(Move.stocksplit_take_reference(), 'SPLIT002')
+            counter, = Counter.search([])
+            counter.number = 999
+            counter.save()
+            self.assertEqual(Move.stocksplit_take_reference(), 'SPLIT001')
+
+    @with_transaction()
+    def test_auto_split_is_held_by_one_holder(self):
+        company = create_company()
+        with set_company(company):
+            Hold = Pool().get('stocksplit.auto_split_hold')
+            self.assertTrue(Hold.acquire('alice@a', 60)['held'])
+            self.assertTrue(Hold.acquire('alice@a', 60)['held'])
+            self.assertEqual(Hold.acquire('bob@b', 60), {'held': False, 'holder': 'alice@a'})
+            Hold.release('alice@a')
+            self.assertTrue(Hold.acquire('bob@b', 60)['held'])
+
+    @with_transaction()
+    def test_posting_needs_the_stock_group(self):
+        pool = Pool()
+        User = pool.get('res.user')
+        Move = pool.get('stock.move')
+        company = create_company()
+        with set_company(company):
+            parent = make_product('CASE-COLA', '24 x COLA')
+            child = make_product('COLA')
+            clerk, = User.create([{'name': 'Clerk', 'login': 'clerk', 'companies': [('add', [company.id])],
+                                   'company': company.id}])
+            with Transaction().set_user(clerk.id), Transaction().set_context(company=company.id):
+                with self.assertRaises(UserError) as raised:
+                    self.pair(parent, child)
+                self.assertIn('Stock group', str(raised.exception))
+            self.assertEqual(Move.search([('product', 'in', [parent.id, child.id])]), [])
+
+
+def suite():
+    suite = trytond.tests.test_tryton.suite()
+    suite.addTests(unittest.TestLoader().loadTestsFromTestCase(StockSplitTestCase))
+    return suite
