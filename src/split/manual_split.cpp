@@ -106,9 +106,8 @@ std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, const ca
 
     try {
         ConnectionScope connection(*this);
-        if (!connection.open(false)) {
+        if (!connection.open(false, texts::StockSplitFailed())) {
             m_lastOutcome = SplitOutcome::ConnectFailed;
-            reportFailure(texts::StockSplitFailed());
         } else {
             m_reporter.setWaiting(true);
             m_reporter.setProgressValue(1);
@@ -147,7 +146,7 @@ std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, const ca
                 addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
                 if (!posting.lock(kPostingLockWait)) {
                     refuse(SplitOutcome::Locked,
-                           texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting.errorText())));
+                           texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting)));
                 } else {
                     const double stockLevel = ReadStockLevel(openWorkSpace(), parentCode);
                     m_reporter.setProgressValue(2);

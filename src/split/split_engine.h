@@ -70,8 +70,17 @@ struct PlanRow
     std::optional<qint32> via;
     // How far up its chain the step is: 0 for the row's own split, 1 for the split that fills its parent, and so on.
     qint32 chainLevel = 0;
+    // The level the split tops the child up to: its re-order level when option 10 is "Y", else 0 (for a step of a
+    // chain, the stock the split it feeds needs). Shown beside the plan; it follows from the child's figures, so two
+    // plans are the same splits whatever it says.
+    qint64 childAim = 0;
 
-    friend bool operator==(const PlanRow&, const PlanRow&) = default;
+    friend bool operator==(const PlanRow& a, const PlanRow& b)
+    {
+        return a.parent == b.parent && a.parentQty == b.parentQty && a.child == b.child && a.childQty == b.childQty &&
+               a.childLevelBefore == b.childLevelBefore && a.childLevelAfter == b.childLevelAfter && a.via == b.via &&
+               a.chainLevel == b.chainLevel;
+    }
 };
 
 // The transaction type codes of a stock adjustment.
@@ -107,8 +116,8 @@ struct SplitTexts
 struct AutoSplitResult
 {
     SplitOutcome outcome = SplitOutcome::Done;
-    // Pairs attempted: every row that reached the posting stage, a failing last one included. For a dry run, the
-    // pairs the run would attempt.
+    // Pairs posted whole (a refused or failing last one is not counted). For a dry run, the pairs the run would
+    // post.
     qint32 count = 0;
     // The split-log rows of the run, newest first (empty for a dry run).
     std::vector<LogRow> log;
@@ -152,8 +161,10 @@ struct RecoveryResult
     std::vector<RecoveredPair> pairs;
     qint32 leftOpen = 0;  // records still open afterwards (a dry run: all it found)
     bool refused = false; // a posting was refused
-    bool fault = false;   // the journal or the accounts data could not be used; the text says why
+    bool fault = false;   // the accounts data could not be used, or a pair not finished; the text says why
     QString faultText;
+    // What was wrong with the split journal (missing, empty, damaged): the postings were searched all the same.
+    QString journalProblem;
 };
 
 enum class RecoveryMode { Run, DryRun };
@@ -256,10 +267,12 @@ public:
     AutoSplitResult AutoSplitRun(const catalogue::ProductCatalogue& products, const LogRowSink& onLogRow = {});
     AutoSplitResult AutoSplitDryRun(const catalogue::ProductCatalogue& products);
 
-    // Finishes the split pairs that the company's split journal still holds open (a program stopped between their
-    // postings): each is looked up in the accounts data through its postings and completed as the pair would have
-    // been, under the posting lock. A dry run posts and closes nothing and says what a run would do. When anything
-    // was found, the user is told in one message what and what was done. Never throws.
+    // Finishes the split pairs that a program stopped between their postings: each Adjustment Out since the
+    // company's checkpoint that stands without its Adjustment In or reversal is completed as the pair would have been,
+    // from its journal record when there is one and from its postings and the cost rule otherwise, in the order of
+    // the transaction numbers, under the posting lock; records of pairs that ended are closed. A dry run posts and
+    // closes nothing and says what a run would do. When anything was found, the user is told in one message what and
+    // what was done. Never throws.
     RecoveryResult RecoverInterruptedPairs(RecoveryMode mode);
 
     // The caller reads the product list again whenever a split finds a product changed since the list was read (the
@@ -311,7 +324,9 @@ private:
     // sameFactor judges, the factor) the product list showed. Throws accounts::AccountsError on a fault.
     std::optional<QString> checkParentNow(const QString& parentCode, const QString& childCode,
                                           const std::function<bool(const catalogue::SplitInfo& now)>& sameFactor);
-    std::optional<RecoveredPair> recoverPair(const accounts::JournalRecord& record, RecoveryMode mode);
+    // Finishes the half pair the record describes (its record closed in the journal given, when it has one).
+    RecoveredPair finishPair(const accounts::JournalRecord& record, accounts::SplitJournal* journal, RecoveryMode mode,
+                             const QString& unknownChild);
 
     addonlib::CompanyContext& m_company;
     addonlib::Reporter& m_reporter;

@@ -70,6 +70,7 @@ struct HistoryPair
     // An undo pair names the pair it takes back by its reference and date, as its details say.
     QString undoesReference;
     QDate undoesDate;
+    qint64 undoesPair = 0; // and by its number (0 in undos of earlier versions, which named none)
     // The pair's own postings in posting order: the Adjustment Out, then its Adjustment Ins.
     std::vector<PairPosting> postings;
 
@@ -81,8 +82,14 @@ struct HistoryPair
 QString AccountsDateText(const QDate& date);
 // The date as the listings write it: "2026-12-18".
 QString IsoDateText(const QDate& date);
-// The details of both postings of an undo: "Undo of SPLIT042 18/12/2026".
-QString UndoDetails(const QString& reference, const QDate& date);
+// The details of both postings of an undo: "Undo of SPLIT042 18/12/2026 pair 1234".
+QString UndoDetails(const QString& reference, const QDate& date, qint64 pairNumber);
+// The reference, date and (when it names one) pair number that the details of an undo name; false for other details.
+bool ParseUndoDetails(const QString& details, QString& reference, QDate& date, qint64* pairNumber = nullptr);
+// The Adjustment Out that begins a pair, and an Adjustment In of the kinds a pair holds; any other posting under a
+// split reference is not the add-on's.
+bool IsPairOut(const PairPosting& posting);
+bool IsPairIn(const PairPosting& posting);
 // "SPLIT042 of 18/12/2026 (pair 17)": a pair as messages name it.
 QString PairName(const HistoryPair& pair);
 
@@ -94,6 +101,8 @@ class SplitHistory
 {
 public:
     explicit SplitHistory(std::unique_ptr<accounts::StockTran> tran);
+    // The pairs among the postings given, newest first (as FilteredPostings gathers them).
+    SplitHistory(std::unique_ptr<accounts::StockTran> tran, std::vector<PairPosting> postings);
     ~SplitHistory();
     SplitHistory(const SplitHistory&) = delete;
     SplitHistory& operator=(const SplitHistory&) = delete;
@@ -118,12 +127,22 @@ private:
     accounts::Field& m_details;
     bool m_started = false;
     bool m_atEnd = false;
+    bool m_fromGiven = false;
+    // Reading ends at the first pair of a day before this one (a history filtered by day).
+    QDate m_before;
+    friend std::unique_ptr<SplitHistory> OpenFilteredSplitHistory(addonlib::CompanyContext& company,
+                                                                  addonlib::Reporter& reporter,
+                                                                  const struct HistoryFilter& filter);
+    std::vector<PairPosting> m_given;
+    size_t m_nextGiven = 0;
     // Adjustment Ins of the pairs' kind read since (newer than) the last Adjustment Out of their reference, newest
     // first, by reference in capitals.
     QHash<QString, std::vector<PairPosting>> m_pendingIns;
     // The undo pairs read that have not yet met the pair they take back, newest last, by that pair's reference and
     // date: the next done pair of that reference and date takes the last of them.
     QHash<qint64, std::vector<std::pair<qint64, QString>>> m_pendingUndos;
+    // The undo pairs that name the pair they take back by its number, by that number.
+    QHash<qint64, std::pair<qint64, QString>> m_pendingUndosByPair;
 };
 
 // Opens the company's accounts data for reading, as long as it takes to create the postings' record object, and
@@ -154,6 +173,15 @@ struct FoundPair
     // pairs): the details of an undo could not tell the two apart, so only that one can be undone.
     std::optional<qint64> laterTwin;
 };
+// The history of the pairs a filter asks for, read through the postings' indexes rather than from every posting: by
+// reference, the reference's postings; by product, the product's postings and the other half of each of its pairs;
+// with the undos that take those pairs back. By day alone, the newest postings back to the first pair of an earlier
+// day (pairs are posted in the order of their days). Empty when the data could not be opened (the reporter has said
+// why), or when the filter asks for nothing (then every pair is read). The caller still applies the filter. Throws
+// accounts::AccountsError for a fault of the accounts objects.
+std::unique_ptr<SplitHistory> OpenFilteredSplitHistory(addonlib::CompanyContext& company, addonlib::Reporter& reporter,
+                                                       const HistoryFilter& filter);
+
 // Reads back to the pair; empty pair when the history holds none of that number.
 FoundPair FindPair(SplitHistory& history, qint64 pairNumber);
 

@@ -1,3 +1,4 @@
+#include "addonlib/company_folder.h"
 #include "addonlib/company_lock.h"
 #include "support/test_environment.h"
 
@@ -22,6 +23,12 @@ namespace {
 class CompanyLockTest : public ::testing::Test
 {
 protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(company));
+        ASSERT_TRUE(QDir().mkpath(env.path(QStringLiteral("other"))));
+    }
+
     testing_support::TestEnvironment env;
     const QString company = env.path(QStringLiteral("company"));
 };
@@ -60,6 +67,7 @@ TEST_F(CompanyLockTest, AHolderThatIsKilledLeavesNoLockBehind)
 {
     CompanyLock lock(company, CompanyLock::Kind::AutoSplit);
     const QString file = lock.filePath();
+    ASSERT_TRUE(addonlib::EnsureCompanyFolder(company));
     // Another program holding the same lock file, as the operating system's lock (one process: no child of it
     // keeps the lock after it has gone).
     QProcess holder;
@@ -135,6 +143,18 @@ TEST_F(CompanyLockTest, AHolderTakingTheLockAgainAndAgainExcludesOthersEveryTime
     EXPECT_FALSE(newcomer.lock(0ms));
     run.unlock();
     EXPECT_TRUE(newcomer.lock(0ms));
+}
+
+TEST_F(CompanyLockTest, ACompanyOnAServerIsLockedInTheUsersOwnFolderForIt)
+{
+    const QString server = QStringLiteral("tryton://localhost:8000/shop");
+    CompanyLock first(server, CompanyLock::Kind::Posting);
+    ASSERT_TRUE(first.lock(0ms)) << first.errorText().toStdString();
+    EXPECT_TRUE(first.filePath().startsWith(addonlib::CompanyFolderPath(server))) << first.filePath().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(first.filePath()));
+    CompanyLock second(server, CompanyLock::Kind::Posting);
+    EXPECT_FALSE(second.lock(20ms));
+    EXPECT_TRUE(second.heldElsewhere());
 }
 
 TEST_F(CompanyLockTest, ALockFileThatCannotBeMadeIsReported)
