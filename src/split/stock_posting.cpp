@@ -264,7 +264,13 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
     QString reverseFault;
     if (post(kAdjustmentIn, parentCode, parentQty, texts::ReverseDetails(), false, reverseFault)) {
         closeRecord();
-        reportFailure(texts::WithReason(texts::AdjustmentInFailed(), inFault));
+        // The headline says only what failed; the user must also know that the stock taken out is back.
+        const QString putBack = QStringLiteral("The Adjustment Out of %1 %2 was reversed, so the stock is as it was "
+                                               "before.")
+                                    .arg(addonlib::NumberText(parentQty), parentCode);
+        reportFailure(texts::WithReason(
+            texts::AdjustmentInFailed(),
+            inFault.isEmpty() ? putBack : QString(inFault + texts::NewLine() + texts::NewLine() + putBack)));
         return SplitOutcome::AdjustmentInFailed;
     }
     // The record stays open: the recovery posts the reversal once the accounts data takes it.
