@@ -815,6 +815,7 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                 const HeldMessages held(*this);
                 addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
                 SplitNumbers numbers(m_company);
+                numbers.TakeFrom(m_connection);
                 addonlib::ProgressSteps progress(m_reporter, lastRow);
                 // After a posting, which takes far longer than showing it, the next row is shown whatever its step.
                 bool posted = false;
