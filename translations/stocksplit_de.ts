@@ -294,6 +294,38 @@
       <source>Sage User Name when logged in</source>
       <translation>Sage-Benutzername nach der Anmeldung</translation>
     </message>
+    <message>
+      <source>A program update to %1 is available - Click the Bulb for details</source>
+      <translation>Ein Programm-Update auf %1 ist verfügbar – Klicken Sie auf die Glühbirne für Einzelheiten</translation>
+    </message>
+    <message>
+      <source>An unexpected fault stopped the command.</source>
+      <translation>Ein unerwarteter Fehler hat den Befehl abgebrochen.</translation>
+    </message>
+    <message>
+      <source>Stock Split Error</source>
+      <translation>Stock Split – Fehler</translation>
+    </message>
+    <message>
+      <source>%1 v%2 - %3</source>
+      <translation>%1 v%2 – %3</translation>
+    </message>
+    <message>
+      <source>Initialising RSS Version Check</source>
+      <translation>RSS-Versionsprüfung wird vorbereitet</translation>
+    </message>
+    <message>
+      <source>Sign in first: choose User Name in the menu, then Refresh.</source>
+      <translation>Melden Sie sich zuerst an: Wählen Sie im Menü Benutzername und dann Aktualisieren.</translation>
+    </message>
+    <message>
+      <source>The product list could not be read, so there is nothing to split. Use Refresh in the menu once the company data can be opened.</source>
+      <translation>Die Artikelliste konnte nicht gelesen werden, daher gibt es nichts aufzuteilen. Wählen Sie im Menü Aktualisieren, sobald sich die Firmendaten öffnen lassen.</translation>
+    </message>
+    <message>
+      <source>Auto Split stopped when the window was closed: %1</source>
+      <translation>Die automatische Aufteilung wurde beim Schließen des Fensters angehalten: %1</translation>
+    </message>
   </context>
   <context>
     <name>app::StartUp</name>
@@ -581,6 +613,219 @@
     <message>
       <source>Press this button to close this window without saving any changes.</source>
       <translation>Klicken Sie hier, um dieses Fenster zu schließen, ohne die Änderungen zu speichern.</translation>
+    </message>
+  </context>
+  <context>
+    <name>split::AutoSplitPreviewWindow</name>
+    <message>
+      <source>Split first, to bring %1 into stock for the split on line %2</source>
+      <translation>Wird zuerst aufgeteilt, um %1 für die Aufteilung in Zeile %2 an Lager zu bringen</translation>
+    </message>
+    <message>
+      <source>Parent</source>
+      <translation>Ausgangsartikel</translation>
+    </message>
+    <message>
+      <source>Qty</source>
+      <translation>Menge</translation>
+    </message>
+    <message>
+      <source>Child</source>
+      <translation>Zielartikel</translation>
+    </message>
+    <message>
+      <source>Level Before</source>
+      <translation>Bestand vorher</translation>
+    </message>
+    <message>
+      <source>Level After</source>
+      <translation>Bestand nachher</translation>
+    </message>
+    <message>
+      <source>Re-order Level</source>
+      <translation>Mindestbestand</translation>
+    </message>
+    <message>
+      <source>Free Stock Before</source>
+      <translation>Freier Bestand vorher</translation>
+    </message>
+    <message>
+      <source>Free Stock After</source>
+      <translation>Freier Bestand nachher</translation>
+    </message>
+    <message>
+      <source>Auto Split Preview</source>
+      <translation>Vorschau der automatischen Aufteilung</translation>
+    </message>
+    <message>
+      <source>&amp;Run Auto Split</source>
+      <translation>Automatische Aufteilung &amp;ausführen</translation>
+    </message>
+    <message>
+      <source>&amp;Close</source>
+      <translation>&amp;Schließen</translation>
+    </message>
+  </context>
+  <context>
+    <name>split::SplitHistoryModel</name>
+    <message>
+      <source>Done</source>
+      <translation>Erledigt</translation>
+    </message>
+    <message>
+      <source>Reversed</source>
+      <translation>Storniert</translation>
+    </message>
+    <message>
+      <source>Interrupted</source>
+      <translation>Unterbrochen</translation>
+    </message>
+    <message>
+      <source>Undone</source>
+      <translation>Rückgängig gemacht</translation>
+    </message>
+    <message>
+      <source>%1 by %2</source>
+      <translation>%1 durch %2</translation>
+    </message>
+    <message>
+      <source>%1 of %2</source>
+      <translation>%1 vom %2</translation>
+    </message>
+    <message>
+      <source>Undo of %1</source>
+      <translation>Rücknahme von %1</translation>
+    </message>
+    <message>
+      <source>%1 undo of %2</source>
+      <translation>%1: Rücknahme von %2</translation>
+    </message>
+    <message>
+      <source>%1, undone by pair %2</source>
+      <translation>%1, rückgängig gemacht durch Paar %2</translation>
+    </message>
+    <message>
+      <source>Pair</source>
+      <translation>Paar</translation>
+    </message>
+    <message>
+      <source>Date</source>
+      <translation>Datum</translation>
+    </message>
+    <message>
+      <source>Reference</source>
+      <translation>Referenz</translation>
+    </message>
+    <message>
+      <source>From Product</source>
+      <translation>Von Artikel</translation>
+    </message>
+    <message>
+      <source>Qty</source>
+      <translation>Menge</translation>
+    </message>
+    <message>
+      <source>To Product</source>
+      <translation>Zu Artikel</translation>
+    </message>
+    <message>
+      <source>Cost</source>
+      <translation>Einstandspreis</translation>
+    </message>
+    <message>
+      <source>State</source>
+      <translation>Status</translation>
+    </message>
+  </context>
+  <context>
+    <name>split::SplitHistoryWindow</name>
+    <message>
+      <source>Stock Split Error</source>
+      <translation>Stock Split – Fehler</translation>
+    </message>
+    <message>
+      <source>Split history for a spreadsheet (*.csv)</source>
+      <translation>Aufteilungsverlauf für eine Tabellenkalkulation (*.csv)</translation>
+    </message>
+    <message>
+      <source>Stock transactions for the accounts package's import (*.csv)</source>
+      <translation>Lagerbewegungen für den Import in die Buchhaltung (*.csv)</translation>
+    </message>
+    <message>
+      <source>Split History</source>
+      <translation>Aufteilungsverlauf</translation>
+    </message>
+    <message>
+      <source>&amp;Product or reference:</source>
+      <translation>&amp;Artikel oder Referenz:</translation>
+    </message>
+    <message>
+      <source>&amp;Undo</source>
+      <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+      <source>&amp;Export</source>
+      <translation>&amp;Exportieren</translation>
+    </message>
+    <message>
+      <source>&amp;Close</source>
+      <translation>&amp;Schließen</translation>
+    </message>
+    <message>
+      <source>1 split pair</source>
+      <translation>1 Aufteilungspaar</translation>
+    </message>
+    <message>
+      <source>%1 split pairs</source>
+      <translation>%1 Aufteilungspaare</translation>
+    </message>
+    <message>
+      <source>%1 so far, more as you scroll</source>
+      <translation>%1 bisher, weitere beim Blättern</translation>
+    </message>
+    <message>
+      <source>Choose the pair to undo in the list.</source>
+      <translation>Wählen Sie in der Liste das Paar, das rückgängig gemacht werden soll.</translation>
+    </message>
+    <message>
+      <source>This pair cannot be undone: its Adjustment In was refused and its Adjustment Out reversed, so it changed no stock.</source>
+      <translation>Dieses Paar kann nicht rückgängig gemacht werden: Sein Lagerzugang wurde abgelehnt und sein Lagerabgang storniert, daher hat es keinen Bestand verändert.</translation>
+    </message>
+    <message>
+      <source>This pair cannot be undone yet: it was cut short, and the next start of the program finishes it.</source>
+      <translation>Dieses Paar kann noch nicht rückgängig gemacht werden: Es wurde unterbrochen, und der nächste Programmstart schließt es ab.</translation>
+    </message>
+    <message>
+      <source>This pair cannot be undone again: %1 undid it.</source>
+      <translation>Dieses Paar kann nicht noch einmal rückgängig gemacht werden: %1 hat es rückgängig gemacht.</translation>
+    </message>
+    <message>
+      <source>The split history could not be read further. %1</source>
+      <translation>Der Aufteilungsverlauf konnte nicht weiter gelesen werden. %1</translation>
+    </message>
+    <message>
+      <source>%1 was undone.</source>
+      <translation>%1 wurde rückgängig gemacht.</translation>
+    </message>
+    <message>
+      <source>%1 was not undone.</source>
+      <translation>%1 wurde nicht rückgängig gemacht.</translation>
+    </message>
+    <message>
+      <source>Export Split History</source>
+      <translation>Aufteilungsverlauf exportieren</translation>
+    </message>
+    <message>
+      <source>The file "%1" could not be written (%2). Nothing was written; check the folder and the free space, then export again.</source>
+      <translation>Die Datei „%1“ konnte nicht geschrieben werden (%2). Es wurde nichts geschrieben; prüfen Sie den Ordner und den freien Speicherplatz und exportieren Sie dann erneut.</translation>
+    </message>
+    <message>
+      <source>Nothing was exported.</source>
+      <translation>Es wurde nichts exportiert.</translation>
+    </message>
+    <message>
+      <source>%1 exported to %2.</source>
+      <translation>%1 nach %2 exportiert.</translation>
     </message>
   </context>
   <context>

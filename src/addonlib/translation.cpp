@@ -13,35 +13,40 @@ QString TranslationsFolder()
                            QStringLiteral("/../share/stocksplit/translations"));
 }
 
-bool InstallTranslation(const QLocale& locale)
+InstalledTranslation::InstalledTranslation(const QLocale& locale)
 {
-    QCoreApplication* application = QCoreApplication::instance();
-    if (application == nullptr)
-        return false;
+    if (QCoreApplication::instance() == nullptr)
+        return;
     // The languages in the user's order of preference; English (and the C locale) is the language the texts are
-    // written in, so reaching it first means no translator at all.
+    // written in, so reaching it first means no translation at all.
     for (const QString& name : locale.uiLanguages()) {
         const QLocale language(name);
         if (language.language() == QLocale::English || language.language() == QLocale::C)
-            return false;
-        auto* own = new QTranslator(application);
+            return;
+        auto own = std::make_unique<QTranslator>();
         // Tried as given ("de_AT"), then with its last part taken off ("de").
-        if (!own->load(QStringLiteral("stocksplit_") + QString(name).replace(QLatin1Char('-'), QLatin1Char('_')),
-                       TranslationsFolder())) {
-            delete own;
+        if (!own->load(QStringLiteral("stocksplit_") + QString(name).replace(u'-', u'_'), TranslationsFolder()))
             continue;
-        }
-        QCoreApplication::installTranslator(own);
-        // Qt's own texts (the standard buttons, the file dialog) in the same language, where the desktop has them.
-        auto* qt = new QTranslator(application);
+        QCoreApplication::installTranslator(own.get());
+        m_own = std::move(own);
+        auto qt = std::make_unique<QTranslator>();
         if (qt->load(language, QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            QCoreApplication::installTranslator(qt);
-        else
-            delete qt;
-        return true;
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(qt.get());
+            m_qt = std::move(qt);
+        }
+        return;
     }
-    return false;
+}
+
+InstalledTranslation::~InstalledTranslation()
+{
+    if (QCoreApplication::instance() == nullptr)
+        return;
+    if (m_qt)
+        QCoreApplication::removeTranslator(m_qt.get());
+    if (m_own)
+        QCoreApplication::removeTranslator(m_own.get());
 }
 
 } // namespace addonlib

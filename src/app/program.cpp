@@ -64,7 +64,7 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
     QApplication::setApplicationName(QStringLiteral("Stock Split"));
     QGuiApplication::setDesktopFileName(run.desktopFileName);
     // Before the first text is made; help and the version above stay English, as the man pages made from them.
-    addonlib::InstallTranslation();
+    const addonlib::InstalledTranslation translation;
 
     // Parsed again now that the application has taken out Qt's own options (-platform, -style and the like).
     const ProgramArguments given = ParseProgramArguments(QApplication::arguments());

@@ -21,7 +21,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Brevane"));
     QCoreApplication::setApplicationName(QStringLiteral("Stock Split"));
     // The messages in the desktop's language; the JSON keys, the exit codes and the files written stay as they are.
-    addonlib::InstallTranslation();
+    const addonlib::InstalledTranslation translation;
     accounts::RegisterWithLibrary();
     tryton::RegisterTrytonBackend();
 
