@@ -53,8 +53,9 @@ bool holdsText(const QString& text)
 
 QString bulbToolTip()
 {
-    return QStringLiteral("A program update to ") + addonlib::Lib().NewVersionText +
-           QStringLiteral(" is available - Click the Bulb for details");
+    return QCoreApplication::translate("app::MainWindow",
+                                       "A program update to %1 is available - Click the Bulb for details")
+        .arg(addonlib::Lib().NewVersionText);
 }
 
 // The longest the load waits for the window manager to put the window on screen.
@@ -197,7 +198,7 @@ void MainWindow::guarded(const std::function<void()>& handler)
     } catch (const std::exception& error) {
         reportUnexpected(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        reportUnexpected(QStringLiteral("An unexpected fault stopped the command."));
+        reportUnexpected(tr("An unexpected fault stopped the command."));
     }
 }
 
@@ -209,9 +210,9 @@ void MainWindow::guarded(void (MainWindow::*handler)())
 void MainWindow::reportUnexpected(const QString& text)
 {
     setWaitCursor(false);
-    if (addonlib::Lib().Busy)
+    if (m_busy)
         SetBusy(false);
-    ui_common::MessageBox::show(this, QStringLiteral("Stock Split Error"), text, addonlib::MessageIcon::Critical);
+    ui_common::MessageBox::show(this, tr("Stock Split Error"), text, addonlib::MessageIcon::Critical);
 }
 
 void MainWindow::watchMouseMoves()
@@ -275,8 +276,7 @@ void MainWindow::placeBulbs()
 QString MainWindow::CaptionText()
 {
     const addonlib::AddOnState& lib = addonlib::Lib();
-    return lib.ProgramTitle + QStringLiteral(" v") + addonlib::VersionText(lib) + QStringLiteral(" - ") +
-           addonlib::DataPathTitle(lib.DataPath);
+    return tr("%1 v%2 - %3").arg(lib.ProgramTitle, addonlib::VersionText(lib), addonlib::DataPathTitle(lib.DataPath));
 }
 
 void MainWindow::Load(const std::function<void()>& beforeProducts)
@@ -288,7 +288,7 @@ void MainWindow::Load(const std::function<void()>& beforeProducts)
     m_signedInUser = !lib.LoginSkipped && !lib.UserName.trimmed().isEmpty() ? lib.UserName.toUpper() : QString();
     setStatusText(3, m_signedInUser);
     show();
-    lib.MainWindowLoaded = true;
+    m_loaded = true;
     placeBulbs();
     paintBeforeWork();
 
@@ -331,7 +331,7 @@ void MainWindow::paintBeforeWork()
 void MainWindow::startUpdateCheckAtLoad()
 {
     m_ui.picBulbR->show();
-    setStatusText(2, QStringLiteral("Initialising RSS Version Check"));
+    setStatusText(2, tr("Initialising RSS Version Check"));
     // Only what changed is painted again: the rest of the window was painted a moment ago.
     m_ui.statusBar->repaint();
     m_ui.picBulbR->repaint();
@@ -360,7 +360,7 @@ void MainWindow::loadProductsAtStart()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // The unload is never refused; the accounts connection is left as it is.
-    addonlib::Lib().MainWindowLoaded = false;
+    m_loaded = false;
     // A load under way sees this at its next step and ends, so the program ends at once rather than when the
     // load would have.
     m_closed = true;
@@ -395,23 +395,23 @@ void MainWindow::GetRssExit(bool found)
         return;
     showYellowBulb();
     // Never over a running operation: the check may end while a long one lets messages through.
-    if (!addonlib::Lib().Busy)
+    if (!m_busy)
         showAbout();
 }
 
 void MainWindow::yellowBulbClicked()
 {
-    addonlib::AddOnState& lib = addonlib::Lib();
-    if (lib.Busy)
+    if (m_busy)
         return;
     SetBusy(true);
     m_ui.picBulbY->hide();
     m_ui.picBulbR->show();
-    lib.AboutAfterThisCheck = lib.AboutAfterUpdateCheck;
-    if (m_dialogs.updateModal)
-        m_dialogs.updateModal(this, [this](bool found) { GetRssExit(found); });
+    bool aboutAfterThisCheck = addonlib::Lib().AboutAfterUpdateCheck;
+    // A user who went from the update window to fetch the new version needs no About window after it.
+    if (m_dialogs.updateModal && m_dialogs.updateModal(this, [this](bool found) { GetRssExit(found); }))
+        aboutAfterThisCheck = false;
     SetBusy(false);
-    if (lib.AboutAfterThisCheck)
+    if (aboutAfterThisCheck)
         showAbout();
 }
 
@@ -430,9 +430,7 @@ void MainWindow::showOptions()
 
 void MainWindow::showAbout()
 {
-    if (m_dialogs.about)
-        m_dialogs.about(this);
-    if (addonlib::Lib().CloseRequested) {
+    if (m_dialogs.about && m_dialogs.about(this)) {
         close();
         QCoreApplication::quit();
     }
@@ -475,14 +473,14 @@ void MainWindow::showAutoSplitPreview()
 void MainWindow::menuButtonClicked()
 {
     hideMatchList();
-    if (!addonlib::Lib().Busy)
+    if (!m_busy)
         popUpMenu();
 }
 
 void MainWindow::exitButtonClicked()
 {
     if (m_ui.cmdExit->text() == QLatin1String("Stop.")) {
-        addonlib::Lib().StopRequested = true;
+        m_stopRequested = true;
         return;
     }
     close();
@@ -520,7 +518,7 @@ void MainWindow::companyOpened(bool signedIn)
         // Nothing of the company can be read until the user signs in; the list of the one left behind goes.
         m_catalogue.assign({});
         setStatusText(2, catalogue::CountText(0));
-        m_ui.cmdSplit->setToolTip(QStringLiteral("Sign in first: choose User Name in the menu, then Refresh."));
+        m_ui.cmdSplit->setToolTip(tr("Sign in first: choose User Name in the menu, then Refresh."));
         return;
     }
     // The company opened now may hold pairs an earlier run left half posted, as at start.
@@ -539,8 +537,8 @@ void MainWindow::LoadProducts()
     // The list is not the company's as it is now (the message said why): nothing chosen from it may be split, and
     // the disabled Split says so.
     forgetSelection();
-    m_ui.cmdSplit->setToolTip(QStringLiteral("The product list could not be read, so there is nothing to split. Use "
-                                             "Refresh in the menu once the company data can be opened."));
+    m_ui.cmdSplit->setToolTip(tr("The product list could not be read, so there is nothing to split. Use "
+                                 "Refresh in the menu once the company data can be opened."));
 }
 
 void MainWindow::forgetSelection()
@@ -607,7 +605,7 @@ void MainWindow::pumpEvents()
 
 void MainWindow::SetBusy(bool busy)
 {
-    addonlib::Lib().Busy = busy;
+    m_busy = busy;
     m_ui.cmdSplit->setEnabled(holdsText(m_ui.lblProd->text()) && !busy);
     for (QWidget* control :
          {static_cast<QWidget*>(m_ui.cmdExit), static_cast<QWidget*>(m_ui.cmdMenu), static_cast<QWidget*>(m_ui.cmdHelp),

@@ -3,6 +3,7 @@
 #include "accounts/sdo_link.h"
 #include "addonlib/lib.h"
 #include "addonlib/secret_memory.h"
+#include "addonlib/translation.h"
 #include "app/font_warm_up.h"
 #include "app/main_window.h"
 #include "app/program_arguments.h"
@@ -62,6 +63,8 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
     QApplication::setOrganizationName(QStringLiteral("Brevane"));
     QApplication::setApplicationName(QStringLiteral("Stock Split"));
     QGuiApplication::setDesktopFileName(run.desktopFileName);
+    // Before the first text is made; help and the version above stay English, as the man pages made from them.
+    const addonlib::InstalledTranslation translation;
 
     // Parsed again now that the application has taken out Qt's own options (-platform, -style and the like).
     const ProgramArguments given = ParseProgramArguments(QApplication::arguments());
@@ -91,7 +94,7 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
         run.windowMade(*mainWindow);
     mainWindow->Load();
     // The window may already have been closed while its products loaded; then there is nothing left to run.
-    const int code = lib.MainWindowLoaded ? QApplication::exec() : 0;
+    const int code = mainWindow->isLoaded() ? QApplication::exec() : 0;
     addonlib::WipeSecret(lib.UserPassword);
     return code;
 }

@@ -14,6 +14,7 @@
 #include "split/split_export.h"
 #include "split/split_history.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 
 #include <ostream>
@@ -161,7 +162,9 @@ int HistoryCommand(const GlobalOptions& global, const HistoryRequest& request, C
             WriteBytes(out, *lines);
         out.flush();
     } catch (const accounts::AccountsError& error) {
-        Problem(reporter, u"The split history could not be read. "_s + error.text(), addonlib::MessageIcon::Critical);
+        Problem(reporter,
+                QCoreApplication::translate("cli", "The split history could not be read. %1").arg(error.text()),
+                addonlib::MessageIcon::Critical);
         return kExitNoCompany;
     }
     WriteLine(console.err, PairsText(count));
@@ -203,8 +206,9 @@ int UndoCommand(const GlobalOptions& global, const QString& pairText, bool yes, 
                 if (ok)
                     pair = split::FindPair(*history, number).pair;
                 if (!pair) {
-                    Problem(reporter,
-                            u"There is no split pair %1 in the company data. Nothing was posted."_s.arg(given));
+                    Problem(reporter, QCoreApplication::translate(
+                                          "cli", "There is no split pair %1 in the company data. Nothing was posted.")
+                                          .arg(given));
                     return static_cast<int>(kExitBadInput);
                 }
             } else {
@@ -215,8 +219,9 @@ int UndoCommand(const GlobalOptions& global, const QString& pairText, bool yes, 
                         done.push_back(&candidate);
                 }
                 if (named.empty()) {
-                    Problem(reporter,
-                            u"No split pair has the reference %1. Nothing was posted."_s.arg(given.toUpper()));
+                    Problem(reporter, QCoreApplication::translate(
+                                          "cli", "No split pair has the reference %1. Nothing was posted.")
+                                          .arg(given.toUpper()));
                     return static_cast<int>(kExitBadInput);
                 }
                 if (done.size() > 1) {
@@ -233,7 +238,8 @@ int UndoCommand(const GlobalOptions& global, const QString& pairText, bool yes, 
                 pair = done.empty() ? named.front() : *done.front();
             }
         } catch (const accounts::AccountsError& error) {
-            Problem(reporter, u"The split history could not be read. "_s + error.text(),
+            Problem(reporter,
+                    QCoreApplication::translate("cli", "The split history could not be read. %1").arg(error.text()),
                     addonlib::MessageIcon::Critical);
             return static_cast<int>(kExitNoCompany);
         }
@@ -244,8 +250,10 @@ int UndoCommand(const GlobalOptions& global, const QString& pairText, bool yes, 
             // through the reporter, which would answer No).
             if (!yes) {
                 if (!console.interactive) {
-                    Problem(reporter, u"The split was not undone: the undo needs a confirmation, and there is no "
-                                      u"terminal to ask at. Give --yes to undo it without asking."_s);
+                    Problem(reporter, QCoreApplication::translate(
+                                          "cli", "The split was not undone: the undo needs a confirmation, and "
+                                                 "there is no terminal to ask at. Give --yes to "
+                                                 "undo it without asking."));
                     return static_cast<int>(kExitBadInput);
                 }
                 reporter.ask(split::UndoConfirmationTitle(), split::UndoConfirmationText(*pair),
@@ -253,7 +261,7 @@ int UndoCommand(const GlobalOptions& global, const QString& pairText, bool yes, 
                 console.err << "Undo it now? [y/N] " << std::flush;
                 const std::optional<std::string> answer = addonlib::ReadLine(console.in);
                 if (!answer || !IsYes(*answer)) {
-                    WriteLine(console.err, u"The split was not undone."_s);
+                    WriteLine(console.err, QCoreApplication::translate("cli", "The split was not undone."));
                     return static_cast<int>(kExitDone);
                 }
             }
