@@ -90,7 +90,7 @@ void AboutWindow::showLicence()
 
 void AboutWindow::requestProgramClose()
 {
-    addonlib::Lib().CloseRequested = true;
+    m_closeRequested = true;
     accept();
 }
 
