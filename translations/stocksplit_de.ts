@@ -616,6 +616,437 @@
     </message>
   </context>
   <context>
+    <name>split</name>
+    <message>
+      <source>The stock figures of %1 do not fit a whole number from -2147483648 to 2147483647, so Auto Split cannot work out its split. Nothing was posted for it and the products after it were not examined.</source>
+      <translation>Die Bestandszahlen von %1 passen nicht in eine ganze Zahl von -2147483648 bis 2147483647, daher kann die automatische Aufteilung die Aufteilung nicht berechnen. Dafür wurde nichts gebucht, und die Artikel danach wurden nicht geprüft.</translation>
+    </message>
+    <message>
+      <source>The split factor %1 of %2 is larger than the largest quantity that can be posted (2147483647), so %3 cannot be topped up from it. Nothing was posted for it and the products after it were not examined.</source>
+      <translation>Der Aufteilungsfaktor %1 von %2 ist größer als die größte buchbare Menge (2147483647), daher kann %3 nicht daraus aufgefüllt werden. Dafür wurde nichts gebucht, und die Artikel danach wurden nicht geprüft.</translation>
+    </message>
+    <message>
+      <source>Splitting %1 of %2 would create %3 of %4, more than the largest quantity that can be posted (2147483647). Nothing was posted for it and the products after it were not examined.</source>
+      <translation>Das Aufteilen von %1 %2 ergäbe %3 %4, mehr als die größte buchbare Menge (2147483647). Dafür wurde nichts gebucht, und die Artikel danach wurden nicht geprüft.</translation>
+    </message>
+    <message>
+      <source>Split through chains goes up at most %1 levels, and the chain above %2 is longer: %3 was not split from %4 or anything above it.</source>
+      <translation>Das Aufteilen über Ketten geht höchstens %1 Ebenen nach oben, und die Kette über %2 ist länger: %3 wurde nicht aus %4 oder etwas darüber aufgeteilt.</translation>
+    </message>
+    <message>
+      <source>The split texts of %1 go round in a loop (%2), so Split through chains went no further up that chain than %3. Change one of those split texts so that the chain has a top.</source>
+      <translation>Die Aufteilungsangaben von %1 bilden einen Kreis (%2), daher ging das Aufteilen über Ketten in dieser Kette nicht weiter als bis %3. Ändern Sie eine dieser Aufteilungsangaben, damit die Kette ein oberes Ende hat.</translation>
+    </message>
+    <message>
+      <source>Scanning Products</source>
+      <translation>Artikel werden geprüft</translation>
+    </message>
+    <message>
+      <source>Auto Split is already running on this company: %1. Nothing was posted; run Auto Split again when that run has finished.</source>
+      <translation>Für diese Firma läuft bereits eine automatische Aufteilung: %1. Es wurde nichts gebucht; starten Sie die automatische Aufteilung erneut, wenn dieser Lauf beendet ist.</translation>
+    </message>
+    <message>
+      <source>%1 Product would be split</source>
+      <translation>%1 Artikel würde aufgeteilt</translation>
+    </message>
+    <message>
+      <source>%1 Products would be split</source>
+      <translation>%1 Artikel würden aufgeteilt</translation>
+    </message>
+    <message>
+      <source>Auto Split</source>
+      <translation>Automatische Aufteilung</translation>
+    </message>
+    <message>
+      <source>This routine will find all products that have a negative stock level
+and attempt to split enough parent stock to
+bring their stock levels back up to zero or a positive amount.</source>
+      <translation>Diese Funktion sucht alle Artikel mit negativem Lagerbestand
+und versucht, genug Bestand der Ausgangsartikel aufzuteilen,
+um ihren Lagerbestand wieder auf null oder einen positiven Wert zu bringen.</translation>
+    </message>
+    <message>
+      <source>This routine will find all products that have a negative free stock level
+and attempt to split enough parent stock to
+bring their free stock levels back up to zero or a positive amount.</source>
+      <translation>Diese Funktion sucht alle Artikel mit negativem freiem Bestand
+und versucht, genug Bestand der Ausgangsartikel aufzuteilen,
+um ihren freien Bestand wieder auf null oder einen positiven Wert zu bringen.</translation>
+    </message>
+    <message>
+      <source>This routine will find all products that have a stock level
+less than their reorder level and attempt to split enough parent stock to
+bring their stock levels back up to their reorder level or higher.</source>
+      <translation>Diese Funktion sucht alle Artikel, deren Lagerbestand
+unter ihrem Mindestbestand liegt, und versucht, genug Bestand der Ausgangsartikel aufzuteilen,
+um ihren Lagerbestand wieder auf den Mindestbestand oder darüber zu bringen.</translation>
+    </message>
+    <message>
+      <source>This routine will find all products that have a free stock level
+less than their reorder level and attempt to split enough parent stock to
+bring their free stock levels back up to their reorder level or higher.</source>
+      <translation>Diese Funktion sucht alle Artikel, deren freier Bestand
+unter ihrem Mindestbestand liegt, und versucht, genug Bestand der Ausgangsartikel aufzuteilen,
+um ihren freien Bestand wieder auf den Mindestbestand oder darüber zu bringen.</translation>
+    </message>
+    <message>
+      <source>Are you sure that you want to run the Auto Split routine ?</source>
+      <translation>Möchten Sie die automatische Aufteilung wirklich ausführen?</translation>
+    </message>
+    <message>
+      <source>Parents that are short are first split from their own parents.</source>
+      <translation>Ausgangsartikel mit zu wenig Bestand werden zuerst aus ihren eigenen Ausgangsartikeln aufgeteilt.</translation>
+    </message>
+    <message>
+      <source>%1 Product was split</source>
+      <translation>%1 Artikel wurde aufgeteilt</translation>
+    </message>
+    <message>
+      <source>%1 Products were split</source>
+      <translation>%1 Artikel wurden aufgeteilt</translation>
+    </message>
+    <message>
+      <source>%1 and %2 more</source>
+      <translation>%1 und %2 weitere</translation>
+    </message>
+    <message>
+      <source>%1; passed over (no whole quantity in stock splits into whole units): %2</source>
+      <translation>%1; übergangen (keine ganze Menge im Bestand ergibt ganze Einheiten): %2</translation>
+    </message>
+    <message>
+      <source>An unexpected fault stopped the split: %1</source>
+      <translation>Ein unerwarteter Fehler hat die Aufteilung abgebrochen: %1</translation>
+    </message>
+    <message>
+      <source>An unexpected fault stopped the split.</source>
+      <translation>Ein unerwarteter Fehler hat die Aufteilung abgebrochen.</translation>
+    </message>
+    <message>
+      <source>of at least 1</source>
+      <translation>von mindestens 1</translation>
+    </message>
+    <message>
+      <source>of at least 1 and at most %1</source>
+      <translation>von mindestens 1 und höchstens %1</translation>
+    </message>
+    <message>
+      <source>Splitting Products</source>
+      <translation>Artikel werden aufgeteilt</translation>
+    </message>
+    <message>
+      <source>The product list does not say which stock records "%1" stands for, so nothing was posted. Refresh the product list (Menu, Refresh) and try again.</source>
+      <translation>Die Artikelliste gibt nicht an, für welche Lagerdatensätze „%1“ steht, daher wurde nichts gebucht. Aktualisieren Sie die Artikelliste (Menü, Aktualisieren) und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+      <source>%1 is listed as splitting into itself, which would make stock out of nothing, so nothing was posted. Give it a split text that names another product, then refresh the product list.</source>
+      <translation>%1 ist so eingetragen, dass es in sich selbst aufgeteilt wird, was Bestand aus dem Nichts erzeugen würde, daher wurde nichts gebucht. Geben Sie ihm eine Aufteilungsangabe mit einem anderen Artikel und aktualisieren Sie dann die Artikelliste.</translation>
+    </message>
+    <message>
+      <source>The quantity to split must be a whole number %1, written with digits only.</source>
+      <translation>Die aufzuteilende Menge muss eine ganze Zahl %1 sein, nur aus Ziffern geschrieben.</translation>
+    </message>
+    <message>
+      <source>Splitting %1 of %2 would create %3 of %4. The quantity created must be a whole number %5, so enter a quantity that gives one.</source>
+      <translation>Das Aufteilen von %1 %2 ergäbe %3 %4. Die entstehende Menge muss eine ganze Zahl %5 sein; geben Sie daher eine Menge ein, die eine solche ergibt.</translation>
+    </message>
+    <message>
+      <source>unknown program</source>
+      <translation>ein unbekanntes Programm</translation>
+    </message>
+    <message>
+      <source>%1 has been posting to this company's stock for more than %2 seconds, so nothing was posted. Try again when it has finished.</source>
+      <translation>%1 bucht seit mehr als %2 Sekunden in den Lagerbestand dieser Firma, daher wurde nichts gebucht. Versuchen Sie es erneut, wenn es fertig ist.</translation>
+    </message>
+    <message>
+      <source>its Adjustment Out's details do not say what it was split into</source>
+      <translation>die Angaben seines Lagerabgangs sagen nicht, worin aufgeteilt wurde</translation>
+    </message>
+    <message>
+      <source>%1 (%2 of %3 into %4 of %5)</source>
+      <translation>%1 (%2 %3 in %4 %5)</translation>
+    </message>
+    <message>
+      <source> (%1)</source>
+      <translation> (%1)</translation>
+    </message>
+    <message>
+      <source>nothing of it was posted, so nothing was lost; its record would be closed.</source>
+      <translation>davon wurde nichts gebucht, also ging nichts verloren; sein Eintrag würde geschlossen.</translation>
+    </message>
+    <message>
+      <source>nothing of it had been posted, so nothing was lost; its record was closed.</source>
+      <translation>davon war nichts gebucht worden, also ging nichts verloren; sein Eintrag wurde geschlossen.</translation>
+    </message>
+    <message>
+      <source>both postings were made; its record would be closed.</source>
+      <translation>beide Buchungen wurden vorgenommen; sein Eintrag würde geschlossen.</translation>
+    </message>
+    <message>
+      <source>both postings had been made; its record was closed.</source>
+      <translation>beide Buchungen waren vorgenommen worden; sein Eintrag wurde geschlossen.</translation>
+    </message>
+    <message>
+      <source>the Adjustment Out was reversed; its record would be closed.</source>
+      <translation>der Lagerabgang wurde storniert; sein Eintrag würde geschlossen.</translation>
+    </message>
+    <message>
+      <source>the Adjustment Out had been reversed; its record was closed.</source>
+      <translation>der Lagerabgang war storniert worden; sein Eintrag wurde geschlossen.</translation>
+    </message>
+    <message>
+      <source>the Adjustment Out was posted without the Adjustment In; the Adjustment In would be posted.</source>
+      <translation>der Lagerabgang wurde ohne den Lagerzugang gebucht; der Lagerzugang würde gebucht.</translation>
+    </message>
+    <message>
+      <source>the Adjustment Out had been posted without the Adjustment In, which has now been posted.</source>
+      <translation>der Lagerabgang war ohne den Lagerzugang gebucht worden, der nun gebucht wurde.</translation>
+    </message>
+    <message>
+      <source>the Adjustment In was refused and the Adjustment Out not reversed; the reversal would be posted.</source>
+      <translation>der Lagerzugang wurde abgelehnt und der Lagerabgang nicht storniert; die Stornierung würde gebucht.</translation>
+    </message>
+    <message>
+      <source>the Adjustment In had been refused and the Adjustment Out not reversed; it has now been reversed.</source>
+      <translation>der Lagerzugang war abgelehnt und der Lagerabgang nicht storniert worden; er wurde nun storniert.</translation>
+    </message>
+    <message>
+      <source>the Adjustment Out had been posted without the Adjustment In; the Adjustment In was refused%1, so the Adjustment Out has been reversed.</source>
+      <translation>der Lagerabgang war ohne den Lagerzugang gebucht worden; der Lagerzugang wurde abgelehnt%1, daher wurde der Lagerabgang storniert.</translation>
+    </message>
+    <message>
+      <source>the Adjustment In is missing and the Adjustment Out could not be reversed%1. It is tried again at the next start; check the products in the accounts data.</source>
+      <translation>der Lagerzugang fehlt, und der Lagerabgang konnte nicht storniert werden%1. Es wird beim nächsten Start erneut versucht; prüfen Sie die Artikel in den Buchhaltungsdaten.</translation>
+    </message>
+    <message>
+      <source>it could not be finished%1; it is tried again at the next start.</source>
+      <translation>sie konnte nicht abgeschlossen werden%1; es wird beim nächsten Start erneut versucht.</translation>
+    </message>
+    <message>
+      <source>%1: %2</source>
+      <translation>%1: %2</translation>
+    </message>
+    <message>
+      <source>The split journal "%1" is missing, so the postings alone were searched for interrupted splits.</source>
+      <translation>Das Aufteilungsjournal „%1“ fehlt, daher wurden nur die Buchungen nach unterbrochenen Aufteilungen durchsucht.</translation>
+    </message>
+    <message>
+      <source>The split journal "%1" is a folder, so the postings alone were searched for interrupted splits.%2</source>
+      <translation>Das Aufteilungsjournal „%1“ ist ein Ordner, daher wurden nur die Buchungen nach unterbrochenen Aufteilungen durchsucht.%2</translation>
+    </message>
+    <message>
+      <source> It was put aside as "%1".</source>
+      <translation> Es wurde als „%1“ beiseitegelegt.</translation>
+    </message>
+    <message>
+      <source>The split journal "%1" is empty, so the postings alone were searched for interrupted splits.</source>
+      <translation>Das Aufteilungsjournal „%1“ ist leer, daher wurden nur die Buchungen nach unterbrochenen Aufteilungen durchsucht.</translation>
+    </message>
+    <message>
+      <source>The split journal "%1" could not be read (%2), so the postings alone were searched for interrupted splits.%3</source>
+      <translation>Das Aufteilungsjournal „%1“ konnte nicht gelesen werden (%2), daher wurden nur die Buchungen nach unterbrochenen Aufteilungen durchsucht.%3</translation>
+    </message>
+    <message>
+      <source>The split journal "%1" could not be read (%2), so the postings alone were searched for interrupted splits.</source>
+      <translation>Das Aufteilungsjournal „%1“ konnte nicht gelesen werden (%2), daher wurden nur die Buchungen nach unterbrochenen Aufteilungen durchsucht.</translation>
+    </message>
+    <message>
+      <source>Finishing Interrupted Splits</source>
+      <translation>Unterbrochene Aufteilungen werden abgeschlossen</translation>
+    </message>
+    <message>
+      <source>its quantity is not a whole number that can be posted again</source>
+      <translation>ihre Menge ist keine ganze Zahl, die erneut gebucht werden kann</translation>
+    </message>
+    <message>
+      <source>1 split that had been interrupted before all of its postings were made</source>
+      <translation>1 Aufteilung, die unterbrochen wurde, bevor alle ihre Buchungen vorgenommen waren</translation>
+    </message>
+    <message>
+      <source>%1 splits that had been interrupted before all of their postings were made</source>
+      <translation>%1 Aufteilungen, die unterbrochen wurden, bevor alle ihre Buchungen vorgenommen waren</translation>
+    </message>
+    <message>
+      <source>Stock Split found %1. Nothing has been posted now; a recovery would do this:</source>
+      <translation>Stock Split hat %1 gefunden. Es wurde jetzt nichts gebucht; eine Wiederherstellung würde Folgendes tun:</translation>
+    </message>
+    <message>
+      <source>Stock Split found %1:</source>
+      <translation>Stock Split hat %1 gefunden:</translation>
+    </message>
+    <message>
+      <source>%1 No interrupted splits were found in them.</source>
+      <translation>%1 Darin wurden keine unterbrochenen Aufteilungen gefunden.</translation>
+    </message>
+    <message>
+      <source>The interrupted splits could not all be finished now: %1 They are tried again at the next start.</source>
+      <translation>Die unterbrochenen Aufteilungen konnten jetzt nicht alle abgeschlossen werden: %1 Sie werden beim nächsten Start erneut versucht.</translation>
+    </message>
+    <message>
+      <source>The accounts data is not open. Open the company data and try again.</source>
+      <translation>Die Buchhaltungsdaten sind nicht geöffnet. Öffnen Sie die Firmendaten und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+      <source>The product %1 is no longer in the accounts data. Nothing was posted. %2</source>
+      <translation>Der Artikel %1 ist nicht mehr in den Buchhaltungsdaten. Es wurde nichts gebucht. %2</translation>
+    </message>
+    <message>
+      <source>it is now empty</source>
+      <translation>sie ist jetzt leer</translation>
+    </message>
+    <message>
+      <source>it now reads "%1"</source>
+      <translation>sie lautet jetzt „%1“</translation>
+    </message>
+    <message>
+      <source>The split information of %1 has changed in the accounts data since the product list was read: %2. Nothing was posted. %3</source>
+      <translation>Die Aufteilungsangabe von %1 hat sich in den Buchhaltungsdaten geändert, seit die Artikelliste gelesen wurde: %2. Es wurde nichts gebucht. %3</translation>
+    </message>
+    <message>
+      <source>The product list is read again now; split again once it shows the product as it is.</source>
+      <translation>Die Artikelliste wird jetzt neu gelesen; teilen Sie erneut auf, sobald sie den Artikel so zeigt, wie er ist.</translation>
+    </message>
+    <message>
+      <source>Refresh the product list, then split again.</source>
+      <translation>Aktualisieren Sie die Artikelliste und teilen Sie dann erneut auf.</translation>
+    </message>
+    <message>
+      <source>The posting %1 of %2 cannot be written in the import layout: %3. Nothing was written.</source>
+      <translation>Die Buchung %1 von %2 kann nicht im Importformat geschrieben werden: %3. Es wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+      <source>its stock code %1 is longer than %2 characters</source>
+      <translation>ihre Artikelnummer %1 ist länger als %2 Zeichen</translation>
+    </message>
+    <message>
+      <source>its reference %1 is longer than %2 characters</source>
+      <translation>ihre Referenz %1 ist länger als %2 Zeichen</translation>
+    </message>
+    <message>
+      <source>its details are longer than %1 characters</source>
+      <translation>ihre Angaben sind länger als %1 Zeichen</translation>
+    </message>
+    <message>
+      <source>its quantity %1 does not fit 8 digits and 2 decimals</source>
+      <translation>ihre Menge %1 passt nicht in 8 Stellen und 2 Nachkommastellen</translation>
+    </message>
+    <message>
+      <source>its cost price %1 does not fit 8 digits and 2 decimals</source>
+      <translation>ihr Einstandspreis %1 passt nicht in 8 Stellen und 2 Nachkommastellen</translation>
+    </message>
+    <message>
+      <source>%1 of %2 (pair %3)</source>
+      <translation>%1 vom %2 (Paar %3)</translation>
+    </message>
+    <message>
+      <source>Undo Split</source>
+      <translation>Aufteilung rückgängig machen</translation>
+    </message>
+    <message>
+      <source>Are you sure that you want to undo %1 ?</source>
+      <translation>Möchten Sie %1 wirklich rückgängig machen?</translation>
+    </message>
+    <message>
+      <source>This posts an Adjustment Out of %1 %2 and an Adjustment In of %3 %4 under the next split reference, with the details "%5".</source>
+      <translation>Dabei werden ein Lagerabgang von %1 %2 und ein Lagerzugang von %3 %4 unter der nächsten Aufteilungsreferenz gebucht, mit den Angaben „%5“.</translation>
+    </message>
+    <message>
+      <source>The next split number could not be stored, so nothing was posted: every split needs a number of its own, and a number that is not stored would be handed out again. %1 Then split again.</source>
+      <translation>Die nächste Aufteilungsnummer konnte nicht gespeichert werden, daher wurde nichts gebucht: Jede Aufteilung braucht eine eigene Nummer, und eine nicht gespeicherte Nummer würde erneut vergeben. %1 Teilen Sie dann erneut auf.</translation>
+    </message>
+    <message>
+      <source>The next split number could not be taken: %1 kept the split numbers of this company for more than %2 seconds. Nothing was posted; try again in a moment.</source>
+      <translation>Die nächste Aufteilungsnummer konnte nicht vergeben werden: %1 hat die Aufteilungsnummern dieser Firma länger als %2 Sekunden belegt. Es wurde nichts gebucht; versuchen Sie es gleich noch einmal.</translation>
+    </message>
+    <message>
+      <source>Stock Split Error</source>
+      <translation>Stock Split – Fehler</translation>
+    </message>
+    <message>
+      <source>ERROR - Adjustment Out Failed</source>
+      <translation>FEHLER – Lagerabgang fehlgeschlagen</translation>
+    </message>
+    <message>
+      <source>ERROR - Adjustment In Failed</source>
+      <translation>FEHLER – Lagerzugang fehlgeschlagen</translation>
+    </message>
+    <message>
+      <source>SERIOUS ERROR - Adjustment In Failed and Adjustment Out could not be Reversed</source>
+      <translation>SCHWERER FEHLER – Lagerzugang fehlgeschlagen und Lagerabgang konnte nicht storniert werden</translation>
+    </message>
+    <message>
+      <source>ERROR - Stock Split Failed</source>
+      <translation>FEHLER – Aufteilung fehlgeschlagen</translation>
+    </message>
+    <message>
+      <source>ERROR - Not Enough Stock.</source>
+      <translation>FEHLER – Nicht genug Bestand.</translation>
+    </message>
+    <message>
+      <source>ERROR - Invalid Quantity</source>
+      <translation>FEHLER – Ungültige Menge</translation>
+    </message>
+    <message>
+      <source>ERROR - Undo Refused</source>
+      <translation>FEHLER – Rückgängigmachen abgelehnt</translation>
+    </message>
+    <message>
+      <source>ERROR - Auto Split Stopped</source>
+      <translation>FEHLER – Automatische Aufteilung angehalten</translation>
+    </message>
+    <message>
+      <source>Current Stock Level for %1 is %2</source>
+      <translation>Aktueller Lagerbestand von %1: %2</translation>
+    </message>
+    <message>
+      <source>The accounts data is not open, so no stock adjustment of %1 could be posted. Open the company data and try again.</source>
+      <translation>Die Buchhaltungsdaten sind nicht geöffnet, daher konnte keine Lagerbuchung für %1 vorgenommen werden. Öffnen Sie die Firmendaten und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+      <source>The stock code %1 is not in the accounts data.</source>
+      <translation>Die Artikelnummer %1 ist nicht in den Buchhaltungsdaten.</translation>
+    </message>
+    <message>
+      <source>The split could not be recorded before its postings, so nothing was posted. %1</source>
+      <translation>Die Aufteilung konnte vor ihren Buchungen nicht festgehalten werden, daher wurde nichts gebucht. %1</translation>
+    </message>
+    <message>
+      <source>The Adjustment Out of %1 %2 was reversed, so the stock is as it was before.</source>
+      <translation>Der Lagerabgang von %1 %2 wurde storniert, der Bestand ist also wie vorher.</translation>
+    </message>
+    <message>
+      <source>The accounts data holds no split pair %1, so nothing was posted.</source>
+      <translation>Die Buchhaltungsdaten enthalten kein Aufteilungspaar %1, daher wurde nichts gebucht.</translation>
+    </message>
+    <message>
+      <source>%1 was reversed when it was posted: its Adjustment In was refused and the Adjustment Out put back, so there is nothing to undo. Nothing was posted.</source>
+      <translation>%1 wurde beim Buchen storniert: Sein Lagerzugang wurde abgelehnt und der Lagerabgang zurückgebucht, es gibt also nichts rückgängig zu machen. Es wurde nichts gebucht.</translation>
+    </message>
+    <message>
+      <source>%1 was cut short before its Adjustment In was posted. It is finished at the next start of the program (or by stocksplit-cli recover); undo it once it is done. Nothing was posted.</source>
+      <translation>%1 wurde unterbrochen, bevor sein Lagerzugang gebucht war. Es wird beim nächsten Programmstart (oder mit stocksplit-cli recover) abgeschlossen; machen Sie es danach rückgängig. Es wurde nichts gebucht.</translation>
+    </message>
+    <message>
+      <source>%1 has already been undone by pair %2. Nothing was posted.</source>
+      <translation>%1 wurde bereits durch Paar %2 rückgängig gemacht. Es wurde nichts gebucht.</translation>
+    </message>
+    <message>
+      <source>The product %1 of %2 is no longer in the accounts data, so the split cannot be taken back. Nothing was posted.</source>
+      <translation>Der Artikel %1 von %2 ist nicht mehr in den Buchhaltungsdaten, daher kann die Aufteilung nicht zurückgenommen werden. Es wurde nichts gebucht.</translation>
+    </message>
+    <message>
+      <source>The quantities of %1 are not whole numbers that can be posted again, so it cannot be undone. Nothing was posted.</source>
+      <translation>Die Mengen von %1 sind keine ganzen Zahlen, die erneut gebucht werden können, daher kann es nicht rückgängig gemacht werden. Es wurde nichts gebucht.</translation>
+    </message>
+    <message>
+      <source>Undoing Split</source>
+      <translation>Aufteilung wird rückgängig gemacht</translation>
+    </message>
+    <message>
+      <source>%1 was undone by SPLIT%2</source>
+      <translation>%1 wurde durch SPLIT%2 rückgängig gemacht</translation>
+    </message>
+  </context>
+  <context>
     <name>split::AutoSplitPreviewWindow</name>
     <message>
       <source>Split first, to bring %1 into stock for the split on line %2</source>
