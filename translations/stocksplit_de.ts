@@ -2,6 +2,201 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
   <context>
+    <name>accounts</name>
+    <message>
+      <source>The password library could not be started, so no sign-in can be checked.</source>
+      <translation>Die Passwortbibliothek konnte nicht gestartet werden, daher kann keine Anmeldung geprüft werden.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" can be read here but not changed: the file or its folder is write-protected for you. Nothing was changed. To post or change stock, ask for write access to the file and its folder, or work on a copy you may change.</source>
+      <translation>Die Firmendatendatei „%1“ kann hier gelesen, aber nicht geändert werden: Die Datei oder ihr Ordner ist für Sie schreibgeschützt. Es wurde nichts geändert. Um Bestand zu buchen oder zu ändern, bitten Sie um Schreibrechte für die Datei und ihren Ordner, oder arbeiten Sie mit einer Kopie, die Sie ändern dürfen.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" has the unknown data version %2. Restore the company data from a backup.</source>
+      <translation>Die Firmendatendatei „%1“ hat die unbekannte Datenversion %2. Stellen Sie die Firmendaten aus einer Sicherung wieder her.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" could not be used: %2.</source>
+      <translation>Die Firmendatendatei „%1“ konnte nicht verwendet werden: %2.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" is in use by another program and stayed locked for longer than %2 seconds. Try again when the other program has finished its work.</source>
+      <translation>Die Firmendatendatei „%1“ wird von einem anderen Programm verwendet und blieb länger als %2 Sekunden gesperrt. Versuchen Sie es erneut, wenn das andere Programm seine Arbeit beendet hat.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" is damaged or is not company data. Restore the company data from a backup.</source>
+      <translation>Die Firmendatendatei „%1“ ist beschädigt oder enthält keine Firmendaten. Stellen Sie die Firmendaten aus einer Sicherung wieder her.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" could not be opened. Check that the data path is right and the folder is still there.</source>
+      <translation>Die Firmendatendatei „%1“ konnte nicht geöffnet werden. Prüfen Sie, ob der Datenpfad stimmt und der Ordner noch vorhanden ist.</translation>
+    </message>
+    <message>
+      <source>The disk that holds the company data file "%1" is full. Free some space and try again.</source>
+      <translation>Das Laufwerk mit der Firmendatendatei „%1“ ist voll. Schaffen Sie Platz und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" did not take a value (a text too long or a figure outside what it allows). Nothing was changed.</source>
+      <translation>Die Firmendatendatei „%1“ hat einen Wert nicht angenommen (ein zu langer Text oder eine Zahl außerhalb des Erlaubten). Es wurde nichts geändert.</translation>
+    </message>
+    <message>
+      <source>Reading or writing the company data file "%1" failed (%2). Check the disk or the network connection and try again.</source>
+      <translation>Das Lesen oder Schreiben der Firmendatendatei „%1“ ist fehlgeschlagen (%2). Prüfen Sie das Laufwerk oder die Netzwerkverbindung und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+      <source>The folder "%1" already holds company data; it was left as it is. Choose an empty folder for new company data.</source>
+      <translation>Der Ordner „%1“ enthält bereits Firmendaten; er wurde unverändert gelassen. Wählen Sie einen leeren Ordner für neue Firmendaten.</translation>
+    </message>
+    <message>
+      <source>The folder "%1" could not be created. Check the path and that you may write there.</source>
+      <translation>Der Ordner „%1“ konnte nicht angelegt werden. Prüfen Sie den Pfad und ob Sie dort schreiben dürfen.</translation>
+    </message>
+    <message>
+      <source>No company data was found in "%1" (the file company.db is missing). Choose the folder that holds the company data.</source>
+      <translation>In „%1“ wurden keine Firmendaten gefunden (die Datei company.db fehlt). Wählen Sie den Ordner, in dem die Firmendaten liegen.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" cannot be read here: its folder is write-protected for you, and changes another program made are still in "%1-wal" beside it. Ask for write access to the folder, or try again once the other program has closed the data.</source>
+      <translation>Die Firmendatendatei „%1“ kann hier nicht gelesen werden: Ihr Ordner ist für Sie schreibgeschützt, und Änderungen eines anderen Programms liegen noch in „%1-wal“ daneben. Bitten Sie um Schreibrechte für den Ordner, oder versuchen Sie es erneut, sobald das andere Programm die Daten geschlossen hat.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" was written by a newer version of Stock Split (data version %2; this version reads up to %3). Use a newer version of Stock Split with this company data.</source>
+      <translation>Die Firmendatendatei „%1“ wurde von einer neueren Version von Stock Split geschrieben (Datenversion %2; diese Version liest bis %3). Verwenden Sie für diese Firmendaten eine neuere Version von Stock Split.</translation>
+    </message>
+    <message>
+      <source>The file "%1" is not company data, or it is damaged. Restore the company data from a backup or choose another data path.</source>
+      <translation>Die Datei „%1“ enthält keine Firmendaten oder ist beschädigt. Stellen Sie die Firmendaten aus einer Sicherung wieder her oder wählen Sie einen anderen Datenpfad.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" is damaged: the field %2 is missing. Restore the company data from a backup.</source>
+      <translation>Die Firmendatendatei „%1“ ist beschädigt: Das Feld %2 fehlt. Stellen Sie die Firmendaten aus einer Sicherung wieder her.</translation>
+    </message>
+    <message>
+      <source>A user name must have 1 to %1 characters; the name was not stored.</source>
+      <translation>Ein Benutzername muss 1 bis %1 Zeichen haben; der Name wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+      <source>There was not enough memory to protect the password of user "%1"; the user was not stored. Close other programs and try again.</source>
+      <translation>Es war nicht genug Speicher vorhanden, um das Passwort des Benutzers „%1“ zu schützen; der Benutzer wurde nicht gespeichert. Schließen Sie andere Programme und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+      <source>No company data has been chosen. Choose the company data path first.</source>
+      <translation>Es wurden keine Firmendaten gewählt. Wählen Sie zuerst den Datenpfad der Firma.</translation>
+    </message>
+    <message>
+      <source>The company data could not be opened. %1</source>
+      <translation>Die Firmendaten konnten nicht geöffnet werden. %1</translation>
+    </message>
+    <message>
+      <source>No company data was found at "%1". Check the data path, or choose the folder that holds the company data.</source>
+      <translation>In „%1“ wurden keine Firmendaten gefunden. Prüfen Sie den Datenpfad oder wählen Sie den Ordner, in dem die Firmendaten liegen.</translation>
+    </message>
+    <message>
+      <source>The company data at "%1" needs a sign-in, and no user name was given. Sign in with your user name and password.</source>
+      <translation>Die Firmendaten in „%1“ erfordern eine Anmeldung, und es wurde kein Benutzername angegeben. Melden Sie sich mit Ihrem Benutzernamen und Passwort an.</translation>
+    </message>
+    <message>
+      <source>The user name or the password is not right for the company data at "%1". Check both (letter case counts in the password) and sign in again.</source>
+      <translation>Benutzername oder Passwort sind für die Firmendaten in „%1“ nicht richtig. Prüfen Sie beides (im Passwort zählt die Groß- und Kleinschreibung) und melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+      <source>The disk that holds the split journal "%1" is full. Free some space and try again.</source>
+      <translation>Das Laufwerk mit dem Aufteilungsjournal „%1“ ist voll. Schaffen Sie Platz und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+      <source>The split journal "%1" is damaged or is not a split journal.</source>
+      <translation>Das Aufteilungsjournal „%1“ ist beschädigt oder kein Aufteilungsjournal.</translation>
+    </message>
+    <message>
+      <source>The split journal "%1" could not be %2 (%3). Check that you may write to the folder "%4" and that the disk is not full.</source>
+      <translation>Das Aufteilungsjournal „%1“ konnte nicht %2 werden (%3). Prüfen Sie, ob Sie in den Ordner „%4“ schreiben dürfen und das Laufwerk nicht voll ist.</translation>
+    </message>
+    <message>
+      <source>used</source>
+      <translation>verwendet</translation>
+    </message>
+    <message>
+      <source>The split journal "%1" was written by a newer version of Stock Split. Use that version with this company.</source>
+      <translation>Das Aufteilungsjournal „%1“ wurde von einer neueren Version von Stock Split geschrieben. Verwenden Sie für diese Firma jene Version.</translation>
+    </message>
+    <message>
+      <source>opened</source>
+      <translation>geöffnet</translation>
+    </message>
+    <message>
+      <source>The company data was opened for reading only, so no posting can be made.</source>
+      <translation>Die Firmendaten wurden nur zum Lesen geöffnet, daher kann nichts gebucht werden.</translation>
+    </message>
+    <message>
+      <source>This posting has already been sent; a new adjustment needs a new posting.</source>
+      <translation>Diese Buchung wurde bereits gesendet; eine neue Lagerbuchung braucht eine neue Buchung.</translation>
+    </message>
+    <message>
+      <source>The posting has no item; add an item before sending it.</source>
+      <translation>Die Buchung hat keine Position; fügen Sie vor dem Senden eine Position hinzu.</translation>
+    </message>
+    <message>
+      <source>The accounts data did not take a value of this posting (a text too long or a figure outside what it allows), so nothing was posted. Check the item's code, price and quantity.</source>
+      <translation>Die Buchhaltungsdaten haben einen Wert dieser Buchung nicht angenommen (ein zu langer Text oder eine Zahl außerhalb des Erlaubten), daher wurde nichts gebucht. Prüfen Sie Nummer, Preis und Menge der Position.</translation>
+    </message>
+    <message>
+      <source>The posting has no stock code.</source>
+      <translation>Die Buchung hat keine Artikelnummer.</translation>
+    </message>
+    <message>
+      <source>The item's stock code %1 is not the header's stock code %2.</source>
+      <translation>Die Artikelnummer %1 der Position ist nicht die Artikelnummer %2 des Kopfes.</translation>
+    </message>
+    <message>
+      <source>The transaction type %1 for stock code %2 is neither 1 (Adjustment In) nor 2 (Adjustment Out).</source>
+      <translation>Die Buchungsart %1 für die Artikelnummer %2 ist weder 1 (Lagerzugang) noch 2 (Lagerabgang).</translation>
+    </message>
+    <message>
+      <source>The quantity %1 for stock code %2 is not a number above 0.</source>
+      <translation>Die Menge %1 für die Artikelnummer %2 ist keine Zahl über 0.</translation>
+    </message>
+    <message>
+      <source>The reference %1 is longer than %2 characters.</source>
+      <translation>Die Referenz %1 ist länger als %2 Zeichen.</translation>
+    </message>
+    <message>
+      <source>The details %1 are longer than %2 characters.</source>
+      <translation>Die Angaben %1 sind länger als %2 Zeichen.</translation>
+    </message>
+    <message>
+      <source>The cost price %1 for stock code %2 is not a number of 0 or more.</source>
+      <translation>Der Einstandspreis %1 für die Artikelnummer %2 ist keine Zahl ab 0.</translation>
+    </message>
+    <message>
+      <source>The date %1 for stock code %2 is not a date.</source>
+      <translation>Das Datum %1 für die Artikelnummer %2 ist kein Datum.</translation>
+    </message>
+    <message>
+      <source>The stock code %1 does not exist.</source>
+      <translation>Die Artikelnummer %1 existiert nicht.</translation>
+    </message>
+    <message>
+      <source>The stock item %1 is inactive.</source>
+      <translation>Der Lagerartikel %1 ist inaktiv.</translation>
+    </message>
+    <message>
+      <source>The item %1 is not a stock item (its type is %2), so its stock cannot be adjusted.</source>
+      <translation>Der Artikel %1 ist kein Lagerartikel (seine Art ist %2), daher kann sein Bestand nicht gebucht werden.</translation>
+    </message>
+    <message>
+      <source>An Adjustment Out of %1 would take the stock of %2 below zero (%3 in stock), and this company does not allow negative stock.</source>
+      <translation>Ein Lagerabgang von %1 würde den Bestand von %2 unter null bringen (%3 an Lager), und diese Firma erlaubt keinen negativen Bestand.</translation>
+    </message>
+    <message>
+      <source>The last purchase price of %1 is %2, below zero, and the accounts data values no stock at a negative price. Correct the item's last purchase price and try again.</source>
+      <translation>Der letzte Einkaufspreis von %1 ist %2, also unter null, und die Buchhaltungsdaten bewerten keinen Bestand zu einem negativen Preis. Korrigieren Sie den letzten Einkaufspreis des Artikels und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" is no longer there: it was moved or deleted while Stock Split was using it. Check the data path, then try again.</source>
+      <translation>Die Firmendatendatei „%1“ ist nicht mehr vorhanden: Sie wurde verschoben oder gelöscht, während Stock Split sie verwendete. Prüfen Sie den Datenpfad und versuchen Sie es dann erneut.</translation>
+    </message>
+  </context>
+  <context>
     <name>accounts::LoginDialog</name>
     <message>
       <source>Login</source>
@@ -149,6 +344,69 @@
     <message>
       <source>There is no company data in "%1". Choose a folder that holds company data, or press Demo or Practice to use a company made for trying the program.</source>
       <translation>In „%1“ liegen keine Firmendaten. Wählen Sie einen Ordner mit Firmendaten oder klicken Sie auf Demo oder Übung, um eine Firma zum Ausprobieren des Programms zu verwenden.</translation>
+    </message>
+  </context>
+  <context>
+    <name>addonlib</name>
+    <message>
+      <source>The folder "%1", where Stock Split keeps what every user of this company shares (the split numbers, the locks and the split journal), cannot be used (%2). Nothing was posted. Everyone who splits stock in this company needs to be allowed to change that folder: ask for write access to it and to the company data folder.</source>
+      <translation>Der Ordner „%1“, in dem Stock Split ablegt, was alle Benutzer dieser Firma teilen (die Aufteilungsnummern, die Sperren und das Aufteilungsjournal), kann nicht verwendet werden (%2). Es wurde nichts gebucht. Alle, die in dieser Firma Bestand aufteilen, müssen diesen Ordner ändern dürfen: Bitten Sie um Schreibrechte dafür und für den Ordner der Firmendaten.</translation>
+    </message>
+    <message>
+      <source>The file "%1" of Stock Split's company files cannot be used (%2). Nothing was posted. Check that you may change it and its folder, and that the disk is not full.</source>
+      <translation>Die Datei „%1“ der Firmendateien von Stock Split kann nicht verwendet werden (%2). Es wurde nichts gebucht. Prüfen Sie, ob Sie sie und ihren Ordner ändern dürfen und das Laufwerk nicht voll ist.</translation>
+    </message>
+    <message>
+      <source>The disk of the file "%1" is full, so nothing was posted. Make room on it and try again.</source>
+      <translation>Das Laufwerk der Datei „%1“ ist voll, daher wurde nichts gebucht. Schaffen Sie darauf Platz und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+      <source>The file "%1" does not hold a split number, so no number can be taken without the risk of handing one out twice. Nothing was posted. Write the last reference number used (for example 42 for SPLIT042) into it, and split again.</source>
+      <translation>Die Datei „%1“ enthält keine Aufteilungsnummer, daher kann keine Nummer vergeben werden, ohne eine doppelt zu vergeben. Es wurde nichts gebucht. Schreiben Sie die zuletzt verwendete Referenznummer hinein (zum Beispiel 42 für SPLIT042) und teilen Sie erneut auf.</translation>
+    </message>
+    <message>
+      <source>The lock file "%1" could not be opened (%2). Check that you may write to the folder "%3".</source>
+      <translation>Die Sperrdatei „%1“ konnte nicht geöffnet werden (%2). Prüfen Sie, ob Sie in den Ordner „%3“ schreiben dürfen.</translation>
+    </message>
+    <message>
+      <source>The lock file "%1" could not be locked (%2).</source>
+      <translation>Die Sperrdatei „%1“ konnte nicht gesperrt werden (%2).</translation>
+    </message>
+    <message>
+      <source>another program</source>
+      <translation>ein anderes Programm</translation>
+    </message>
+    <message>
+      <source>user %1</source>
+      <translation>Benutzer %1</translation>
+    </message>
+    <message>
+      <source>process %1</source>
+      <translation>Prozess %1</translation>
+    </message>
+    <message>
+      <source> on host %1</source>
+      <translation> auf Rechner %1</translation>
+    </message>
+    <message>
+      <source>host %1</source>
+      <translation>Rechner %1</translation>
+    </message>
+    <message>
+      <source>since %1</source>
+      <translation>seit %1</translation>
+    </message>
+    <message>
+      <source>%1 (%2)</source>
+      <translation>%1 (%2)</translation>
+    </message>
+    <message>
+      <source>The settings file "%1" is damaged, so Stock Split cannot read it. Move it aside and start again; the options then have to be set once more.</source>
+      <translation>Die Einstellungsdatei „%1“ ist beschädigt, daher kann Stock Split sie nicht lesen. Legen Sie sie beiseite und starten Sie neu; die Optionen müssen dann erneut eingestellt werden.</translation>
+    </message>
+    <message>
+      <source>The settings file "%1" cannot be read or written. Check that you may change the file and its folder, and that the disk is not full.</source>
+      <translation>Die Einstellungsdatei „%1“ kann nicht gelesen oder geschrieben werden. Prüfen Sie, ob Sie die Datei und ihren Ordner ändern dürfen und das Laufwerk nicht voll ist.</translation>
     </message>
   </context>
   <context>
@@ -391,6 +649,29 @@
     <message>
       <source>The check was stopped.</source>
       <translation>Die Prüfung wurde angehalten.</translation>
+    </message>
+  </context>
+  <context>
+    <name>catalogue</name>
+    <message>
+      <source>There is %1 Splittable Product</source>
+      <translation>Es gibt %1 aufteilbaren Artikel</translation>
+    </message>
+    <message>
+      <source>There are %1 Splittable Products</source>
+      <translation>Es gibt %1 aufteilbare Artikel</translation>
+    </message>
+    <message>
+      <source>Loading Products</source>
+      <translation>Artikel werden geladen</translation>
+    </message>
+    <message>
+      <source>Stock Split Error</source>
+      <translation>Stock Split – Fehler</translation>
+    </message>
+    <message>
+      <source>Loading Products from Cache</source>
+      <translation>Artikel werden aus dem Zwischenspeicher geladen</translation>
     </message>
   </context>
   <context>
@@ -1257,6 +1538,109 @@ um ihren freien Bestand wieder auf den Mindestbestand oder darüber zu bringen.<
     <message>
       <source>%1 exported to %2.</source>
       <translation>%1 nach %2 exportiert.</translation>
+    </message>
+  </context>
+  <context>
+    <name>tryton</name>
+    <message>
+      <source>The data path "%1" is not a Tryton address. Write it as tryton://HOST:PORT/DATABASE (or trytons:// for HTTPS).</source>
+      <translation>Der Datenpfad „%1“ ist keine Tryton-Adresse. Schreiben Sie ihn als tryton://HOST:PORT/DATABASE (oder trytons:// für HTTPS).</translation>
+    </message>
+    <message>
+      <source>The Tryton server at %1 is not on this computer, and tryton:// would send the password over the network unencrypted. Use trytons://%1 (HTTPS) instead.</source>
+      <translation>Der Tryton-Server unter %1 ist nicht auf diesem Computer, und tryton:// würde das Passwort unverschlüsselt über das Netzwerk senden. Verwenden Sie stattdessen trytons://%1 (HTTPS).</translation>
+    </message>
+    <message>
+      <source>The Tryton database %1 needs a sign-in, and no user name was given. Sign in with your Tryton user name and password.</source>
+      <translation>Die Tryton-Datenbank %1 erfordert eine Anmeldung, und es wurde kein Benutzername angegeben. Melden Sie sich mit Ihrem Tryton-Benutzernamen und Passwort an.</translation>
+    </message>
+    <message>
+      <source>The Tryton database %1 has no warehouse to keep the stock in.</source>
+      <translation>Die Tryton-Datenbank %1 hat kein Lager, in dem der Bestand geführt werden kann.</translation>
+    </message>
+    <message>
+      <source>The Tryton database %1 has no warehouse with the code "%2".</source>
+      <translation>Die Tryton-Datenbank %1 hat kein Lager mit dem Code „%2“.</translation>
+    </message>
+    <message>
+      <source>The Tryton database %1 cannot be used by Stock Split: %2 Check that the stocksplit module is activated in it.</source>
+      <translation>Die Tryton-Datenbank %1 kann von Stock Split nicht verwendet werden: %2 Prüfen Sie, ob das Modul stocksplit darin aktiviert ist.</translation>
+    </message>
+    <message>
+      <source>The Tryton server at %1 does not answer (%2). Check that it is running and that the data path names it, then try again.</source>
+      <translation>Der Tryton-Server unter %1 antwortet nicht (%2). Prüfen Sie, ob er läuft und der Datenpfad ihn nennt, und versuchen Sie es dann erneut.</translation>
+    </message>
+    <message>
+      <source>The Tryton server at %1 gave an answer that is not JSON-RPC (HTTP status %2). Check that the data path names a Tryton server and its database.</source>
+      <translation>Der Tryton-Server unter %1 hat eine Antwort gegeben, die kein JSON-RPC ist (HTTP-Status %2). Prüfen Sie, ob der Datenpfad einen Tryton-Server und seine Datenbank nennt.</translation>
+    </message>
+    <message>
+      <source>The Tryton server at %1 has no database "%2". Check the data path.</source>
+      <translation>Der Tryton-Server unter %1 hat keine Datenbank „%2“. Prüfen Sie den Datenpfad.</translation>
+    </message>
+    <message>
+      <source>The user name or the password is not right for the Tryton database %1. Check both (letter case counts in the password) and sign in again.</source>
+      <translation>Benutzername oder Passwort sind für die Tryton-Datenbank %1 nicht richtig. Prüfen Sie beides (im Passwort zählt die Groß- und Kleinschreibung) und melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+      <source>The Tryton server at %1 took the sign-in of %2 and then refused it. Sign in again.</source>
+      <translation>Der Tryton-Server unter %1 hat die Anmeldung von %2 angenommen und dann abgelehnt. Melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+      <source>The Tryton server at %1 no longer accepts the sign-in of %2 (the session ended). Sign in again.</source>
+      <translation>Der Tryton-Server unter %1 nimmt die Anmeldung von %2 nicht mehr an (die Sitzung ist beendet). Melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+      <source>The Tryton server at %1 refused the request: %2</source>
+      <translation>Der Tryton-Server unter %1 hat die Anfrage abgelehnt: %2</translation>
+    </message>
+    <message>
+      <source>The transaction type %1 for stock code %2 is neither 1 (Adjustment In) nor 2 (Adjustment Out).</source>
+      <translation>Die Buchungsart %1 für die Artikelnummer %2 ist weder 1 (Lagerzugang) noch 2 (Lagerabgang).</translation>
+    </message>
+    <message>
+      <source>The quantity %1 for stock code %2 is not a number above 0.</source>
+      <translation>Die Menge %1 für die Artikelnummer %2 ist keine Zahl über 0.</translation>
+    </message>
+    <message>
+      <source>The reference %1 is longer than %2 characters.</source>
+      <translation>Die Referenz %1 ist länger als %2 Zeichen.</translation>
+    </message>
+    <message>
+      <source>The details %1 are longer than %2 characters.</source>
+      <translation>Die Angaben %1 sind länger als %2 Zeichen.</translation>
+    </message>
+    <message>
+      <source>The date %1 for stock code %2 is not a date.</source>
+      <translation>Das Datum %1 für die Artikelnummer %2 ist kein Datum.</translation>
+    </message>
+    <message>
+      <source>The cost price %1 for stock code %2 is not a number of 0 or more.</source>
+      <translation>Der Einstandspreis %1 für die Artikelnummer %2 ist keine Zahl ab 0.</translation>
+    </message>
+    <message>
+      <source>The company data was opened for reading only, so no posting can be made.</source>
+      <translation>Die Firmendaten wurden nur zum Lesen geöffnet, daher kann nichts gebucht werden.</translation>
+    </message>
+    <message>
+      <source>This posting has already been sent; a new adjustment needs a new posting.</source>
+      <translation>Diese Buchung wurde bereits gesendet; eine neue Lagerbuchung braucht eine neue Buchung.</translation>
+    </message>
+    <message>
+      <source>The posting has no item; add an item before sending it.</source>
+      <translation>Die Buchung hat keine Position; fügen Sie vor dem Senden eine Position hinzu.</translation>
+    </message>
+    <message>
+      <source>The posting has no stock code.</source>
+      <translation>Die Buchung hat keine Artikelnummer.</translation>
+    </message>
+    <message>
+      <source>The item's stock code %1 is not the header's stock code %2.</source>
+      <translation>Die Artikelnummer %1 der Position ist nicht die Artikelnummer %2 des Kopfes.</translation>
+    </message>
+    <message>
+      <source>The Tryton server answered the pair with "%1", which the add-on does not know.</source>
+      <translation>Der Tryton-Server hat auf das Paar mit „%1“ geantwortet, was die Erweiterung nicht kennt.</translation>
     </message>
   </context>
   <context>
