@@ -195,6 +195,10 @@
       <source>The company data file "%1" is no longer there: it was moved or deleted while Stock Split was using it. Check the data path, then try again.</source>
       <translation>Die Firmendatendatei „%1“ ist nicht mehr vorhanden: Sie wurde verschoben oder gelöscht, während Stock Split sie verwendete. Prüfen Sie den Datenpfad und versuchen Sie es dann erneut.</translation>
     </message>
+    <message>
+      <source>The company data keeps no split numbers of its own.</source>
+      <translation>Die Firmendaten führen keine eigenen Aufteilungsnummern.</translation>
+    </message>
   </context>
   <context>
     <name>accounts::LoginDialog</name>
@@ -1326,6 +1330,10 @@ um ihren freien Bestand wieder auf den Mindestbestand oder darüber zu bringen.<
       <source>%1 was undone by SPLIT%2</source>
       <translation>%1 wurde durch SPLIT%2 rückgängig gemacht</translation>
     </message>
+    <message>
+      <source>No split number could be taken, so nothing was posted. %1</source>
+      <translation>Es konnte keine Aufteilungsnummer vergeben werden, daher wurde nichts gebucht. %1</translation>
+    </message>
   </context>
   <context>
     <name>split::AutoSplitPreviewWindow</name>
@@ -1641,6 +1649,10 @@ um ihren freien Bestand wieder auf den Mindestbestand oder darüber zu bringen.<
     <message>
       <source>The Tryton server answered the pair with "%1", which the add-on does not know.</source>
       <translation>Der Tryton-Server hat auf das Paar mit „%1“ geantwortet, was die Erweiterung nicht kennt.</translation>
+    </message>
+    <message>
+      <source>The Tryton server gave the split number %1, which is not from 1 to 999.</source>
+      <translation>Der Tryton-Server hat die Aufteilungsnummer %1 vergeben, die nicht zwischen 1 und 999 liegt.</translation>
     </message>
   </context>
   <context>

@@ -171,6 +171,36 @@ bool Connection::SdoPostsPairs() const
     return m_remote && m_remote->postsPairs();
 }
 
+bool Connection::SdoTakesSplitNumbers() const
+{
+    return m_remote && m_remote->takesSplitNumbers();
+}
+
+bool Connection::SdoHoldsAutoSplit() const
+{
+    return m_remote && m_remote->holdsAutoSplit();
+}
+
+bool Connection::SdoHoldAutoSplit(const QString& holder, int seconds, QString& heldBy, const QString& replacing)
+{
+    return !SdoHoldsAutoSplit() || m_remote->holdAutoSplit(holder, seconds, heldBy, replacing);
+}
+
+void Connection::SdoReleaseAutoSplit(const QString& holder)
+{
+    if (SdoHoldsAutoSplit())
+        m_remote->releaseAutoSplit(holder);
+}
+
+std::optional<qint32> Connection::SdoTakeSplitNumbers(int count, QString& problem)
+{
+    if (!SdoTakesSplitNumbers()) {
+        problem = QCoreApplication::translate("accounts", "The company data keeps no split numbers of its own.");
+        return std::nullopt;
+    }
+    return m_remote->takeSplitNumbers(count, problem);
+}
+
 void Connection::BeginReading()
 {
     if (m_remote)

@@ -18,10 +18,15 @@
 #include "addonlib/text_services.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSysInfo>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -103,6 +108,83 @@ private:
     accounts::Field& m_inStock;
     accounts::Field& m_allocated;
     accounts::Field& m_reorderLevel;
+};
+
+// True when the holder text names a process of this computer that is no longer running.
+bool GoneFromThisComputer(const QString& holder)
+{
+    const QString here = u" on "_s + QSysInfo::machineHostName() + u", process "_s;
+    const qsizetype at = holder.lastIndexOf(here);
+    if (at < 0)
+        return false;
+    bool ok = false;
+    const qint64 pid = holder.mid(at + here.size()).toLongLong(&ok);
+    return ok && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The run held on the package too, where it holds the company's Auto Split itself (for every computer, not only
+// those that share this one's lock files), as a lease renewed as the run goes on: a run stopped dead lets it lapse.
+class PackageHold
+{
+public:
+    explicit PackageHold(const addonlib::CompanyContext& company)
+        : m_holder(company.UserName.trimmed() + u" on "_s + QSysInfo::machineHostName() + u", process "_s +
+                   QString::number(QCoreApplication::applicationPid()))
+    {}
+    ~PackageHold() { release(); }
+    PackageHold(const PackageHold&) = delete;
+    PackageHold& operator=(const PackageHold&) = delete;
+
+    // False, with the text to tell in refusal(), when another run holds it.
+    bool take(accounts::Connection& connection)
+    {
+        if (!connection.SdoHoldsAutoSplit())
+            return true;
+        QString heldBy;
+        bool held = connection.SdoHoldAutoSplit(m_holder, kLeaseSeconds, heldBy);
+        // A run of this computer whose process is gone (stopped dead, or cut off from the server) holds nothing.
+        if (!held && GoneFromThisComputer(heldBy))
+            held = connection.SdoHoldAutoSplit(m_holder, kLeaseSeconds, heldBy, heldBy);
+        if (!held) {
+            m_refusal =
+                QCoreApplication::translate("split", "Auto Split is already running on this company: %1. Nothing "
+                                                     "was posted; run Auto Split again when that run has "
+                                                     "finished.")
+                    .arg(heldBy);
+            return false;
+        }
+        m_connection = &connection;
+        m_renewed.start();
+        return true;
+    }
+    void renewIfDue()
+    {
+        if (m_connection == nullptr || m_renewed.elapsed() < kRenewAfterMs)
+            return;
+        QString heldBy;
+        m_connection->SdoHoldAutoSplit(m_holder, kLeaseSeconds, heldBy);
+        m_renewed.start();
+    }
+    void release() noexcept
+    {
+        if (m_connection == nullptr)
+            return;
+        try {
+            m_connection->SdoReleaseAutoSplit(m_holder);
+        } catch (...) {
+            // The lease lapses by itself.
+        }
+        m_connection = nullptr;
+    }
+    const QString& refusal() const { return m_refusal; }
+
+private:
+    static constexpr int kLeaseSeconds = 60;
+    static constexpr qint64 kRenewAfterMs = 20'000;
+    QString m_holder;
+    QString m_refusal;
+    accounts::Connection* m_connection = nullptr;
+    QElapsedTimer m_renewed;
 };
 
 // The look-ups of a stretch of rows read in one transaction; it is let go before anything is posted, and taken
@@ -811,11 +893,15 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                 }
             }
             ConnectionScope connection(*this);
+            PackageHold packageHold(m_company);
             // The dry run's connection is read-only, so nothing it does can post.
             if (result.outcome == SplitOutcome::AlreadyRunning || result.outcome == SplitOutcome::Error) {
                 // Told above.
             } else if (!connection.open(dryRun)) {
                 result.outcome = SplitOutcome::ConnectFailed;
+            } else if (!dryRun && !packageHold.take(*m_connection)) {
+                result.outcome = SplitOutcome::AlreadyRunning;
+                reportFailure(texts::WithReason(texts::AutoSplitStopped(), packageHold.refusal()));
             } else {
                 m_reporter.setWaiting(true);
                 accounts::WorkSpace& workSpace = openWorkSpace();
@@ -830,6 +916,7 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                 const HeldMessages held(*this);
                 addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
                 SplitNumbers numbers(m_company);
+                numbers.TakeFrom(m_connection);
                 addonlib::ProgressSteps progress(m_reporter, lastRow);
                 // After a posting, which takes far longer than showing it, the next row is shown whatever its step.
                 bool posted = false;
@@ -920,6 +1007,7 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                         split.childQty, QString(texts::CreatedBySplitting() + parentQtyText + u' ' + split.parent));
                     posting.unlock();
                     posted = true;
+                    packageHold.renewIfDue();
                     if (outcome != SplitOutcome::Done) {
                         result.outcome = outcome;
                         return Step::Stop;
@@ -1038,6 +1126,7 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                 liveLevels.reset();
                 record.reset();
             }
+            packageHold.release();
             connection.close();
         } catch (...) {
             result.outcome = SplitOutcome::Error;
