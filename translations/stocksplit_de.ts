@@ -2,6 +2,205 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
   <context>
+    <name>accounts</name>
+    <message>
+      <source>The password library could not be started, so no sign-in can be checked.</source>
+      <translation>Die Passwortbibliothek konnte nicht gestartet werden, daher kann keine Anmeldung geprüft werden.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" can be read here but not changed: the file or its folder is write-protected for you. Nothing was changed. To post or change stock, ask for write access to the file and its folder, or work on a copy you may change.</source>
+      <translation>Die Firmendatendatei „%1“ kann hier gelesen, aber nicht geändert werden: Die Datei oder ihr Ordner ist für Sie schreibgeschützt. Es wurde nichts geändert. Um Bestand zu buchen oder zu ändern, bitten Sie um Schreibrechte für die Datei und ihren Ordner, oder arbeiten Sie mit einer Kopie, die Sie ändern dürfen.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" has the unknown data version %2. Restore the company data from a backup.</source>
+      <translation>Die Firmendatendatei „%1“ hat die unbekannte Datenversion %2. Stellen Sie die Firmendaten aus einer Sicherung wieder her.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" could not be used: %2.</source>
+      <translation>Die Firmendatendatei „%1“ konnte nicht verwendet werden: %2.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" is in use by another program and stayed locked for longer than %2 seconds. Try again when the other program has finished its work.</source>
+      <translation>Die Firmendatendatei „%1“ wird von einem anderen Programm verwendet und blieb länger als %2 Sekunden gesperrt. Versuchen Sie es erneut, wenn das andere Programm seine Arbeit beendet hat.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" is damaged or is not company data. Restore the company data from a backup.</source>
+      <translation>Die Firmendatendatei „%1“ ist beschädigt oder enthält keine Firmendaten. Stellen Sie die Firmendaten aus einer Sicherung wieder her.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" could not be opened. Check that the data path is right and the folder is still there.</source>
+      <translation>Die Firmendatendatei „%1“ konnte nicht geöffnet werden. Prüfen Sie, ob der Datenpfad stimmt und der Ordner noch vorhanden ist.</translation>
+    </message>
+    <message>
+      <source>The disk that holds the company data file "%1" is full. Free some space and try again.</source>
+      <translation>Das Laufwerk mit der Firmendatendatei „%1“ ist voll. Schaffen Sie Platz und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" did not take a value (a text too long or a figure outside what it allows). Nothing was changed.</source>
+      <translation>Die Firmendatendatei „%1“ hat einen Wert nicht angenommen (ein zu langer Text oder eine Zahl außerhalb des Erlaubten). Es wurde nichts geändert.</translation>
+    </message>
+    <message>
+      <source>Reading or writing the company data file "%1" failed (%2). Check the disk or the network connection and try again.</source>
+      <translation>Das Lesen oder Schreiben der Firmendatendatei „%1“ ist fehlgeschlagen (%2). Prüfen Sie das Laufwerk oder die Netzwerkverbindung und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+      <source>The folder "%1" already holds company data; it was left as it is. Choose an empty folder for new company data.</source>
+      <translation>Der Ordner „%1“ enthält bereits Firmendaten; er wurde unverändert gelassen. Wählen Sie einen leeren Ordner für neue Firmendaten.</translation>
+    </message>
+    <message>
+      <source>The folder "%1" could not be created. Check the path and that you may write there.</source>
+      <translation>Der Ordner „%1“ konnte nicht angelegt werden. Prüfen Sie den Pfad und ob Sie dort schreiben dürfen.</translation>
+    </message>
+    <message>
+      <source>No company data was found in "%1" (the file company.db is missing). Choose the folder that holds the company data.</source>
+      <translation>In „%1“ wurden keine Firmendaten gefunden (die Datei company.db fehlt). Wählen Sie den Ordner, in dem die Firmendaten liegen.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" cannot be read here: its folder is write-protected for you, and changes another program made are still in "%1-wal" beside it. Ask for write access to the folder, or try again once the other program has closed the data.</source>
+      <translation>Die Firmendatendatei „%1“ kann hier nicht gelesen werden: Ihr Ordner ist für Sie schreibgeschützt, und Änderungen eines anderen Programms liegen noch in „%1-wal“ daneben. Bitten Sie um Schreibrechte für den Ordner, oder versuchen Sie es erneut, sobald das andere Programm die Daten geschlossen hat.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" was written by a newer version of Stock Split (data version %2; this version reads up to %3). Use a newer version of Stock Split with this company data.</source>
+      <translation>Die Firmendatendatei „%1“ wurde von einer neueren Version von Stock Split geschrieben (Datenversion %2; diese Version liest bis %3). Verwenden Sie für diese Firmendaten eine neuere Version von Stock Split.</translation>
+    </message>
+    <message>
+      <source>The file "%1" is not company data, or it is damaged. Restore the company data from a backup or choose another data path.</source>
+      <translation>Die Datei „%1“ enthält keine Firmendaten oder ist beschädigt. Stellen Sie die Firmendaten aus einer Sicherung wieder her oder wählen Sie einen anderen Datenpfad.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" is damaged: the field %2 is missing. Restore the company data from a backup.</source>
+      <translation>Die Firmendatendatei „%1“ ist beschädigt: Das Feld %2 fehlt. Stellen Sie die Firmendaten aus einer Sicherung wieder her.</translation>
+    </message>
+    <message>
+      <source>A user name must have 1 to %1 characters; the name was not stored.</source>
+      <translation>Ein Benutzername muss 1 bis %1 Zeichen haben; der Name wurde nicht gespeichert.</translation>
+    </message>
+    <message>
+      <source>There was not enough memory to protect the password of user "%1"; the user was not stored. Close other programs and try again.</source>
+      <translation>Es war nicht genug Speicher vorhanden, um das Passwort des Benutzers „%1“ zu schützen; der Benutzer wurde nicht gespeichert. Schließen Sie andere Programme und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+      <source>No company data has been chosen. Choose the company data path first.</source>
+      <translation>Es wurden keine Firmendaten gewählt. Wählen Sie zuerst den Datenpfad der Firma.</translation>
+    </message>
+    <message>
+      <source>The company data could not be opened. %1</source>
+      <translation>Die Firmendaten konnten nicht geöffnet werden. %1</translation>
+    </message>
+    <message>
+      <source>No company data was found at "%1". Check the data path, or choose the folder that holds the company data.</source>
+      <translation>In „%1“ wurden keine Firmendaten gefunden. Prüfen Sie den Datenpfad oder wählen Sie den Ordner, in dem die Firmendaten liegen.</translation>
+    </message>
+    <message>
+      <source>The company data at "%1" needs a sign-in, and no user name was given. Sign in with your user name and password.</source>
+      <translation>Die Firmendaten in „%1“ erfordern eine Anmeldung, und es wurde kein Benutzername angegeben. Melden Sie sich mit Ihrem Benutzernamen und Passwort an.</translation>
+    </message>
+    <message>
+      <source>The user name or the password is not right for the company data at "%1". Check both (letter case counts in the password) and sign in again.</source>
+      <translation>Benutzername oder Passwort sind für die Firmendaten in „%1“ nicht richtig. Prüfen Sie beides (im Passwort zählt die Groß- und Kleinschreibung) und melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+      <source>The disk that holds the split journal "%1" is full. Free some space and try again.</source>
+      <translation>Das Laufwerk mit dem Aufteilungsjournal „%1“ ist voll. Schaffen Sie Platz und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+      <source>The split journal "%1" is damaged or is not a split journal.</source>
+      <translation>Das Aufteilungsjournal „%1“ ist beschädigt oder kein Aufteilungsjournal.</translation>
+    </message>
+    <message>
+      <source>The split journal "%1" could not be %2 (%3). Check that you may write to the folder "%4" and that the disk is not full.</source>
+      <translation>Das Aufteilungsjournal „%1“ konnte nicht %2 werden (%3). Prüfen Sie, ob Sie in den Ordner „%4“ schreiben dürfen und das Laufwerk nicht voll ist.</translation>
+    </message>
+    <message>
+      <source>used</source>
+      <translation>verwendet</translation>
+    </message>
+    <message>
+      <source>The split journal "%1" was written by a newer version of Stock Split. Use that version with this company.</source>
+      <translation>Das Aufteilungsjournal „%1“ wurde von einer neueren Version von Stock Split geschrieben. Verwenden Sie für diese Firma jene Version.</translation>
+    </message>
+    <message>
+      <source>opened</source>
+      <translation>geöffnet</translation>
+    </message>
+    <message>
+      <source>The company data was opened for reading only, so no posting can be made.</source>
+      <translation>Die Firmendaten wurden nur zum Lesen geöffnet, daher kann nichts gebucht werden.</translation>
+    </message>
+    <message>
+      <source>This posting has already been sent; a new adjustment needs a new posting.</source>
+      <translation>Diese Buchung wurde bereits gesendet; eine neue Lagerbuchung braucht eine neue Buchung.</translation>
+    </message>
+    <message>
+      <source>The posting has no item; add an item before sending it.</source>
+      <translation>Die Buchung hat keine Position; fügen Sie vor dem Senden eine Position hinzu.</translation>
+    </message>
+    <message>
+      <source>The accounts data did not take a value of this posting (a text too long or a figure outside what it allows), so nothing was posted. Check the item's code, price and quantity.</source>
+      <translation>Die Buchhaltungsdaten haben einen Wert dieser Buchung nicht angenommen (ein zu langer Text oder eine Zahl außerhalb des Erlaubten), daher wurde nichts gebucht. Prüfen Sie Nummer, Preis und Menge der Position.</translation>
+    </message>
+    <message>
+      <source>The posting has no stock code.</source>
+      <translation>Die Buchung hat keine Artikelnummer.</translation>
+    </message>
+    <message>
+      <source>The item's stock code %1 is not the header's stock code %2.</source>
+      <translation>Die Artikelnummer %1 der Position ist nicht die Artikelnummer %2 des Kopfes.</translation>
+    </message>
+    <message>
+      <source>The transaction type %1 for stock code %2 is neither 1 (Adjustment In) nor 2 (Adjustment Out).</source>
+      <translation>Die Buchungsart %1 für die Artikelnummer %2 ist weder 1 (Lagerzugang) noch 2 (Lagerabgang).</translation>
+    </message>
+    <message>
+      <source>The quantity %1 for stock code %2 is not a number above 0.</source>
+      <translation>Die Menge %1 für die Artikelnummer %2 ist keine Zahl über 0.</translation>
+    </message>
+    <message>
+      <source>The reference %1 is longer than %2 characters.</source>
+      <translation>Die Referenz %1 ist länger als %2 Zeichen.</translation>
+    </message>
+    <message>
+      <source>The details %1 are longer than %2 characters.</source>
+      <translation>Die Angaben %1 sind länger als %2 Zeichen.</translation>
+    </message>
+    <message>
+      <source>The cost price %1 for stock code %2 is not a number of 0 or more.</source>
+      <translation>Der Einstandspreis %1 für die Artikelnummer %2 ist keine Zahl ab 0.</translation>
+    </message>
+    <message>
+      <source>The date %1 for stock code %2 is not a date.</source>
+      <translation>Das Datum %1 für die Artikelnummer %2 ist kein Datum.</translation>
+    </message>
+    <message>
+      <source>The stock code %1 does not exist.</source>
+      <translation>Die Artikelnummer %1 existiert nicht.</translation>
+    </message>
+    <message>
+      <source>The stock item %1 is inactive.</source>
+      <translation>Der Lagerartikel %1 ist inaktiv.</translation>
+    </message>
+    <message>
+      <source>The item %1 is not a stock item (its type is %2), so its stock cannot be adjusted.</source>
+      <translation>Der Artikel %1 ist kein Lagerartikel (seine Art ist %2), daher kann sein Bestand nicht gebucht werden.</translation>
+    </message>
+    <message>
+      <source>An Adjustment Out of %1 would take the stock of %2 below zero (%3 in stock), and this company does not allow negative stock.</source>
+      <translation>Ein Lagerabgang von %1 würde den Bestand von %2 unter null bringen (%3 an Lager), und diese Firma erlaubt keinen negativen Bestand.</translation>
+    </message>
+    <message>
+      <source>The last purchase price of %1 is %2, below zero, and the accounts data values no stock at a negative price. Correct the item's last purchase price and try again.</source>
+      <translation>Der letzte Einkaufspreis von %1 ist %2, also unter null, und die Buchhaltungsdaten bewerten keinen Bestand zu einem negativen Preis. Korrigieren Sie den letzten Einkaufspreis des Artikels und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+      <source>The company data file "%1" is no longer there: it was moved or deleted while Stock Split was using it. Check the data path, then try again.</source>
+      <translation>Die Firmendatendatei „%1“ ist nicht mehr vorhanden: Sie wurde verschoben oder gelöscht, während Stock Split sie verwendete. Prüfen Sie den Datenpfad und versuchen Sie es dann erneut.</translation>
+    </message>
+    <message>
+      <source>The company data keeps no split numbers of its own.</source>
+      <translation>Die Firmendaten führen keine eigenen Aufteilungsnummern.</translation>
+    </message>
+  </context>
+  <context>
     <name>accounts::LoginDialog</name>
     <message>
       <source>Login</source>
@@ -149,6 +348,69 @@
     <message>
       <source>There is no company data in "%1". Choose a folder that holds company data, or press Demo or Practice to use a company made for trying the program.</source>
       <translation>In „%1“ liegen keine Firmendaten. Wählen Sie einen Ordner mit Firmendaten oder klicken Sie auf Demo oder Übung, um eine Firma zum Ausprobieren des Programms zu verwenden.</translation>
+    </message>
+  </context>
+  <context>
+    <name>addonlib</name>
+    <message>
+      <source>The folder "%1", where Stock Split keeps what every user of this company shares (the split numbers, the locks and the split journal), cannot be used (%2). Nothing was posted. Everyone who splits stock in this company needs to be allowed to change that folder: ask for write access to it and to the company data folder.</source>
+      <translation>Der Ordner „%1“, in dem Stock Split ablegt, was alle Benutzer dieser Firma teilen (die Aufteilungsnummern, die Sperren und das Aufteilungsjournal), kann nicht verwendet werden (%2). Es wurde nichts gebucht. Alle, die in dieser Firma Bestand aufteilen, müssen diesen Ordner ändern dürfen: Bitten Sie um Schreibrechte dafür und für den Ordner der Firmendaten.</translation>
+    </message>
+    <message>
+      <source>The file "%1" of Stock Split's company files cannot be used (%2). Nothing was posted. Check that you may change it and its folder, and that the disk is not full.</source>
+      <translation>Die Datei „%1“ der Firmendateien von Stock Split kann nicht verwendet werden (%2). Es wurde nichts gebucht. Prüfen Sie, ob Sie sie und ihren Ordner ändern dürfen und das Laufwerk nicht voll ist.</translation>
+    </message>
+    <message>
+      <source>The disk of the file "%1" is full, so nothing was posted. Make room on it and try again.</source>
+      <translation>Das Laufwerk der Datei „%1“ ist voll, daher wurde nichts gebucht. Schaffen Sie darauf Platz und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+      <source>The file "%1" does not hold a split number, so no number can be taken without the risk of handing one out twice. Nothing was posted. Write the last reference number used (for example 42 for SPLIT042) into it, and split again.</source>
+      <translation>Die Datei „%1“ enthält keine Aufteilungsnummer, daher kann keine Nummer vergeben werden, ohne eine doppelt zu vergeben. Es wurde nichts gebucht. Schreiben Sie die zuletzt verwendete Referenznummer hinein (zum Beispiel 42 für SPLIT042) und teilen Sie erneut auf.</translation>
+    </message>
+    <message>
+      <source>The lock file "%1" could not be opened (%2). Check that you may write to the folder "%3".</source>
+      <translation>Die Sperrdatei „%1“ konnte nicht geöffnet werden (%2). Prüfen Sie, ob Sie in den Ordner „%3“ schreiben dürfen.</translation>
+    </message>
+    <message>
+      <source>The lock file "%1" could not be locked (%2).</source>
+      <translation>Die Sperrdatei „%1“ konnte nicht gesperrt werden (%2).</translation>
+    </message>
+    <message>
+      <source>another program</source>
+      <translation>ein anderes Programm</translation>
+    </message>
+    <message>
+      <source>user %1</source>
+      <translation>Benutzer %1</translation>
+    </message>
+    <message>
+      <source>process %1</source>
+      <translation>Prozess %1</translation>
+    </message>
+    <message>
+      <source> on host %1</source>
+      <translation> auf Rechner %1</translation>
+    </message>
+    <message>
+      <source>host %1</source>
+      <translation>Rechner %1</translation>
+    </message>
+    <message>
+      <source>since %1</source>
+      <translation>seit %1</translation>
+    </message>
+    <message>
+      <source>%1 (%2)</source>
+      <translation>%1 (%2)</translation>
+    </message>
+    <message>
+      <source>The settings file "%1" is damaged, so Stock Split cannot read it. Move it aside and start again; the options then have to be set once more.</source>
+      <translation>Die Einstellungsdatei „%1“ ist beschädigt, daher kann Stock Split sie nicht lesen. Legen Sie sie beiseite und starten Sie neu; die Optionen müssen dann erneut eingestellt werden.</translation>
+    </message>
+    <message>
+      <source>The settings file "%1" cannot be read or written. Check that you may change the file and its folder, and that the disk is not full.</source>
+      <translation>Die Einstellungsdatei „%1“ kann nicht gelesen oder geschrieben werden. Prüfen Sie, ob Sie die Datei und ihren Ordner ändern dürfen und das Laufwerk nicht voll ist.</translation>
     </message>
   </context>
   <context>
@@ -394,6 +656,29 @@
     </message>
   </context>
   <context>
+    <name>catalogue</name>
+    <message>
+      <source>There is %1 Splittable Product</source>
+      <translation>Es gibt %1 aufteilbaren Artikel</translation>
+    </message>
+    <message>
+      <source>There are %1 Splittable Products</source>
+      <translation>Es gibt %1 aufteilbare Artikel</translation>
+    </message>
+    <message>
+      <source>Loading Products</source>
+      <translation>Artikel werden geladen</translation>
+    </message>
+    <message>
+      <source>Stock Split Error</source>
+      <translation>Stock Split – Fehler</translation>
+    </message>
+    <message>
+      <source>Loading Products from Cache</source>
+      <translation>Artikel werden aus dem Zwischenspeicher geladen</translation>
+    </message>
+  </context>
+  <context>
     <name>cli</name>
     <message>
       <source>The search text "%1" is shorter than the minimum search length of %2 characters (option min-length).</source>
@@ -616,6 +901,441 @@
     </message>
   </context>
   <context>
+    <name>split</name>
+    <message>
+      <source>The stock figures of %1 do not fit a whole number from -2147483648 to 2147483647, so Auto Split cannot work out its split. Nothing was posted for it and the products after it were not examined.</source>
+      <translation>Die Bestandszahlen von %1 passen nicht in eine ganze Zahl von -2147483648 bis 2147483647, daher kann die automatische Aufteilung die Aufteilung nicht berechnen. Dafür wurde nichts gebucht, und die Artikel danach wurden nicht geprüft.</translation>
+    </message>
+    <message>
+      <source>The split factor %1 of %2 is larger than the largest quantity that can be posted (2147483647), so %3 cannot be topped up from it. Nothing was posted for it and the products after it were not examined.</source>
+      <translation>Der Aufteilungsfaktor %1 von %2 ist größer als die größte buchbare Menge (2147483647), daher kann %3 nicht daraus aufgefüllt werden. Dafür wurde nichts gebucht, und die Artikel danach wurden nicht geprüft.</translation>
+    </message>
+    <message>
+      <source>Splitting %1 of %2 would create %3 of %4, more than the largest quantity that can be posted (2147483647). Nothing was posted for it and the products after it were not examined.</source>
+      <translation>Das Aufteilen von %1 %2 ergäbe %3 %4, mehr als die größte buchbare Menge (2147483647). Dafür wurde nichts gebucht, und die Artikel danach wurden nicht geprüft.</translation>
+    </message>
+    <message>
+      <source>Split through chains goes up at most %1 levels, and the chain above %2 is longer: %3 was not split from %4 or anything above it.</source>
+      <translation>Das Aufteilen über Ketten geht höchstens %1 Ebenen nach oben, und die Kette über %2 ist länger: %3 wurde nicht aus %4 oder etwas darüber aufgeteilt.</translation>
+    </message>
+    <message>
+      <source>The split texts of %1 go round in a loop (%2), so Split through chains went no further up that chain than %3. Change one of those split texts so that the chain has a top.</source>
+      <translation>Die Aufteilungsangaben von %1 bilden einen Kreis (%2), daher ging das Aufteilen über Ketten in dieser Kette nicht weiter als bis %3. Ändern Sie eine dieser Aufteilungsangaben, damit die Kette ein oberes Ende hat.</translation>
+    </message>
+    <message>
+      <source>Scanning Products</source>
+      <translation>Artikel werden geprüft</translation>
+    </message>
+    <message>
+      <source>Auto Split is already running on this company: %1. Nothing was posted; run Auto Split again when that run has finished.</source>
+      <translation>Für diese Firma läuft bereits eine automatische Aufteilung: %1. Es wurde nichts gebucht; starten Sie die automatische Aufteilung erneut, wenn dieser Lauf beendet ist.</translation>
+    </message>
+    <message>
+      <source>%1 Product would be split</source>
+      <translation>%1 Artikel würde aufgeteilt</translation>
+    </message>
+    <message>
+      <source>%1 Products would be split</source>
+      <translation>%1 Artikel würden aufgeteilt</translation>
+    </message>
+    <message>
+      <source>Auto Split</source>
+      <translation>Automatische Aufteilung</translation>
+    </message>
+    <message>
+      <source>This routine will find all products that have a negative stock level
+and attempt to split enough parent stock to
+bring their stock levels back up to zero or a positive amount.</source>
+      <translation>Diese Funktion sucht alle Artikel mit negativem Lagerbestand
+und versucht, genug Bestand der Ausgangsartikel aufzuteilen,
+um ihren Lagerbestand wieder auf null oder einen positiven Wert zu bringen.</translation>
+    </message>
+    <message>
+      <source>This routine will find all products that have a negative free stock level
+and attempt to split enough parent stock to
+bring their free stock levels back up to zero or a positive amount.</source>
+      <translation>Diese Funktion sucht alle Artikel mit negativem freiem Bestand
+und versucht, genug Bestand der Ausgangsartikel aufzuteilen,
+um ihren freien Bestand wieder auf null oder einen positiven Wert zu bringen.</translation>
+    </message>
+    <message>
+      <source>This routine will find all products that have a stock level
+less than their reorder level and attempt to split enough parent stock to
+bring their stock levels back up to their reorder level or higher.</source>
+      <translation>Diese Funktion sucht alle Artikel, deren Lagerbestand
+unter ihrem Mindestbestand liegt, und versucht, genug Bestand der Ausgangsartikel aufzuteilen,
+um ihren Lagerbestand wieder auf den Mindestbestand oder darüber zu bringen.</translation>
+    </message>
+    <message>
+      <source>This routine will find all products that have a free stock level
+less than their reorder level and attempt to split enough parent stock to
+bring their free stock levels back up to their reorder level or higher.</source>
+      <translation>Diese Funktion sucht alle Artikel, deren freier Bestand
+unter ihrem Mindestbestand liegt, und versucht, genug Bestand der Ausgangsartikel aufzuteilen,
+um ihren freien Bestand wieder auf den Mindestbestand oder darüber zu bringen.</translation>
+    </message>
+    <message>
+      <source>Are you sure that you want to run the Auto Split routine ?</source>
+      <translation>Möchten Sie die automatische Aufteilung wirklich ausführen?</translation>
+    </message>
+    <message>
+      <source>Parents that are short are first split from their own parents.</source>
+      <translation>Ausgangsartikel mit zu wenig Bestand werden zuerst aus ihren eigenen Ausgangsartikeln aufgeteilt.</translation>
+    </message>
+    <message>
+      <source>%1 Product was split</source>
+      <translation>%1 Artikel wurde aufgeteilt</translation>
+    </message>
+    <message>
+      <source>%1 Products were split</source>
+      <translation>%1 Artikel wurden aufgeteilt</translation>
+    </message>
+    <message>
+      <source>%1 and %2 more</source>
+      <translation>%1 und %2 weitere</translation>
+    </message>
+    <message>
+      <source>%1; passed over (no whole quantity in stock splits into whole units): %2</source>
+      <translation>%1; übergangen (keine ganze Menge im Bestand ergibt ganze Einheiten): %2</translation>
+    </message>
+    <message>
+      <source>An unexpected fault stopped the split: %1</source>
+      <translation>Ein unerwarteter Fehler hat die Aufteilung abgebrochen: %1</translation>
+    </message>
+    <message>
+      <source>An unexpected fault stopped the split.</source>
+      <translation>Ein unerwarteter Fehler hat die Aufteilung abgebrochen.</translation>
+    </message>
+    <message>
+      <source>of at least 1</source>
+      <translation>von mindestens 1</translation>
+    </message>
+    <message>
+      <source>of at least 1 and at most %1</source>
+      <translation>von mindestens 1 und höchstens %1</translation>
+    </message>
+    <message>
+      <source>Splitting Products</source>
+      <translation>Artikel werden aufgeteilt</translation>
+    </message>
+    <message>
+      <source>The product list does not say which stock records "%1" stands for, so nothing was posted. Refresh the product list (Menu, Refresh) and try again.</source>
+      <translation>Die Artikelliste gibt nicht an, für welche Lagerdatensätze „%1“ steht, daher wurde nichts gebucht. Aktualisieren Sie die Artikelliste (Menü, Aktualisieren) und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+      <source>%1 is listed as splitting into itself, which would make stock out of nothing, so nothing was posted. Give it a split text that names another product, then refresh the product list.</source>
+      <translation>%1 ist so eingetragen, dass es in sich selbst aufgeteilt wird, was Bestand aus dem Nichts erzeugen würde, daher wurde nichts gebucht. Geben Sie ihm eine Aufteilungsangabe mit einem anderen Artikel und aktualisieren Sie dann die Artikelliste.</translation>
+    </message>
+    <message>
+      <source>The quantity to split must be a whole number %1, written with digits only.</source>
+      <translation>Die aufzuteilende Menge muss eine ganze Zahl %1 sein, nur aus Ziffern geschrieben.</translation>
+    </message>
+    <message>
+      <source>Splitting %1 of %2 would create %3 of %4. The quantity created must be a whole number %5, so enter a quantity that gives one.</source>
+      <translation>Das Aufteilen von %1 %2 ergäbe %3 %4. Die entstehende Menge muss eine ganze Zahl %5 sein; geben Sie daher eine Menge ein, die eine solche ergibt.</translation>
+    </message>
+    <message>
+      <source>unknown program</source>
+      <translation>ein unbekanntes Programm</translation>
+    </message>
+    <message>
+      <source>%1 has been posting to this company's stock for more than %2 seconds, so nothing was posted. Try again when it has finished.</source>
+      <translation>%1 bucht seit mehr als %2 Sekunden in den Lagerbestand dieser Firma, daher wurde nichts gebucht. Versuchen Sie es erneut, wenn es fertig ist.</translation>
+    </message>
+    <message>
+      <source>its Adjustment Out's details do not say what it was split into</source>
+      <translation>die Angaben seines Lagerabgangs sagen nicht, worin aufgeteilt wurde</translation>
+    </message>
+    <message>
+      <source>%1 (%2 of %3 into %4 of %5)</source>
+      <translation>%1 (%2 %3 in %4 %5)</translation>
+    </message>
+    <message>
+      <source> (%1)</source>
+      <translation> (%1)</translation>
+    </message>
+    <message>
+      <source>nothing of it was posted, so nothing was lost; its record would be closed.</source>
+      <translation>davon wurde nichts gebucht, also ging nichts verloren; sein Eintrag würde geschlossen.</translation>
+    </message>
+    <message>
+      <source>nothing of it had been posted, so nothing was lost; its record was closed.</source>
+      <translation>davon war nichts gebucht worden, also ging nichts verloren; sein Eintrag wurde geschlossen.</translation>
+    </message>
+    <message>
+      <source>both postings were made; its record would be closed.</source>
+      <translation>beide Buchungen wurden vorgenommen; sein Eintrag würde geschlossen.</translation>
+    </message>
+    <message>
+      <source>both postings had been made; its record was closed.</source>
+      <translation>beide Buchungen waren vorgenommen worden; sein Eintrag wurde geschlossen.</translation>
+    </message>
+    <message>
+      <source>the Adjustment Out was reversed; its record would be closed.</source>
+      <translation>der Lagerabgang wurde storniert; sein Eintrag würde geschlossen.</translation>
+    </message>
+    <message>
+      <source>the Adjustment Out had been reversed; its record was closed.</source>
+      <translation>der Lagerabgang war storniert worden; sein Eintrag wurde geschlossen.</translation>
+    </message>
+    <message>
+      <source>the Adjustment Out was posted without the Adjustment In; the Adjustment In would be posted.</source>
+      <translation>der Lagerabgang wurde ohne den Lagerzugang gebucht; der Lagerzugang würde gebucht.</translation>
+    </message>
+    <message>
+      <source>the Adjustment Out had been posted without the Adjustment In, which has now been posted.</source>
+      <translation>der Lagerabgang war ohne den Lagerzugang gebucht worden, der nun gebucht wurde.</translation>
+    </message>
+    <message>
+      <source>the Adjustment In was refused and the Adjustment Out not reversed; the reversal would be posted.</source>
+      <translation>der Lagerzugang wurde abgelehnt und der Lagerabgang nicht storniert; die Stornierung würde gebucht.</translation>
+    </message>
+    <message>
+      <source>the Adjustment In had been refused and the Adjustment Out not reversed; it has now been reversed.</source>
+      <translation>der Lagerzugang war abgelehnt und der Lagerabgang nicht storniert worden; er wurde nun storniert.</translation>
+    </message>
+    <message>
+      <source>the Adjustment Out had been posted without the Adjustment In; the Adjustment In was refused%1, so the Adjustment Out has been reversed.</source>
+      <translation>der Lagerabgang war ohne den Lagerzugang gebucht worden; der Lagerzugang wurde abgelehnt%1, daher wurde der Lagerabgang storniert.</translation>
+    </message>
+    <message>
+      <source>the Adjustment In is missing and the Adjustment Out could not be reversed%1. It is tried again at the next start; check the products in the accounts data.</source>
+      <translation>der Lagerzugang fehlt, und der Lagerabgang konnte nicht storniert werden%1. Es wird beim nächsten Start erneut versucht; prüfen Sie die Artikel in den Buchhaltungsdaten.</translation>
+    </message>
+    <message>
+      <source>it could not be finished%1; it is tried again at the next start.</source>
+      <translation>sie konnte nicht abgeschlossen werden%1; es wird beim nächsten Start erneut versucht.</translation>
+    </message>
+    <message>
+      <source>%1: %2</source>
+      <translation>%1: %2</translation>
+    </message>
+    <message>
+      <source>The split journal "%1" is missing, so the postings alone were searched for interrupted splits.</source>
+      <translation>Das Aufteilungsjournal „%1“ fehlt, daher wurden nur die Buchungen nach unterbrochenen Aufteilungen durchsucht.</translation>
+    </message>
+    <message>
+      <source>The split journal "%1" is a folder, so the postings alone were searched for interrupted splits.%2</source>
+      <translation>Das Aufteilungsjournal „%1“ ist ein Ordner, daher wurden nur die Buchungen nach unterbrochenen Aufteilungen durchsucht.%2</translation>
+    </message>
+    <message>
+      <source> It was put aside as "%1".</source>
+      <translation> Es wurde als „%1“ beiseitegelegt.</translation>
+    </message>
+    <message>
+      <source>The split journal "%1" is empty, so the postings alone were searched for interrupted splits.</source>
+      <translation>Das Aufteilungsjournal „%1“ ist leer, daher wurden nur die Buchungen nach unterbrochenen Aufteilungen durchsucht.</translation>
+    </message>
+    <message>
+      <source>The split journal "%1" could not be read (%2), so the postings alone were searched for interrupted splits.%3</source>
+      <translation>Das Aufteilungsjournal „%1“ konnte nicht gelesen werden (%2), daher wurden nur die Buchungen nach unterbrochenen Aufteilungen durchsucht.%3</translation>
+    </message>
+    <message>
+      <source>The split journal "%1" could not be read (%2), so the postings alone were searched for interrupted splits.</source>
+      <translation>Das Aufteilungsjournal „%1“ konnte nicht gelesen werden (%2), daher wurden nur die Buchungen nach unterbrochenen Aufteilungen durchsucht.</translation>
+    </message>
+    <message>
+      <source>Finishing Interrupted Splits</source>
+      <translation>Unterbrochene Aufteilungen werden abgeschlossen</translation>
+    </message>
+    <message>
+      <source>its quantity is not a whole number that can be posted again</source>
+      <translation>ihre Menge ist keine ganze Zahl, die erneut gebucht werden kann</translation>
+    </message>
+    <message>
+      <source>1 split that had been interrupted before all of its postings were made</source>
+      <translation>1 Aufteilung, die unterbrochen wurde, bevor alle ihre Buchungen vorgenommen waren</translation>
+    </message>
+    <message>
+      <source>%1 splits that had been interrupted before all of their postings were made</source>
+      <translation>%1 Aufteilungen, die unterbrochen wurden, bevor alle ihre Buchungen vorgenommen waren</translation>
+    </message>
+    <message>
+      <source>Stock Split found %1. Nothing has been posted now; a recovery would do this:</source>
+      <translation>Stock Split hat %1 gefunden. Es wurde jetzt nichts gebucht; eine Wiederherstellung würde Folgendes tun:</translation>
+    </message>
+    <message>
+      <source>Stock Split found %1:</source>
+      <translation>Stock Split hat %1 gefunden:</translation>
+    </message>
+    <message>
+      <source>%1 No interrupted splits were found in them.</source>
+      <translation>%1 Darin wurden keine unterbrochenen Aufteilungen gefunden.</translation>
+    </message>
+    <message>
+      <source>The interrupted splits could not all be finished now: %1 They are tried again at the next start.</source>
+      <translation>Die unterbrochenen Aufteilungen konnten jetzt nicht alle abgeschlossen werden: %1 Sie werden beim nächsten Start erneut versucht.</translation>
+    </message>
+    <message>
+      <source>The accounts data is not open. Open the company data and try again.</source>
+      <translation>Die Buchhaltungsdaten sind nicht geöffnet. Öffnen Sie die Firmendaten und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+      <source>The product %1 is no longer in the accounts data. Nothing was posted. %2</source>
+      <translation>Der Artikel %1 ist nicht mehr in den Buchhaltungsdaten. Es wurde nichts gebucht. %2</translation>
+    </message>
+    <message>
+      <source>it is now empty</source>
+      <translation>sie ist jetzt leer</translation>
+    </message>
+    <message>
+      <source>it now reads "%1"</source>
+      <translation>sie lautet jetzt „%1“</translation>
+    </message>
+    <message>
+      <source>The split information of %1 has changed in the accounts data since the product list was read: %2. Nothing was posted. %3</source>
+      <translation>Die Aufteilungsangabe von %1 hat sich in den Buchhaltungsdaten geändert, seit die Artikelliste gelesen wurde: %2. Es wurde nichts gebucht. %3</translation>
+    </message>
+    <message>
+      <source>The product list is read again now; split again once it shows the product as it is.</source>
+      <translation>Die Artikelliste wird jetzt neu gelesen; teilen Sie erneut auf, sobald sie den Artikel so zeigt, wie er ist.</translation>
+    </message>
+    <message>
+      <source>Refresh the product list, then split again.</source>
+      <translation>Aktualisieren Sie die Artikelliste und teilen Sie dann erneut auf.</translation>
+    </message>
+    <message>
+      <source>The posting %1 of %2 cannot be written in the import layout: %3. Nothing was written.</source>
+      <translation>Die Buchung %1 von %2 kann nicht im Importformat geschrieben werden: %3. Es wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+      <source>its stock code %1 is longer than %2 characters</source>
+      <translation>ihre Artikelnummer %1 ist länger als %2 Zeichen</translation>
+    </message>
+    <message>
+      <source>its reference %1 is longer than %2 characters</source>
+      <translation>ihre Referenz %1 ist länger als %2 Zeichen</translation>
+    </message>
+    <message>
+      <source>its details are longer than %1 characters</source>
+      <translation>ihre Angaben sind länger als %1 Zeichen</translation>
+    </message>
+    <message>
+      <source>its quantity %1 does not fit 8 digits and 2 decimals</source>
+      <translation>ihre Menge %1 passt nicht in 8 Stellen und 2 Nachkommastellen</translation>
+    </message>
+    <message>
+      <source>its cost price %1 does not fit 8 digits and 2 decimals</source>
+      <translation>ihr Einstandspreis %1 passt nicht in 8 Stellen und 2 Nachkommastellen</translation>
+    </message>
+    <message>
+      <source>%1 of %2 (pair %3)</source>
+      <translation>%1 vom %2 (Paar %3)</translation>
+    </message>
+    <message>
+      <source>Undo Split</source>
+      <translation>Aufteilung rückgängig machen</translation>
+    </message>
+    <message>
+      <source>Are you sure that you want to undo %1 ?</source>
+      <translation>Möchten Sie %1 wirklich rückgängig machen?</translation>
+    </message>
+    <message>
+      <source>This posts an Adjustment Out of %1 %2 and an Adjustment In of %3 %4 under the next split reference, with the details "%5".</source>
+      <translation>Dabei werden ein Lagerabgang von %1 %2 und ein Lagerzugang von %3 %4 unter der nächsten Aufteilungsreferenz gebucht, mit den Angaben „%5“.</translation>
+    </message>
+    <message>
+      <source>The next split number could not be stored, so nothing was posted: every split needs a number of its own, and a number that is not stored would be handed out again. %1 Then split again.</source>
+      <translation>Die nächste Aufteilungsnummer konnte nicht gespeichert werden, daher wurde nichts gebucht: Jede Aufteilung braucht eine eigene Nummer, und eine nicht gespeicherte Nummer würde erneut vergeben. %1 Teilen Sie dann erneut auf.</translation>
+    </message>
+    <message>
+      <source>The next split number could not be taken: %1 kept the split numbers of this company for more than %2 seconds. Nothing was posted; try again in a moment.</source>
+      <translation>Die nächste Aufteilungsnummer konnte nicht vergeben werden: %1 hat die Aufteilungsnummern dieser Firma länger als %2 Sekunden belegt. Es wurde nichts gebucht; versuchen Sie es gleich noch einmal.</translation>
+    </message>
+    <message>
+      <source>Stock Split Error</source>
+      <translation>Stock Split – Fehler</translation>
+    </message>
+    <message>
+      <source>ERROR - Adjustment Out Failed</source>
+      <translation>FEHLER – Lagerabgang fehlgeschlagen</translation>
+    </message>
+    <message>
+      <source>ERROR - Adjustment In Failed</source>
+      <translation>FEHLER – Lagerzugang fehlgeschlagen</translation>
+    </message>
+    <message>
+      <source>SERIOUS ERROR - Adjustment In Failed and Adjustment Out could not be Reversed</source>
+      <translation>SCHWERER FEHLER – Lagerzugang fehlgeschlagen und Lagerabgang konnte nicht storniert werden</translation>
+    </message>
+    <message>
+      <source>ERROR - Stock Split Failed</source>
+      <translation>FEHLER – Aufteilung fehlgeschlagen</translation>
+    </message>
+    <message>
+      <source>ERROR - Not Enough Stock.</source>
+      <translation>FEHLER – Nicht genug Bestand.</translation>
+    </message>
+    <message>
+      <source>ERROR - Invalid Quantity</source>
+      <translation>FEHLER – Ungültige Menge</translation>
+    </message>
+    <message>
+      <source>ERROR - Undo Refused</source>
+      <translation>FEHLER – Rückgängigmachen abgelehnt</translation>
+    </message>
+    <message>
+      <source>ERROR - Auto Split Stopped</source>
+      <translation>FEHLER – Automatische Aufteilung angehalten</translation>
+    </message>
+    <message>
+      <source>Current Stock Level for %1 is %2</source>
+      <translation>Aktueller Lagerbestand von %1: %2</translation>
+    </message>
+    <message>
+      <source>The accounts data is not open, so no stock adjustment of %1 could be posted. Open the company data and try again.</source>
+      <translation>Die Buchhaltungsdaten sind nicht geöffnet, daher konnte keine Lagerbuchung für %1 vorgenommen werden. Öffnen Sie die Firmendaten und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+      <source>The stock code %1 is not in the accounts data.</source>
+      <translation>Die Artikelnummer %1 ist nicht in den Buchhaltungsdaten.</translation>
+    </message>
+    <message>
+      <source>The split could not be recorded before its postings, so nothing was posted. %1</source>
+      <translation>Die Aufteilung konnte vor ihren Buchungen nicht festgehalten werden, daher wurde nichts gebucht. %1</translation>
+    </message>
+    <message>
+      <source>The Adjustment Out of %1 %2 was reversed, so the stock is as it was before.</source>
+      <translation>Der Lagerabgang von %1 %2 wurde storniert, der Bestand ist also wie vorher.</translation>
+    </message>
+    <message>
+      <source>The accounts data holds no split pair %1, so nothing was posted.</source>
+      <translation>Die Buchhaltungsdaten enthalten kein Aufteilungspaar %1, daher wurde nichts gebucht.</translation>
+    </message>
+    <message>
+      <source>%1 was reversed when it was posted: its Adjustment In was refused and the Adjustment Out put back, so there is nothing to undo. Nothing was posted.</source>
+      <translation>%1 wurde beim Buchen storniert: Sein Lagerzugang wurde abgelehnt und der Lagerabgang zurückgebucht, es gibt also nichts rückgängig zu machen. Es wurde nichts gebucht.</translation>
+    </message>
+    <message>
+      <source>%1 was cut short before its Adjustment In was posted. It is finished at the next start of the program (or by stocksplit-cli recover); undo it once it is done. Nothing was posted.</source>
+      <translation>%1 wurde unterbrochen, bevor sein Lagerzugang gebucht war. Es wird beim nächsten Programmstart (oder mit stocksplit-cli recover) abgeschlossen; machen Sie es danach rückgängig. Es wurde nichts gebucht.</translation>
+    </message>
+    <message>
+      <source>%1 has already been undone by pair %2. Nothing was posted.</source>
+      <translation>%1 wurde bereits durch Paar %2 rückgängig gemacht. Es wurde nichts gebucht.</translation>
+    </message>
+    <message>
+      <source>The product %1 of %2 is no longer in the accounts data, so the split cannot be taken back. Nothing was posted.</source>
+      <translation>Der Artikel %1 von %2 ist nicht mehr in den Buchhaltungsdaten, daher kann die Aufteilung nicht zurückgenommen werden. Es wurde nichts gebucht.</translation>
+    </message>
+    <message>
+      <source>The quantities of %1 are not whole numbers that can be posted again, so it cannot be undone. Nothing was posted.</source>
+      <translation>Die Mengen von %1 sind keine ganzen Zahlen, die erneut gebucht werden können, daher kann es nicht rückgängig gemacht werden. Es wurde nichts gebucht.</translation>
+    </message>
+    <message>
+      <source>Undoing Split</source>
+      <translation>Aufteilung wird rückgängig gemacht</translation>
+    </message>
+    <message>
+      <source>%1 was undone by SPLIT%2</source>
+      <translation>%1 wurde durch SPLIT%2 rückgängig gemacht</translation>
+    </message>
+    <message>
+      <source>No split number could be taken, so nothing was posted. %1</source>
+      <translation>Es konnte keine Aufteilungsnummer vergeben werden, daher wurde nichts gebucht. %1</translation>
+    </message>
+  </context>
+  <context>
     <name>split::AutoSplitPreviewWindow</name>
     <message>
       <source>Split first, to bring %1 into stock for the split on line %2</source>
@@ -826,6 +1546,113 @@
     <message>
       <source>%1 exported to %2.</source>
       <translation>%1 nach %2 exportiert.</translation>
+    </message>
+  </context>
+  <context>
+    <name>tryton</name>
+    <message>
+      <source>The data path "%1" is not a Tryton address. Write it as tryton://HOST:PORT/DATABASE (or trytons:// for HTTPS).</source>
+      <translation>Der Datenpfad „%1“ ist keine Tryton-Adresse. Schreiben Sie ihn als tryton://HOST:PORT/DATABASE (oder trytons:// für HTTPS).</translation>
+    </message>
+    <message>
+      <source>The Tryton server at %1 is not on this computer, and tryton:// would send the password over the network unencrypted. Use trytons://%1 (HTTPS) instead.</source>
+      <translation>Der Tryton-Server unter %1 ist nicht auf diesem Computer, und tryton:// würde das Passwort unverschlüsselt über das Netzwerk senden. Verwenden Sie stattdessen trytons://%1 (HTTPS).</translation>
+    </message>
+    <message>
+      <source>The Tryton database %1 needs a sign-in, and no user name was given. Sign in with your Tryton user name and password.</source>
+      <translation>Die Tryton-Datenbank %1 erfordert eine Anmeldung, und es wurde kein Benutzername angegeben. Melden Sie sich mit Ihrem Tryton-Benutzernamen und Passwort an.</translation>
+    </message>
+    <message>
+      <source>The Tryton database %1 has no warehouse to keep the stock in.</source>
+      <translation>Die Tryton-Datenbank %1 hat kein Lager, in dem der Bestand geführt werden kann.</translation>
+    </message>
+    <message>
+      <source>The Tryton database %1 has no warehouse with the code "%2".</source>
+      <translation>Die Tryton-Datenbank %1 hat kein Lager mit dem Code „%2“.</translation>
+    </message>
+    <message>
+      <source>The Tryton database %1 cannot be used by Stock Split: %2 Check that the stocksplit module is activated in it.</source>
+      <translation>Die Tryton-Datenbank %1 kann von Stock Split nicht verwendet werden: %2 Prüfen Sie, ob das Modul stocksplit darin aktiviert ist.</translation>
+    </message>
+    <message>
+      <source>The Tryton server at %1 does not answer (%2). Check that it is running and that the data path names it, then try again.</source>
+      <translation>Der Tryton-Server unter %1 antwortet nicht (%2). Prüfen Sie, ob er läuft und der Datenpfad ihn nennt, und versuchen Sie es dann erneut.</translation>
+    </message>
+    <message>
+      <source>The Tryton server at %1 gave an answer that is not JSON-RPC (HTTP status %2). Check that the data path names a Tryton server and its database.</source>
+      <translation>Der Tryton-Server unter %1 hat eine Antwort gegeben, die kein JSON-RPC ist (HTTP-Status %2). Prüfen Sie, ob der Datenpfad einen Tryton-Server und seine Datenbank nennt.</translation>
+    </message>
+    <message>
+      <source>The Tryton server at %1 has no database "%2". Check the data path.</source>
+      <translation>Der Tryton-Server unter %1 hat keine Datenbank „%2“. Prüfen Sie den Datenpfad.</translation>
+    </message>
+    <message>
+      <source>The user name or the password is not right for the Tryton database %1. Check both (letter case counts in the password) and sign in again.</source>
+      <translation>Benutzername oder Passwort sind für die Tryton-Datenbank %1 nicht richtig. Prüfen Sie beides (im Passwort zählt die Groß- und Kleinschreibung) und melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+      <source>The Tryton server at %1 took the sign-in of %2 and then refused it. Sign in again.</source>
+      <translation>Der Tryton-Server unter %1 hat die Anmeldung von %2 angenommen und dann abgelehnt. Melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+      <source>The Tryton server at %1 no longer accepts the sign-in of %2 (the session ended). Sign in again.</source>
+      <translation>Der Tryton-Server unter %1 nimmt die Anmeldung von %2 nicht mehr an (die Sitzung ist beendet). Melden Sie sich erneut an.</translation>
+    </message>
+    <message>
+      <source>The Tryton server at %1 refused the request: %2</source>
+      <translation>Der Tryton-Server unter %1 hat die Anfrage abgelehnt: %2</translation>
+    </message>
+    <message>
+      <source>The transaction type %1 for stock code %2 is neither 1 (Adjustment In) nor 2 (Adjustment Out).</source>
+      <translation>Die Buchungsart %1 für die Artikelnummer %2 ist weder 1 (Lagerzugang) noch 2 (Lagerabgang).</translation>
+    </message>
+    <message>
+      <source>The quantity %1 for stock code %2 is not a number above 0.</source>
+      <translation>Die Menge %1 für die Artikelnummer %2 ist keine Zahl über 0.</translation>
+    </message>
+    <message>
+      <source>The reference %1 is longer than %2 characters.</source>
+      <translation>Die Referenz %1 ist länger als %2 Zeichen.</translation>
+    </message>
+    <message>
+      <source>The details %1 are longer than %2 characters.</source>
+      <translation>Die Angaben %1 sind länger als %2 Zeichen.</translation>
+    </message>
+    <message>
+      <source>The date %1 for stock code %2 is not a date.</source>
+      <translation>Das Datum %1 für die Artikelnummer %2 ist kein Datum.</translation>
+    </message>
+    <message>
+      <source>The cost price %1 for stock code %2 is not a number of 0 or more.</source>
+      <translation>Der Einstandspreis %1 für die Artikelnummer %2 ist keine Zahl ab 0.</translation>
+    </message>
+    <message>
+      <source>The company data was opened for reading only, so no posting can be made.</source>
+      <translation>Die Firmendaten wurden nur zum Lesen geöffnet, daher kann nichts gebucht werden.</translation>
+    </message>
+    <message>
+      <source>This posting has already been sent; a new adjustment needs a new posting.</source>
+      <translation>Diese Buchung wurde bereits gesendet; eine neue Lagerbuchung braucht eine neue Buchung.</translation>
+    </message>
+    <message>
+      <source>The posting has no item; add an item before sending it.</source>
+      <translation>Die Buchung hat keine Position; fügen Sie vor dem Senden eine Position hinzu.</translation>
+    </message>
+    <message>
+      <source>The posting has no stock code.</source>
+      <translation>Die Buchung hat keine Artikelnummer.</translation>
+    </message>
+    <message>
+      <source>The item's stock code %1 is not the header's stock code %2.</source>
+      <translation>Die Artikelnummer %1 der Position ist nicht die Artikelnummer %2 des Kopfes.</translation>
+    </message>
+    <message>
+      <source>The Tryton server answered the pair with "%1", which the add-on does not know.</source>
+      <translation>Der Tryton-Server hat auf das Paar mit „%1“ geantwortet, was die Erweiterung nicht kennt.</translation>
+    </message>
+    <message>
+      <source>The Tryton server gave the split number %1, which is not from 1 to 999.</source>
+      <translation>Der Tryton-Server hat die Aufteilungsnummer %1 vergeben, die nicht zwischen 1 und 999 liegt.</translation>
     </message>
   </context>
   <context>

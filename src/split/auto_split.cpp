@@ -146,8 +146,11 @@ public:
         if (!held && GoneFromThisComputer(heldBy))
             held = connection.SdoHoldAutoSplit(m_holder, kLeaseSeconds, heldBy, heldBy);
         if (!held) {
-            m_refusal = u"Auto Split is already running on this company: %1. Nothing was posted; run Auto Split "
-                        u"again when that run has finished."_s.arg(heldBy);
+            m_refusal =
+                QCoreApplication::translate("split", "Auto Split is already running on this company: %1. Nothing "
+                                                     "was posted; run Auto Split again when that run has "
+                                                     "finished.")
+                    .arg(heldBy);
             return false;
         }
         m_connection = &connection;
@@ -311,8 +314,11 @@ RowDecision Overflow(const QString& problem)
 
 QString LevelTooLarge(const QString& code)
 {
-    return u"The stock figures of %1 do not fit a whole number from -2147483648 to 2147483647, so Auto Split cannot "
-           u"work out its split. Nothing was posted for it and the products after it were not examined."_s.arg(code);
+    return QCoreApplication::translate(
+               "split",
+               "The stock figures of %1 do not fit a whole number from -2147483648 to 2147483647, so Auto Split cannot "
+               "work out its split. Nothing was posted for it and the products after it were not examined.")
+        .arg(code);
 }
 
 // The parent units needed to bring a shortfall up: the shortfall divided by the factor, rounded up. Worked in whole
@@ -501,9 +507,12 @@ RowDecision DecideCodes(const QString& factorCell, const catalogue::RowCodes& co
     if (std::nearbyint(factorValue) == factorValue) {
         const std::optional<qint32> whole = addonlib::RoundToInt32(factorValue);
         if (!whole) {
-            return Overflow(u"The split factor %1 of %2 is larger than the largest quantity that can be posted "
-                            u"(2147483647), so %3 cannot be topped up from it. Nothing was posted for it and the "
-                            u"products after it were not examined."_s.arg(factorText, parentCode, childCode));
+            return Overflow(QCoreApplication::translate(
+                                "split",
+                                "The split factor %1 of %2 is larger than the largest quantity that can be posted "
+                                "(2147483647), so %3 cannot be topped up from it. Nothing was posted for it and the "
+                                "products after it were not examined.")
+                                .arg(factorText, parentCode, childCode));
         }
         factor = ExactFactor{*whole, 1};
     } else {
@@ -545,13 +554,14 @@ RowDecision DecideCodes(const QString& factorCell, const catalogue::RowCodes& co
     const qint64 parentQty = blocks * factor->per;
     if (blocks > kLargestQuantity / factor->units) {
         return Overflow(
-            u"Splitting %1 of %2 would create %3 of %4, more than the largest quantity that can be posted "
-            u"(2147483647). Nothing was posted for it and the products after it were not examined."_s.arg(
-                addonlib::NumberText(parentQty), parentCode,
-                blocks <= std::numeric_limits<qint64>::max() / factor->units
-                    ? addonlib::NumberText(blocks * factor->units)
-                    : addonlib::NumberText(static_cast<double>(blocks) * static_cast<double>(factor->units)),
-                childCode));
+            QCoreApplication::translate(
+                "split", "Splitting %1 of %2 would create %3 of %4, more than the largest quantity that can be posted "
+                         "(2147483647). Nothing was posted for it and the products after it were not examined.")
+                .arg(addonlib::NumberText(parentQty), parentCode,
+                     blocks <= std::numeric_limits<qint64>::max() / factor->units
+                         ? addonlib::NumberText(blocks * factor->units)
+                         : addonlib::NumberText(static_cast<double>(blocks) * static_cast<double>(factor->units)),
+                     childCode));
     }
     const qint64 childQty = blocks * factor->units;
     decision.verdict = RowDecision::Verdict::Split;
@@ -764,9 +774,11 @@ std::optional<QString> WalkChain(const catalogue::RowCodes& codes, const RowDeci
         if (level > kChainDepth) {
             if (!notes.depthSaid) {
                 notes.depthSaid = true;
-                notes.text << u"Split through chains goes up at most %1 levels, and the chain above %2 is longer: "
-                              u"%3 was not split from %4 or anything above it."_s.arg(
-                                  QString::number(kChainDepth), codes.child, product, feederParent);
+                notes.text << QCoreApplication::translate(
+                                  "split",
+                                  "Split through chains goes up at most %1 levels, and the chain above %2 is longer: "
+                                  "%3 was not split from %4 or anything above it.")
+                                  .arg(QString::number(kChainDepth), codes.child, product, feederParent);
             }
             break;
         }
@@ -784,10 +796,12 @@ std::optional<QString> WalkChain(const catalogue::RowCodes& codes, const RowDeci
                 member = member.toUpper();
             members.sort();
             if (notes.loops.insert(members.join(u' ').toStdString()).second) {
-                notes.text << u"The split texts of %1 go round in a loop (%2), so Split through chains went no "
-                              u"further up that chain than %3. Change one of those split texts so that the chain "
-                              u"has a top."_s.arg(QStringList(loop.mid(1)).join(u", "_s), loop.join(u" \u2192 "_s),
-                                                  product);
+                notes.text << QCoreApplication::translate(
+                                  "split",
+                                  "The split texts of %1 go round in a loop (%2), so Split through chains went no "
+                                  "further up that chain than %3. Change one of those split texts so that the chain "
+                                  "has a top.")
+                                  .arg(QStringList(loop.mid(1)).join(u", "_s), loop.join(u" \u2192 "_s), product);
             }
             break;
         }
@@ -844,7 +858,7 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
     m_lastFaulted = false;
 
     m_reporter.SetBusy(true);
-    m_reporter.showStatus(u"Scanning Products"_s);
+    m_reporter.showStatus(QCoreApplication::translate("split", "Scanning Products"));
     m_reporter.setProgressValue(0);
 
     // Rows 1 to productCount; a count beyond the rows held is never read past the table's end.
@@ -864,8 +878,11 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                     if (run->heldElsewhere()) {
                         reportFailure(texts::WithReason(
                             texts::AutoSplitStopped(),
-                            u"Auto Split is already running on this company: %1. Nothing was posted; run Auto Split "
-                            u"again when that run has finished."_s.arg(run->errorText())));
+                            QCoreApplication::translate(
+                                "split",
+                                "Auto Split is already running on this company: %1. Nothing was posted; run Auto Split "
+                                "again when that run has finished.")
+                                .arg(run->errorText())));
                     } else {
                         // The company's folder cannot be written: that is the company data's fault, not a run's.
                         result.outcome = SplitOutcome::Error;

@@ -13,6 +13,7 @@
 #include "addonlib/reporter.h"
 #include "addonlib/text_services.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <algorithm>
@@ -63,9 +64,9 @@ constexpr double kLargestQuantity = std::numeric_limits<qint32>::max();
 QString WholeNumberRange(bool beyondTheLargest)
 {
     if (!beyondTheLargest)
-        return u"of at least 1"_s;
-    return u"of at least 1 and at most %1"_s.arg(
-        QLocale(QLocale::English, QLocale::UnitedStates).toString(std::numeric_limits<qint32>::max()));
+        return QCoreApplication::translate("split", "of at least 1");
+    return QCoreApplication::translate("split", "of at least 1 and at most %1")
+        .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(std::numeric_limits<qint32>::max()));
 }
 
 // A quantity written with digits alone (blanks around it aside) that is larger than any quantity allowed.
@@ -91,7 +92,7 @@ std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, const ca
     m_lastFaulted = false;
 
     m_reporter.SetBusy(true);
-    m_reporter.showStatus(u"Splitting Products"_s);
+    m_reporter.showStatus(QCoreApplication::translate("split", "Splitting Products"));
     m_reporter.setProgressValue(0);
     m_reporter.setProgressMaximum(4);
     m_reporter.setProgressValue(1);
@@ -124,20 +125,28 @@ std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, const ca
                 m_lastOutcome = SplitOutcome::Error;
                 reportFailure(texts::WithReason(
                     texts::StockSplitFailed(),
-                    u"The product list does not say which stock records \"%1\" stands for, so nothing was posted. "
-                    u"Refresh the product list (Menu, Refresh) and try again."_s.arg(shown.txtProd)));
+                    QCoreApplication::translate(
+                        "split",
+                        "The product list does not say which stock records \"%1\" stands for, so nothing was posted. "
+                        "Refresh the product list (Menu, Refresh) and try again.")
+                        .arg(shown.txtProd)));
             } else if (addonlib::IsSameStockCode(parentCode, childCode)) {
                 m_lastOutcome = SplitOutcome::Error;
                 reportFailure(texts::WithReason(
                     texts::StockSplitFailed(),
-                    u"%1 is listed as splitting into itself, which would make stock out of nothing, so nothing was "
-                    u"posted. Give it a split text that names another product, then refresh the product list."_s.arg(
-                        parentCode)));
+                    QCoreApplication::translate(
+                        "split",
+                        "%1 is listed as splitting into itself, which would make stock out of nothing, so nothing was "
+                        "posted. Give it a split text that names another product, then refresh the product list.")
+                        .arg(parentCode)));
             } else if (!parentQty) {
                 refuse(SplitOutcome::InvalidQuantity,
                        texts::WithReason(texts::InvalidQuantity(),
-                                         u"The quantity to split must be a whole number %1, written with digits "
-                                         u"only."_s.arg(WholeNumberRange(DigitsBeyondTheLargest(shown.txtQty)))));
+                                         QCoreApplication::translate(
+                                             "split",
+                                             "The quantity to split must be a whole number %1, written with digits "
+                                             "only.")
+                                             .arg(WholeNumberRange(DigitsBeyondTheLargest(shown.txtQty)))));
             } else {
                 // From the stock check to the last posting no other program posts to this company: the level
                 // checked is the level split, and the number taken is this pair's alone. What the user is told
@@ -155,16 +164,17 @@ std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, const ca
                     if (*parentQty > stockLevel) {
                         refuse(SplitOutcome::NotEnoughStock,
                                QString(texts::NotEnoughStock() + texts::NewLine() + texts::NewLine() +
-                                       u"Current Stock Level for "_s + parentCode + u" is "_s +
-                                       addonlib::NumberText(stockLevel)));
+                                       texts::CurrentStockLevel(parentCode, addonlib::NumberText(stockLevel))));
                     } else if (!childQty) {
                         refuse(SplitOutcome::InvalidQuantity,
                                texts::WithReason(
                                    texts::InvalidQuantity(),
-                                   u"Splitting %1 of %2 would create %3 of %4. The quantity created must be a whole "
-                                   u"number %5, so enter a quantity that gives one."_s.arg(
-                                       shown.txtQty.trimmed(), parentCode, shown.lblQty, childCode,
-                                       WholeNumberRange(addonlib::Val(shown.lblQty) > kLargestQuantity))));
+                                   QCoreApplication::translate(
+                                       "split",
+                                       "Splitting %1 of %2 would create %3 of %4. The quantity created must be a whole "
+                                       "number %5, so enter a quantity that gives one.")
+                                       .arg(shown.txtQty.trimmed(), parentCode, shown.lblQty, childCode,
+                                            WholeNumberRange(addonlib::Val(shown.lblQty) > kLargestQuantity))));
                     } else if (const std::optional<QString> stale =
                                    checkParentNow(parentCode, childCode, [&](const catalogue::SplitInfo& now) {
                                        // The factor now must make the child quantity the window shows from the

@@ -64,7 +64,7 @@ accounts::JournalRecord PairRecord(qint32 splitNumber, const QString& parentCode
     // record.
     static const QString program = QCoreApplication::instance() != nullptr
                                        ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
-                                       : u"unknown program"_s;
+                                       : QCoreApplication::translate("split", "unknown program");
     static const QString host = QSysInfo::machineHostName();
     static const qint64 pid = QCoreApplication::applicationPid();
     record.program = program;
@@ -79,9 +79,12 @@ QString PostingLockedText(const addonlib::CompanyLock& lock)
     if (!lock.heldElsewhere())
         return lock.errorText();
     const QString& holder = lock.errorText();
-    return u"%1 has been posting to this company's stock for more than %2 seconds, so nothing was posted. Try again "
-           u"when it has finished."_s.arg(holder)
-               .arg(kPostingLockWait.count() / 1000);
+    return QCoreApplication::translate(
+               "split",
+               "%1 has been posting to this company's stock for more than %2 seconds, so nothing was posted. Try again "
+               "when it has finished.")
+        .arg(holder)
+        .arg(kPostingLockWait.count() / 1000);
 }
 
 namespace {
@@ -129,6 +132,7 @@ struct PostingsScan
     std::vector<ScannedPosting> postings; // the split postings after the checkpoint, oldest first
     std::vector<ScannedPair> pairs;       // their pairs, oldest first
     std::optional<addonlib::PostingsCheckpoint> newest;
+    bool fromCheckpoint = false; // the reading stopped at the checkpoint (else it read every posting)
 };
 
 // Reads the postings back from the newest to the checkpoint: only those posted since it can belong to a pair that has
@@ -150,8 +154,10 @@ PostingsScan ScanPostings(accounts::StockTran& tran, const std::optional<addonli
         const qint64 tranNumber = number.Value().toLongLong();
         if (!scan.newest)
             scan.newest = addonlib::PostingsCheckpoint{tranNumber, postedAt.Value().toString()};
-        if (from && tranNumber == from->tranNumber && postedAt.Value().toString() == from->postedAt)
+        if (from && tranNumber == from->tranNumber && postedAt.Value().toString() == from->postedAt) {
+            scan.fromCheckpoint = true;
             break;
+        }
         QString ref = reference.Value().toString();
         if (!IsSplitReference(ref))
             continue;
@@ -301,20 +307,21 @@ accounts::JournalRecord RecordFromPostings(accounts::WorkSpace& workSpace, const
         }
     }
     record.inRefused = true;
-    unknownChild = u"its Adjustment Out's details do not say what it was split into"_s;
+    unknownChild =
+        QCoreApplication::translate("split", "its Adjustment Out's details do not say what it was split into");
     return record;
 }
 
 QString PairName(const accounts::JournalRecord& record)
 {
-    return u"%1 (%2 of %3 into %4 of %5)"_s.arg(record.reference, addonlib::NumberText(record.parentQty),
-                                                record.parentCode, addonlib::NumberText(record.childQty),
-                                                record.childCode);
+    return QCoreApplication::translate("split", "%1 (%2 of %3 into %4 of %5)")
+        .arg(record.reference, addonlib::NumberText(record.parentQty), record.parentCode,
+             addonlib::NumberText(record.childQty), record.childCode);
 }
 
 QString Reason(const QString& reason)
 {
-    return reason.isEmpty() ? QString() : u" (%1)"_s.arg(reason);
+    return reason.isEmpty() ? QString() : QCoreApplication::translate("split", " (%1)").arg(reason);
 }
 
 QString PairLine(const RecoveredPair& pair, RecoveryMode mode)
@@ -323,48 +330,66 @@ QString PairLine(const RecoveredPair& pair, RecoveryMode mode)
     QString what;
     switch (pair.found) {
     case RecoveredPair::Found::NothingPosted:
-        what = dryRun ? u"nothing of it was posted, so nothing was lost; its record would be closed."_s
-                      : u"nothing of it had been posted, so nothing was lost; its record was closed."_s;
+        what = dryRun ? QCoreApplication::translate(
+                            "split", "nothing of it was posted, so nothing was lost; its record would be closed.")
+                      : QCoreApplication::translate(
+                            "split", "nothing of it had been posted, so nothing was lost; its record was closed.");
         break;
     case RecoveredPair::Found::Complete:
-        what = dryRun ? u"both postings were made; its record would be closed."_s
-                      : u"both postings had been made; its record was closed."_s;
+        what = dryRun ? QCoreApplication::translate("split", "both postings were made; its record would be closed.")
+                      : QCoreApplication::translate("split", "both postings had been made; its record was closed.");
         break;
     case RecoveredPair::Found::Reversed:
-        what = dryRun ? u"the Adjustment Out was reversed; its record would be closed."_s
-                      : u"the Adjustment Out had been reversed; its record was closed."_s;
+        what =
+            dryRun
+                ? QCoreApplication::translate("split", "the Adjustment Out was reversed; its record would be closed.")
+                : QCoreApplication::translate("split", "the Adjustment Out had been reversed; its record was closed.");
         break;
     case RecoveredPair::Found::OutOnly:
         switch (pair.action) {
         case RecoveredPair::Action::PostedIn:
-            what = dryRun ? u"the Adjustment Out was posted without the Adjustment In; the Adjustment In would be "
-                            u"posted."_s
-                          : u"the Adjustment Out had been posted without the Adjustment In, which has now been "
-                            u"posted."_s;
+            what = dryRun ? QCoreApplication::translate(
+                                "split",
+                                "the Adjustment Out was posted without the Adjustment In; the Adjustment In would be "
+                                "posted.")
+                          : QCoreApplication::translate(
+                                "split",
+                                "the Adjustment Out had been posted without the Adjustment In, which has now been "
+                                "posted.");
             break;
         case RecoveredPair::Action::PostedReversal:
             if (dryRun)
-                what = u"the Adjustment In was refused and the Adjustment Out not reversed; the reversal would be "
-                       u"posted."_s;
+                what = QCoreApplication::translate(
+                    "split", "the Adjustment In was refused and the Adjustment Out not reversed; the reversal would be "
+                             "posted.");
             else if (pair.record.inRefused)
-                what = u"the Adjustment In had been refused and the Adjustment Out not reversed; it has now been "
-                       u"reversed."_s;
+                what = QCoreApplication::translate(
+                    "split", "the Adjustment In had been refused and the Adjustment Out not reversed; it has now been "
+                             "reversed.");
             else
-                what = u"the Adjustment Out had been posted without the Adjustment In; the Adjustment In was "
-                       u"refused%1, so the Adjustment Out has been reversed."_s.arg(Reason(pair.reason));
+                what =
+                    QCoreApplication::translate(
+                        "split", "the Adjustment Out had been posted without the Adjustment In; the Adjustment In was "
+                                 "refused%1, so the Adjustment Out has been reversed.")
+                        .arg(Reason(pair.reason));
             break;
         case RecoveredPair::Action::ReversalRefused:
-            what = u"the Adjustment In is missing and the Adjustment Out could not be reversed%1. It is tried again "
-                   u"at the next start; check the products in the accounts data."_s.arg(Reason(pair.reason));
+            what = QCoreApplication::translate(
+                       "split",
+                       "the Adjustment In is missing and the Adjustment Out could not be reversed%1. It is tried again "
+                       "at the next start; check the products in the accounts data.")
+                       .arg(Reason(pair.reason));
             break;
         case RecoveredPair::Action::Unfinished:
         case RecoveredPair::Action::None:
-            what = u"it could not be finished%1; it is tried again at the next start."_s.arg(Reason(pair.reason));
+            what =
+                QCoreApplication::translate("split", "it could not be finished%1; it is tried again at the next start.")
+                    .arg(Reason(pair.reason));
             break;
         }
         break;
     }
-    return PairName(pair.record) + u": "_s + what;
+    return QCoreApplication::translate("split", "%1: %2").arg(PairName(pair.record), what);
 }
 
 } // namespace
@@ -503,26 +528,35 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
                 // Missing before any pair was looked for is a company never split in this way; missing after that,
                 // someone removed it.
                 if (own && checkpoint) {
-                    journalProblems << u"The split journal \"%1\" is missing, so the postings alone were searched for "
-                                       u"interrupted splits."_s.arg(Native(file));
+                    journalProblems
+                        << QCoreApplication::translate(
+                               "split", "The split journal \"%1\" is missing, so the postings alone were searched for "
+                                        "interrupted splits.")
+                               .arg(Native(file));
                 }
                 continue;
             }
             // A journal just made keeps its first writes in its log until they are copied into it.
             const QFileInfo log(file + u"-wal"_s);
             if (info.isDir()) {
-                journalProblems << u"The split journal \"%1\" is a folder, so the postings alone were searched for "
-                                   u"interrupted splits.%2"_s.arg(
-                                       Native(file),
-                                       mend ? u" It was put aside as \"%1\"."_s.arg(Native(file + u".damaged"_s))
-                                            : QString());
+                journalProblems << QCoreApplication::translate(
+                                       "split",
+                                       "The split journal \"%1\" is a folder, so the postings alone were searched for "
+                                       "interrupted splits.%2")
+                                       .arg(Native(file),
+                                            mend ? QCoreApplication::translate("split", " It was put aside as \"%1\".")
+                                                       .arg(Native(file + u".damaged"_s))
+                                                 : QString());
                 if (mend && own)
                     PutAside(file);
                 continue;
             }
             if (info.isFile() && info.size() == 0 && (!log.exists() || log.size() == 0)) {
-                journalProblems << u"The split journal \"%1\" is empty, so the postings alone were searched for "
-                                   u"interrupted splits."_s.arg(Native(file));
+                journalProblems << QCoreApplication::translate(
+                                       "split",
+                                       "The split journal \"%1\" is empty, so the postings alone were searched for "
+                                       "interrupted splits.")
+                                       .arg(Native(file));
                 if (mend && own)
                     QFile::remove(file);
                 continue;
@@ -541,19 +575,25 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
                 // and the journal is read again once there is room.
                 if (error.kind() == accounts::AccountsError::Kind::Storage)
                     continue;
-                journalProblems << u"The split journal \"%1\" could not be read (%2), so the postings alone were "
-                                   u"searched for interrupted splits.%3"_s.arg(
-                                       Native(file), error.text(),
-                                       mend && damaged
-                                           ? u" It was put aside as \"%1\"."_s.arg(Native(file + u".damaged"_s))
-                                           : QString());
+                journalProblems << QCoreApplication::translate(
+                                       "split",
+                                       "The split journal \"%1\" could not be read (%2), so the postings alone were "
+                                       "searched for interrupted splits.%3")
+                                       .arg(Native(file), error.text(),
+                                            mend && damaged
+                                                ? QCoreApplication::translate("split", " It was put aside as \"%1\".")
+                                                      .arg(Native(file + u".damaged"_s))
+                                                : QString());
                 source.journal.reset();
                 if (mend && damaged)
                     PutAside(file);
                 continue;
             } catch (...) {
-                journalProblems << u"The split journal \"%1\" could not be read (%2), so the postings alone were "
-                                   u"searched for interrupted splits."_s.arg(Native(file), CurrentFaultText());
+                journalProblems << QCoreApplication::translate(
+                                       "split",
+                                       "The split journal \"%1\" could not be read (%2), so the postings alone were "
+                                       "searched for interrupted splits.")
+                                       .arg(Native(file), CurrentFaultText());
                 source.journal.reset();
                 continue;
             }
@@ -608,7 +648,7 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
                 ++halfPairs;
                 const PairPosting& out = scanned.out.posting;
                 if (!told) {
-                    m_reporter.showStatus(u"Finishing Interrupted Splits"_s);
+                    m_reporter.showStatus(QCoreApplication::translate("split", "Finishing Interrupted Splits"));
                     told = true;
                 }
                 const auto [source, index] = matchRecord(out);
@@ -625,9 +665,11 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
                     unfinished.record = record;
                     unfinished.found = RecoveredPair::Found::OutOnly;
                     unfinished.action = RecoveredPair::Action::Unfinished;
-                    unfinished.reason = record.parentQty <= 0
-                                            ? u"its quantity is not a whole number that can be posted again"_s
-                                            : result.faultText;
+                    unfinished.reason =
+                        record.parentQty <= 0
+                            ? QCoreApplication::translate("split",
+                                                          "its quantity is not a whole number that can be posted again")
+                            : result.faultText;
                     result.pairs.push_back(unfinished);
                     if (!firstOpen)
                         firstOpen = out.tranNumber;
@@ -688,7 +730,8 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
                 std::optional<addonlib::PostingsCheckpoint> next =
                     scan.newest ? scan.newest : std::optional(addonlib::PostingsCheckpoint{});
                 if (firstOpen) {
-                    next = checkpoint;
+                    // A checkpoint the reading did not meet counts for nothing: the next one starts from the first.
+                    next = scan.fromCheckpoint ? checkpoint : std::optional(addonlib::PostingsCheckpoint{});
                     for (const ScannedPosting& scanned : scan.postings) {
                         if (scanned.posting.tranNumber >= *firstOpen)
                             break;
@@ -731,21 +774,28 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
         lines << pair.text;
     const qsizetype found = static_cast<qsizetype>(result.pairs.size());
     const QString splits =
-        found == 1 ? u"1 split that had been interrupted before all of its postings were made"_s
-                   : u"%1 splits that had been interrupted before all of their postings were made"_s.arg(found);
-    QString text = dryRun
-                       ? u"Stock Split found %1. Nothing has been posted now; a recovery would do this:"_s.arg(splits)
-                       : u"Stock Split found %1:"_s.arg(splits);
+        found == 1
+            ? QCoreApplication::translate("split",
+                                          "1 split that had been interrupted before all of its postings were made")
+            : QCoreApplication::translate("split",
+                                          "%1 splits that had been interrupted before all of their postings were made")
+                  .arg(found);
+    QString text = dryRun ? QCoreApplication::translate(
+                                "split", "Stock Split found %1. Nothing has been posted now; a recovery would do this:")
+                                .arg(splits)
+                          : QCoreApplication::translate("split", "Stock Split found %1:").arg(splits);
     if (!lines.isEmpty())
         text += texts::NewLine() + texts::NewLine() + lines.join(texts::NewLine());
     if (!result.journalProblem.isEmpty())
-        text = lines.isEmpty() ? QString(result.journalProblem + u" No interrupted splits were found in them."_s)
+        text = lines.isEmpty() ? QCoreApplication::translate("split", "%1 No interrupted splits were found in them.")
+                                     .arg(result.journalProblem)
                                : QString(result.journalProblem + texts::NewLine() + texts::NewLine() + text);
     if (result.fault && !result.faultText.isEmpty()) {
-        text +=
-            texts::NewLine() + texts::NewLine() +
-            u"The interrupted splits could not all be finished now: %1 They are tried again at the next start."_s.arg(
-                result.faultText);
+        text += texts::NewLine() + texts::NewLine() +
+                QCoreApplication::translate(
+                    "split",
+                    "The interrupted splits could not all be finished now: %1 They are tried again at the next start.")
+                    .arg(result.faultText);
     }
     m_reporter.setWaiting(false);
     const bool trouble = result.refused || result.fault;

@@ -13,6 +13,7 @@
 #include "addonlib/reporter.h"
 #include "addonlib/text_services.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QVariant>
 
@@ -37,7 +38,8 @@ bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qin
     if (m_connection == nullptr) {
         throw accounts::AccountsError(
             accounts::AccountsError::Kind::Usage,
-            u"The accounts data is not open, so no stock adjustment of %1 could be posted. Open the company data and try again."_s
+            QCoreApplication::translate("split", "The accounts data is not open, so no stock adjustment of %1 could be "
+                                                 "posted. Open the company data and try again.")
                 .arg(stockCode));
     }
 
@@ -51,7 +53,8 @@ bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qin
     accounts::Field& price = record->Fields(u"LAST_PURCHASE_PRICE"_s);
     code.SetValue(stockCode);
     if (!record->Find(false)) {
-        m_lastRefusal = u"The stock code %1 is not in the accounts data."_s.arg(stockCode);
+        m_lastRefusal =
+            QCoreApplication::translate("split", "The stock code %1 is not in the accounts data.").arg(stockCode);
         return false;
     }
 
@@ -104,7 +107,8 @@ accounts::StockPairPost::Result SplitEngine::PostPairAtOnce(const QString& paren
         accounts::Field& price = record->Fields(u"LAST_PURCHASE_PRICE"_s);
         record->SetValue(u"STOCK_CODE"_s, parentCode);
         if (!record->Find(false)) {
-            m_lastRefusal = u"The stock code %1 is not in the accounts data."_s.arg(parentCode);
+            m_lastRefusal =
+                QCoreApplication::translate("split", "The stock code %1 is not in the accounts data.").arg(parentCode);
             return accounts::StockPairPost::Result::Refused;
         }
         parentPrice = price.Value().toDouble();
@@ -168,10 +172,11 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
             recordId = journal().Add(PairRecord(m_splitNumber, parentCode, parentQty, outDetails, childCode, childQty,
                                                 inDetails, deriveCost, parentPrice, m_company.UserName, inCostPrice));
         } catch (...) {
-            reportFailure(
-                texts::WithReason(texts::StockSplitFailed(),
-                                  u"The split could not be recorded before its postings, so nothing was posted. "_s +
-                                      CurrentFaultText()));
+            reportFailure(texts::WithReason(
+                texts::StockSplitFailed(),
+                QCoreApplication::translate(
+                    "split", "The split could not be recorded before its postings, so nothing was posted. %1")
+                    .arg(CurrentFaultText())));
             m_lastFaulted = true;
             return SplitOutcome::Error;
         }
@@ -265,9 +270,10 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
     if (post(kAdjustmentIn, parentCode, parentQty, texts::ReverseDetails(), false, reverseFault)) {
         closeRecord();
         // The headline says only what failed; the user must also know that the stock taken out is back.
-        const QString putBack = QStringLiteral("The Adjustment Out of %1 %2 was reversed, so the stock is as it was "
-                                               "before.")
-                                    .arg(addonlib::NumberText(parentQty), parentCode);
+        const QString putBack =
+            QCoreApplication::translate("split", "The Adjustment Out of %1 %2 was reversed, so the stock is as it was "
+                                                 "before.")
+                .arg(addonlib::NumberText(parentQty), parentCode);
         reportFailure(texts::WithReason(
             texts::AdjustmentInFailed(),
             inFault.isEmpty() ? putBack : QString(inFault + texts::NewLine() + texts::NewLine() + putBack)));

@@ -6,6 +6,7 @@
 #include "addonlib/translation.h"
 #include "app/about_window.h"
 #include "options/dialog/options_dialog.h"
+#include "split/split_engine.h"
 #include "support/test_environment.h"
 
 #include <QFile>
@@ -115,6 +116,16 @@ private slots:
         QCOMPARE(options::CachedRecordsText(QStringLiteral("1234")),
                  QStringLiteral("(1234 Datensätze zwischengespeichert)"));
         QCOMPARE(options::CachedRecordsText(QStringLiteral("1")), QStringLiteral("(1 Datensatz zwischengespeichert)"));
+        // The engine's texts, which link Qt Core alone: the Auto Split question keeps its lines (the preview shows
+        // the rule from the third on), and a count.
+        addonlib::OptionArray options;
+        options[addonlib::Option::UseReorderLevel] = QStringLiteral("Y");
+        const QStringList question = split::AutoSplitConfirmationText(options).split(QStringLiteral("\r\n"));
+        QCOMPARE(question.size(), 5);
+        QCOMPARE(question.first(), QStringLiteral("Möchten Sie die automatische Aufteilung wirklich ausführen?"));
+        QVERIFY(question.at(1).isEmpty());
+        QVERIFY(question.at(3).contains(QStringLiteral("Mindestbestand")));
+        QCOMPARE(split::AutoSplitCountText(2), QStringLiteral("2 Artikel wurden aufgeteilt"));
     }
 
     void otherDesktopsKeepTheEnglishTexts_data()
@@ -134,6 +145,7 @@ private slots:
         accounts::LoginDialog login(QString{});
         QCOMPARE(login.windowTitle(), QStringLiteral("Login"));
         QCOMPARE(options::CachedRecordsText(QStringLiteral("1234")), QStringLiteral("(1234 Records Cached)"));
+        QCOMPARE(split::AutoSplitCountText(2), QStringLiteral("2 Products were split"));
     }
 
     void theEnglishComesBackWhenTheTranslationGoes()
