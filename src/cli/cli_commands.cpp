@@ -184,22 +184,22 @@ int SplitCommand(const GlobalOptions& global, const QString& product, const QStr
                     QStringLiteral("No splittable product matches \"%1\". Nothing was posted.").arg(found.text));
             return static_cast<int>(kExitBadInput);
         }
-        // The texts the window would show once the product is selected and the quantity typed.
-        const split::SplitTexts texts{products.row(selected).FromText, quantity, shown.lblQty, shown.lblProd};
+        // The row as the window would have it once the product is selected, and the quantity as typed.
+        const split::SplitRequest request =
+            split::RequestForRow(products.ProductTable(), selected, products.row(selected).FromText, quantity);
 
         split::SplitEngine engine(addonlib::Lib(), reporter);
-        const std::optional<split::LogRow> row =
-            engine.ManualSplit(texts, products.row(selected), products.ProductCount());
+        const split::SplitResult result = engine.ManualSplit(request, products.ProductCount());
         // Company data that could not be read or written is the caller's problem to put right, whichever half of
         // the pair it stopped.
-        if (engine.LastFaulted())
+        if (result.faulted)
             return static_cast<int>(kExitNoCompany);
-        if (!row)
-            return ExitCodeFor(engine.LastOutcome() == split::SplitOutcome::Done ? split::SplitOutcome::Error
-                                                                                 : engine.LastOutcome());
-        log.push_back(*row);
+        if (!result.logRow)
+            return ExitCodeFor(result.outcome == split::SplitOutcome::Done ? split::SplitOutcome::Error
+                                                                           : result.outcome);
+        log.push_back(*result.logRow);
         if (!global.json)
-            WriteLine(console.out, LogLine(*row));
+            WriteLine(console.out, LogLine(*result.logRow));
         return static_cast<int>(kExitDone);
     }();
 
@@ -263,7 +263,7 @@ int AutoSplitCommand(const GlobalOptions& global, bool dryRun, bool yes, Console
             });
         }
         WriteLine(console.err, reporter.statusText());
-        if (engine.LastFaulted())
+        if (result.faulted)
             return static_cast<int>(kExitNoCompany);
         return ExitCodeFor(result.outcome);
     }();

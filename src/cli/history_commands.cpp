@@ -254,13 +254,14 @@ int UndoCommand(const GlobalOptions& global, const QString& pairText, bool yes, 
         }
 
         split::SplitEngine engine(addonlib::Lib(), reporter);
-        const std::optional<split::LogRow> row = engine.UndoSplit(pair->pair);
-        if (engine.LastFaulted())
+        const split::SplitResult undone = engine.UndoSplit(pair->pair);
+        if (undone.faulted)
             return static_cast<int>(kExitNoCompany);
-        if (!row) {
-            return ExitCodeForUndo(engine.LastOutcome() == split::SplitOutcome::Done ? split::SplitOutcome::Error
-                                                                                     : engine.LastOutcome());
+        if (!undone.logRow) {
+            return ExitCodeForUndo(undone.outcome == split::SplitOutcome::Done ? split::SplitOutcome::Error
+                                                                               : undone.outcome);
         }
+        const std::optional<split::LogRow>& row = undone.logRow;
         log.push_back(*row);
         if (!global.json)
             WriteLine(console.out,

@@ -4,6 +4,7 @@
 
 #include "split/connection_scope.h"
 #include "split/fault_text.h"
+#include "split/operation_frame.h"
 #include "split/pair_guard.h"
 #include "split/split_engine.h"
 #include "split/split_numbers.h"
@@ -352,7 +353,7 @@ struct FirstLook
 FirstLook LookFirst(const catalogue::ProductRowTable& rows, qint32 row, LevelFields& fields, bool useFreeStock,
                     bool useReorderLevel)
 {
-    const std::optional<catalogue::RowCodeViews> codes = catalogue::CodesOfRow(rows, row);
+    const std::optional<catalogue::RowCodeViews> codes = rows.codes(row);
     if (!codes || IsSameStockCodeUtf8(codes->parent, codes->child))
         return {true, {}, {}};
     if (!fields.find(codes->child))
@@ -391,8 +392,8 @@ private:
 
 // One row of the table, in the order the run takes it: the child's level first, the parent only when the child is
 // short, so a scan of products that are all in stock costs one look-up each.
-RowDecision DecideCodes(const QString& factorCell, const catalogue::RowCodes& codes, LevelSource& levels,
-                        const Aim& aim)
+RowDecision DecideCodes(const QString& factorText, double factorValue, const catalogue::RowCodes& codes,
+                        LevelSource& levels, const Aim& aim)
 {
     // A row that splits into itself cannot be split.
     if (addonlib::IsSameStockCode(codes.parent, codes.child))
@@ -412,8 +413,6 @@ RowDecision DecideCodes(const QString& factorCell, const catalogue::RowCodes& co
     const qint64 childLevel = figures.level;
     const qint64 childStock = figures.stock;
 
-    const QString factorText = addonlib::CodeFromText(factorCell);
-    const double factorValue = addonlib::Val(factorText);
     if (childLevel >= 0 || !(factorValue > 0))
         return {};
     // A whole factor is worked as it always was; one that is not whole as the fraction it writes.
@@ -480,13 +479,13 @@ RowDecision DecideCodes(const QString& factorCell, const catalogue::RowCodes& co
     return decision;
 }
 
-RowDecision DecideRow(const catalogue::ProductRow& row, LevelSource& levels, const Aim& aim)
+RowDecision DecideRow(const catalogue::ProductRowTable& rows, qint32 row, LevelSource& levels, const Aim& aim)
 {
     // The codes the row was built from; a row that does not hold them cannot be split.
-    const std::optional<catalogue::RowCodes> codes = catalogue::CodesOfRow(row);
+    const std::optional<catalogue::RowCodes> codes = rows.codesText(row);
     if (!codes)
         return {};
-    return DecideCodes(row.Factor, *codes, levels, aim);
+    return DecideCodes(rows.text(row, catalogue::Column::Factor), rows.factor(row), *codes, levels, aim);
 }
 
 } // namespace
@@ -559,7 +558,7 @@ private:
 
     std::string_view childOf(qint32 row) const
     {
-        const std::optional<catalogue::RowCodeViews> codes = catalogue::CodesOfRow(m_rows, row);
+        const std::optional<catalogue::RowCodeViews> codes = m_rows.codes(row);
         return codes ? codes->child : std::string_view();
     }
 
@@ -583,7 +582,7 @@ private:
         m_mask = size - 1;
         for (qint32 r = 1; r <= m_lastRow; ++r) {
             // A row into itself never splits, so it makes nothing.
-            const std::optional<catalogue::RowCodeViews> codes = catalogue::CodesOfRow(m_rows, r);
+            const std::optional<catalogue::RowCodeViews> codes = m_rows.codes(r);
             if (!codes || IsSameStockCodeUtf8(codes->parent, codes->child))
                 continue;
             const std::uint32_t hash = CodeHash(codes->child);
@@ -650,9 +649,9 @@ struct ChainStep
     RowDecision decision; // on the levels the chain was read on
 };
 
-void NotePassedOver(std::vector<QString>& passedOver, const catalogue::ProductRow& row)
+void NotePassedOver(std::vector<QString>& passedOver, const catalogue::ProductRowTable& rows, qint32 row)
 {
-    const std::optional<catalogue::RowCodes> codes = catalogue::CodesOfRow(row);
+    const std::optional<catalogue::RowCodes> codes = rows.codesText(row);
     if (!codes)
         return;
     const auto same = [&](const QString& known) { return addonlib::IsSameStockCode(known, codes->parent); };
@@ -675,7 +674,7 @@ std::optional<QString> WalkChain(const catalogue::RowCodes& codes, const RowDeci
         const qint32 feeder = feeders.feederOf(product);
         if (feeder == 0)
             break;
-        const std::optional<catalogue::RowCodeViews> views = catalogue::CodesOfRow(rows, feeder);
+        const std::optional<catalogue::RowCodeViews> views = rows.codes(feeder);
         if (!views)
             break;
         const QString feederParent =
@@ -713,7 +712,8 @@ std::optional<QString> WalkChain(const catalogue::RowCodes& codes, const RowDeci
         const catalogue::RowCodes feederCodes{
             feederParent, QString::fromUtf8(views->child.data(), static_cast<qsizetype>(views->child.size()))};
         const Aim stepAim{rowAim.useFreeStock, rowAim.useReorderLevel, need};
-        RowDecision step = DecideCodes(rows.text(feeder, catalogue::Column::Factor), feederCodes, levels, stepAim);
+        RowDecision step = DecideCodes(rows.text(feeder, catalogue::Column::Factor), rows.factor(feeder), feederCodes,
+                                       levels, stepAim);
         if (step.verdict == RowDecision::Verdict::Overflow)
             return step.problem;
         if (!step.childShort)
@@ -760,10 +760,7 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
 {
     const bool dryRun = mode == AutoMode::DryRun;
     AutoSplitResult result;
-    m_lastFaulted = false;
-
-    m_reporter.SetBusy(true);
-    m_reporter.showStatus(u"Scanning Products"_s);
+    OperationFrame frame(*this, u"Scanning Products"_s);
     m_reporter.setProgressValue(0);
 
     // Rows 1 to productCount; a count beyond the rows held is never read past the table's end.
@@ -826,7 +823,7 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                 enum class Step { Posted, Passed, Stop };
                 // known: the row's decision on the levels read a moment ago, when nothing was posted since; a row
                 // it would not split is passed over without the lock.
-                const auto splitRow = [&](const catalogue::ProductRow& productRow, const Aim& aim, qint32 chainLevel,
+                const auto splitRow = [&](qint32 productRow, const Aim& aim, qint32 chainLevel,
                                           const RowDecision* known) -> Step {
                     if (known && known->verdict == RowDecision::Verdict::Skip)
                         return Step::Passed;
@@ -834,9 +831,9 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                     if (known)
                         decision = *known;
                     else if (dryRun)
-                        decision = DecideRow(productRow, *simulatedLevels, aim);
+                        decision = DecideRow(rows, productRow, *simulatedLevels, aim);
                     else
-                        decision = DecideRow(productRow, *liveLevels, aim);
+                        decision = DecideRow(rows, productRow, *liveLevels, aim);
                     if (decision.verdict == RowDecision::Verdict::Split && !dryRun) {
                         // The record goes with its read snapshot, which later look-ups on this connection would go
                         // on reading.
@@ -850,10 +847,10 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                                 texts::WithReason(texts::AutoSplitStopped(), PostingLockedText(posting.errorText())));
                             return Step::Stop;
                         }
-                        decision = DecideRow(productRow, *liveLevels, aim);
+                        decision = DecideRow(rows, productRow, *liveLevels, aim);
                     }
                     if (decision.verdict == RowDecision::Verdict::NoWholeQuantity)
-                        NotePassedOver(result.passedOver, productRow);
+                        NotePassedOver(result.passedOver, rows, productRow);
                     if (decision.verdict == RowDecision::Verdict::Skip ||
                         decision.verdict == RowDecision::Verdict::NoWholeQuantity) {
                         posting.unlock();
@@ -874,7 +871,7 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                         return Step::Posted;
                     }
 
-                    const QString factorText = addonlib::CodeFromText(productRow.Factor);
+                    const QString factorText = rows.text(productRow, catalogue::Column::Factor);
                     if (const std::optional<QString> stale =
                             checkParentNow(split.parent, split.child, [&](const catalogue::SplitInfo& now) {
                                 return now.factorText == factorText;
@@ -935,7 +932,6 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                             continue;
                         }
                     }
-                    const catalogue::ProductRow productRow = rows.row(row);
                     std::optional<LevelsAfterFirstLook> afterLook;
                     if (!dryRun)
                         afterLook.emplace(*liveLevels, look);
@@ -946,10 +942,11 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                     if (throughChains)
                         remembered.emplace(scanned);
                     LevelSource& levels = remembered ? static_cast<LevelSource&>(*remembered) : scanned;
-                    const std::optional<catalogue::RowCodes> rowCodes = catalogue::CodesOfRow(productRow);
+                    const std::optional<catalogue::RowCodes> rowCodes = rows.codesText(row);
                     if (!rowCodes)
                         continue;
-                    const RowDecision decision = DecideCodes(productRow.Factor, *rowCodes, levels, rowAim);
+                    const RowDecision decision = DecideCodes(rows.text(row, catalogue::Column::Factor),
+                                                             rows.factor(row), *rowCodes, levels, rowAim);
                     if (decision.verdict == RowDecision::Verdict::Overflow) {
                         result.outcome = SplitOutcome::Overflow;
                         reportFailure(decision.problem);
@@ -972,12 +969,12 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                     }
                     if (chain.empty()) {
                         if (decision.verdict == RowDecision::Verdict::NoWholeQuantity) {
-                            NotePassedOver(result.passedOver, productRow);
+                            NotePassedOver(result.passedOver, rows, row);
                             continue;
                         }
                         if (decision.verdict != RowDecision::Verdict::Split)
                             continue;
-                        stopped = splitRow(productRow, rowAim, 0, &decision) == Step::Stop;
+                        stopped = splitRow(row, rowAim, 0, &decision) == Step::Stop;
                         continue;
                     }
 
@@ -989,14 +986,14 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                         // A step that would not split is passed over without making its row.
                         if (known && known->verdict == RowDecision::Verdict::Skip)
                             continue;
-                        const Step done = splitRow(rows.row(step->row), stepAim, step->level, known);
+                        const Step done = splitRow(step->row, stepAim, step->level, known);
                         if (done == Step::Stop)
                             stopped = true;
                         else if (done == Step::Posted)
                             postedSteps.push_back(result.plan.size() - 1);
                     }
                     if (!stopped) {
-                        const Step done = splitRow(productRow, rowAim, 0, postedSteps.empty() ? &decision : nullptr);
+                        const Step done = splitRow(row, rowAim, 0, postedSteps.empty() ? &decision : nullptr);
                         if (done == Step::Stop)
                             stopped = true;
                         else if (done == Step::Posted)
@@ -1018,20 +1015,16 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
             connection.close();
         } catch (...) {
             result.outcome = SplitOutcome::Error;
-            m_lastFaulted = true;
+            frame.noteFault();
             reportFailure(texts::WithReason(texts::AutoSplitStopped(), CurrentFaultText()));
         }
     }
-    releaseJournal();
 
     // Gathered in posting order, handed back newest first as the log shows them.
     std::reverse(result.log.begin(), result.log.end());
-
-    m_reporter.setProgressValue(0);
-    m_reporter.showStatus(AutoSplitStatusText(result.count, result.passedOver, dryRun));
-    m_reporter.SetBusy(false);
-    m_reporter.setWaiting(false);
-    m_reporter.readyForNextProduct();
+    result.faulted = frame.faulted();
+    result.messages = frame.takeMessages();
+    frame.finish(AutoSplitStatusText(result.count, result.passedOver, dryRun), OperationFrame::Then::NextProduct);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "split/split_engine.h"
 
+#include "split/operation_frame.h"
 #include "split/split_numbers.h"
 #include "split/split_texts.h"
 
@@ -37,8 +38,16 @@ void SplitEngine::reportFailure(const QString& text)
     tell(texts::ErrorTitle(), text, addonlib::MessageIcon::Critical);
 }
 
+void SplitEngine::noteFault()
+{
+    if (m_operation != nullptr)
+        m_operation->noteFault();
+}
+
 void SplitEngine::tell(const QString& title, const QString& text, addonlib::MessageIcon icon)
 {
+    if (m_operation != nullptr)
+        m_operation->record({title, text, icon});
     if (m_holdingMessages > 0) {
         m_heldMessages.push_back({title, text, icon});
         return;
@@ -122,6 +131,21 @@ SplitEngine::checkParentNow(const QString& parentCode, const QString& childCode,
         splitText.trimmed().isEmpty() ? u"it is now empty"_s : u"it now reads \"%1\""_s.arg(splitText.trimmed());
     return u"The split information of %1 has changed in the accounts data since the product list was read: %2. "
            u"Nothing was posted. %3"_s.arg(parentCode, reads, afterListChanged());
+}
+
+SplitRequest RequestForRow(const catalogue::ProductRowTable& table, qint32 row, const QString& productText,
+                           const QString& quantityText)
+{
+    SplitRequest request;
+    request.codes = table.codesText(row);
+    request.factor = table.factor(row);
+    request.quantityText = quantityText;
+    // Only digits make a quantity: "12abc" or "1e2" read by the leading-number rule would split a number the user
+    // never wrote.
+    request.quantity = addonlib::QuantityToSplit(quantityText);
+    request.productText = productText;
+    request.childText = table.text(row, catalogue::Column::ToText);
+    return request;
 }
 
 QString SplitEngine::afterListChanged() const

@@ -27,6 +27,7 @@ class WorkSpace;
 namespace split {
 
 class ConnectionScope;
+class OperationFrame;
 
 // One row of the split log: the texts of its four columns ("Qty", "From Product", "Qty", "To Product").
 struct LogRow
@@ -94,13 +95,48 @@ enum class SplitOutcome {
     NotUndoable          // the undo's pair is not done, was undone already, or its products are gone; nothing posted
 };
 
-// The four texts the main window shows for a manual split.
-struct SplitTexts
+// A message the engine gave the user (through its reporter) during an operation.
+struct EngineMessage
 {
-    QString txtProd; // the parent's display text (or a typed code)
-    QString txtQty;  // the quantity exactly as typed
-    QString lblQty;  // the child quantity the preview shows
-    QString lblProd; // the child's display text
+    QString title;
+    QString text;
+    addonlib::MessageIcon icon = addonlib::MessageIcon::Information;
+
+    friend bool operator==(const EngineMessage&, const EngineMessage&) = default;
+};
+
+// What the user chose for a manual split: the values of the chosen row of the product table and the quantity, with
+// the two texts the split log shows for the row. The codes and the quantity are what is posted; the texts are only
+// shown.
+struct SplitRequest
+{
+    // The chosen row's parent and child codes; empty when no row of the list is chosen, or the row names no records
+    // for certain.
+    std::optional<catalogue::RowCodes> codes;
+    double factor = 0;              // the row's factor: units of the child per unit of the parent
+    QString quantityText;           // the quantity exactly as typed
+    std::optional<qint32> quantity; // the same as a number, when it is a whole number of 1 or more written in digits
+    QString productText;            // the parent as the product box shows it
+    QString childText;              // the child as the window shows it
+};
+
+// The request for row r of the table (0, or a row not filled: no row chosen), the product box's text and the
+// quantity as typed.
+SplitRequest RequestForRow(const catalogue::ProductRowTable& table, qint32 row, const QString& productText,
+                           const QString& quantityText);
+
+// How a manual split or an undo ended.
+struct SplitResult
+{
+    SplitOutcome outcome = SplitOutcome::Error;
+    // The operation met a fault of the company data (it could not be read or written: locked, read-only, damaged)
+    // rather than only a refusal; whatever half of a pair it hit, the command line then tells its caller that the
+    // company data is the problem.
+    bool faulted = false;
+    // The row the window inserts at the top of its split log, when the pair was posted.
+    std::optional<LogRow> logRow;
+    // What the user was told, in order.
+    std::vector<EngineMessage> messages;
 };
 
 struct AutoSplitResult
@@ -116,6 +152,10 @@ struct AutoSplitResult
     std::vector<PlanRow> plan;
     // The reporter asked to stop and the run ended before the row after its last pair; the pairs above are whole.
     bool stopped = false;
+    // As for SplitResult: the run met a fault of the company data.
+    bool faulted = false;
+    // What the user was told, in order.
+    std::vector<EngineMessage> messages;
     // The parents of rows passed over because no whole number of their units, within their stock, gives a whole
     // number of the child (a factor that is not whole), in the order met; the status text names them.
     std::vector<QString> passedOver;
@@ -212,24 +252,17 @@ public:
 
     // The Split button: busy state, connection, quantity checks, stock check, sequence number, posting pair,
     // messages and closing status text (productCount feeds "There are N Splittable Products"). The postings go to
-    // the codes of the selected row of the product table; the texts are what the window shows, for the details and
-    // the log. Returns the row the window inserts at the top of its split log when the pair was posted. The window
-    // resets its quantity and product boxes afterwards. Never throws.
-    std::optional<LogRow> ManualSplit(const SplitTexts& texts, const catalogue::ProductRow& row, qint32 productCount);
-    // How the last ManualSplit or UndoSplit ended.
-    SplitOutcome LastOutcome() const { return m_lastOutcome; }
-    // True when the last operation (ManualSplit, UndoSplit, AutoSplitRun, AutoSplitDryRun) met a fault of the company
-    // data (it could not be read or written: locked, read-only, damaged) rather than only a refusal; whatever half of
-    // a pair it hit, the command line then tells its caller that the company data is the problem.
-    bool LastFaulted() const { return m_lastFaulted; }
+    // the request's codes; its texts and the quantity as typed go into the details and the log row. The window resets
+    // its quantity and product boxes afterwards. Never throws.
+    SplitResult ManualSplit(const SplitRequest& request, qint32 productCount);
 
     // Takes back the done split pair whose Adjustment Out has the transaction number pairNumber, on the engine's
     // company: an Adjustment Out of the child's quantity, then an Adjustment In of the parent's quantity at the
     // price the parent went out at, under the next split number, both with the details "Undo of SPLITnnn" and the
     // pair's date; a refused Adjustment In reverses the Adjustment Out as in any pair. The pair is read and judged
-    // again inside the posting lock. Busy state, connection, journal and messages as for ManualSplit. Returns the
-    // split-log row of the undo when it was posted (codes, as Auto Split logs them). Never throws.
-    std::optional<LogRow> UndoSplit(qint64 pairNumber);
+    // again inside the posting lock. Busy state, connection, journal and messages as for ManualSplit. The result's
+    // log row is the undo's when it was posted (codes, as Auto Split logs them). Never throws.
+    SplitResult UndoSplit(qint64 pairNumber);
 
     // Called with every split-log row of an Auto Split run as soon as its pair is posted, so the window can insert it
     // at the top of its log at once.
@@ -263,11 +296,17 @@ public:
 
 private:
     friend class ConnectionScope;
+    friend class OperationFrame;
 
     enum class AutoMode { Run, DryRun };
     AutoSplitResult autoSplit(const catalogue::ProductRowTable& rows, qint64 rowsHeld, qint32 productCount,
                               AutoMode mode, const LogRowSink& onLogRow);
     void reportFailure(const QString& text);
+    // The steps of ManualSplit inside its frame: the checks of the request before the lock, and the rest within it.
+    std::optional<LogRow> manualSplit(const SplitRequest& request, OperationFrame& frame);
+    std::optional<LogRow> manualSplitLocked(const SplitRequest& request, qint32 parentQty, OperationFrame& frame);
+    // The operation under way met a fault of the company data.
+    void noteFault();
     // What a message about a product changed since the list was read tells the user to do.
     QString afterListChanged() const;
     // A message to the user; while messages are held, it waits until they are let go.
@@ -313,7 +352,6 @@ private:
     double m_splitValue = 0;
     // Why the last PostStockAdjustment returned false (the code not found, or the package's reason for refusing).
     QString m_lastRefusal;
-    SplitOutcome m_lastOutcome = SplitOutcome::Done;
     QString m_numberProblem;
     int m_holdingMessages = 0;
     std::vector<HeldMessage> m_heldMessages;
@@ -325,7 +363,8 @@ private:
     // The parent as checkParentNow last read it: its last purchase price goes into the pair's record for the cost.
     QString m_checkedParent;
     std::optional<double> m_checkedParentPrice;
-    bool m_lastFaulted = false;
+    // The frame of the operation under way; none between operations.
+    OperationFrame* m_operation = nullptr;
 };
 
 } // namespace split

@@ -104,7 +104,7 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
             return accepted;
         } catch (...) {
             fault = CurrentFaultText();
-            m_lastFaulted = true;
+            noteFault();
             return false;
         }
     };
@@ -125,7 +125,7 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
                 texts::WithReason(texts::StockSplitFailed(),
                                   u"The split could not be recorded before its postings, so nothing was posted. "_s +
                                       CurrentFaultText()));
-            m_lastFaulted = true;
+            noteFault();
             return SplitOutcome::Error;
         }
     }
@@ -150,7 +150,7 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
     } catch (...) {
         outFault = CurrentFaultText();
         outThrew = true;
-        m_lastFaulted = true;
+        noteFault();
     }
     if (!outPosted) {
         // A refusal posted nothing. A fault may have struck after the package took the posting, which only the

@@ -2,6 +2,7 @@
 
 #include "split/connection_scope.h"
 #include "split/fault_text.h"
+#include "split/operation_frame.h"
 #include "split/pair_guard.h"
 #include "split/split_engine.h"
 #include "split/split_history.h"
@@ -132,32 +133,18 @@ UndoPlan PlanUndo(accounts::WorkSpace& workSpace, bool allowsNegativeStock, cons
 
 } // namespace
 
-std::optional<LogRow> SplitEngine::UndoSplit(qint64 pairNumber)
+SplitResult SplitEngine::UndoSplit(qint64 pairNumber)
 {
     std::optional<LogRow> logRow;
-    m_lastOutcome = SplitOutcome::Error;
-    m_lastFaulted = false;
-
-    m_reporter.SetBusy(true);
-    m_reporter.showStatus(u"Undoing Split"_s);
-    m_reporter.setProgressValue(0);
-    m_reporter.setProgressMaximum(4);
-    m_reporter.setProgressValue(1);
-    m_reporter.refreshDisplay();
-
-    const auto refuse = [this](SplitOutcome outcome, const QString& text) {
-        m_lastOutcome = outcome;
-        m_reporter.setProgressValue(0);
-        m_reporter.setWaiting(false);
-        tell(texts::ErrorTitle(), text, addonlib::MessageIcon::Exclamation);
-    };
+    OperationFrame frame(*this, u"Undoing Split"_s);
+    frame.showSteps(4);
+    const auto refuse = [&frame](SplitOutcome outcome, const QString& text) { frame.refuse(outcome, text); };
 
     QString undone;
     try {
         ConnectionScope connection(*this);
         if (!connection.open(false)) {
-            m_lastOutcome = SplitOutcome::ConnectFailed;
-            reportFailure(texts::StockSplitFailed());
+            frame.fail(SplitOutcome::ConnectFailed, texts::StockSplitFailed());
         } else {
             m_reporter.setWaiting(true);
             accounts::WorkSpace& workSpace = openWorkSpace();
@@ -184,10 +171,10 @@ std::optional<LogRow> SplitEngine::UndoSplit(qint64 pairNumber)
                 } else {
                     const HistoryPair& pair = *found.pair;
                     const QString details = UndoDetails(pair.reference, pair.date);
-                    m_lastOutcome = PostSplitPair(
+                    frame.end(PostSplitPair(
                         pair.child, plan.outQty, details, pair.parent, plan.inQty, details,
-                        [this] { m_reporter.setProgressValue(3); }, plan.parentCost);
-                    if (m_lastOutcome == SplitOutcome::Done) {
+                        [this] { m_reporter.setProgressValue(3); }, plan.parentCost));
+                    if (frame.outcome() == SplitOutcome::Done) {
                         m_reporter.setProgressValue(4);
                         logRow = LogRow{addonlib::NumberText(plan.outQty), pair.child, addonlib::NumberText(plan.inQty),
                                         pair.parent};
@@ -199,18 +186,12 @@ std::optional<LogRow> SplitEngine::UndoSplit(qint64 pairNumber)
             connection.close();
         }
     } catch (...) {
-        m_lastOutcome = SplitOutcome::Error;
-        m_lastFaulted = true;
-        logRow.reset();
-        reportFailure(texts::WithReason(texts::StockSplitFailed(), CurrentFaultText()));
+        frame.noteFault();
+        frame.fail(SplitOutcome::Error, texts::WithReason(texts::StockSplitFailed(), CurrentFaultText()));
     }
 
-    releaseJournal();
-    m_reporter.setProgressValue(0);
-    m_reporter.showStatus(undone);
-    m_reporter.SetBusy(false);
-    m_reporter.setWaiting(false);
-    return logRow;
+    frame.finish(undone, OperationFrame::Then::Stay);
+    return frame.result(std::move(logRow));
 }
 
 } // namespace split
