@@ -2,12 +2,14 @@
 
 #include "accounts/object_model_support.h"
 #include "accounts/sqlite_work_space.h"
+#include "addonlib/company_folder.h"
 #include "addonlib/secret_memory.h"
 #include "addonlib/text_services.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QUrl>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -196,6 +198,11 @@ void Migrate(SQLite::Database& db, const QString& file, int fromVersion)
 
 } // namespace
 
+namespace {
+// Less room than this on the disk is a full disk for the messages: SQLite writes whole pages and its log.
+constexpr qint64 kFullDiskBytes = 1024 * 1024;
+} // namespace
+
 [[noreturn]] void ThrowStoreError(const QString& folder, const std::exception& error)
 {
     if (const auto* accountsError = dynamic_cast<const AccountsError*>(&error))
@@ -232,15 +239,28 @@ void Migrate(SQLite::Database& db, const QString& file, int fromVersion)
         throw AccountsError(Kind::Storage, QStringLiteral("The disk that holds the company data file \"%1\" is full. "
                                                           "Free some space and try again.")
                                                .arg(file));
+    case SQLITE_CONSTRAINT:
+        if (sqliteError->getExtendedErrorCode() != SQLITE_CONSTRAINT_CHECK)
+            break;
+        throw AccountsError(Kind::Other, QStringLiteral("The company data file \"%1\" did not take a value (a text too "
+                                                        "long or a figure outside what it allows). Nothing was "
+                                                        "changed.")
+                                             .arg(file));
     case SQLITE_IOERR:
+        // A write that found no room may come back as an error of the disk: the disk is named as full when it is.
+        if (const QStorageInfo disk(folder); disk.isValid() && disk.bytesAvailable() < kFullDiskBytes)
+            throw AccountsError(Kind::Storage, QStringLiteral("The disk that holds the company data file \"%1\" is "
+                                                              "full. Free some space and try again.")
+                                                   .arg(file));
         throw AccountsError(Kind::Storage,
                             QStringLiteral("Reading or writing the company data file \"%1\" failed (%2). "
                                            "Check the disk or the network connection and try again.")
                                 .arg(file, detail));
     default:
-        throw AccountsError(Kind::Other,
-                            QStringLiteral("The company data file \"%1\" could not be used: %2.").arg(file, detail));
+        break;
     }
+    throw AccountsError(Kind::Other,
+                        QStringLiteral("The company data file \"%1\" could not be used: %2.").arg(file, detail));
 }
 
 QString CompanyStore::DatabasePath(const QString& folder)
@@ -327,6 +347,7 @@ CompanyStore::CompanyStore(const QString& folder, Mode mode, int busyTimeoutMs)
                             QStringLiteral("No company data was found in \"%1\" (the file company.db is missing). "
                                            "Choose the folder that holds the company data.")
                                 .arg(QDir::toNativeSeparators(folder)));
+    addonlib::ShareNewFilesWithCompanyGroup(folder);
     try {
         int version = 0;
         try {

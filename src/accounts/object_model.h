@@ -104,6 +104,24 @@ public:
     virtual QString LastError() const = 0;
 };
 
+// A split pair sent as one posting, for a package that takes one (Connection::SdoPostsPairs): the Adjustment Out of
+// the parent and the Adjustment In of the child, or, when the package refuses the In, the Out and its reversal (an
+// Adjustment In of the parent under the same reference, at the price it went out at), all of it or nothing. The two
+// items have the fields of a StockPost item; their TYPE is implied.
+class StockPairPost : public SdoObject
+{
+public:
+    enum class Result { Done, Reversed, Refused };
+    virtual FieldSet& AdjustmentOut() = 0;
+    virtual FieldSet& AdjustmentIn() = 0;
+    virtual void SetReversalDetails(const QString& details) = 0;
+    // Sends the pair: Done, Reversed (the In refused, the Out reversed) or Refused (nothing posted), with the
+    // package's reason in LastError(). A fault of the component throws AccountsError; the pair is then posted whole
+    // or not at all, which only the postings can tell.
+    virtual Result Update() = 0;
+    virtual QString LastError() const = 0;
+};
+
 // The stock postings of the company, read-only: every Adjustment In and Out, walked in transaction-number order (the
 // order in which they were posted). Fields: TRAN_NUMBER, STOCK_CODE, TYPE (1 Adjustment In, 2 Adjustment Out), DATE,
 // QUANTITY, COST_PRICE (for an Adjustment Out the item's last purchase price when it went out, which the package
@@ -137,7 +155,8 @@ class WorkSpace
 public:
     virtual ~WorkSpace() = default;
 
-    // "StockRecord", "StockPost" or "StockTran"; any other name throws AccountsError(Usage).
+    // "StockRecord", "StockPost" or "StockTran" (and "StockPairPost" where the connection posts pairs); any other
+    // name throws AccountsError(Usage).
     virtual std::unique_ptr<SdoObject> CreateObject(const QString& name) = 0;
 
     // CreateObject, typed: ws.CreateObject<StockRecord>(u"StockRecord"_s).
@@ -158,6 +177,10 @@ public:
     }
     std::unique_ptr<StockPost> CreateStockPost() { return CreateObject<StockPost>(QStringLiteral("StockPost")); }
     std::unique_ptr<StockTran> CreateStockTran() { return CreateObject<StockTran>(QStringLiteral("StockTran")); }
+    std::unique_ptr<StockPairPost> CreateStockPairPost()
+    {
+        return CreateObject<StockPairPost>(QStringLiteral("StockPairPost"));
+    }
 };
 
 } // namespace accounts

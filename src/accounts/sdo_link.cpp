@@ -2,8 +2,8 @@
 
 #include "accounts/company_store.h"
 #include "accounts/object_model.h"
-#include "addonlib/company_context.h"
 #include "addonlib/addon_state.h"
+#include "addonlib/company_context.h"
 #include "addonlib/process_state.h"
 
 #include <QDir>
@@ -163,6 +163,11 @@ Connection::~Connection()
     m_store.reset();
     m_remote.reset();
     --m_company.OpenConnections;
+}
+
+bool Connection::SdoPostsPairs() const
+{
+    return m_remote && m_remote->postsPairs();
 }
 
 void Connection::BeginReading()

@@ -37,6 +37,9 @@ public:
     // True when the company lets an Adjustment Out take stock below zero: an undo of a split is refused up front
     // where the child's stock would not cover it.
     bool SdoAllowsNegativeStock() const { return m_allowsNegativeStock; }
+    // True when the package posts a split pair as one posting (WorkSpace::CreateStockPairPost), so that no half pair
+    // can be left in the accounts data.
+    bool SdoPostsPairs() const;
     // Many look-ups in a row read in one transaction between these two (see CompanyStore::beginReading); nothing is
     // posted in between. Begin throws AccountsError.
     void BeginReading();
@@ -104,6 +107,7 @@ public:
     virtual int costPriceDecimals() const = 0;
     virtual bool allowsNegativeStock() const = 0;
     virtual bool signInChecked() const = 0;
+    virtual bool postsPairs() const = 0;
     virtual void beginReading() = 0;
     virtual void endReading() noexcept = 0;
     // A second backend signed in as this one, for another thread; throws AccountsError where there is none.

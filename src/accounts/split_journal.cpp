@@ -3,13 +3,18 @@
 #include "accounts/accounts_error.h"
 #include "accounts/object_model_support.h"
 #include "addonlib/addon_state.h"
+#include "addonlib/company_folder.h"
 #include "addonlib/company_lock.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace accounts {
 
@@ -45,6 +50,35 @@ CREATE TABLE IF NOT EXISTS open_pair(
     IN_COST_PRICE REAL);
 )sql";
 
+// Less room than this on the journal's disk is a full disk for the messages: a write that found no room may come back
+// from SQLite as an error of the disk.
+constexpr qint64 kFullDiskBytes = 1024 * 1024;
+
+// The fault of a journal that SQLite could not use, as the user is told it: a full disk named as full, a file that is
+// not a journal as damaged, anything else with what to check.
+AccountsError JournalError(const QString& file, const std::exception& error, const char* what)
+{
+    const auto* sqliteError = dynamic_cast<const SQLite::Exception*>(&error);
+    const int code = sqliteError != nullptr ? (sqliteError->getErrorCode() & 0xff) : 0;
+    const QString native = QDir::toNativeSeparators(file);
+    const QStorageInfo disk(QFileInfo(file).absolutePath());
+    if (code == SQLITE_FULL || (code == SQLITE_IOERR && disk.isValid() && disk.bytesAvailable() < kFullDiskBytes))
+        return AccountsError(AccountsError::Kind::Storage,
+                             QStringLiteral("The disk that holds the split journal \"%1\" is full. Free some space and "
+                                            "try again.")
+                                 .arg(native));
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        return AccountsError(
+            AccountsError::Kind::Damaged,
+            QStringLiteral("The split journal \"%1\" is damaged or is not a split journal.").arg(native));
+    return AccountsError(
+        AccountsError::Kind::Other,
+        QStringLiteral("The split journal \"%1\" could not be %2 (%3). Check that you may write to the "
+                       "folder \"%4\" and that the disk is not full.")
+            .arg(native, QLatin1StringView(what), QString::fromLocal8Bit(error.what()),
+                 QDir::toNativeSeparators(QFileInfo(file).absolutePath())));
+}
+
 std::string Utf8(const QString& text)
 {
     return text.toStdString();
@@ -58,6 +92,11 @@ QString Text(const SQLite::Column& column)
 } // namespace
 
 QString SplitJournal::FilePath(const QString& dataPath)
+{
+    return addonlib::CompanyFolderPath(dataPath) + QStringLiteral("/journal.db");
+}
+
+QString SplitJournal::LegacyFilePath(const QString& dataPath)
 {
     return addonlib::CompanyFilesFolder() + u'/' + addonlib::DataCodeFor(dataPath) + QStringLiteral(".db");
 }
@@ -102,19 +141,32 @@ void SplitJournal::fail(const std::exception& error) const
 {
     if (const auto* accountsError = dynamic_cast<const AccountsError*>(&error))
         throw *accountsError;
-    throw AccountsError(AccountsError::Kind::Other,
-                        QStringLiteral("The split journal \"%1\" could not be used (%2). Check that you may write to "
-                                       "the folder \"%3\" and that the disk is not full.")
-                            .arg(QDir::toNativeSeparators(m_file), QString::fromLocal8Bit(error.what()),
-                                 QDir::toNativeSeparators(QFileInfo(m_file).absolutePath())));
+    throw JournalError(m_file, error, "used");
 }
 
 std::unique_ptr<SplitJournal> SplitJournal::Open(const QString& dataPath, Mode mode)
 {
-    const QString file = FilePath(dataPath);
-    if (mode != Mode::Create && !QFileInfo(file).isFile())
+    if (mode == Mode::Create) {
+        QString problem;
+        if (!addonlib::EnsureCompanyFolder(dataPath, &problem))
+            throw AccountsError(AccountsError::Kind::Other, problem);
+    }
+    return OpenFile(FilePath(dataPath), mode);
+}
+
+std::unique_ptr<SplitJournal> SplitJournal::OpenFile(const QString& file, Mode mode)
+{
+    if (mode != Mode::Create && !QFileInfo::exists(file))
         return nullptr;
     const bool readOnly = mode == Mode::ReadOnly;
+    if (mode == Mode::Create && !QFileInfo::exists(file)) {
+        // Made here with the company folder's group and permissions; SQLite gives its log files the same permissions.
+        // Never opened here once SQLite has it open: closing any descriptor of a file lets go of every lock this
+        // process holds on it, SQLite's own included.
+        const int fd = addonlib::OpenCompanyFile(file, O_RDWR | O_CREAT);
+        if (fd >= 0)
+            ::close(fd);
+    }
     try {
         const int flags = readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
         auto db = std::make_unique<SQLite::Database>(Utf8(file), flags, kBusyTimeoutMs);
@@ -145,11 +197,7 @@ std::unique_ptr<SplitJournal> SplitJournal::Open(const QString& dataPath, Mode m
     } catch (const AccountsError&) {
         throw;
     } catch (const std::exception& error) {
-        throw AccountsError(AccountsError::Kind::Other,
-                            QStringLiteral("The split journal \"%1\" could not be opened (%2). Check that you may "
-                                           "write to the folder \"%3\" and that the disk is not full.")
-                                .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(error.what()),
-                                     QDir::toNativeSeparators(QFileInfo(file).absolutePath())));
+        throw JournalError(file, error, "opened");
     }
 }
 
@@ -175,13 +223,14 @@ qint64 SplitJournal::Add(const JournalRecord& record)
     try {
         if (m_readOnly)
             throw AccountsError(AccountsError::Kind::Usage, QStringLiteral("The split journal is open for reading."));
-        // The record must be on the disk before the Adjustment Out can be: it is all that tells of a half pair.
-        setDurable(true);
         if (m_logPages >= kCheckpointPages) {
             // Copied while every write waits for the disk, so the copy is there before the log starts again. A
             // reader of an older state may hold some of the log back; the next record then tries again.
+            setDurable(true);
             sqlite3_wal_checkpoint_v2(m_db->getHandle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         }
+        // The postings tell of a half pair whatever becomes of its record: the record is not waited for.
+        setDurable(false);
         if (!m_insert) {
             m_insert = std::make_unique<SQLite::Statement>(
                 *m_db, "INSERT INTO open_pair(SPLIT_NUMBER, REFERENCE, PARENT_CODE, PARENT_QTY, OUT_DETAILS, "

@@ -44,11 +44,12 @@ struct JournalRecord
     friend bool operator==(const JournalRecord&, const JournalRecord&) = default;
 };
 
-// The journal of split pairs not yet finished, kept by the add-on itself per company (never in the company data,
-// which the add-on cannot extend in the real accounts package): a SQLite file in CompanyFilesFolder() named from the
-// company's data code. A pair is recorded durably before its Adjustment Out and the record goes when the pair has
-// ended, so a record still there after a crash is a pair that may be half posted. Writers hold the company's posting
-// lock, so records are written by one program at a time.
+// The journal of split pairs not yet finished, kept by the add-on itself in the company's own folder beside its data
+// (never in the accounts data, which the add-on cannot extend in the real accounts package). A pair is recorded
+// before its Adjustment Out and the record goes when the pair has ended. The postings themselves are the last word:
+// a half pair is found from them with or without its record, which adds what the postings do not say (the cost rule
+// and price of the user who split, a refused Adjustment In), so a record is written without waiting for the disk.
+// Writers hold the company's posting lock, so records are written by one program at a time.
 class SplitJournal
 {
 public:
@@ -59,15 +60,19 @@ public:
     };
 
     static QString FilePath(const QString& dataPath);
+    // Where earlier versions kept it, per user; its open records are still finished.
+    static QString LegacyFilePath(const QString& dataPath);
     // Throws AccountsError when the journal cannot be opened or created; the text names the file.
     static std::unique_ptr<SplitJournal> Open(const QString& dataPath, Mode mode);
+    static std::unique_ptr<SplitJournal> OpenFile(const QString& file, Mode mode);
     ~SplitJournal();
     SplitJournal(const SplitJournal&) = delete;
     SplitJournal& operator=(const SplitJournal&) = delete;
 
     const QString& filePath() const { return m_file; }
 
-    // Records a pair; on the disk when it returns, so a power cut after it cannot lose it. Returns its id.
+    // Records a pair, not waited for on the disk (a crash of the program cannot lose it; a power cut may, and the
+    // pair is then found from its postings alone). Returns its id.
     qint64 Add(const JournalRecord& record);
     // Records durably that the pair's Adjustment In was refused.
     void MarkInRefused(qint64 id);

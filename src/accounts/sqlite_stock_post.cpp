@@ -10,6 +10,7 @@
 #include <QDateTime>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -231,6 +232,14 @@ bool SqliteStockPost::Update()
         transaction.commit();
         m_sent = true;
         return true;
+    } catch (const SQLite::Exception& error) {
+        // A value the data's own rules do not take is a refusal of this posting, not a fault of the data; the rule's
+        // text is the store's, not the user's.
+        if (error.getExtendedErrorCode() == SQLITE_CONSTRAINT_CHECK)
+            return refuse(QStringLiteral("The accounts data did not take a value of this posting (a text too long or "
+                                         "a figure outside what it allows), so nothing was posted. Check the item's "
+                                         "code, price and quantity."));
+        ThrowStoreError(m_session->folder, error);
     } catch (const std::exception& error) {
         ThrowStoreError(m_session->folder, error);
     }
@@ -341,6 +350,12 @@ std::optional<SqliteStockPost::PostingRow> SqliteStockPost::project(SQLite::Stat
     // brings the parent back in at the price it went out at.
     const std::optional<double> postedCost =
         !item.adjustmentOut && item.costPrice ? *item.costPrice : lastPurchasePrice;
+    if (*postedCost < 0 || !std::isfinite(*postedCost))
+        return refused(
+            QStringLiteral("The last purchase price of %1 is %2, below zero, and the accounts data values no "
+                           "stock at a negative price. Correct the item's last purchase price and try "
+                           "again.")
+                .arg(Quoted(storedCode), addonlib::NumberText(lastPurchasePrice)));
     return PostingRow{recordNumber,   storedCode,  item.adjustmentOut ? 2 : 1, item.date, item.quantity, postedCost,
                       item.reference, item.details};
 }

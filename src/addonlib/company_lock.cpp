@@ -1,6 +1,7 @@
 #include "addonlib/company_lock.h"
 
 #include "addonlib/company_context.h"
+#include "addonlib/company_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,6 +75,16 @@ QString SystemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// One line per field: a line break or other control character in a name would make up a holder of its own.
+QString WithoutControls(QString text)
+{
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = u'?';
+    }
+    return text;
+}
+
 } // namespace
 
 QString CompanyFilesFolder()
@@ -92,7 +103,15 @@ CompanyLock::CompanyLock(const QString& dataPath, Kind kind, const QString& user
     : m_kind(kind)
     , m_user(HolderUser(userName))
 {
-    const QString stem = CompanyFilesFolder() + u'/' + DataCodeFor(dataPath) + u'.' + QLatin1StringView(KindName(kind));
+    // The product cache is each user's own, and so is the lock of replacing it; every other lock guards work on the
+    // company itself and lives with it, where every user and computer that opens the company finds the same one.
+    QString stem;
+    if (kind == Kind::Cache) {
+        stem = CompanyFilesFolder() + u'/' + DataCodeFor(dataPath) + u'.' + QLatin1StringView(KindName(kind));
+    } else {
+        m_dataPath = dataPath;
+        stem = CompanyFolderPath(dataPath) + u'/' + QLatin1StringView(KindName(kind));
+    }
     m_path = stem + QStringLiteral(".lock");
     if (kind == Kind::Posting)
         m_queuePath = stem + QStringLiteral(".queue");
@@ -119,7 +138,21 @@ QString CompanyLock::HolderUser(const QString& userName)
 
 bool CompanyLock::openFile()
 {
-    m_fd = OpenLockFile(m_path, O_RDWR | O_CREAT);
+    if (!m_dataPath.isEmpty()) {
+        QString problem;
+        if (EnsureCompanyFolder(m_dataPath, &problem)) {
+            m_fd = OpenCompanyFile(m_path, O_RDWR | O_CREAT);
+        } else {
+            // Company data that may only be read can still be read under the lock of those who may change it.
+            m_fd = OpenLockFile(m_path, O_RDONLY);
+            if (m_fd < 0 && errno == ENOENT) {
+                m_error = problem;
+                return false;
+            }
+        }
+    } else {
+        m_fd = OpenLockFile(m_path, O_RDWR | O_CREAT);
+    }
     if (m_fd >= 0)
         return true;
     const int error = errno;
@@ -166,6 +199,15 @@ bool CompanyLock::fileIsTheNamedOne() const
 
 bool CompanyLock::tryOnce()
 {
+    // Company data that is not there, or that nobody may change who has no folder of the add-on's there yet, cannot be
+    // posted to, nor its numbers stored, so nothing is there to guard: the work itself then says that the company
+    // cannot be opened or changed, as it does for anyone.
+    if (!m_dataPath.isEmpty() &&
+        (!QFileInfo(m_dataPath).isDir() || (!QFileInfo::exists(CompanyFolderPath(m_dataPath)) &&
+                                            ::access(QFile::encodeName(m_dataPath).constData(), W_OK | X_OK) != 0))) {
+        m_held = true;
+        return true;
+    }
     // The file stays open between holds: a run that takes the lock for every pair opens it once.
     if (m_fd < 0 && !openFile())
         return false;
@@ -188,6 +230,7 @@ bool CompanyLock::lock(std::chrono::milliseconds timeout)
     if (isLocked())
         return true;
     m_error.clear();
+    m_heldElsewhere = false;
     if (tryOnce())
         return true;
     if (!m_error.isEmpty())
@@ -196,7 +239,7 @@ bool CompanyLock::lock(std::chrono::milliseconds timeout)
     // Shown as waiting while it polls, so a holder that takes the lock again and again makes room.
     int queueFd = -1;
     if (!m_queuePath.isEmpty()) {
-        queueFd = OpenLockFile(m_queuePath, O_RDWR | O_CREAT);
+        queueFd = OpenCompanyFile(m_queuePath, O_RDWR | O_CREAT);
         if (queueFd >= 0 && Flock(queueFd, LOCK_SH | LOCK_NB) != 0) {
             ::close(queueFd);
             queueFd = -1;
@@ -210,7 +253,7 @@ bool CompanyLock::lock(std::chrono::milliseconds timeout)
         pause = std::min(pause * 2, kLongestPoll);
         locked = tryOnce();
         if (!locked && queueFd < 0 && !m_queuePath.isEmpty()) {
-            queueFd = OpenLockFile(m_queuePath, O_RDWR | O_CREAT);
+            queueFd = OpenCompanyFile(m_queuePath, O_RDWR | O_CREAT);
             if (queueFd >= 0 && Flock(queueFd, LOCK_SH | LOCK_NB) != 0) {
                 ::close(queueFd);
                 queueFd = -1;
@@ -222,6 +265,7 @@ bool CompanyLock::lock(std::chrono::milliseconds timeout)
     if (locked)
         return true;
     if (m_error.isEmpty()) {
+        m_heldElsewhere = true;
         const std::optional<Holder> by = holder();
         m_error = by ? HolderText(*by) : QStringLiteral("another program");
     }
@@ -234,7 +278,7 @@ void CompanyLock::unlock()
         return;
     // What the holder wrote stays until the next one writes its own, and counts for nothing while nobody holds the
     // lock. Should the lock not let go, closing the file lets it go for certain.
-    if (Flock(m_fd, LOCK_UN) != 0)
+    if (m_fd >= 0 && Flock(m_fd, LOCK_UN) != 0)
         closeFile();
     m_held = false;
 }
@@ -244,7 +288,7 @@ bool CompanyLock::othersWaiting() const
     if (m_queuePath.isEmpty())
         return false;
     if (m_queueFd < 0)
-        m_queueFd = OpenLockFile(m_queuePath, O_RDWR | O_CREAT);
+        m_queueFd = OpenCompanyFile(m_queuePath, O_RDWR | O_CREAT);
     if (m_queueFd < 0)
         return false;
     // A waiter holds the queue shared while it waits; taking it alone for a moment tells whether one does.
@@ -259,9 +303,9 @@ void CompanyLock::writeHolder()
     if (m_holderLines.isEmpty()) {
         const QStringList lines{
             QStringLiteral("program=") + ProgramName(),
-            QStringLiteral("user=") + m_user,
+            QStringLiteral("user=") + WithoutControls(m_user),
             QStringLiteral("pid=") + QString::number(QCoreApplication::applicationPid()),
-            QStringLiteral("host=") + QSysInfo::machineHostName(),
+            QStringLiteral("host=") + WithoutControls(QSysInfo::machineHostName()),
         };
         m_holderLines = (lines.join(u'\n') + QStringLiteral("\nsince=")).toUtf8();
     }

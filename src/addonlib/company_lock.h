@@ -11,14 +11,15 @@ namespace addonlib {
 
 struct CompanyContext;
 
-// The folder of the add-on's own files kept per company beside the settings: the split journal and the locks that
-// every program working on the company (the program, stocksplit-cli, a test) honours. Created when missing.
+// The user's own folder of the add-on's files per company, beside the settings: the lock of the user's product cache,
+// and the split journal of earlier versions (which kept it per user). Created when missing.
 QString CompanyFilesFolder();
 
-// A lock on one kind of work for one company, named from its data code, honoured by every process of the add-on.
-// It is the operating system's lock on a file in CompanyFilesFolder(): it goes with the process that holds it, so a
-// program that is killed leaves no lock behind, and taking it writes nothing to the disk. Two locks of the same kind
-// exclude each other whether they are held by two processes or by two objects of one process.
+// A lock on one kind of work for one company, honoured by every process of the add-on on every computer that opens
+// the company. It is the operating system's lock on a file in the company's own folder (CompanyFolderPath; the
+// cache's in CompanyFilesFolder(), as the cache is the user's): it goes with the process that holds it, so a program
+// that is killed leaves no lock behind, and taking it writes nothing to the disk. Two locks of the same kind exclude
+// each other whether they are held by two processes or by two objects of one process.
 //
 // The holder writes who it is into the file (program, user, process, host, since when), so a program that waits in
 // vain can say who is in the way.
@@ -65,6 +66,8 @@ public:
     static QString HolderText(const Holder& holder);
 
     const QString& errorText() const { return m_error; }
+    // After a lock that failed: true when another holder kept it, false when the lock file could not be used.
+    bool heldElsewhere() const { return m_heldElsewhere; }
     const QString& filePath() const { return m_path; }
 
     // The user a lock records: the accounts user name given, or the operating system's user without one.
@@ -80,6 +83,7 @@ private:
     bool tryOnce();
     void writeHolder();
 
+    QString m_dataPath; // of a lock kept with the company; empty for a lock of the user's own files
     QString m_path;
     QString m_queuePath;
     Kind m_kind;
@@ -91,6 +95,7 @@ private:
     QByteArray m_holderText;    // the whole text it wrote last, and the second of its time
     qint64 m_holderSecond = 0;
     QString m_error;
+    bool m_heldElsewhere = false;
 };
 
 } // namespace addonlib

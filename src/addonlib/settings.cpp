@@ -1,6 +1,7 @@
 #include "addonlib/settings.h"
 
 #include "addonlib/company_context.h"
+#include "addonlib/company_folder.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -57,6 +58,24 @@ void WaitPastModificationTime(const QString& file)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// The settings store writes a new file and renames it into place; the folder is flushed after it, so a power cut
+// cannot bring an older file back (and with it an older split number) on a file system that does not order the rename
+// before what follows.
+bool Synced(QSettings& settings)
+{
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        return false;
+    SyncFolder(QFileInfo(settings.fileName()).absolutePath());
+    return true;
+}
+
+const QString& TakenKey()
+{
+    static const QString key = QStringLiteral("SplitNumberTaken");
+    return key;
+}
+
 } // namespace
 
 QString SettingsFilePath()
@@ -81,8 +100,7 @@ bool WriteSetting(const QString& name, const QString& value)
         return settings.status() == QSettings::NoError;
     settings.setValue(name, value);
     settings.endGroup();
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return Synced(settings);
 }
 
 bool HasOptionValues(const QString& dataPath)
@@ -121,14 +139,50 @@ bool StoreOptionValue(CompanyContext& company, Option option, const QString& val
         settings.setValue(QStringLiteral("DataPath"), company.DataPath);
     settings.setValue(optionKey(option), value);
     settings.endGroup();
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
+    if (!Synced(settings)) {
         if (error)
             *error = statusText(settings.status(), settings.fileName());
         return false;
     }
     if (company.StoredOptionValuesKnown && company.StoredOptionValuesPath == company.DataPath)
         company.StoredOptionValues[option] = value;
+    return true;
+}
+
+QString ReadSplitNumberTaken(const CompanyContext& company, QString* error)
+{
+    if (error)
+        error->clear();
+    QSettings settings = openSettings();
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        if (error)
+            *error = statusText(settings.status(), settings.fileName());
+        return {};
+    }
+    settings.beginGroup(optionGroup(company.DataPath));
+    return settings.value(TakenKey()).toString();
+}
+
+bool StoreSplitNumberTaken(CompanyContext& company, const QString& value, QString* error)
+{
+    if (error)
+        error->clear();
+    QSettings settings = openSettings();
+    WaitPastModificationTime(settings.fileName());
+    settings.beginGroup(optionGroup(company.DataPath));
+    if (!settings.contains(QStringLiteral("DataPath")))
+        settings.setValue(QStringLiteral("DataPath"), company.DataPath);
+    settings.setValue(optionKey(Option::SplitNumber), value);
+    settings.setValue(TakenKey(), value);
+    settings.endGroup();
+    if (!Synced(settings)) {
+        if (error)
+            *error = statusText(settings.status(), settings.fileName());
+        return false;
+    }
+    if (company.StoredOptionValuesKnown && company.StoredOptionValuesPath == company.DataPath)
+        company.StoredOptionValues[Option::SplitNumber] = value;
     return true;
 }
 
@@ -168,8 +222,7 @@ bool SaveOptionValues(CompanyContext& company, const QString&)
             settings.setValue(optionKey(option), options[option]);
     }
     settings.endGroup();
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
+    if (!Synced(settings))
         return false;
     if (!known) {
         company.StoredOptionValues = OptionArray{};

@@ -36,6 +36,12 @@ QString ReadStoredOptionValue(const CompanyContext& company, Option option, cons
 // stored. Callers that read, change and store a value others change too hold a CompanyLock around the three steps.
 bool StoreOptionValue(CompanyContext& company, Option option, const QString& value, QString* error = nullptr);
 
+// The split number as this user's programs last stored it from the company's own number (beside option 6, which the
+// user may also set by hand), or empty when they never did. The error text as for ReadStoredOptionValue.
+QString ReadSplitNumberTaken(const CompanyContext& company, QString* error = nullptr);
+// Stores option 6 and the number taken from the company, in one write. False with the reason as StoreOptionValue.
+bool StoreSplitNumberTaken(CompanyContext& company, const QString& value, QString* error = nullptr);
+
 // True when option values are stored for the path (exact text, letter case counts).
 bool HasOptionValues(const QString& dataPath);
 

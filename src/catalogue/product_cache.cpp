@@ -679,9 +679,9 @@ private:
 class CacheRowsReader
 {
 public:
-    CacheRowsReader(ProductRowTable& table, SearchIndex& index, addonlib::ProgressSteps& progress)
+    CacheRowsReader(ProductRowTable& table, addonlib::ProgressSteps& progress)
         : m_table(table)
-        , m_index(index)
+        , m_index(table.keysToFill())
         , m_progress(progress)
         , m_quotes(kWindowBytes + kQuoteSlack)
     {}
@@ -826,28 +826,30 @@ void CacheRowsReader::takePlainLines(qint32 count)
                 stopped = true;
                 break;
             }
-            ProductRowTable::RowSpans& row = m_table.appendRowSpans();
-            row.base = window + q[0] + 1;
-            row.bounds = {0,
-                          static_cast<std::uint32_t>(q[1] - q[0] - 1),
-                          static_cast<std::uint32_t>(q[2] - q[0]),
-                          static_cast<std::uint32_t>(q[3] - q[0] - 1),
-                          static_cast<std::uint32_t>(q[4] - q[0]),
-                          static_cast<std::uint32_t>(q[5] - q[0] - 1),
-                          static_cast<std::uint32_t>(q[6] - q[0]),
-                          static_cast<std::uint32_t>(q[7] - q[0] - 1)};
-            const char* const fields = d + row.base;
+            // Where the four fields lie from the first's beginning: FromText, Factor and ToText go into the row, the
+            // SearchKey to the index.
+            const std::array<std::uint32_t, 8> bounds{0,
+                                                      static_cast<std::uint32_t>(q[1] - q[0] - 1),
+                                                      static_cast<std::uint32_t>(q[2] - q[0]),
+                                                      static_cast<std::uint32_t>(q[3] - q[0] - 1),
+                                                      static_cast<std::uint32_t>(q[4] - q[0]),
+                                                      static_cast<std::uint32_t>(q[5] - q[0] - 1),
+                                                      static_cast<std::uint32_t>(q[6] - q[0]),
+                                                      static_cast<std::uint32_t>(q[7] - q[0] - 1)};
+            const std::size_t base = window + q[0] + 1;
+            const char* const fields = d + base;
             // A field that is not UTF-8 needs the copy the general parse makes.
-            if (m_windowBeyondAscii && HasByteBeyondAscii(std::string_view(fields, row.bounds[7])) &&
+            if (m_windowBeyondAscii && HasByteBeyondAscii(std::string_view(fields, bounds[7])) &&
                 !std::ranges::all_of(std::array<std::size_t, 4>{0, 1, 2, 3}, [&](std::size_t c) {
-                    return IsValidUtf8(
-                        std::string_view(fields + row.bounds[2 * c], row.bounds[2 * c + 1] - row.bounds[2 * c]));
+                    return IsValidUtf8(std::string_view(fields + bounds[2 * c], bounds[2 * c + 1] - bounds[2 * c]));
                 })) {
-                m_table.dropLastRow();
                 stopped = true;
                 break;
             }
-            keys[taken] = std::string_view(fields + row.bounds[6], row.bounds[7] - row.bounds[6]);
+            ProductRowTable::RowSpans& row = m_table.appendRowSpans();
+            row.setBase(base);
+            std::copy_n(bounds.begin(), row.bounds.size(), row.bounds.begin());
+            keys[taken] = std::string_view(fields + bounds[6], bounds[7] - bounds[6]);
             ++taken;
             at = end;
             nextQuote += 8;
@@ -876,7 +878,7 @@ bool CacheRowsReader::takeLine()
     case LineParse::Malformed:
         return false;
     }
-    ProductRowTable::ColumnSpans spans;
+    std::array<std::pair<std::size_t, std::size_t>, 4> spans;
     for (std::size_t column = 0; column < 4; ++column) {
         const auto begin = static_cast<std::size_t>(line.fields[column].first - data);
         std::size_t end = static_cast<std::size_t>(line.fields[column].second - data);
@@ -900,7 +902,7 @@ bool CacheRowsReader::takeLine()
             data = this->data(); // the text may have moved
         }
     }
-    if (!m_table.appendSpans(spans))
+    if (!m_table.appendSpans({spans[0], spans[1], spans[2]}))
         return false;
     ++m_read;
     // Read from the bytes where they are: until the table takes them, its text does not hold them.
@@ -945,18 +947,17 @@ qint32 CacheRowsReader::read(qint32 count)
 
 } // namespace
 
-qint32 ReadCacheRows(QByteArray bytes, qint32 count, ProductRowTable& table, SearchIndex& index,
-                     addonlib::ProgressSteps& progress)
+qint32 ReadCacheRows(QByteArray bytes, qint32 count, ProductRowTable& table, addonlib::ProgressSteps& progress)
 {
-    CacheRowsReader reader(table, index, progress);
+    CacheRowsReader reader(table, progress);
     reader.readWhole(std::move(bytes));
     return reader.read(count);
 }
 
-qint32 ReadCacheRows(QIODevice& file, qint64 sizeHint, qint32 count, ProductRowTable& table, SearchIndex& index,
+qint32 ReadCacheRows(QIODevice& file, qint64 sizeHint, qint32 count, ProductRowTable& table,
                      addonlib::ProgressSteps& progress)
 {
-    CacheRowsReader reader(table, index, progress);
+    CacheRowsReader reader(table, progress);
     reader.readFrom(file, sizeHint);
     return reader.read(count);
 }

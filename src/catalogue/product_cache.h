@@ -58,14 +58,13 @@ private:
 };
 
 // Reads the first count lines of a whole cache file's bytes into an empty table, which takes the bytes as its text,
-// and appends their entries to the index, by the same rules as CacheReader: the reading stops at the first line that
-// does not hold four quoted fields. Gives the number of rows read and sets the progress after each.
-qint32 ReadCacheRows(QByteArray bytes, qint32 count, ProductRowTable& table, SearchIndex& index,
-                     addonlib::ProgressSteps& progress);
+// and their keys into its index, by the same rules as CacheReader: the reading stops at the first line that does not
+// hold four quoted fields. Gives the number of rows read and sets the progress after each.
+qint32 ReadCacheRows(QByteArray bytes, qint32 count, ProductRowTable& table, addonlib::ProgressSteps& progress);
 // The same for the rest of an open file, which is read a piece at a time on a thread of its own while the lines of
 // what is read are taken, and whose index is built on a third; the reading ends with the file or with the count-th
 // line. sizeHint is the file's size when opened: the text is allocated for it once.
-qint32 ReadCacheRows(QIODevice& file, qint64 sizeHint, qint32 count, ProductRowTable& table, SearchIndex& index,
+qint32 ReadCacheRows(QIODevice& file, qint64 sizeHint, qint32 count, ProductRowTable& table,
                      addonlib::ProgressSteps& progress);
 
 // Reads rows from an open file, line by line. next() gives false at the end of the file and at the first line that

@@ -222,14 +222,29 @@ ProductRowTable::ProductRowTable(qint32 allocatedRows)
     : m_allocated(std::max<qint32>(allocatedRows, 0))
 {}
 
+namespace {
+
+// The length of "r^" at the start of entry r of the keys.
+std::size_t KeyPrefixBytes(qint32 r)
+{
+    std::size_t digits = 1;
+    for (qint32 rest = r; rest >= 10; rest /= 10)
+        ++digits;
+    return digits + 1;
+}
+
+} // namespace
+
 std::string_view ProductRowTable::utf8(qint32 r, Column column) const
 {
     if (r < 1 || r > filledRows())
         return {};
+    if (column == Column::SearchKey)
+        return m_keys.entryBytes(r).substr(KeyPrefixBytes(r));
     const RowSpans& spans = m_rows[static_cast<std::size_t>(r - 1)];
     const auto c = static_cast<std::size_t>(column);
     const std::uint32_t begin = spans.bounds[2 * c];
-    return std::string_view(m_text.constData() + spans.base + begin, spans.bounds[2 * c + 1] - begin);
+    return std::string_view(m_text.constData() + spans.base() + begin, spans.bounds[2 * c + 1] - begin);
 }
 
 QString ProductRowTable::text(qint32 r, Column column) const
@@ -245,14 +260,16 @@ ProductRow ProductRowTable::row(qint32 r) const
     return {text(r, Column::FromText), text(r, Column::Factor), text(r, Column::ToText), text(r, Column::SearchKey)};
 }
 
-void ProductRowTable::appendContiguous(const std::array<std::size_t, 5>& ends, const RowValues* values)
+void ProductRowTable::appendContiguous(const std::array<std::size_t, 4>& ends, std::string_view searchKey,
+                                       const RowValues* values)
 {
-    if (ends[4] - ends[0] > std::numeric_limits<std::uint32_t>::max()) {
+    if (ends[3] - ends[0] > std::numeric_limits<std::uint32_t>::max()) {
         m_text.truncate(static_cast<qsizetype>(ends[0]));
         throw std::length_error("a product row's texts exceed 4 GiB");
     }
-    RowSpans spans{ends[0], {}};
-    for (std::size_t c = 0; c < 4; ++c) {
+    RowSpans spans{};
+    spans.setBase(ends[0]);
+    for (std::size_t c = 0; c < 3; ++c) {
         spans.bounds[2 * c] = static_cast<std::uint32_t>(ends[c] - ends[0]);
         spans.bounds[2 * c + 1] = static_cast<std::uint32_t>(ends[c + 1] - ends[0]);
     }
@@ -261,55 +278,59 @@ void ProductRowTable::appendContiguous(const std::array<std::size_t, 5>& ends, c
         spans.parentCode = static_cast<std::uint16_t>(values->parentCodeBytes);
         spans.childCode = static_cast<std::uint16_t>(values->childCodeBytes);
     }
+    m_keys.appendValidUtf8(searchKey);
     m_rows.push_back(spans);
 }
 
 void ProductRowTable::append(const ProductRow& row)
 {
-    std::array<std::size_t, 5> ends{static_cast<std::size_t>(m_text.size())};
+    std::array<std::size_t, 4> ends{static_cast<std::size_t>(m_text.size())};
     std::size_t c = 0;
-    for (const QString* column : {&row.FromText, &row.Factor, &row.ToText, &row.SearchKey}) {
+    for (const QString* column : {&row.FromText, &row.Factor, &row.ToText}) {
         AppendUtf8(m_text, *column);
         ends[++c] = static_cast<std::size_t>(m_text.size());
     }
-    appendContiguous(ends);
+    std::string key;
+    AppendUtf8(key, row.SearchKey);
+    appendContiguous(ends, key);
 }
 
 void ProductRowTable::appendUtf8(std::string_view fromText, std::string_view factor, std::string_view toText,
                                  std::string_view searchKey)
 {
-    std::array<std::size_t, 5> ends{static_cast<std::size_t>(m_text.size())};
+    std::array<std::size_t, 4> ends{static_cast<std::size_t>(m_text.size())};
     std::size_t c = 0;
-    for (const std::string_view column : {fromText, factor, toText, searchKey}) {
+    for (const std::string_view column : {fromText, factor, toText}) {
         if (IsValidUtf8(column))
             m_text.append(column.data(), static_cast<qsizetype>(column.size()));
         else
             AppendUtf8(m_text, QString::fromUtf8(column.data(), static_cast<qsizetype>(column.size())));
         ends[++c] = static_cast<std::size_t>(m_text.size());
     }
-    appendContiguous(ends);
+    std::string fixed;
+    appendContiguous(ends, ValidUtf8(searchKey, fixed));
 }
 
 void ProductRowTable::appendValidUtf8(std::string_view fromText, std::string_view factor, std::string_view toText,
                                       std::string_view searchKey)
 {
-    std::array<std::size_t, 5> ends{static_cast<std::size_t>(m_text.size())};
+    std::array<std::size_t, 4> ends{static_cast<std::size_t>(m_text.size())};
     std::size_t c = 0;
-    for (const std::string_view column : {fromText, factor, toText, searchKey}) {
+    for (const std::string_view column : {fromText, factor, toText}) {
         m_text.append(column.data(), static_cast<qsizetype>(column.size()));
         ends[++c] = static_cast<std::size_t>(m_text.size());
     }
-    appendContiguous(ends);
+    appendContiguous(ends, searchKey);
 }
 
 void ProductRowTable::appendBuilt(const std::array<std::string_view, 4>& columns, const RowValues& values)
 {
-    std::array<std::size_t, 5> ends{static_cast<std::size_t>(m_text.size())};
-    for (std::size_t c = 0; c < 4; ++c) {
+    std::array<std::size_t, 4> ends{static_cast<std::size_t>(m_text.size())};
+    for (std::size_t c = 0; c < 3; ++c) {
         m_text.append(columns[c].data(), static_cast<qsizetype>(columns[c].size()));
         ends[c + 1] = static_cast<std::size_t>(m_text.size());
     }
-    appendContiguous(ends, &values);
+    appendContiguous(ends, columns[3], &values);
 }
 
 void ProductRowTable::reserve(qint32 rows, std::size_t bytesPerRow)
@@ -325,12 +346,13 @@ void ProductRowTable::setAllocatedRows(qint32 allocatedRows)
 {
     m_allocated = std::max<qint32>(allocatedRows, 0);
     if (filledRows() > m_allocated) {
-        m_rows.resize(static_cast<std::size_t>(m_allocated));
+        m_rows.resizeForOverwrite(static_cast<std::size_t>(m_allocated));
+        m_keys.truncate(m_allocated + 1);
         // The text the kept rows use ends at the furthest of their columns, which for rows read from bytes taken
         // whole need not be the last row's.
         std::size_t used = 0;
         for (const RowSpans& spans : m_rows)
-            used = std::max(used, spans.base + *std::max_element(spans.bounds.begin(), spans.bounds.end()));
+            used = std::max(used, spans.base() + *std::max_element(spans.bounds.begin(), spans.bounds.end()));
         m_text.truncate(static_cast<qsizetype>(used));
     }
 }
@@ -359,17 +381,26 @@ bool ProductRowTable::appendSpans(const ColumnSpans& columns)
         return false;
     // Filled where it lies: a row built aside and copied in costs more here than reading its line did.
     RowSpans& spans = m_rows.emplace_back();
-    spans.base = base;
-    for (std::size_t c = 0; c < 4; ++c) {
+    spans.setBase(base);
+    spans.parentCode = kNoCodes;
+    spans.childCode = kNoCodes;
+    for (std::size_t c = 0; c < 3; ++c) {
         spans.bounds[2 * c] = static_cast<std::uint32_t>(columns[c].first - base);
         spans.bounds[2 * c + 1] = static_cast<std::uint32_t>(columns[c].second - base);
     }
     return true;
 }
 
+void ProductRowTable::shrinkToFit()
+{
+    m_text.squeeze();
+    m_rows.shrinkToFit();
+    m_keys.shrinkToFit();
+}
+
 std::size_t ProductRowTable::memoryBytes() const
 {
-    return static_cast<std::size_t>(m_text.capacity()) + m_rows.capacity() * sizeof(RowSpans);
+    return static_cast<std::size_t>(m_text.capacity()) + m_rows.capacity() * sizeof(RowSpans) + m_keys.memoryBytes();
 }
 
 SearchIndex BuildSearchIndex(const ProductRowTable& table, qint32 count)
@@ -392,14 +423,12 @@ void ProductCatalogue::assign(std::vector<ProductRow> rows)
     for (const ProductRow& row : rows)
         table.append(row);
     const qint32 count = table.filledRows();
-    SearchIndex index = BuildSearchIndex(table, count);
-    replace(std::move(table), std::move(index), count);
+    replace(std::move(table), count);
 }
 
-void ProductCatalogue::replace(ProductRowTable table, SearchIndex index, qint32 count)
+void ProductCatalogue::replace(ProductRowTable table, qint32 count)
 {
     m_table = std::move(table);
-    m_index = std::move(index);
     m_count = std::clamp(count, 0, m_table.filledRows());
 }
 

@@ -3,6 +3,7 @@
 // The splittable products of the open company: the product table, its count and its search index, with the rules
 // that decide which stock records are splittable and how their rows read, and the two routines that fill it.
 
+#include "catalogue/growing_array.h"
 #include "catalogue/search_index.h"
 
 #include <QByteArray>
@@ -108,11 +109,12 @@ struct RowValues
 QString CountText(qint64 count);
 
 // The rows of the product table: rows 0 to allocatedRows(), of which 1 to filledRows() hold products and all the
-// others are empty. The texts of all rows live in one UTF-8 buffer and each row keeps where its four columns begin
-// and end in it: a table of a hundred thousand products is a few allocations rather than four hundred thousand, can
-// take the product cache file's bytes as they were read (the quotes, commas and line ends between the columns
-// simply stay unused) and empty rows take no memory, so a table allocated for a million stock records costs what its
-// filled rows cost. Rows are handed out as copies.
+// others are empty. The FromText, Factor and ToText of all rows live in one UTF-8 buffer and each row keeps where
+// they begin and end in it: a table of a hundred thousand products is a few allocations rather than four hundred
+// thousand, can take the product cache file's bytes as they were read (the quotes, commas and line ends between the
+// columns simply stay unused) and empty rows take no memory, so a table allocated for a million stock records costs
+// what its filled rows cost. The SearchKeys live only in the search index of the rows, which the table holds (entry r
+// is "r^" and row r's SearchKey), so no key is held twice. Rows are handed out as copies.
 class ProductRowTable
 {
 public:
@@ -160,35 +162,50 @@ public:
     char* textData() { return m_text.data(); }
     // Appends bytes to the text and gives where they begin.
     std::size_t appendText(std::string_view bytes);
-    // Fills the next row with columns at [begin, end) of the text, which must hold valid UTF-8 there. False, with
-    // nothing added, when the row's columns lie too far apart to be kept (more than 4 GiB).
-    using ColumnSpans = std::array<std::pair<std::size_t, std::size_t>, 4>;
+    // Fills the next row with FromText, Factor and ToText at [begin, end) of the text, which must hold valid UTF-8
+    // there (its SearchKey goes to keysToFill()). False, with nothing added, when the row's columns lie too far apart
+    // to be kept (more than 4 GiB).
+    using ColumnSpans = std::array<std::pair<std::size_t, std::size_t>, 3>;
     bool appendSpans(const ColumnSpans& columns);
-    // Where a row's columns lie: from base + bounds[2c] to base + bounds[2c + 1] for column c; and the lengths of its
-    // codes at the start of FromText and ToText, kNoCodes where the row was filled from texts alone.
+    // Where a row's FromText, Factor and ToText lie: from base + bounds[2c] to base + bounds[2c + 1] for column c; and
+    // the lengths of its codes at the start of FromText and ToText, kNoCodes where the row was filled from texts
+    // alone. Kept in 4-byte words, so that a million rows take 36 MB.
     static constexpr std::uint16_t kNoCodes = 0xFFFF;
     struct RowSpans
     {
-        std::size_t base;
-        std::array<std::uint32_t, 8> bounds;
+        std::size_t base() const { return std::size_t{baseParts[0]} | std::size_t{baseParts[1]} << 32; }
+        void setBase(std::size_t base)
+        {
+            baseParts = {static_cast<std::uint32_t>(base), static_cast<std::uint32_t>(std::uint64_t{base} >> 32)};
+        }
+
+        std::array<std::uint32_t, 2> baseParts;
+        std::array<std::uint32_t, 6> bounds;
         std::uint16_t parentCode = kNoCodes;
         std::uint16_t childCode = kNoCodes;
     };
     // The next row, for a reader of lines far shorter than 4 GiB to place where it lies: a cache of a hundred
     // thousand lines would otherwise look for each row's extent, and build each row aside to copy it in.
-    // dropLastRow() takes it back when its line turns out to need more than its place.
     RowSpans& appendRowSpans() { return m_rows.emplace_back(); }
-    void dropLastRow() { m_rows.pop_back(); }
 
-    // Heap bytes held.
+    // The search index of the filled rows, which holds their SearchKeys. A reader that fills the table with
+    // appendRowSpans or appendSpans appends each row's key here itself, in the order of the rows.
+    const SearchIndex& keys() const { return m_keys; }
+    SearchIndex& keysToFill() { return m_keys; }
+
+    // Gives back the room beyond the rows held, once they are all there.
+    void shrinkToFit();
+    // Heap bytes held, the index's included.
     std::size_t memoryBytes() const;
 
 private:
-    void appendContiguous(const std::array<std::size_t, 5>& ends, const RowValues* values = nullptr);
+    void appendContiguous(const std::array<std::size_t, 4>& ends, std::string_view searchKey,
+                          const RowValues* values = nullptr);
 
     QByteArray m_text;
-    std::vector<RowSpans> m_rows; // rows 1, 2, ...
-    qint32 m_allocated = 0;       // as set; the filled rows may go beyond it
+    GrowingArray<RowSpans> m_rows; // rows 1, 2, ...
+    SearchIndex m_keys;
+    qint32 m_allocated = 0; // as set; the filled rows may go beyond it
 };
 
 // The search index of rows 1 to count of the table.
@@ -206,7 +223,8 @@ public:
     // The number of rows in use. After a load that did not reach the accounts data it is 0 while the table and the
     // index may still hold the rows of an earlier load; those rows cannot be selected.
     qint32 ProductCount() const { return m_count; }
-    const SearchIndex& searchIndex() const { return m_index; }
+    // The table's index of all its rows.
+    const SearchIndex& searchIndex() const { return m_table.keys(); }
 
     // Row r of the table (the empty row outside it).
     ProductRow row(qint32 r) const { return m_table.row(r); }
@@ -223,12 +241,11 @@ private:
     friend bool LoadProductsFromCache(ProductCatalogue& catalogue, const addonlib::CompanyContext& company,
                                       addonlib::Reporter& reporter);
 
-    // Installs a table whose rows 1 to count are filled, with the index of those rows.
-    void replace(ProductRowTable table, SearchIndex index, qint32 count);
+    // Installs a table whose rows 1 to count are filled.
+    void replace(ProductRowTable table, qint32 count);
     void setProductCount(qint32 count) { m_count = count; }
 
     ProductRowTable m_table;
-    SearchIndex m_index;
     qint32 m_count = 0;
 };
 

@@ -356,8 +356,8 @@ bool LoadProducts(ProductCatalogue& catalogue, addonlib::CompanyContext& company
             scanStockRecords(*opened.connection, company.OptionValues, cacheOpen ? &cache : nullptr, reporter);
         if (outcome.table) {
             const qint32 count = outcome.table->filledRows();
-            SearchIndex index = BuildSearchIndex(*outcome.table, count);
-            catalogue.replace(std::move(*outcome.table), std::move(index), count);
+            outcome.table->shrinkToFit();
+            catalogue.replace(std::move(*outcome.table), count);
         }
         completed = outcome.completed;
         if (outcome.completed) {
@@ -428,21 +428,17 @@ bool LoadProductsFromCache(ProductCatalogue& catalogue, const addonlib::CompanyC
         const std::size_t bytesPerLine = expected > 0 ? static_cast<std::size_t>(fileSize / expected) : 0;
         ProductRowTable table(count);
         table.reserve(expected, 0);
-        SearchIndex index;
-        index.reserve(expected, bytesPerLine / 2);
+        table.keysToFill().reserve(expected, bytesPerLine / 2);
         addonlib::ProgressSteps progress(reporter, count);
         if (count > 0)
-            ReadCacheRows(*file, fileSize, count, table, index, progress);
+            ReadCacheRows(*file, fileSize, count, table, progress);
         // A file that ends early, or breaks off at a line that is not well formed, is not the list its count
         // promises (a load stopped half-way, a damaged disk): it is not used, and the start-up reads the accounts
         // data instead.
-        if (table.filledRows() == count) {
-            catalogue.replace(std::move(table), std::move(index), count);
-        } else {
-            ProductRowTable none(0);
-            SearchIndex noIndex = BuildSearchIndex(none, 0);
-            catalogue.replace(std::move(none), std::move(noIndex), 0);
-        }
+        if (table.filledRows() == count)
+            catalogue.replace(std::move(table), count);
+        else
+            catalogue.replace(ProductRowTable(0), 0);
         addonlib::CloseFile(fileNumber);
     }
     const bool loaded = catalogue.ProductCount() > 0;

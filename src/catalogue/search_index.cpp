@@ -132,7 +132,7 @@ std::string_view SearchIndex::entryBytes(qint32 i) const
         return {};
     const std::size_t begin = m_starts[static_cast<std::size_t>(i)];
     const std::size_t end = m_starts[static_cast<std::size_t>(i) + 1] - 1; // the separator is not part of it
-    return std::string_view(m_bytes).substr(begin, end - begin);
+    return bytes().substr(begin, end - begin);
 }
 
 QString SearchIndex::entry(qint32 i) const
@@ -156,21 +156,11 @@ qint32 SearchIndex::rowOfEntry(qint32 i) const
     return addonlib::TextToInt32(QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()))).value_or(0);
 }
 
-void SearchIndex::appendEntryPrefix()
-{
-    // The number of the entry being appended is the number of entries so far.
-    char digits[16];
-    const auto written = std::to_chars(digits, digits + sizeof digits, size());
-    m_bytes.append(digits, written.ptr);
-    m_bytes.push_back('^');
-}
-
 void SearchIndex::append(const QString& searchKey)
 {
-    appendEntryPrefix();
-    AppendUtf8(m_bytes, searchKey);
-    m_bytes.push_back(kSeparator);
-    m_starts.push_back(m_bytes.size());
+    std::string utf8;
+    AppendUtf8(utf8, searchKey);
+    appendValidUtf8(utf8);
 }
 
 void SearchIndex::appendUtf8(std::string_view searchKey)
@@ -189,8 +179,8 @@ void SearchIndex::appendValidUtf8(std::string_view searchKey)
     char prefix[16];
     char* const end = std::to_chars(prefix, prefix + sizeof prefix - 1, size()).ptr;
     *end = '^';
-    m_bytes.append(prefix, end + 1);
-    m_bytes.append(searchKey);
+    m_bytes.append(prefix, static_cast<std::size_t>(end + 1 - prefix));
+    m_bytes.append(searchKey.data(), searchKey.size());
     m_bytes.push_back(kSeparator);
     m_starts.push_back(m_bytes.size());
 }
@@ -217,9 +207,9 @@ void SearchIndex::appendValidUtf8(std::span<const std::string_view> searchKeys)
     // Room made once for the batch, and eight bytes more, so that each number is one copy of eight bytes whatever its
     // width.
     const std::size_t at = m_bytes.size();
-    m_bytes.resize(at + bytes + 8);
+    m_bytes.resizeForOverwrite(at + bytes + 8);
     const std::size_t firstStart = m_starts.size();
-    m_starts.resize(firstStart + searchKeys.size());
+    m_starts.resizeForOverwrite(firstStart + searchKeys.size());
     char* const base = m_bytes.data();
     char* out = base + at;
     std::size_t* start = m_starts.data() + firstStart;
@@ -246,7 +236,7 @@ void SearchIndex::appendValidUtf8(std::span<const std::string_view> searchKeys)
             number[width++] = '0';
         }
     }
-    m_bytes.resize(at + bytes);
+    m_bytes.resizeForOverwrite(at + bytes);
 }
 
 void SearchIndex::reserve(qint32 entries, std::size_t bytesPerEntry)
@@ -304,6 +294,20 @@ void SearchIndex::findEntries(std::string_view pattern, std::vector<qint32>& out
             break;
         from = static_cast<const char*>(separator) + 1;
     }
+}
+
+void SearchIndex::truncate(qint32 entries)
+{
+    if (entries < 1 || entries >= size())
+        return;
+    m_starts.resizeForOverwrite(static_cast<std::size_t>(entries) + 1);
+    m_bytes.resizeForOverwrite(m_starts[static_cast<std::size_t>(entries)]);
+}
+
+void SearchIndex::shrinkToFit()
+{
+    m_bytes.shrinkToFit();
+    m_starts.shrinkToFit();
 }
 
 std::size_t SearchIndex::memoryBytes() const

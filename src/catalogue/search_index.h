@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/growing_array.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -46,6 +48,10 @@ public:
     void appendValidUtf8(std::span<const std::string_view> searchKeys);
     // Room for `entries` more entries whose keys take about bytesPerEntry bytes each.
     void reserve(qint32 entries, std::size_t bytesPerEntry);
+    // Keeps entries 0 to entries - 1.
+    void truncate(qint32 entries);
+    // Gives back the room beyond the entries held.
+    void shrinkToFit();
 
     // The numbers of the entries, in order, that contain the UTF-8 pattern as an exact (case-sensitive) substring,
     // appended to out.
@@ -53,19 +59,18 @@ public:
     void findEntries(std::string_view pattern, std::vector<qint32>& out) const;
 
     // All entries with their separators, for measurements against a plain scan of the same bytes.
-    std::string_view bytes() const { return m_bytes; }
+    std::string_view bytes() const { return {m_bytes.data(), m_bytes.size()}; }
     // Heap bytes held.
     std::size_t memoryBytes() const;
 
 private:
-    void appendEntryPrefix();
     // The entry that holds the byte at the position.
     qint32 entryAt(std::size_t position) const;
 
     // entry 0, separator, entry 1, separator, ..., entry n, separator
-    std::string m_bytes;
+    GrowingArray<char> m_bytes;
     // m_starts[i] is where entry i begins; one more element, the buffer size, closes the last entry.
-    std::vector<std::size_t> m_starts;
+    GrowingArray<std::size_t> m_starts;
 };
 
 } // namespace catalogue

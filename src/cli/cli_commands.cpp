@@ -461,6 +461,15 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
 
     global.dataPath = FromUtf8(dataPath);
     global.userName = FromUtf8(userName);
+    // A user name goes into every posting and into the lock holder's lines that other users are shown: a line break
+    // in it would make up a second holder.
+    if (std::any_of(global.userName.cbegin(), global.userName.cend(),
+                    [](QChar c) { return c.category() == QChar::Other_Control; })) {
+        console.err << kErrorPrefix
+                    << "the user name given with --user holds a line break or another control character; give the "
+                       "name as it is set up in the company data.\n";
+        return kExitBadInput;
+    }
 
     if (products->parsed()) {
         std::optional<QString> searchText;

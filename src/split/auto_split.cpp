@@ -476,6 +476,7 @@ RowDecision DecideCodes(const QString& factorText, double factorValue, const cat
     decision.verdict = RowDecision::Verdict::Split;
     decision.split = PlanRow(parentCode, static_cast<qint32>(parentQty), childCode, static_cast<qint32>(childQty),
                              childStock, childStock + childQty);
+    decision.split.childAim = childStock - childLevel;
     return decision;
 }
 
@@ -777,16 +778,23 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                 run.emplace(m_company, addonlib::CompanyLock::Kind::AutoSplit);
                 if (!run->lock(kRunLockWait)) {
                     result.outcome = SplitOutcome::AlreadyRunning;
-                    reportFailure(texts::WithReason(
-                        texts::AutoSplitStopped(),
-                        u"Auto Split is already running on this company: %1. Nothing was posted; run Auto Split "
-                        u"again when that run has finished."_s.arg(run->errorText())));
+                    if (run->heldElsewhere()) {
+                        reportFailure(texts::WithReason(
+                            texts::AutoSplitStopped(),
+                            u"Auto Split is already running on this company: %1. Nothing was posted; run Auto Split "
+                            u"again when that run has finished."_s.arg(run->errorText())));
+                    } else {
+                        // The company's folder cannot be written: that is the company data's fault, not a run's.
+                        result.outcome = SplitOutcome::Error;
+                        frame.noteFault();
+                        reportFailure(texts::WithReason(texts::AutoSplitStopped(), run->errorText()));
+                    }
                     run.reset();
                 }
             }
             ConnectionScope connection(*this);
             // The dry run's connection is read-only, so nothing it does can post.
-            if (result.outcome == SplitOutcome::AlreadyRunning) {
+            if (result.outcome == SplitOutcome::AlreadyRunning || result.outcome == SplitOutcome::Error) {
                 // Told above.
             } else if (!connection.open(dryRun)) {
                 result.outcome = SplitOutcome::ConnectFailed;
@@ -843,8 +851,7 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                         liveLevels = std::make_unique<LiveLevels>(*record);
                         if (!posting.lock(kPostingLockWait)) {
                             result.outcome = SplitOutcome::Locked;
-                            reportFailure(
-                                texts::WithReason(texts::AutoSplitStopped(), PostingLockedText(posting.errorText())));
+                            reportFailure(texts::WithReason(texts::AutoSplitStopped(), PostingLockedText(posting)));
                             return Step::Stop;
                         }
                         decision = DecideRow(rows, productRow, *liveLevels, aim);
@@ -886,7 +893,6 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                         reportFailure(texts::WithReason(texts::AutoSplitStopped(), numbers.problem()));
                         return Step::Stop;
                     }
-                    ++result.count;
                     m_splitNumber = *number;
                     const QString childQtyText = addonlib::NumberText(split.childQty);
                     const QString parentQtyText = addonlib::NumberText(split.parentQty);
@@ -900,6 +906,8 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                         result.outcome = outcome;
                         return Step::Stop;
                     }
+                    // The count is of the pairs posted whole: a pair refused or cut short split nothing.
+                    ++result.count;
                     // Codes rather than display texts: the run has no product box to copy from.
                     const LogRow logRow{parentQtyText, split.parent, childQtyText, split.child};
                     result.log.push_back(logRow);

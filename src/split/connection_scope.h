@@ -22,12 +22,15 @@ public:
 
     // Opens the company data; a read-only connection refuses every posting. On success panel 3 shows the user; a
     // failure is told the user, under the add-on's title, with what to do.
-    bool open(bool readOnly)
+    // A quiet open tells nothing of a failure: the caller has nothing to do without the data, and what opens it
+    // next tells the user.
+    bool open(bool readOnly, bool quiet = false)
     {
         close();
         accounts::ConnectResult opened = accounts::SdoConnect(m_engine.m_company, false, readOnly);
         if (!opened) {
-            m_engine.tell(QStringLiteral("Stock Split"), opened.reason, addonlib::MessageIcon::Critical);
+            if (!quiet)
+                m_engine.tell(QStringLiteral("Stock Split"), opened.reason, addonlib::MessageIcon::Critical);
             return false;
         }
         m_connection = std::move(opened.connection);

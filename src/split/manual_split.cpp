@@ -137,7 +137,7 @@ std::optional<LogRow> SplitEngine::manualSplit(const SplitRequest& request, Oper
     addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
     if (!posting.lock(kPostingLockWait)) {
         frame.refuse(SplitOutcome::Locked,
-                     texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting.errorText())));
+                     texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting)));
         return std::nullopt;
     }
     return manualSplitLocked(request, *request.quantity, frame);

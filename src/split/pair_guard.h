@@ -4,6 +4,7 @@
 // in the split journal, and how long a pair waits for another program's postings to end.
 
 #include "accounts/split_journal.h"
+#include "addonlib/company_lock.h"
 
 #include <QString>
 
@@ -22,7 +23,8 @@ accounts::JournalRecord PairRecord(qint32 splitNumber, const QString& parentCode
                                    const QString& inDetails, bool deriveCost, std::optional<double> parentPrice,
                                    const QString& userName, std::optional<double> inCostPrice = std::nullopt);
 
-// The text a message about a posting lock that could not be taken gives as its reason.
-QString PostingLockedText(const QString& holder);
+// The text a message about a posting lock that could not be taken gives as its reason: who kept it, or why its file
+// could not be used.
+QString PostingLockedText(const addonlib::CompanyLock& lock);
 
 } // namespace split

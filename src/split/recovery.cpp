@@ -1,5 +1,6 @@
-// The interrupted-pair recovery: the split pairs that the journal still holds open are looked up in the accounts data
-// through their postings and finished as the protocol would have finished them.
+// The interrupted-pair recovery: the split pairs whose Adjustment Out stands without its Adjustment In or reversal are
+// found from the postings of the accounts data since the last checkpoint, wherever their journal records are or
+// whether there are any, and finished as the protocol would have finished them.
 
 #include "split/connection_scope.h"
 #include "split/fault_points.h"
@@ -17,12 +18,24 @@
 #include "addonlib/reporter.h"
 #include "addonlib/text_services.h"
 
+#include "accounts/split_journal.h"
+#include "addonlib/company_folder.h"
+#include "split/split_history.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QSysInfo>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -61,8 +74,11 @@ accounts::JournalRecord PairRecord(qint32 splitNumber, const QString& parentCode
     return record;
 }
 
-QString PostingLockedText(const QString& holder)
+QString PostingLockedText(const addonlib::CompanyLock& lock)
 {
+    if (!lock.heldElsewhere())
+        return lock.errorText();
+    const QString& holder = lock.errorText();
     return u"%1 has been posting to this company's stock for more than %2 seconds, so nothing was posted. Try again "
            u"when it has finished."_s.arg(holder)
                .arg(kPostingLockWait.count() / 1000);
@@ -70,26 +86,223 @@ QString PostingLockedText(const QString& holder)
 
 namespace {
 
-// The first posting of the pair after afterTran that is exactly the one its record describes and was recorded by the
-// package no earlier than the record itself: references come round again after 999 splits, so a posting of an older
-// split with the same reference and texts is passed over.
+// The newest posting of the pair that is exactly the one its record describes, after afterTran. Postings are told
+// apart by their transaction numbers alone: a computer clock set back says nothing about which came first.
 std::optional<qint64> FindPosting(accounts::StockTran& tran, const accounts::JournalRecord& record, const QString& code,
-                                  quint8 type, qint32 quantity, const QString& details, qint64 afterTran)
+                                  quint8 type, qint32 quantity, const QString& details, qint64 afterTran, bool newest)
 {
     tran.SetValue(u"REFERENCE"_s, record.reference);
     tran.SetValue(u"STOCK_CODE"_s, code);
     tran.SetValue(u"TYPE"_s, static_cast<int>(type));
     tran.SetValue(u"QUANTITY"_s, static_cast<double>(quantity));
     tran.SetValue(u"DETAILS"_s, details);
-    for (bool found = tran.Find(false); found; found = tran.FindNext()) {
+    std::optional<qint64> found;
+    for (bool more = tran.Find(false); more; more = tran.FindNext()) {
         const qint64 number = tran.Value(u"TRAN_NUMBER"_s).toLongLong();
         if (number <= afterTran)
             continue;
-        const QDateTime postedAt = QDateTime::fromString(tran.Value(u"POSTED_AT"_s).toString(), Qt::ISODateWithMs);
-        if (!postedAt.isValid() || !record.openedAt.isValid() || postedAt >= record.openedAt)
-            return number;
+        found = number;
+        if (!newest)
+            break;
     }
-    return std::nullopt;
+    return found;
+}
+
+// A split posting read back from the accounts data, with when the package recorded it.
+struct ScannedPosting
+{
+    PairPosting posting;
+    QString postedAt;
+};
+
+// A pair as its postings after the checkpoint show it.
+struct ScannedPair
+{
+    ScannedPosting out;
+    bool child = false;
+    bool reversed = false;
+    bool ended() const { return child || reversed; }
+};
+
+struct PostingsScan
+{
+    std::vector<ScannedPosting> postings; // the split postings after the checkpoint, oldest first
+    std::vector<ScannedPair> pairs;       // their pairs, oldest first
+    std::optional<addonlib::PostingsCheckpoint> newest;
+};
+
+// Reads the postings back from the newest to the checkpoint: only those posted since it can belong to a pair that has
+// not ended. A checkpoint that names a posting the data does not hold as it was (other data, restored from a backup)
+// counts for nothing, and every posting is read.
+PostingsScan ScanPostings(accounts::StockTran& tran, const std::optional<addonlib::PostingsCheckpoint>& from)
+{
+    PostingsScan scan;
+    accounts::Field& number = tran.Fields(u"TRAN_NUMBER"_s);
+    accounts::Field& reference = tran.Fields(u"REFERENCE"_s);
+    accounts::Field& postedAt = tran.Fields(u"POSTED_AT"_s);
+    accounts::Field& code = tran.Fields(u"STOCK_CODE"_s);
+    accounts::Field& type = tran.Fields(u"TYPE"_s);
+    accounts::Field& date = tran.Fields(u"DATE"_s);
+    accounts::Field& quantity = tran.Fields(u"QUANTITY"_s);
+    accounts::Field& cost = tran.Fields(u"COST_PRICE"_s);
+    accounts::Field& details = tran.Fields(u"DETAILS"_s);
+    for (bool moved = tran.MoveLast(); moved; moved = tran.MovePrevious()) {
+        const qint64 tranNumber = number.Value().toLongLong();
+        if (!scan.newest)
+            scan.newest = addonlib::PostingsCheckpoint{tranNumber, postedAt.Value().toString()};
+        if (from && tranNumber == from->tranNumber && postedAt.Value().toString() == from->postedAt)
+            break;
+        QString ref = reference.Value().toString();
+        if (!IsSplitReference(ref))
+            continue;
+        ScannedPosting scanned;
+        PairPosting& posting = scanned.posting;
+        posting.tranNumber = tranNumber;
+        posting.reference = std::move(ref);
+        posting.stockCode = code.Value().toString();
+        posting.type = static_cast<quint8>(type.Value().toInt());
+        posting.date = QDate::fromString(date.Value().toString().left(10), Qt::ISODate);
+        posting.quantity = quantity.Value().toDouble();
+        const QVariant price = cost.Value();
+        if (price.isValid() && !price.isNull() && !price.toString().isEmpty())
+            posting.costPrice = price.toDouble();
+        posting.details = details.Value().toString();
+        scanned.postedAt = postedAt.Value().toString();
+        scan.postings.push_back(std::move(scanned));
+    }
+    std::reverse(scan.postings.begin(), scan.postings.end());
+
+    // As the history reads them: a pair's Adjustment Ins are those of its kinds under its reference that follow it, up
+    // to the next pair of the same reference.
+    QHash<QString, size_t> current;
+    for (const ScannedPosting& scanned : scan.postings) {
+        const PairPosting& posting = scanned.posting;
+        const QString key = posting.reference.toUpper();
+        if (IsPairOut(posting)) {
+            current.insert(key, scan.pairs.size());
+            scan.pairs.push_back(ScannedPair{scanned});
+            continue;
+        }
+        if (!IsPairIn(posting))
+            continue;
+        const auto at = current.constFind(key);
+        if (at == current.cend())
+            continue;
+        ScannedPair& pair = scan.pairs[*at];
+        const bool undo = pair.out.posting.details.startsWith(u"Undo of "_s);
+        if (!pair.reversed && posting.details == texts::ReverseDetails() &&
+            addonlib::IsSameStockCode(posting.stockCode, pair.out.posting.stockCode)) {
+            pair.reversed = true;
+        } else if (!pair.child && (undo ? posting.details == pair.out.posting.details
+                                        : posting.details.startsWith(texts::CreatedBySplitting()))) {
+            pair.child = true;
+        }
+    }
+    return scan;
+}
+
+std::optional<qint32> WholeQuantity(double value)
+{
+    if (!std::isfinite(value) || value != std::floor(value) || value < 1 ||
+        value > static_cast<double>(std::numeric_limits<qint32>::max()))
+        return std::nullopt;
+    return static_cast<qint32>(value);
+}
+
+bool SameOut(const accounts::JournalRecord& record, const PairPosting& out)
+{
+    return record.reference.compare(out.reference, Qt::CaseInsensitive) == 0 &&
+           addonlib::IsSameStockCode(record.parentCode, out.stockCode) &&
+           static_cast<double>(record.parentQty) == out.quantity && record.outDetails == out.details;
+}
+
+// The Adjustment Out of the pair an undo takes back: named by its number in the undo's details, or (undos of earlier
+// versions) the newest pair before the undo with the reference and date they name.
+std::optional<PairPosting> UndonePairOut(accounts::StockTran& tran, const PairPosting& undo)
+{
+    QString reference;
+    QDate date;
+    qint64 pairNumber = 0;
+    if (!ParseUndoDetails(undo.details, reference, date, &pairNumber))
+        return std::nullopt;
+    const auto read = [&tran] {
+        PairPosting posting;
+        posting.tranNumber = tran.Value(u"TRAN_NUMBER"_s).toLongLong();
+        posting.type = static_cast<quint8>(tran.Value(u"TYPE"_s).toInt());
+        posting.stockCode = tran.Value(u"STOCK_CODE"_s).toString();
+        posting.date = QDate::fromString(tran.Value(u"DATE"_s).toString().left(10), Qt::ISODate);
+        posting.quantity = tran.Value(u"QUANTITY"_s).toDouble();
+        const QVariant price = tran.Value(u"COST_PRICE"_s);
+        if (price.isValid() && !price.isNull() && !price.toString().isEmpty())
+            posting.costPrice = price.toDouble();
+        posting.reference = tran.Value(u"REFERENCE"_s).toString();
+        posting.details = tran.Value(u"DETAILS"_s).toString();
+        return posting;
+    };
+    std::optional<PairPosting> found;
+    if (pairNumber > 0) {
+        tran.SetValue(u"TRAN_NUMBER"_s, pairNumber);
+        if (tran.Find(false))
+            found = read();
+    } else {
+        tran.SetValue(u"REFERENCE"_s, reference);
+        tran.SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentOut));
+        for (bool more = tran.Find(false); more; more = tran.FindNext()) {
+            PairPosting posting = read();
+            if (posting.tranNumber >= undo.tranNumber)
+                break;
+            if (posting.date == date && posting.details.startsWith(texts::SplitToCreate()))
+                found = std::move(posting);
+        }
+    }
+    if (!found || found->type != kAdjustmentOut || !IsPairOut(*found) || found->tranNumber >= undo.tranNumber)
+        return std::nullopt;
+    return found;
+}
+
+// What finishing a half pair found without its record posts, from its Adjustment Out: the child and its quantity are
+// in the details ("Split to create 24 EACH"), the cost follows the company's cost rule from the price the parent went
+// out at; an undo brings back the pair it names at the price that pair went out at. A child that cannot be told
+// leaves the reversal, which loses nothing.
+accounts::JournalRecord RecordFromPostings(accounts::WorkSpace& workSpace, const PairPosting& out,
+                                           const addonlib::CompanyContext& company, QString& unknownChild)
+{
+    accounts::JournalRecord record;
+    record.reference = out.reference.toUpper();
+    record.splitNumber = QStringView(record.reference).sliced(5).toInt();
+    record.parentCode = out.stockCode;
+    record.parentQty = WholeQuantity(out.quantity).value_or(0);
+    record.outDetails = out.details;
+    if (out.details.startsWith(texts::SplitToCreate())) {
+        static const QRegularExpression pattern(u"^Split to create (\\d{1,10}) (\\S.*)$"_s);
+        const QRegularExpressionMatch match = pattern.match(out.details);
+        const std::optional<qint32> childQty =
+            match.hasMatch() ? WholeQuantity(match.captured(1).toDouble()) : std::nullopt;
+        if (childQty) {
+            record.childCode = match.captured(2).trimmed();
+            record.childQty = *childQty;
+            record.inDetails = addonlib::LeftCharacters(
+                texts::CreatedBySplitting() + addonlib::NumberText(record.parentQty) + u' ' + record.parentCode,
+                accounts::kDetailsLength);
+            record.deriveCost = addonlib::IsSet(company.OptionValues[addonlib::Option::CalculateCost]);
+            record.parentPrice = out.costPrice;
+            return record;
+        }
+    } else {
+        const std::unique_ptr<accounts::StockTran> tran = workSpace.CreateStockTran();
+        if (const std::optional<PairPosting> undone = UndonePairOut(*tran, out)) {
+            if (const std::optional<qint32> qty = WholeQuantity(undone->quantity)) {
+                record.childCode = undone->stockCode;
+                record.childQty = *qty;
+                record.inDetails = out.details;
+                record.inCostPrice = undone->costPrice;
+                return record;
+            }
+        }
+    }
+    record.inRefused = true;
+    unknownChild = u"its Adjustment Out's details do not say what it was split into"_s;
+    return record;
 }
 
 QString PairName(const accounts::JournalRecord& record)
@@ -156,45 +369,20 @@ QString PairLine(const RecoveredPair& pair, RecoveryMode mode)
 
 } // namespace
 
-std::optional<RecoveredPair> SplitEngine::recoverPair(const accounts::JournalRecord& record, RecoveryMode mode)
+RecoveredPair SplitEngine::finishPair(const accounts::JournalRecord& record, accounts::SplitJournal* journal,
+                                      RecoveryMode mode, const QString& unknownChild)
 {
     const bool dryRun = mode == RecoveryMode::DryRun;
     accounts::WorkSpace& workSpace = openWorkSpace();
     RecoveredPair pair;
     pair.record = record;
+    pair.found = RecoveredPair::Found::OutOnly;
+    pair.reason = unknownChild;
     const auto close = [&] {
         pair.closed = true;
-        if (!dryRun)
-            journal().Close(record.id);
+        if (!dryRun && journal != nullptr && record.id > 0)
+            journal->Close(record.id);
     };
-
-    // The postings are read through the accounts data's own record of them, never from the journal's hopes.
-    std::optional<qint64> out;
-    std::optional<qint64> in;
-    std::optional<qint64> reversal;
-    {
-        const std::unique_ptr<accounts::StockTran> tran = workSpace.CreateStockTran();
-        out = FindPosting(*tran, record, record.parentCode, kAdjustmentOut, record.parentQty, record.outDetails, 0);
-        if (out) {
-            in = FindPosting(*tran, record, record.childCode, kAdjustmentIn, record.childQty, record.inDetails, *out);
-            if (!in) {
-                reversal = FindPosting(*tran, record, record.parentCode, kAdjustmentIn, record.parentQty,
-                                       texts::ReverseDetails(), *out);
-            }
-        }
-    }
-    if (!out) {
-        pair.found = RecoveredPair::Found::NothingPosted;
-        close();
-        return pair;
-    }
-    if (in || reversal) {
-        pair.found = in ? RecoveredPair::Found::Complete : RecoveredPair::Found::Reversed;
-        close();
-        return pair;
-    }
-
-    pair.found = RecoveredPair::Found::OutOnly;
     if (dryRun) {
         pair.action = record.inRefused ? RecoveredPair::Action::PostedReversal : RecoveredPair::Action::PostedIn;
         pair.closed = true;
@@ -217,7 +405,7 @@ std::optional<RecoveredPair> SplitEngine::recoverPair(const accounts::JournalRec
     m_splitNumber = record.splitNumber;
     if (!record.inRefused) {
         // The user asked for the split: the Adjustment In is posted as the pair would have posted it, its cost
-        // derived from the parent's price when the pair was recorded.
+        // derived from the parent's price when the pair was recorded (or when it went out).
         double parentPrice = 0;
         if (record.parentPrice) {
             parentPrice = *record.parentPrice;
@@ -238,7 +426,8 @@ std::optional<RecoveredPair> SplitEngine::recoverPair(const accounts::JournalRec
         }
         FaultPoint("after-refused-ai");
         pair.reason = fault;
-        journal().MarkInRefused(record.id);
+        if (journal != nullptr && record.id > 0)
+            journal->MarkInRefused(record.id);
     }
 
     QString fault;
@@ -252,6 +441,40 @@ std::optional<RecoveredPair> SplitEngine::recoverPair(const accounts::JournalRec
     return pair;
 }
 
+namespace {
+
+// The split journals that may hold records of the company's pairs: its own, and the one earlier versions kept for
+// this user. What is wrong with them is told, and the postings are searched all the same.
+struct JournalSource
+{
+    QString file;
+    std::unique_ptr<accounts::SplitJournal> journal;
+    std::vector<accounts::JournalRecord> records;
+    std::vector<bool> used;
+};
+
+QString Native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// A journal that cannot be read is put aside, so that the next pair can be recorded in a new one.
+void PutAside(const QString& file)
+{
+    const QString aside = file + u".damaged"_s;
+    for (const QString& suffix : {QString(), u"-wal"_s, u"-shm"_s}) {
+        QFileInfo info(aside + suffix);
+        if (info.isDir())
+            QDir(aside + suffix).removeRecursively();
+        else if (info.exists())
+            QFile::remove(aside + suffix);
+        ::rename(QFile::encodeName(file + suffix).constData(), QFile::encodeName(aside + suffix).constData());
+    }
+    addonlib::SyncFolder(QFileInfo(file).absolutePath());
+}
+
+} // namespace
+
 RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
 {
     const bool dryRun = mode == RecoveryMode::DryRun;
@@ -260,60 +483,231 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
         result.fault = true;
         result.faultText = text;
     };
+    QStringList journalProblems;
 
-    std::vector<accounts::JournalRecord> records;
+    const QString ownFile = accounts::SplitJournal::FilePath(m_company.DataPath);
+    const std::optional<addonlib::PostingsCheckpoint> checkpoint = addonlib::ReadPostingsCheckpoint(m_company.DataPath);
+    std::vector<JournalSource> sources;
+    // Looked at first only to learn whether any record waits; what is wrong with a journal is told, and mended, once
+    // the posting lock is held (a dry run mends nothing).
+    const auto openJournals = [&](bool act) {
+        sources.clear();
+        journalProblems.clear();
+        const bool mend = act && !dryRun;
+        for (const QString& file : {ownFile, accounts::SplitJournal::LegacyFilePath(m_company.DataPath)}) {
+            const bool own = file == ownFile;
+            const QFileInfo info(file);
+            JournalSource source;
+            source.file = file;
+            if (!info.exists()) {
+                // Missing before any pair was looked for is a company never split in this way; missing after that,
+                // someone removed it.
+                if (own && checkpoint) {
+                    journalProblems << u"The split journal \"%1\" is missing, so the postings alone were searched for "
+                                       u"interrupted splits."_s.arg(Native(file));
+                }
+                continue;
+            }
+            // A journal just made keeps its first writes in its log until they are copied into it.
+            const QFileInfo log(file + u"-wal"_s);
+            if (info.isDir()) {
+                journalProblems << u"The split journal \"%1\" is a folder, so the postings alone were searched for "
+                                   u"interrupted splits.%2"_s.arg(
+                                       Native(file),
+                                       mend ? u" It was put aside as \"%1\"."_s.arg(Native(file + u".damaged"_s))
+                                            : QString());
+                if (mend && own)
+                    PutAside(file);
+                continue;
+            }
+            if (info.isFile() && info.size() == 0 && (!log.exists() || log.size() == 0)) {
+                journalProblems << u"The split journal \"%1\" is empty, so the postings alone were searched for "
+                                   u"interrupted splits."_s.arg(Native(file));
+                if (mend && own)
+                    QFile::remove(file);
+                continue;
+            }
+            try {
+                source.journal = accounts::SplitJournal::OpenFile(
+                    file, dryRun ? accounts::SplitJournal::Mode::ReadOnly : accounts::SplitJournal::Mode::ExistingOnly);
+                if (source.journal)
+                    source.records = source.journal->OpenRecords();
+            } catch (const accounts::AccountsError& error) {
+                // Only a journal that is no journal is put aside; one the disk or the folder will not let be read now
+                // is left for when it can be.
+                const bool damaged = error.kind() == accounts::AccountsError::Kind::Damaged;
+                journalProblems << u"The split journal \"%1\" could not be read (%2), so the postings alone were "
+                                   u"searched for interrupted splits.%3"_s.arg(
+                                       Native(file), error.text(),
+                                       mend && damaged
+                                           ? u" It was put aside as \"%1\"."_s.arg(Native(file + u".damaged"_s))
+                                           : QString());
+                source.journal.reset();
+                if (mend && damaged)
+                    PutAside(file);
+                continue;
+            } catch (...) {
+                journalProblems << u"The split journal \"%1\" could not be read (%2), so the postings alone were "
+                                   u"searched for interrupted splits."_s.arg(Native(file), CurrentFaultText());
+                source.journal.reset();
+                continue;
+            }
+            source.used.assign(source.records.size(), false);
+            sources.push_back(std::move(source));
+        }
+    };
+    openJournals(dryRun);
+
+    m_reporter.SetBusy(true);
+    bool told = false;
+    qint32 halfPairs = 0;
     try {
-        // A company no pair was ever recorded for has no journal, and none is made just to look.
-        std::unique_ptr<accounts::SplitJournal> opened =
-            accounts::SplitJournal::Open(m_company.DataPath, dryRun ? accounts::SplitJournal::Mode::ReadOnly
-                                                                    : accounts::SplitJournal::Mode::ExistingOnly);
-        if (opened)
-            records = opened->OpenRecords();
+        // Opened first: a failure to open is told at once, and must not be told while the lock is held. Without a
+        // record to finish, data that cannot be opened is left to what opens it next to tell.
+        bool anyRecord = false;
+        for (const JournalSource& source : sources)
+            anyRecord = anyRecord || !source.records.empty();
+        ConnectionScope connection(*this);
+        // No pair of another program is half posted while this lock is held: each holds it for its whole pair.
+        addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
+        if (!connection.open(dryRun, !anyRecord)) {
+            // The connection has said why, when it mattered.
+            result.fault = anyRecord;
+        } else if (!posting.lock(kPostingLockWait) && !(dryRun && posting.holder() == std::nullopt)) {
+            fail(PostingLockedText(posting));
+        } else {
+            m_reporter.setWaiting(true);
+            // Read again inside the lock: another program may have finished some meanwhile.
+            if (!dryRun)
+                openJournals(true);
+            accounts::WorkSpace& workSpace = openWorkSpace();
+            PostingsScan scan;
+            {
+                const std::unique_ptr<accounts::StockTran> tran = workSpace.CreateStockTran();
+                scan = ScanPostings(*tran, checkpoint);
+            }
+            const auto matchRecord = [&](const PairPosting& out) -> std::pair<JournalSource*, size_t> {
+                for (JournalSource& source : sources) {
+                    for (size_t i = 0; i < source.records.size(); ++i) {
+                        if (!source.used[i] && SameOut(source.records[i], out))
+                            return {&source, i};
+                    }
+                }
+                return {nullptr, 0};
+            };
+            bool stopped = false;
+            std::optional<qint64> firstOpen;
+            for (const ScannedPair& scanned : scan.pairs) {
+                if (scanned.ended())
+                    continue;
+                ++halfPairs;
+                const PairPosting& out = scanned.out.posting;
+                if (!told) {
+                    m_reporter.showStatus(u"Finishing Interrupted Splits"_s);
+                    told = true;
+                }
+                const auto [source, index] = matchRecord(out);
+                accounts::JournalRecord record;
+                QString unknownChild;
+                if (source != nullptr) {
+                    source->used[index] = true;
+                    record = source->records[index];
+                } else {
+                    record = RecordFromPostings(workSpace, out, m_company, unknownChild);
+                }
+                if (stopped || record.parentQty <= 0) {
+                    RecoveredPair unfinished;
+                    unfinished.record = record;
+                    unfinished.found = RecoveredPair::Found::OutOnly;
+                    unfinished.action = RecoveredPair::Action::Unfinished;
+                    unfinished.reason = record.parentQty <= 0
+                                            ? u"its quantity is not a whole number that can be posted again"_s
+                                            : result.faultText;
+                    result.pairs.push_back(unfinished);
+                    if (!firstOpen)
+                        firstOpen = out.tranNumber;
+                    continue;
+                }
+                try {
+                    RecoveredPair pair =
+                        finishPair(record, source ? source->journal.get() : nullptr, mode, unknownChild);
+                    if (pair.action == RecoveredPair::Action::ReversalRefused && !firstOpen)
+                        firstOpen = out.tranNumber;
+                    result.pairs.push_back(pair);
+                } catch (...) {
+                    RecoveredPair unfinished;
+                    unfinished.record = record;
+                    unfinished.found = RecoveredPair::Found::OutOnly;
+                    unfinished.action = RecoveredPair::Action::Unfinished;
+                    unfinished.reason = CurrentFaultText();
+                    result.pairs.push_back(unfinished);
+                    fail(unfinished.reason);
+                    stopped = true;
+                    if (!firstOpen)
+                        firstOpen = out.tranNumber;
+                }
+            }
+
+            // The records of pairs that are not half posted: ended, or nothing of them posted.
+            if (!stopped) {
+                const std::unique_ptr<accounts::StockTran> tran = workSpace.CreateStockTran();
+                for (JournalSource& source : sources) {
+                    for (size_t i = 0; i < source.records.size(); ++i) {
+                        if (source.used[i])
+                            continue;
+                        const accounts::JournalRecord& record = source.records[i];
+                        RecoveredPair pair;
+                        pair.record = record;
+                        const std::optional<qint64> out = FindPosting(*tran, record, record.parentCode, kAdjustmentOut,
+                                                                      record.parentQty, record.outDetails, 0, true);
+                        if (!out) {
+                            pair.found = RecoveredPair::Found::NothingPosted;
+                        } else {
+                            const bool in = FindPosting(*tran, record, record.childCode, kAdjustmentIn, record.childQty,
+                                                        record.inDetails, *out, false)
+                                                .has_value();
+                            pair.found = in ? RecoveredPair::Found::Complete : RecoveredPair::Found::Reversed;
+                        }
+                        pair.closed = true;
+                        if (!dryRun)
+                            source.journal->Close(record.id);
+                        result.pairs.push_back(pair);
+                    }
+                }
+            }
+
+            // Every pair up to the checkpoint has ended: the next search starts after it, and stops short of the
+            // first pair still open.
+            if (!dryRun) {
+                // Company data without any posting yet has its checkpoint before the first.
+                std::optional<addonlib::PostingsCheckpoint> next =
+                    scan.newest ? scan.newest : std::optional(addonlib::PostingsCheckpoint{});
+                if (firstOpen) {
+                    next = checkpoint;
+                    for (const ScannedPosting& scanned : scan.postings) {
+                        if (scanned.posting.tranNumber >= *firstOpen)
+                            break;
+                        next = addonlib::PostingsCheckpoint{scanned.posting.tranNumber, scanned.postedAt};
+                    }
+                }
+                if (next && (!checkpoint || next->tranNumber != checkpoint->tranNumber ||
+                             next->postedAt != checkpoint->postedAt))
+                    addonlib::StorePostingsCheckpoint(m_company.DataPath, *next);
+                // The journal is made now, so one missing later is known to have been removed. Not being able to make
+                // it stops nothing here: the next split says why it cannot record its pair.
+                if (!QFileInfo::exists(ownFile)) {
+                    try {
+                        journal();
+                    } catch (...) {
+                    }
+                }
+            }
+            connection.close();
+        }
     } catch (...) {
         fail(CurrentFaultText());
     }
-    if (records.empty() && !result.fault)
-        return result;
-
-    m_reporter.SetBusy(true);
-    m_reporter.showStatus(u"Finishing Interrupted Splits"_s);
-    if (!result.fault) {
-        try {
-            // Opened first: a failure to open is told at once, and must not be told while the lock is held.
-            ConnectionScope connection(*this);
-            // No pair of another program is half posted while this lock is held: each holds it for its whole pair.
-            addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
-            if (!connection.open(dryRun)) {
-                // The connection has said why.
-                result.fault = true;
-            } else if (!posting.lock(kPostingLockWait)) {
-                fail(PostingLockedText(posting.errorText()));
-            } else {
-                m_reporter.setWaiting(true);
-                // Read again inside the lock: another program may have finished some meanwhile.
-                if (!dryRun)
-                    records = journal().OpenRecords();
-                for (const accounts::JournalRecord& record : records) {
-                    try {
-                        if (std::optional<RecoveredPair> pair = recoverPair(record, mode))
-                            result.pairs.push_back(*pair);
-                    } catch (...) {
-                        RecoveredPair unfinished;
-                        unfinished.record = record;
-                        unfinished.found = RecoveredPair::Found::OutOnly;
-                        unfinished.action = RecoveredPair::Action::Unfinished;
-                        unfinished.reason = CurrentFaultText();
-                        result.pairs.push_back(unfinished);
-                        fail(unfinished.reason);
-                        break;
-                    }
-                }
-                connection.close();
-            }
-        } catch (...) {
-            fail(CurrentFaultText());
-        }
-    }
+    sources.clear();
     releaseJournal();
 
     for (RecoveredPair& pair : result.pairs) {
@@ -321,16 +715,16 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
         if (pair.action == RecoveredPair::Action::ReversalRefused)
             result.refused = true;
     }
-    result.leftOpen = static_cast<qint32>(records.size());
-    if (!dryRun) {
-        result.leftOpen -= static_cast<qint32>(
-            std::count_if(result.pairs.begin(), result.pairs.end(), [](const RecoveredPair& p) { return p.closed; }));
-    }
+    // A dry run leaves open everything it found.
+    result.leftOpen = dryRun ? static_cast<qint32>(result.pairs.size())
+                             : static_cast<qint32>(std::count_if(result.pairs.begin(), result.pairs.end(),
+                                                                 [](const RecoveredPair& p) { return !p.closed; }));
+    result.journalProblem = journalProblems.join(u' ');
 
     QStringList lines;
     for (const RecoveredPair& pair : result.pairs)
         lines << pair.text;
-    const qsizetype found = std::max<qsizetype>(result.pairs.size(), static_cast<qsizetype>(records.size()));
+    const qsizetype found = static_cast<qsizetype>(result.pairs.size());
     const QString splits =
         found == 1 ? u"1 split that had been interrupted before all of its postings were made"_s
                    : u"%1 splits that had been interrupted before all of their postings were made"_s.arg(found);
@@ -339,6 +733,9 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
                        : u"Stock Split found %1:"_s.arg(splits);
     if (!lines.isEmpty())
         text += texts::NewLine() + texts::NewLine() + lines.join(texts::NewLine());
+    if (!result.journalProblem.isEmpty())
+        text = lines.isEmpty() ? QString(result.journalProblem + u" No interrupted splits were found in them."_s)
+                               : QString(result.journalProblem + texts::NewLine() + texts::NewLine() + text);
     if (result.fault && !result.faultText.isEmpty()) {
         text +=
             texts::NewLine() + texts::NewLine() +
@@ -347,11 +744,12 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
     }
     m_reporter.setWaiting(false);
     const bool trouble = result.refused || result.fault;
-    if (!lines.isEmpty() || !result.faultText.isEmpty()) {
+    if (!lines.isEmpty() || !result.faultText.isEmpty() || !result.journalProblem.isEmpty()) {
         m_reporter.tell(trouble ? texts::ErrorTitle() : u"Stock Split"_s, text,
                         trouble ? addonlib::MessageIcon::Critical : addonlib::MessageIcon::Information);
     }
-    m_reporter.showStatus(QString());
+    if (told)
+        m_reporter.showStatus(QString());
     m_reporter.SetBusy(false);
     return result;
 }

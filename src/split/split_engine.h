@@ -6,6 +6,7 @@
 // and leaves the busy state balanced and the connection closed; only the lower-level PostStockAdjustment lets an
 // accounts::AccountsError pass, as the operations rely on it to tell a fault from a refusal.
 
+#include "accounts/object_model.h"
 #include "accounts/split_journal.h"
 #include "addonlib/company_context.h"
 #include "addonlib/reporter.h"
@@ -70,8 +71,17 @@ struct PlanRow
     std::optional<qint32> via;
     // How far up its chain the step is: 0 for the row's own split, 1 for the split that fills its parent, and so on.
     qint32 chainLevel = 0;
+    // The level the split tops the child up to: its re-order level when option 10 is "Y", else 0 (for a step of a
+    // chain, the stock the split it feeds needs). Shown beside the plan; it follows from the child's figures, so two
+    // plans are the same splits whatever it says.
+    qint64 childAim = 0;
 
-    friend bool operator==(const PlanRow&, const PlanRow&) = default;
+    friend bool operator==(const PlanRow& a, const PlanRow& b)
+    {
+        return a.parent == b.parent && a.parentQty == b.parentQty && a.child == b.child && a.childQty == b.childQty &&
+               a.childLevelBefore == b.childLevelBefore && a.childLevelAfter == b.childLevelAfter && a.via == b.via &&
+               a.chainLevel == b.chainLevel;
+    }
 };
 
 // The transaction type codes of a stock adjustment.
@@ -142,8 +152,8 @@ struct SplitResult
 struct AutoSplitResult
 {
     SplitOutcome outcome = SplitOutcome::Done;
-    // Pairs attempted: every row that reached the posting stage, a failing last one included. For a dry run, the
-    // pairs the run would attempt.
+    // Pairs posted whole (a refused or failing last one is not counted). For a dry run, the pairs the run would
+    // post.
     qint32 count = 0;
     // The split-log rows of the run, newest first (empty for a dry run).
     std::vector<LogRow> log;
@@ -191,8 +201,10 @@ struct RecoveryResult
     std::vector<RecoveredPair> pairs;
     qint32 leftOpen = 0;  // records still open afterwards (a dry run: all it found)
     bool refused = false; // a posting was refused
-    bool fault = false;   // the journal or the accounts data could not be used; the text says why
+    bool fault = false;   // the accounts data could not be used, or a pair not finished; the text says why
     QString faultText;
+    // What was wrong with the split journal (missing, empty, damaged): the postings were searched all the same.
+    QString journalProblem;
 };
 
 enum class RecoveryMode { Run, DryRun };
@@ -250,6 +262,13 @@ public:
                                const std::function<void()>& onOutPosted = {},
                                std::optional<double> inCostPrice = std::nullopt);
 
+    // The pair as one posting, on a connection that posts pairs (see PostSplitPair): the result, with the package's
+    // reason for a refusal in m_lastRefusal. Throws for a fault of the accounts objects.
+    accounts::StockPairPost::Result PostPairAtOnce(const QString& parentCode, qint32 parentQty,
+                                                   const QString& outDetails, const QString& childCode, qint32 childQty,
+                                                   const QString& inDetails, bool deriveCost,
+                                                   std::optional<double> inCostPrice);
+
     // The Split button: busy state, connection, quantity checks, stock check, sequence number, posting pair,
     // messages and closing status text (productCount feeds "There are N Splittable Products"). The postings go to
     // the request's codes; its texts and the quantity as typed go into the details and the log row. The window resets
@@ -281,10 +300,12 @@ public:
     AutoSplitResult AutoSplitRun(const catalogue::ProductCatalogue& products, const LogRowSink& onLogRow = {});
     AutoSplitResult AutoSplitDryRun(const catalogue::ProductCatalogue& products);
 
-    // Finishes the split pairs that the company's split journal still holds open (a program stopped between their
-    // postings): each is looked up in the accounts data through its postings and completed as the pair would have
-    // been, under the posting lock. A dry run posts and closes nothing and says what a run would do. When anything
-    // was found, the user is told in one message what and what was done. Never throws.
+    // Finishes the split pairs that a program stopped between their postings: each Adjustment Out since the
+    // company's checkpoint that stands without its Adjustment In or reversal is completed as the pair would have been,
+    // from its journal record when there is one and from its postings and the cost rule otherwise, in the order of
+    // the transaction numbers, under the posting lock; records of pairs that ended are closed. A dry run posts and
+    // closes nothing and says what a run would do. When anything was found, the user is told in one message what and
+    // what was done. Never throws.
     RecoveryResult RecoverInterruptedPairs(RecoveryMode mode);
 
     // The caller reads the product list again whenever a split finds a product changed since the list was read (the
@@ -342,7 +363,9 @@ private:
     // sameFactor judges, the factor) the product list showed. Throws accounts::AccountsError on a fault.
     std::optional<QString> checkParentNow(const QString& parentCode, const QString& childCode,
                                           const std::function<bool(const catalogue::SplitInfo& now)>& sameFactor);
-    std::optional<RecoveredPair> recoverPair(const accounts::JournalRecord& record, RecoveryMode mode);
+    // Finishes the half pair the record describes (its record closed in the journal given, when it has one).
+    RecoveredPair finishPair(const accounts::JournalRecord& record, accounts::SplitJournal* journal, RecoveryMode mode,
+                             const QString& unknownChild);
 
     addonlib::CompanyContext& m_company;
     addonlib::Reporter& m_reporter;

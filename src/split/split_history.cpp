@@ -75,12 +75,15 @@ qint64 TwinKey(const QString& reference, const QDate& date)
     return date.toJulianDay() * 1000 + Digits(QStringView(reference).sliced(5));
 }
 
-// The reference and date that the details of an undo name: "Undo of SPLIT042 18/12/2026".
-bool ParseUndoDetails(const QString& details, QString& reference, QDate& date)
+} // namespace
+
+bool ParseUndoDetails(const QString& details, QString& reference, QDate& date, qint64* pairNumber)
 {
+    if (pairNumber)
+        *pairNumber = 0;
     if (!details.startsWith(UndoPrefix()))
         return false;
-    static const QRegularExpression pattern(u"^Undo of (SPLIT\\d{3}) (\\d{2}/\\d{2}/\\d{4})"_s,
+    static const QRegularExpression pattern(u"^Undo of (SPLIT\\d{3}) (\\d{2}/\\d{2}/\\d{4})(?: pair (\\d{1,18}))?"_s,
                                             QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(details);
     if (!match.hasMatch())
@@ -89,6 +92,8 @@ bool ParseUndoDetails(const QString& details, QString& reference, QDate& date)
     if (!date.isValid())
         return false;
     reference = match.captured(1).toUpper();
+    if (pairNumber && match.hasCaptured(3))
+        *pairNumber = match.captured(3).toLongLong();
     return true;
 }
 
@@ -98,7 +103,6 @@ bool IsPairOut(const PairPosting& posting)
                                               posting.details.startsWith(UndoPrefix() + u"SPLIT"_s));
 }
 
-// An Adjustment In of the kinds a pair holds; any other posting under a split reference is not the add-on's.
 bool IsPairIn(const PairPosting& posting)
 {
     return posting.type == kAdjustmentIn &&
@@ -106,7 +110,7 @@ bool IsPairIn(const PairPosting& posting)
             posting.details.startsWith(UndoPrefix()));
 }
 
-} // namespace
+namespace {} // namespace
 
 QString PairStateName(PairState state)
 {
@@ -173,9 +177,11 @@ QString IsoDateText(const QDate& date)
     return DateText(date, false);
 }
 
-QString UndoDetails(const QString& reference, const QDate& date)
+QString UndoDetails(const QString& reference, const QDate& date, qint64 pairNumber)
 {
-    return UndoPrefix() + reference.toUpper() + u' ' + AccountsDateText(date);
+    // The pair's number names it beyond doubt, also when its reference and date come again the same day.
+    return UndoPrefix() + reference.toUpper() + u' ' + AccountsDateText(date) + u" pair "_s +
+           QString::number(pairNumber);
 }
 
 QString PairName(const HistoryPair& pair)
@@ -254,7 +260,7 @@ HistoryPair SplitHistory::makePair(PairPosting out, std::vector<PairPosting> ins
     pair.parent = out.stockCode;
     pair.parentQty = out.quantity;
     pair.parentCost = out.costPrice;
-    const bool undo = ParseUndoDetails(out.details, pair.undoesReference, pair.undoesDate);
+    const bool undo = ParseUndoDetails(out.details, pair.undoesReference, pair.undoesDate, &pair.undoesPair);
     const QString outDetails = out.details;
     pair.postings.push_back(std::move(out));
 
@@ -280,9 +286,16 @@ HistoryPair SplitHistory::makePair(PairPosting out, std::vector<PairPosting> ins
 
     pair.state = reversed ? PairState::Reversed : pair.hasChild() ? PairState::Done : PairState::Interrupted;
     if (pair.state == PairState::Done) {
-        // Every undo read so far is later than this pair; the nearest of them that names it takes it back.
+        // Every undo read so far is later than this pair; one that names it by its number takes it back, else the
+        // nearest of those that name its reference and date (undos of earlier versions named no number).
+        const auto byNumber = m_pendingUndosByPair.constFind(pair.pair);
         const auto undos = m_pendingUndos.find(TwinKey(pair.reference, pair.date));
-        if (undos != m_pendingUndos.end() && !undos->empty()) {
+        if (byNumber != m_pendingUndosByPair.cend()) {
+            pair.undoneBy = byNumber->first;
+            pair.undoneByReference = byNumber->second;
+            m_pendingUndosByPair.remove(pair.pair);
+            pair.state = PairState::Undone;
+        } else if (undos != m_pendingUndos.end() && !undos->empty()) {
             pair.undoneBy = undos->back().first;
             pair.undoneByReference = undos->back().second;
             undos->pop_back();
@@ -290,8 +303,12 @@ HistoryPair SplitHistory::makePair(PairPosting out, std::vector<PairPosting> ins
         }
     }
     // An undo that was posted whole takes a pair back, whether or not it was itself undone later.
-    if (pair.isUndo() && pair.hasChild() && !reversed)
-        m_pendingUndos[TwinKey(pair.undoesReference, pair.undoesDate)].emplace_back(pair.pair, pair.reference);
+    if (pair.isUndo() && pair.hasChild() && !reversed) {
+        if (pair.undoesPair > 0)
+            m_pendingUndosByPair.insert(pair.undoesPair, {pair.pair, pair.reference});
+        else
+            m_pendingUndos[TwinKey(pair.undoesReference, pair.undoesDate)].emplace_back(pair.pair, pair.reference);
+    }
     return pair;
 }
 
@@ -377,7 +394,7 @@ QString UndoConfirmationText(const HistoryPair& pair)
            u"This posts an Adjustment Out of %1 %2 and an Adjustment In of %3 %4 under the next split reference, "
            u"with the details \"%5\"."_s.arg(addonlib::NumberText(pair.childQty.value_or(0)), pair.child,
                                              addonlib::NumberText(pair.parentQty), pair.parent,
-                                             UndoDetails(pair.reference, pair.date));
+                                             UndoDetails(pair.reference, pair.date, pair.pair));
 }
 
 } // namespace split

@@ -70,6 +70,7 @@ struct HistoryPair
     // An undo pair names the pair it takes back by its reference and date, as its details say.
     QString undoesReference;
     QDate undoesDate;
+    qint64 undoesPair = 0; // and by its number (0 in undos of earlier versions, which named none)
     // The pair's own postings in posting order: the Adjustment Out, then its Adjustment Ins.
     std::vector<PairPosting> postings;
 
@@ -81,8 +82,14 @@ struct HistoryPair
 QString AccountsDateText(const QDate& date);
 // The date as the listings write it: "2026-12-18".
 QString IsoDateText(const QDate& date);
-// The details of both postings of an undo: "Undo of SPLIT042 18/12/2026".
-QString UndoDetails(const QString& reference, const QDate& date);
+// The details of both postings of an undo: "Undo of SPLIT042 18/12/2026 pair 1234".
+QString UndoDetails(const QString& reference, const QDate& date, qint64 pairNumber);
+// The reference, date and (when it names one) pair number that the details of an undo name; false for other details.
+bool ParseUndoDetails(const QString& details, QString& reference, QDate& date, qint64* pairNumber = nullptr);
+// The Adjustment Out that begins a pair, and an Adjustment In of the kinds a pair holds; any other posting under a
+// split reference is not the add-on's.
+bool IsPairOut(const PairPosting& posting);
+bool IsPairIn(const PairPosting& posting);
 // "SPLIT042 of 18/12/2026 (pair 17)": a pair as messages name it.
 QString PairName(const HistoryPair& pair);
 
@@ -124,6 +131,8 @@ private:
     // The undo pairs read that have not yet met the pair they take back, newest last, by that pair's reference and
     // date: the next done pair of that reference and date takes the last of them.
     QHash<qint64, std::vector<std::pair<qint64, QString>>> m_pendingUndos;
+    // The undo pairs that name the pair they take back by its number, by that number.
+    QHash<qint64, std::pair<qint64, QString>> m_pendingUndosByPair;
 };
 
 // Opens the company's accounts data for reading, as long as it takes to create the postings' record object, and

@@ -1,6 +1,7 @@
 #include "split/split_numbers.h"
 
 #include "addonlib/company_context.h"
+#include "addonlib/company_folder.h"
 #include "addonlib/company_lock.h"
 #include "addonlib/number_text.h"
 #include "addonlib/settings.h"
@@ -41,29 +42,58 @@ public:
     {
         if (m_lock.lock(kNumberLockWait))
             return true;
+        if (!m_lock.heldElsewhere()) {
+            problem = NotStored(m_lock.errorText());
+            return false;
+        }
         problem = u"The next split number could not be taken: %1 kept the split numbers of this company for more "
                   u"than %2 seconds. Nothing was posted; try again in a moment."_s.arg(m_lock.errorText())
                       .arg(kNumberLockWait.count() / 1000);
         return false;
     }
 
+    // The last number handed out, as the number after it is decided for the whole company: the company's own number,
+    // which every user and computer moves on, unless this user set option 6 by hand since the last number taken and
+    // set it further on within the round (a number set back would hand out again what another user took). A company
+    // that keeps no number yet starts from option 6, as the numbers were kept before.
     std::optional<QString> readStored(QString& problem)
     {
         QString error;
         const QString stored = addonlib::ReadStoredOptionValue(
             m_company, addonlib::Option::SplitNumber, m_company.OptionValues[addonlib::Option::SplitNumber], &error);
+        if (error.isEmpty())
+            m_taken = addonlib::ReadSplitNumberTaken(m_company, &error);
+        if (!error.isEmpty()) {
+            problem = NotStored(error);
+            return std::nullopt;
+        }
+        m_companyNumber = addonlib::ReadCompanySplitNumber(m_company.DataPath, &error);
         if (!error.isEmpty()) {
             problem = NotStored(error);
             return std::nullopt;
         }
         m_company.OptionValues[addonlib::Option::SplitNumber] = stored;
-        return stored;
+        if (!m_companyNumber)
+            return stored;
+        const QString company = QString::number(*m_companyNumber);
+        const bool setByHand = m_taken.isEmpty() ? stored != company : stored != m_taken;
+        if (setByHand) {
+            const std::optional<qint32> own = addonlib::TextToInt32(stored);
+            if (own && *own > *m_companyNumber && *own <= 999)
+                return stored;
+        }
+        return company;
     }
 
+    // The company's number is stored first: once it is on the disk nobody is handed the number again, whatever
+    // happens to this user's settings.
     bool store(const QString& value, QString& problem)
     {
         QString error;
-        if (!addonlib::StoreOptionValue(m_company, addonlib::Option::SplitNumber, value, &error)) {
+        // A text that is no number (never written by the program) counts as 0, as it does when it is read.
+        const qint32 number = std::clamp<qint32>(addonlib::TextToInt32(value).value_or(0), 0, 999);
+        if (!addonlib::StoreCompanySplitNumber(m_company.DataPath, number, &error) ||
+            !addonlib::StoreSplitNumberTaken(m_company, value, &error)) {
             problem = NotStored(error);
             return false;
         }
@@ -71,9 +101,14 @@ public:
         return true;
     }
 
+    // The company's number as it was read, for giving back a block nobody else has taken from since.
+    const std::optional<qint32>& companyNumber() const { return m_companyNumber; }
+
 private:
     addonlib::CompanyContext& m_company;
     addonlib::CompanyLock m_lock;
+    QString m_taken;
+    std::optional<qint32> m_companyNumber;
 };
 
 qint32 AfterStored(const QString& stored)
@@ -158,7 +193,7 @@ void SplitNumbers::GiveBack()
     const std::optional<QString> stored = lock.readStored(problem);
     // Another program took numbers after the block: they follow its end, so the rest of the block stays unused
     // rather than be handed out a second time.
-    if (!stored || *stored != QString::number(m_blockEnd))
+    if (!stored || *stored != QString::number(m_blockEnd) || lock.companyNumber() != m_blockEnd)
         return;
     // Not being able to give numbers back only leaves a gap in the numbering.
     lock.store(m_lastHanded != 0 ? QString::number(m_lastHanded) : m_beforeBlock, problem);

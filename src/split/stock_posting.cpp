@@ -88,6 +88,53 @@ bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qin
     return accepted;
 }
 
+accounts::StockPairPost::Result SplitEngine::PostPairAtOnce(const QString& parentCode, qint32 parentQty,
+                                                            const QString& outDetails, const QString& childCode,
+                                                            qint32 childQty, const QString& inDetails, bool deriveCost,
+                                                            std::optional<double> inCostPrice)
+{
+    m_lastRefusal.clear();
+    accounts::WorkSpace& workSpace = openWorkSpace();
+    // The parent's price as the posting lock's check read it, else read now: the child's derived cost is its share.
+    std::optional<double> parentPrice;
+    if (m_checkedParent.compare(parentCode, Qt::CaseInsensitive) == 0)
+        parentPrice = m_checkedParentPrice;
+    if (!parentPrice) {
+        const std::unique_ptr<accounts::StockRecord> record = workSpace.CreateStockRecord();
+        accounts::Field& price = record->Fields(u"LAST_PURCHASE_PRICE"_s);
+        record->SetValue(u"STOCK_CODE"_s, parentCode);
+        if (!record->Find(false)) {
+            m_lastRefusal = u"The stock code %1 is not in the accounts data."_s.arg(parentCode);
+            return accounts::StockPairPost::Result::Refused;
+        }
+        parentPrice = price.Value().toDouble();
+    }
+    m_splitValue = *parentPrice * parentQty;
+
+    const std::unique_ptr<accounts::StockPairPost> pair = workSpace.CreateStockPairPost();
+    const QString reference = u"SPLIT"_s + addonlib::FormatFixedWidth(m_splitNumber, 3);
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto fill = [&](accounts::FieldSet& item, const QString& code, qint32 quantity, const QString& details) {
+        item.SetValue(u"STOCK_CODE"_s, code);
+        item.SetValue(u"DATE"_s, now);
+        item.SetValue(u"QUANTITY"_s, static_cast<double>(quantity));
+        item.SetValue(u"REFERENCE"_s, reference);
+        item.SetValue(u"DETAILS"_s, addonlib::LeftCharacters(details, accounts::kDetailsLength));
+    };
+    fill(pair->AdjustmentOut(), parentCode, parentQty, outDetails);
+    accounts::FieldSet& in = pair->AdjustmentIn();
+    fill(in, childCode, childQty, inDetails);
+    if (inCostPrice)
+        in.SetValue(u"COST_PRICE"_s, *inCostPrice);
+    else if (deriveCost && childQty != 0)
+        in.SetValue(u"COST_PRICE"_s,
+                    addonlib::Val(m_connection->SdoPriceText(m_splitValue / static_cast<double>(childQty))));
+    pair->SetReversalDetails(texts::ReverseDetails());
+    const accounts::StockPairPost::Result result = pair->Update();
+    m_lastRefusal = pair->LastError();
+    return result;
+}
+
 SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parentQty, const QString& outDetails,
                                         const QString& childCode, qint32 childQty, const QString& inDetails,
                                         const std::function<void()>& onOutPosted, std::optional<double> inCostPrice)
@@ -139,6 +186,39 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
         }
     };
     FaultPoint("after-journal");
+
+    if (m_connection != nullptr && m_connection->SdoPostsPairs()) {
+        // The package posts the pair whole, its reversal included, or not at all: no half pair can be left in it.
+        std::optional<accounts::StockPairPost::Result> result;
+        QString pairFault;
+        try {
+            result = PostPairAtOnce(parentCode, parentQty, outDetails, childCode, childQty, inDetails, deriveCost,
+                                    inCostPrice);
+        } catch (...) {
+            pairFault = CurrentFaultText();
+            noteFault();
+        }
+        if (!result) {
+            // Whether the package took the pair only the accounts data can tell: the record stays for the recovery.
+            reportFailure(texts::WithReason(texts::AdjustmentOutFailed(), pairFault));
+            return SplitOutcome::AdjustmentOutFailed;
+        }
+        if (*result == accounts::StockPairPost::Result::Refused) {
+            closeRecord();
+            reportFailure(texts::WithReason(texts::AdjustmentOutFailed(), m_lastRefusal));
+            return SplitOutcome::AdjustmentOutFailed;
+        }
+        if (onOutPosted)
+            onOutPosted();
+        if (*result == accounts::StockPairPost::Result::Reversed) {
+            closeRecord();
+            reportFailure(texts::WithReason(texts::AdjustmentInFailed(), m_lastRefusal));
+            return SplitOutcome::AdjustmentInFailed;
+        }
+        FaultPoint("after-ai");
+        closeRecord();
+        return SplitOutcome::Done;
+    }
 
     QString outFault;
     bool outThrew = false;

@@ -67,11 +67,7 @@ std::optional<QString> WhyNotUndoable(const FoundPair& found, qint64 pairNumber)
     case PairState::Done:
         break;
     }
-    if (found.laterTwin) {
-        return u"The later pair %1 has the same reference and date as %2, so the details of an undo could not tell "
-               u"the two apart; only pair %1 can be undone now. Nothing was posted."_s.arg(*found.laterTwin)
-                   .arg(name);
-    }
+    // A later pair of the same reference and date is no obstacle: the undo's details name the pair by its number.
     return std::nullopt;
 }
 
@@ -153,8 +149,7 @@ SplitResult SplitEngine::UndoSplit(qint64 pairNumber)
             const HeldMessages held(*this);
             addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
             if (!posting.lock(kPostingLockWait)) {
-                refuse(SplitOutcome::Locked,
-                       texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting.errorText())));
+                refuse(SplitOutcome::Locked, texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting)));
             } else {
                 FoundPair found;
                 {
@@ -170,7 +165,7 @@ SplitResult SplitEngine::UndoSplit(qint64 pairNumber)
                            texts::WithReason(texts::StockSplitFailed(), m_numberProblem));
                 } else {
                     const HistoryPair& pair = *found.pair;
-                    const QString details = UndoDetails(pair.reference, pair.date);
+                    const QString details = UndoDetails(pair.reference, pair.date, pair.pair);
                     frame.end(PostSplitPair(
                         pair.child, plan.outQty, details, pair.parent, plan.inQty, details,
                         [this] { m_reporter.setProgressValue(3); }, plan.parentCost));

@@ -5,10 +5,16 @@
 #include "tryton/tryton_rpc.h"
 #include "tryton/tryton_work_space.h"
 
+#include "addonlib/process_state.h"
+
+#include <QCryptographicHash>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRandomGenerator>
 
 #include <memory>
+#include <mutex>
 
 using accounts::AccountsError;
 using Kind = accounts::AccountsError::Kind;
@@ -35,6 +41,8 @@ public:
     // Tryton takes a move below zero; the add-on's own stock check stays the guard.
     bool allowsNegativeStock() const override { return true; }
     bool signInChecked() const override { return true; }
+    // Our module posts a pair in one transaction.
+    bool postsPairs() const override { return true; }
     void beginReading() override { ++m_session->reading; }
     void endReading() noexcept override
     {
@@ -55,6 +63,88 @@ private:
     std::shared_ptr<TrytonSession> m_session;
 };
 
+// A sign-in costs the server a password hash (some 170 ms), and the add-on opens a connection per operation: the
+// process keeps each user's session and takes it up again for the same user and password. The password itself is
+// not kept, only a salted hash of it to tell that it is the same; the server ends a session left idle by itself.
+struct KeptSession
+{
+    QByteArray salt;
+    QByteArray passwordHash;
+    QByteArray authorization;
+    QJsonObject context;
+    qint64 warehouse = 0;
+    qint64 storage = 0;
+    qint64 lostFound = 0;
+};
+
+struct KeptSessions
+{
+    std::mutex mutex;
+    QHash<QString, KeptSession> byKey;
+};
+
+KeptSessions& Kept()
+{
+    static addonlib::ProcessWide<std::shared_ptr<KeptSessions>> kept([] { return std::make_shared<KeptSessions>(); });
+    return **kept;
+}
+
+QByteArray PasswordHash(const QByteArray& salt, const QString& password)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(salt);
+    hash.addData(password.toUtf8());
+    return hash.result();
+}
+
+QString SessionKey(const QString& path, const QString& user)
+{
+    return path.trimmed() + u'\n' + user.trimmed();
+}
+
+bool TakeUpKept(TrytonSession& session, const addonlib::CompanyContext& company)
+{
+    KeptSession kept;
+    {
+        KeptSessions& sessions = Kept();
+        const std::lock_guard lock(sessions.mutex);
+        const auto it = sessions.byKey.constFind(SessionKey(company.DataPath, company.UserName));
+        if (it == sessions.byKey.constEnd() || PasswordHash(it->salt, company.UserPassword) != it->passwordHash)
+            return false;
+        kept = *it;
+    }
+    session.rpc->adoptSession(company.UserName, kept.authorization, kept.context);
+    if (!session.rpc->refreshContext())
+        return false;
+    session.warehouse = kept.warehouse;
+    session.storage = kept.storage;
+    session.lostFound = kept.lostFound;
+    return true;
+}
+
+void Keep(const TrytonSession& session, const addonlib::CompanyContext& company)
+{
+    KeptSession kept;
+    kept.salt.resize(16);
+    QRandomGenerator::system()->generate(kept.salt.begin(), kept.salt.end());
+    kept.passwordHash = PasswordHash(kept.salt, company.UserPassword);
+    kept.authorization = session.rpc->authorization();
+    kept.context = session.rpc->context();
+    kept.warehouse = session.warehouse;
+    kept.storage = session.storage;
+    kept.lostFound = session.lostFound;
+    KeptSessions& sessions = Kept();
+    const std::lock_guard lock(sessions.mutex);
+    sessions.byKey.insert(SessionKey(company.DataPath, company.UserName), kept);
+}
+
+void Forget(const addonlib::CompanyContext& company)
+{
+    KeptSessions& sessions = Kept();
+    const std::lock_guard lock(sessions.mutex);
+    sessions.byKey.remove(SessionKey(company.DataPath, company.UserName));
+}
+
 QString Open(std::shared_ptr<TrytonSession>& session, addonlib::CompanyContext& company, bool readOnly)
 {
     const std::optional<Address> address = Address::Parse(company.DataPath);
@@ -71,6 +161,9 @@ QString Open(std::shared_ptr<TrytonSession>& session, addonlib::CompanyContext& 
     session = std::make_shared<TrytonSession>();
     session->rpc = std::make_unique<RpcClient>(*address);
     session->readOnly = readOnly;
+    if (TakeUpKept(*session, company))
+        return {};
+    Forget(company);
     const QString refused = session->rpc->login(company.UserName, company.UserPassword);
     if (!refused.isEmpty())
         return refused;
@@ -101,6 +194,7 @@ QString Open(std::shared_ptr<TrytonSession>& session, addonlib::CompanyContext& 
     }
     session->storage = locations.value(u"storage").toInteger();
     session->lostFound = locations.value(u"lost_found").toInteger();
+    Keep(*session, company);
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "accounts/accounts_error.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -10,6 +11,7 @@
 #include <QUrlQuery>
 
 #include <cmath>
+#include <cstdio>
 
 using Kind = accounts::AccountsError::Kind;
 
@@ -195,12 +197,34 @@ QString RpcClient::login(const QString& user, const QString& password)
     const QByteArray token =
         (m_login + u':' + QString::number(result.at(0).toInteger()) + u':' + result.at(1).toString()).toUtf8();
     m_authorization = QByteArrayLiteral("Session ") + token.toBase64();
-    const QJsonValue preferences =
-        call(QStringLiteral("model.res.user.get_preferences"), QJsonArray{true, QJsonObject{}});
-    m_context = preferences.toObject();
-    // The client's own texts; the stock records' quantities come from the warehouse set per call.
-    m_context.remove(QStringLiteral("groups"));
+    if (!refreshContext()) {
+        m_authorization.clear();
+        return QStringLiteral("The Tryton server at %1 took the sign-in of %2 and then refused it. Sign in again.")
+            .arg(m_address.shown, m_login);
+    }
     return {};
+}
+
+void RpcClient::adoptSession(const QString& user, const QByteArray& authorization, const QJsonObject& context)
+{
+    m_login = user.trimmed();
+    m_authorization = authorization;
+    m_context = context;
+}
+
+bool RpcClient::refreshContext()
+{
+    const QJsonObject request{{QStringLiteral("id"), m_nextId++},
+                              {QStringLiteral("method"), QStringLiteral("model.res.user.get_preferences")},
+                              {QStringLiteral("params"), QJsonArray{true, QJsonObject{}}}};
+    int status = 0;
+    const QJsonObject answer = post(QJsonDocument(request).toJson(QJsonDocument::Compact), status);
+    if (status == 401 || status == 403 || !answer.value(u"result").isObject())
+        return false;
+    m_context = answer.value(u"result").toObject();
+    // The groups are the user's own business; the stock records' quantities come from the warehouse set per call.
+    m_context.remove(QStringLiteral("groups"));
+    return true;
 }
 
 void RpcClient::logout() noexcept
@@ -221,7 +245,15 @@ QJsonValue RpcClient::call(const QString& method, const QJsonArray& params, std:
     const QJsonObject request{
         {QStringLiteral("id"), m_nextId++}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
     int status = 0;
+    // STOCKSPLIT_TRYTON_TRACE=1 writes each call's method and time to standard error (never its arguments, which
+    // may hold a password), for finding where the time goes.
+    static const bool trace = qEnvironmentVariableIsSet("STOCKSPLIT_TRYTON_TRACE");
+    QElapsedTimer timer;
+    timer.start();
     const QJsonObject answer = post(QJsonDocument(request).toJson(QJsonDocument::Compact), status);
+    if (trace)
+        std::fprintf(stderr, "tryton: %s %.1f ms\n", qPrintable(method),
+                     static_cast<double>(timer.nsecsElapsed()) / 1e6);
     if (status == 401 || status == 403) {
         throw accounts::AccountsError(Kind::Other,
                                       QStringLiteral("The Tryton server at %1 no longer accepts the sign-in of %2 "

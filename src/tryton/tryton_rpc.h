@@ -68,6 +68,12 @@ public:
     // Signs in; empty on success, else what to tell the user (never with the password in it).
     QString login(const QString& user, const QString& password);
     void logout() noexcept;
+    // The session of an earlier sign-in, taken up again; refreshContext() then shows whether the server still
+    // holds it.
+    void adoptSession(const QString& user, const QByteArray& authorization, const QJsonObject& context);
+    const QByteArray& authorization() const { return m_authorization; }
+    // Reads the user's preferences afresh (the company chosen among them); false when the session has ended.
+    bool refreshContext();
 
     // Calls the method; the result, or the server's fault in fault (then the result is null). A failure to reach
     // the server or an answer that is not JSON-RPC throws accounts::AccountsError.

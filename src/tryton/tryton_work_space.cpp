@@ -114,12 +114,6 @@ QJsonObject StockContext(const TrytonSession& session)
 
 } // namespace
 
-TrytonSession::~TrytonSession()
-{
-    if (rpc)
-        rpc->logout();
-}
-
 void TrytonSession::remember(const ProductRow& row)
 {
     const QString key = row.values[kCode].toString().toLower();
@@ -265,14 +259,17 @@ public:
     bool MoveFirst() override
     {
         clearWritten();
+        m_walkedFromStart = true;
         return readPageAfter(0);
     }
 
     bool MoveNext() override
     {
         clearWritten();
-        if (!m_current)
+        if (!m_current) {
+            m_walkedFromStart = true;
             return readPageAfter(0);
+        }
         if (m_position + 1 < m_page.size()) {
             ++m_position;
             m_current = &m_page[m_position];
@@ -299,6 +296,8 @@ public:
                 hold({*it});
                 return true;
             }
+            if (it == m_session->known.constEnd() && m_session->knowsAll && m_session->readOnly)
+                return false;
         }
         QJsonArray domain;
         for (int i = 0; i < static_cast<int>(values.size()); ++i) {
@@ -382,6 +381,8 @@ private:
         std::vector<ProductRow> page = m_session->readProducts(
             QJsonArray{Clause(QStringLiteral("id"), QStringLiteral(">"), id)}, kPageSize, m_asked | kBaseFields);
         const bool full = static_cast<int>(page.size()) == kPageSize;
+        if (!full && m_walkedFromStart && m_session->readOnly)
+            m_session->knowsAll = true;
         if (page.empty()) {
             // Past the last record: the current one stays as it was read.
             return false;
@@ -396,6 +397,7 @@ private:
     // The record found becomes the current one; a walk goes on after it.
     void hold(std::vector<ProductRow> rows)
     {
+        m_walkedFromStart = false;
         m_page = std::move(rows);
         m_pageFull = true;
         m_position = 0;
@@ -418,6 +420,8 @@ private:
     bool m_pageFull = false;
     size_t m_position = 0;
     const ProductRow* m_current = nullptr;
+    // The pages read since the walk began at the first record, none skipped.
+    bool m_walkedFromStart = false;
 };
 
 // A posting's header or item: the fields it knows, written and read back as given.
@@ -490,6 +494,63 @@ QDate DateOfItem(const QVariant& value)
     return QDate::fromString(text, Qt::ISODate);
 }
 
+// One item of a posting as our module's method takes it, checked as the store checks it; empty with the reason when
+// it cannot be posted.
+std::optional<QJsonObject> PostedItem(const PostFields& item, const QString& code, std::optional<int> impliedType,
+                                      QString& reason)
+{
+    const auto refused = [&reason](const QString& text) {
+        reason = text;
+        return std::optional<QJsonObject>();
+    };
+    bool typeOk = impliedType.has_value();
+    const int type = impliedType ? *impliedType : item.value(QStringLiteral("TYPE")).toInt(&typeOk);
+    if (!typeOk || (type != 1 && type != 2)) {
+        return refused(QStringLiteral("The transaction type %1 for stock code %2 is neither 1 (Adjustment In) "
+                                      "nor 2 (Adjustment Out).")
+                           .arg(accounts::ShownValue(item.value(QStringLiteral("TYPE"))), accounts::Quoted(code)));
+    }
+    const std::optional<double> quantity = accounts::FiniteNumber(item.value(QStringLiteral("QUANTITY")));
+    if (!quantity || *quantity <= 0) {
+        return refused(QStringLiteral("The quantity %1 for stock code %2 is not a number above 0.")
+                           .arg(accounts::ShownValue(item.value(QStringLiteral("QUANTITY"))), accounts::Quoted(code)));
+    }
+    const QString reference = item.value(QStringLiteral("REFERENCE")).toString();
+    const QString details = item.value(QStringLiteral("DETAILS")).toString();
+    if (reference.size() > accounts::kReferenceLength) {
+        return refused(QStringLiteral("The reference %1 is longer than %2 characters.")
+                           .arg(accounts::Quoted(reference))
+                           .arg(accounts::kReferenceLength));
+    }
+    if (details.size() > accounts::kDetailsLength) {
+        return refused(QStringLiteral("The details %1 are longer than %2 characters.")
+                           .arg(accounts::Quoted(details))
+                           .arg(accounts::kDetailsLength));
+    }
+    const QDate date = DateOfItem(item.value(QStringLiteral("DATE")));
+    if (!date.isValid()) {
+        return refused(QStringLiteral("The date %1 for stock code %2 is not a date.")
+                           .arg(accounts::ShownValue(item.value(QStringLiteral("DATE"))), accounts::Quoted(code)));
+    }
+    QJsonObject posted{{QStringLiteral("code"), code},
+                       {QStringLiteral("type"), type},
+                       // A stock move's quantity is a float field in Tryton, sent as its clients send it.
+                       {QStringLiteral("quantity"), *quantity},
+                       {QStringLiteral("reference"), reference},
+                       {QStringLiteral("details"), details},
+                       {QStringLiteral("date"), DateValue(date)}};
+    const QVariant cost = item.value(QStringLiteral("COST_PRICE"));
+    if (cost.isValid() && !(cost.typeId() == QMetaType::QString && cost.toString().trimmed().isEmpty())) {
+        const std::optional<double> price = accounts::FiniteNumber(cost);
+        if (!price || *price < 0) {
+            return refused(QStringLiteral("The cost price %1 for stock code %2 is not a number of 0 or more.")
+                               .arg(accounts::ShownValue(cost), accounts::Quoted(code)));
+        }
+        posted.insert(QStringLiteral("cost_price"), DecimalValue(accounts::RoundedDecimalText(*price, kPriceDecimals)));
+    }
+    return posted;
+}
+
 class TrytonStockPost final : public accounts::StockPost
 {
 public:
@@ -524,56 +585,11 @@ public:
                 return refuse(QStringLiteral("The item's stock code %1 is not the header's stock code %2.")
                                   .arg(accounts::Quoted(code), accounts::Quoted(headerCode)));
             }
-            bool typeOk = false;
-            const int type = item.value(QStringLiteral("TYPE")).toInt(&typeOk);
-            if (!typeOk || (type != 1 && type != 2)) {
-                return refuse(
-                    QStringLiteral("The transaction type %1 for stock code %2 is neither 1 (Adjustment In) "
-                                   "nor 2 (Adjustment Out).")
-                        .arg(accounts::ShownValue(item.value(QStringLiteral("TYPE"))), accounts::Quoted(code)));
-            }
-            const std::optional<double> quantity = accounts::FiniteNumber(item.value(QStringLiteral("QUANTITY")));
-            if (!quantity || *quantity <= 0) {
-                return refuse(
-                    QStringLiteral("The quantity %1 for stock code %2 is not a number above 0.")
-                        .arg(accounts::ShownValue(item.value(QStringLiteral("QUANTITY"))), accounts::Quoted(code)));
-            }
-            const QString reference = item.value(QStringLiteral("REFERENCE")).toString();
-            const QString details = item.value(QStringLiteral("DETAILS")).toString();
-            if (reference.size() > accounts::kReferenceLength) {
-                return refuse(QStringLiteral("The reference %1 is longer than %2 characters.")
-                                  .arg(accounts::Quoted(reference))
-                                  .arg(accounts::kReferenceLength));
-            }
-            if (details.size() > accounts::kDetailsLength) {
-                return refuse(QStringLiteral("The details %1 are longer than %2 characters.")
-                                  .arg(accounts::Quoted(details))
-                                  .arg(accounts::kDetailsLength));
-            }
-            const QDate date = DateOfItem(item.value(QStringLiteral("DATE")));
-            if (!date.isValid()) {
-                return refuse(
-                    QStringLiteral("The date %1 for stock code %2 is not a date.")
-                        .arg(accounts::ShownValue(item.value(QStringLiteral("DATE"))), accounts::Quoted(code)));
-            }
-            QJsonObject posted{{QStringLiteral("code"), code},
-                               {QStringLiteral("type"), type},
-                               // A stock move's quantity is a float field in Tryton, sent as its clients send it.
-                               {QStringLiteral("quantity"), *quantity},
-                               {QStringLiteral("reference"), reference},
-                               {QStringLiteral("details"), details},
-                               {QStringLiteral("date"), DateValue(date)}};
-            const QVariant cost = item.value(QStringLiteral("COST_PRICE"));
-            if (cost.isValid() && !(cost.typeId() == QMetaType::QString && cost.toString().trimmed().isEmpty())) {
-                const std::optional<double> price = accounts::FiniteNumber(cost);
-                if (!price || *price < 0) {
-                    return refuse(QStringLiteral("The cost price %1 for stock code %2 is not a number of 0 or more.")
-                                      .arg(accounts::ShownValue(cost), accounts::Quoted(code)));
-                }
-                posted.insert(QStringLiteral("cost_price"),
-                              DecimalValue(accounts::RoundedDecimalText(*price, kPriceDecimals)));
-            }
-            items.append(posted);
+            QString reason;
+            const std::optional<QJsonObject> posted = PostedItem(item, code, std::nullopt, reason);
+            if (!posted)
+                return refuse(reason);
+            items.append(*posted);
             codes << code;
         }
 
@@ -607,6 +623,86 @@ private:
     std::shared_ptr<TrytonSession> m_session;
     PostFields m_header;
     TrytonPostItems m_items;
+    QString m_lastError;
+    bool m_sent = false;
+};
+
+// The pair through the module's pair method: one call, one transaction on the server.
+class TrytonStockPairPost final : public accounts::StockPairPost
+{
+public:
+    explicit TrytonStockPairPost(std::shared_ptr<TrytonSession> session)
+        : m_session(std::move(session))
+        , m_out(kItemFields)
+        , m_in(kItemFields)
+    {}
+
+    accounts::FieldSet& AdjustmentOut() override { return m_out; }
+    accounts::FieldSet& AdjustmentIn() override { return m_in; }
+    void SetReversalDetails(const QString& details) override { m_reversalDetails = details; }
+    QString LastError() const override { return m_lastError; }
+
+    Result Update() override
+    {
+        m_lastError.clear();
+        if (m_session->readOnly)
+            return refuse(QStringLiteral("The company data was opened for reading only, so no posting can be made."));
+        if (m_sent)
+            return refuse(QStringLiteral("This posting has already been sent; a new adjustment needs a new posting."));
+        const QString outCode = m_out.value(QStringLiteral("STOCK_CODE")).toString().trimmed();
+        const QString inCode = m_in.value(QStringLiteral("STOCK_CODE")).toString().trimmed();
+        if (outCode.isEmpty() || inCode.isEmpty())
+            return refuse(QStringLiteral("The posting has no stock code."));
+        QString reason;
+        const std::optional<QJsonObject> out = PostedItem(m_out, outCode, 2, reason);
+        if (!out)
+            return refuse(reason);
+        const std::optional<QJsonObject> in = PostedItem(m_in, inCode, 1, reason);
+        if (!in)
+            return refuse(reason);
+
+        m_session->forget(outCode);
+        m_session->forget(inCode);
+        std::optional<ServerFault> fault;
+        const QJsonObject answer =
+            m_session->rpc
+                ->call(QStringLiteral("model.stock.move.stocksplit_post_pair"),
+                       QJsonArray{m_session->warehouse, *out, *in, ReversalDetailsValue(m_reversalDetails), false,
+                                  m_session->rpc->context()},
+                       &fault)
+                .toObject();
+        if (fault)
+            return refuse(fault->message);
+        const QString state = answer.value(u"state").toString();
+        m_lastError = answer.value(u"refusal").toString();
+        if (state == u"done") {
+            m_sent = true;
+            return Result::Done;
+        }
+        if (state == u"reversed") {
+            m_sent = true;
+            return Result::Reversed;
+        }
+        if (state != u"refused") {
+            throw AccountsError(Kind::Other, QStringLiteral("The Tryton server answered the pair with \"%1\", which "
+                                                            "the add-on does not know.")
+                                                 .arg(state));
+        }
+        return Result::Refused;
+    }
+
+private:
+    static QJsonValue ReversalDetailsValue(const QString& details) { return details.left(accounts::kDetailsLength); }
+    Result refuse(const QString& reason)
+    {
+        m_lastError = reason;
+        return Result::Refused;
+    }
+
+    std::shared_ptr<TrytonSession> m_session;
+    PostFields m_out;
+    PostFields m_in;
+    QString m_reversalDetails;
     QString m_lastError;
     bool m_sent = false;
 };
@@ -874,6 +970,8 @@ std::unique_ptr<accounts::SdoObject> TrytonWorkSpace::CreateObject(const QString
         return std::make_unique<TrytonStockPost>(m_session);
     if (name.compare(u"StockTran", Qt::CaseInsensitive) == 0)
         return std::make_unique<TrytonStockTran>(m_session);
+    if (name.compare(u"StockPairPost", Qt::CaseInsensitive) == 0)
+        return std::make_unique<TrytonStockPairPost>(m_session);
     throw AccountsError(Kind::Usage, QStringLiteral("The work space cannot create an object called \"%1\".").arg(name));
 }
 

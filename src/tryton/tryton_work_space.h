@@ -30,8 +30,6 @@ struct ProductRow
 struct TrytonSession
 {
     TrytonSession() = default;
-    // Signs out when the last object of the connection goes: a history read goes on after its connection closed.
-    ~TrytonSession();
     TrytonSession(const TrytonSession&) = delete;
     TrytonSession& operator=(const TrytonSession&) = delete;
 
@@ -46,6 +44,8 @@ struct TrytonSession
     // does so only while reading together (BeginReading), and forgets what it posts, so a posting always works on
     // the server's figures read afresh.
     QHash<QString, ProductRow> known;
+    // True once a walk of a connection that only reads has read every product: a code not known then is none.
+    bool knowsAll = false;
 
     bool mayAnswerFromKnown() const { return readOnly || reading > 0; }
     void remember(const ProductRow& row);

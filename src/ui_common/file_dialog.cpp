@@ -2,7 +2,9 @@
 
 #include "addonlib/process_state.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace ui_common {
@@ -53,8 +55,16 @@ QString FileDialog::existingFolder(QWidget* parent, const QString& title, const 
 FileDialog::SaveAs FileDialog::saveFile(QWidget* parent, const QString& title, const QString& start,
                                         const QStringList& filters)
 {
+    const QFileInfo file(start);
+    return saveFile(parent, title, file.path(), filters, {file.fileName()});
+}
+
+FileDialog::SaveAs FileDialog::saveFile(QWidget* parent, const QString& title, const QString& folder,
+                                        const QStringList& filters, const QStringList& names)
+{
+    const QString start = QDir(folder).filePath(names.value(0));
     if (saveAnswerer()) {
-        Asked asked{title, start, filters};
+        Asked asked{title, start, filters, names};
         askedList().push_back(asked);
         return saveAnswerer()(asked);
     }
@@ -68,8 +78,15 @@ FileDialog::SaveAs FileDialog::saveFile(QWidget* parent, const QString& title, c
         return pattern.match(filter).captured(1);
     };
     dialog.setDefaultSuffix(suffixOf(filters.value(0)));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog, suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+        dialog.setDefaultSuffix(suffixOf(filter));
+        const qsizetype chosen = filters.indexOf(filter);
+        const QStringList files = dialog.selectedFiles();
+        const QString shown = files.isEmpty() ? QString() : QFileInfo(files.constFirst()).fileName();
+        // A name the dialog offered is the one of the filter now chosen; a name the user typed stays.
+        if (chosen >= 0 && chosen < names.size() && names.contains(shown))
+            dialog.selectFile(names[chosen]);
+    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return {dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};

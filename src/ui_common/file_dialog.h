@@ -20,6 +20,7 @@ public:
         QString title;
         QString start;         // the folder (or, to save, the file) the dialog opens on
         QStringList filters{}; // to save: the file types offered, as "CSV file (*.csv)"
+        QStringList names{};   // and the file name offered with each of them
     };
 
     // The folder to answer with; empty for a cancelled dialog.
@@ -39,6 +40,10 @@ public:
     // Asks where to write a file, offering the filters (the first chosen at first); a name typed without an
     // extension gets the chosen filter's. The dialog asks before a file is replaced.
     static SaveAs saveFile(QWidget* parent, const QString& title, const QString& start, const QStringList& filters);
+    // The same in `folder`, offering with each filter the file name of the same place in `names`: the name in the
+    // dialog follows the filter chosen until the user types one of their own.
+    static SaveAs saveFile(QWidget* parent, const QString& title, const QString& folder, const QStringList& filters,
+                           const QStringList& names);
 
     // Tests: while an answerer is set, no dialog is shown; each request is recorded and answered by it.
     static void setAnswerer(Answerer answerer);

@@ -19,6 +19,8 @@ namespace {
 class SplitJournalTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(company)); }
+
     JournalRecord Record(qint32 number) const
     {
         JournalRecord record;

@@ -1,3 +1,4 @@
+#include "addonlib/company_folder.h"
 #include "addonlib/company_lock.h"
 #include "support/test_environment.h"
 
@@ -22,6 +23,12 @@ namespace {
 class CompanyLockTest : public ::testing::Test
 {
 protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(company));
+        ASSERT_TRUE(QDir().mkpath(env.path(QStringLiteral("other"))));
+    }
+
     testing_support::TestEnvironment env;
     const QString company = env.path(QStringLiteral("company"));
 };
@@ -60,6 +67,7 @@ TEST_F(CompanyLockTest, AHolderThatIsKilledLeavesNoLockBehind)
 {
     CompanyLock lock(company, CompanyLock::Kind::AutoSplit);
     const QString file = lock.filePath();
+    ASSERT_TRUE(addonlib::EnsureCompanyFolder(company));
     // Another program holding the same lock file, as the operating system's lock (one process: no child of it
     // keeps the lock after it has gone).
     QProcess holder;

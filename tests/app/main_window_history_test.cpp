@@ -83,13 +83,15 @@ void MainWindowHistoryTest::anUndoInTheHistoryWindowIsPostedAndLogged()
     ModalDriver driver;
     driver.expect(QStringLiteral("frmHistory"), [&](QWidget* history) {
         QCOMPARE(rows(history, "lviHistory"),
-                 (QStringList{today + QStringLiteral(" SPLIT001 CASE12 2 EACH 24 0.5 Done")}));
+                 (QStringList{QStringLiteral("1 ") + today + QStringLiteral(" SPLIT001 CASE12 2 EACH 24 0.50 Done")}));
         history->findChild<QTableView*>(QStringLiteral("lviHistory"))->selectRow(0);
         // Its question is answered Yes by the test's message box service.
         click(history, "cmdUndo");
         QCOMPARE(rows(history, "lviHistory"),
-                 (QStringList{today + QStringLiteral(" SPLIT002 EACH 24 CASE12 2 6 Done"),
-                              today + QStringLiteral(" SPLIT001 CASE12 2 EACH 24 0.5 Undone by SPLIT002")}));
+                 (QStringList{QStringLiteral("3 ") + today +
+                                  QStringLiteral(" SPLIT002 EACH 24 CASE12 2 6.00 Undo of SPLIT001 of ") + today,
+                              QStringLiteral("1 ") + today +
+                                  QStringLiteral(" SPLIT001 CASE12 2 EACH 24 0.50 Undone by SPLIT002")}));
         click(history, "cmdClose");
     });
     trigger(t, "mnuHistory");

@@ -208,8 +208,8 @@ TEST_P(CacheReading, TheLoadReadsTheSameRowsAsTheLineReader)
     RecordingReporter reporter;
     addonlib::ProgressSteps progress(reporter, 0);
     ProductRowTable table;
-    SearchIndex index;
-    const qint32 read = ReadCacheRows(GetParam().content, 1000, table, index, progress);
+    const qint32 read = ReadCacheRows(GetParam().content, 1000, table, progress);
+    const SearchIndex& index = table.keys();
 
     ASSERT_EQ(read, static_cast<qint32>(back.rows.size()));
     ASSERT_EQ(index.size(), read + 1);
@@ -403,8 +403,8 @@ TEST(CacheReading, AFileOfAnotherSizeThanWhenOpenedReadsToItsEnd)
         RecordingReporter reporter;
         addonlib::ProgressSteps progress(reporter, 0);
         ProductRowTable table;
-        SearchIndex index;
-        ASSERT_EQ(ReadCacheRows(buffer, sizeHint, 5000, table, index, progress), 3000) << sizeHint;
+        ASSERT_EQ(ReadCacheRows(buffer, sizeHint, 5000, table, progress), 3000) << sizeHint;
+        const SearchIndex& index = table.keys();
         ASSERT_EQ(index.size(), 3001) << sizeHint;
         for (qint32 r = 1; r <= 3000; ++r) {
             const ProductRow& expected = back.rows[static_cast<std::size_t>(r - 1)];

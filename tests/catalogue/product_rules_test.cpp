@@ -454,11 +454,16 @@ TEST(ProductRowTable, RowsOutsideTheFilledOnesAreEmpty)
     for (qint32 r : {0, 2, 10, 11, -1})
         EXPECT_EQ(table.row(r), ProductRow{}) << r;
 
+    table.append({u"C - c (2 x D)"_qs, u"2"_qs, u"D"_qs, u"C^C"_qs});
     table.setAllocatedRows(1);
     EXPECT_EQ(table.allocatedRows(), 1);
-    EXPECT_EQ(table.row(1).Factor, u"1");
+    EXPECT_EQ(table.row(1), (ProductRow{u"A - a (1 x B)"_qs, u"1"_qs, u"B"_qs, u"A^"_qs}));
+    // The keys of the rows dropped go from the table's index with them.
+    ASSERT_EQ(table.keys().size(), 2);
+    EXPECT_EQ(table.keys().entry(1), u"1^A^");
     table.setAllocatedRows(0);
     EXPECT_EQ(table.filledRows(), 0);
+    EXPECT_EQ(table.keys().size(), 1);
     EXPECT_EQ(table.row(1), ProductRow{});
 }
 

@@ -228,8 +228,9 @@ TEST_F(CliTest, AutoSplitStopsAtARefusedPostingAndExitsWithOne)
 
     EXPECT_EQ(run.code, 1) << run.err;
     const QJsonObject object = run.json().object();
-    EXPECT_EQ(object.value(QStringLiteral("count")).toInt(), 2);
-    EXPECT_EQ(object.value(QStringLiteral("status")).toString(), QStringLiteral("2 Products were split"));
+    // The count is of the pairs posted: the refused one split nothing.
+    EXPECT_EQ(object.value(QStringLiteral("count")).toInt(), 1);
+    EXPECT_EQ(object.value(QStringLiteral("status")).toString(), QStringLiteral("1 Product was split"));
     EXPECT_EQ(object.value(QStringLiteral("log")).toArray().size(), 1);
     const QJsonArray messages = object.value(QStringLiteral("messages")).toArray();
     ASSERT_FALSE(messages.isEmpty());

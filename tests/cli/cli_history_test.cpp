@@ -199,7 +199,9 @@ TEST_F(CliHistoryTest, UndoByReferencePostsTheOppositePairAndPrintsItsLogRow)
     EXPECT_EQ(posted[6].reference, QStringLiteral("SPLIT004"));
     EXPECT_EQ(posted[7].stockCode, QStringLiteral("CASE12"));
     EXPECT_EQ(posted[7].costPrice, 6.0);
-    EXPECT_EQ(posted[7].details, QStringLiteral("Undo of SPLIT001 ") + TodayDayFirst());
+    EXPECT_TRUE(
+        posted[7].details.startsWith(QStringLiteral("Undo of SPLIT001 ") + TodayDayFirst() + QStringLiteral(" pair ")))
+        << posted[7].details.toStdString();
 
     const cli_testing::Run json = RunCommand(on({"--json", "undo", "5", "--yes"}));
     ASSERT_EQ(json.code, 0) << json.err;

@@ -1,5 +1,6 @@
-// Real stocksplit-cli processes killed in the middle of Auto Split, and several working on one company at once: the
-// ledger keeps every pair whole, every reference to one pair and every level equal to its postings.
+// Real stocksplit-cli processes killed in the middle of Auto Split, and several working on one company at once, as
+// one user and as several users on several computers: the ledger keeps every pair whole, every reference to one pair
+// and every level equal to its postings.
 
 #include "support/cli_process.h"
 #include "support/ledger_check.h"
@@ -7,6 +8,8 @@
 
 #include "split/fault_points.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +24,7 @@
 
 using namespace std::chrono_literals;
 using testing_support::CheckLedger;
+using testing_support::CompanyUser;
 using testing_support::LedgerCheck;
 using testing_support::ProcessRun;
 using testing_support::RunCli;
@@ -275,6 +279,209 @@ TEST_F(KillTest, ProgramsSplittingAtOnceKeepReferencesAndLevelsRightAndTopUpNoCh
     for (const testing_support::TranRow& row : testing_support::Transactions(company))
         references.insert(row.reference);
     EXPECT_EQ(static_cast<int>(references.size()), check.pairs);
+}
+
+// What becomes of the split journal after a kill, on the computer of the user who was killed.
+enum class JournalLoss { Deleted, Emptied, FolderInItsPlace, Garbage };
+
+struct JournalLossCase
+{
+    const char* name;
+    JournalLoss loss;
+    const char* reported; // what the recovery says of the journal
+};
+
+class JournalLossTest : public KillTest, public ::testing::WithParamInterface<JournalLossCase>
+{
+};
+
+TEST_P(JournalLossTest, TheHalfPairIsFinishedOnceFromThePostingsByAnotherUser)
+{
+    const JournalLossCase& c = GetParam();
+    makeCompany(false);
+    testing_support::ShareCompanyWithUsers(company);
+    const std::vector<CompanyUser> users = testing_support::CompanyUsers(env.path(QStringLiteral("users")), 2);
+    // The first user's command searches the postings once, so the company's folder and journal are there.
+    ASSERT_EQ(testing_support::RunCliAs(users[0], company, {QStringLiteral("recover")}).exitCode, 0);
+    const ProcessRun killed =
+        testing_support::RunCliAs(users[0], company, {QStringLiteral("auto-split"), QStringLiteral("--yes")},
+                                  {{QStringLiteral("STOCKSPLIT_KILL_AT"), QStringLiteral("after-ao:3")}});
+    ASSERT_TRUE(killed.killed) << Told(killed);
+    ASSERT_EQ(CheckLedger(company, opening).halfPairs, 1);
+
+    const QString journal = company + QStringLiteral("/StockSplit/journal.db");
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(journal + suffix);
+    switch (c.loss) {
+    case JournalLoss::Deleted:
+        break;
+    case JournalLoss::Emptied: {
+        QFile empty(journal);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        break;
+    }
+    case JournalLoss::FolderInItsPlace:
+        ASSERT_TRUE(QDir().mkpath(journal));
+        break;
+    case JournalLoss::Garbage: {
+        QFile garbage(journal);
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(8192, 'x'));
+        break;
+    }
+    }
+    testing_support::ShareCompanyWithUsers(company);
+
+    // Another user, on another computer, finishes the pair from its postings, and says what was wrong.
+    const ProcessRun recovered = testing_support::RunCliAs(users[1], company, {QStringLiteral("recover")});
+    EXPECT_EQ(recovered.exitCode, 0) << Told(recovered);
+    EXPECT_TRUE(recovered.err.contains(QString::fromLatin1(c.reported))) << Told(recovered);
+    EXPECT_TRUE(recovered.out.contains(QStringLiteral("which has now been posted"))) << Told(recovered);
+    LedgerCheck check = CheckLedger(company, opening);
+    EXPECT_TRUE(check.sound()) << Problems(check);
+    const size_t postings = testing_support::Transactions(company).size();
+
+    // Once: neither user finds anything more to do.
+    for (const CompanyUser& user : users) {
+        const ProcessRun again = testing_support::RunCliAs(user, company, {QStringLiteral("recover")});
+        EXPECT_EQ(again.exitCode, 0) << Told(again);
+        EXPECT_TRUE(again.err.contains(QStringLiteral("No interrupted splits were found."))) << Told(again);
+    }
+    EXPECT_EQ(testing_support::Transactions(company).size(), postings);
+    const ProcessRun finished =
+        testing_support::RunCliAs(users[0], company, {QStringLiteral("auto-split"), QStringLiteral("--yes")});
+    EXPECT_EQ(finished.exitCode, 0) << Told(finished);
+    EXPECT_EQ(testing_support::ShortChildren(company, kChildren), 0) << Told(finished);
+    check = CheckLedger(company, opening);
+    EXPECT_TRUE(check.sound()) << Problems(check);
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, JournalLossTest,
+                         ::testing::Values(JournalLossCase{"Deleted", JournalLoss::Deleted, "is missing"},
+                                           JournalLossCase{"Emptied", JournalLoss::Emptied, "is empty"},
+                                           JournalLossCase{"FolderInItsPlace", JournalLoss::FolderInItsPlace,
+                                                           "is a folder"},
+                                           JournalLossCase{"Garbage", JournalLoss::Garbage, "could not be read"}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// Parents M001... of children D001... that are never short: what the users split by hand and undo, beside the
+// short children that Auto Split tops up.
+constexpr int kManual = 4;
+
+QString Manual(QChar prefix, int i)
+{
+    return prefix + QString::number(i).rightJustified(3, u'0');
+}
+
+TEST_F(KillTest, UsersOnSeveralComputersWorkOnOneCompanyAtOnce)
+{
+    makeCompany(false);
+    std::vector<testing_support::StockRow> manual;
+    for (int i = 1; i <= kManual; ++i) {
+        testing_support::StockRow parent;
+        parent.code = Manual(u'M', i);
+        parent.custom1 = QStringLiteral("12 x ") + Manual(u'D', i);
+        parent.qtyInStock = 1000;
+        parent.lastPurchasePrice = 6;
+        testing_support::StockRow child;
+        child.code = Manual(u'D', i);
+        child.qtyInStock = 100;
+        child.lastPurchasePrice = 0.5;
+        manual.push_back(parent);
+        manual.push_back(child);
+    }
+    testing_support::AddStock(company, manual);
+    opening = testing_support::Levels(company);
+    testing_support::ShareCompanyWithUsers(company);
+    const std::vector<CompanyUser> users = testing_support::CompanyUsers(env.path(QStringLiteral("users")), 3);
+
+    qint64 roundStart = 0;
+    std::vector<qint64> manualPairs; // the hand splits of the rounds before, for the next round's undos
+    for (int round = 0; round < 2; ++round) {
+        if (round > 0) {
+            // Every short child short again, outside the add-on (as a sale would make it): the opening levels move
+            // by as much, so the levels still equal their postings.
+            for (int i = 1; i <= kChildren; ++i) {
+                const QString child = Manual(u'C', i);
+                const double now = testing_support::Levels(company).at(child);
+                testing_support::SetStockField(company, child, QStringLiteral("QTY_IN_STOCK"), now - 30);
+                opening[child] -= 30;
+            }
+        }
+        // Each user at once: an Auto Split, four splits, a recovery, an option change, and (after the first round)
+        // the undo of a pair split by hand before.
+        std::vector<std::pair<std::string, std::unique_ptr<QProcess>>> started;
+        for (size_t u = 0; u < users.size(); ++u) {
+            const CompanyUser& user = users[u];
+            started.emplace_back(
+                "auto-split",
+                testing_support::StartCliAs(
+                    user, company, {QStringLiteral("--json"), QStringLiteral("auto-split"), QStringLiteral("--yes")}));
+            for (int i = 1; i <= kManual; ++i) {
+                started.emplace_back(
+                    "split", testing_support::StartCliAs(
+                                 user, company, {QStringLiteral("split"), Manual(u'M', i), QStringLiteral("1")}));
+            }
+            started.emplace_back("recover", testing_support::StartCliAs(user, company, {QStringLiteral("recover")}));
+            started.emplace_back(
+                "options",
+                testing_support::StartCliAs(
+                    user, company,
+                    {QStringLiteral("options"),
+                     QStringLiteral("calculate-cost=%1").arg(u % 2 == 0 ? QStringLiteral("Y") : QStringLiteral("N"))}));
+            if (round > 0) {
+                started.emplace_back(
+                    "undo", testing_support::StartCliAs(
+                                user, company,
+                                {QStringLiteral("undo"), QString::number(manualPairs[u]), QStringLiteral("--yes")}));
+            }
+        }
+        int autoRuns = 0;
+        for (auto& [what, process] : started) {
+            const ProcessRun run = testing_support::FinishCli(*process);
+            ASSERT_FALSE(run.killed) << what << ": " << Told(run);
+            if (what == "auto-split" && run.exitCode != 0) {
+                // A run that found another going on, on whichever computer, says so and posts nothing.
+                EXPECT_EQ(run.exitCode, 1) << Told(run);
+                EXPECT_TRUE(run.err.contains(QStringLiteral("Auto Split is already running on this company: ")))
+                    << Told(run);
+                continue;
+            }
+            EXPECT_EQ(run.exitCode, 0) << what << ": " << Told(run);
+            if (what == "auto-split")
+                ++autoRuns;
+        }
+        EXPECT_GE(autoRuns, 1);
+
+        // The ledger is whole, every pair has a reference of its own, and the levels are their postings.
+        const LedgerCheck check = CheckLedger(company, opening);
+        EXPECT_TRUE(check.sound()) << "round " << round << ": " << Problems(check);
+        EXPECT_EQ(testing_support::ShortChildren(company, kChildren), 0);
+
+        // This round's pairs: each short child topped up by exactly one pair, each split by hand posted once.
+        std::map<QString, int> intoChild;
+        std::map<QString, int> handSplits;
+        std::set<QString> undone;
+        manualPairs.clear();
+        for (const testing_support::TranRow& row : testing_support::Transactions(company)) {
+            if (row.tranNumber <= roundStart || row.type != 2)
+                continue;
+            if (row.details.startsWith(QStringLiteral("Undo of "))) {
+                undone.insert(row.details);
+            } else if (row.stockCode.startsWith(u'M')) {
+                ++handSplits[row.stockCode];
+                manualPairs.push_back(row.tranNumber);
+            } else {
+                ++intoChild[row.details.section(u' ', 4)];
+            }
+        }
+        for (int i = 1; i <= kChildren; ++i)
+            EXPECT_EQ(intoChild[Manual(u'C', i)], 1) << Manual(u'C', i).toStdString() << " in round " << round;
+        for (int i = 1; i <= kManual; ++i)
+            EXPECT_EQ(handSplits[Manual(u'M', i)], static_cast<int>(users.size())) << "round " << round;
+        EXPECT_EQ(undone.size(), round > 0 ? users.size() : 0u);
+        roundStart = testing_support::Transactions(company).back().tranNumber;
+    }
 }
 
 } // namespace

@@ -140,6 +140,29 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"PlusSign", "+2", 2, "ERROR - Invalid Quantity"}),
     [](const ::testing::TestParamInfo<RefusedCase>& param) { return std::string(param.param.name); });
 
+// A posting the accounts data's rules refuse is a refusal (exit 1) with a reason a person can act on, and a user name
+// that could forge a line of what other users are shown is refused before anything is opened.
+TEST_F(CliTest, RefusalsOfTheDataAndBadUserNamesSayWhyPlainly)
+{
+    createCompany();
+    testing_support::SetStockField(companyPath(), QStringLiteral("CASE12"), QStringLiteral("LAST_PURCHASE_PRICE"),
+                                   -1.5);
+    const cli_testing::Run negative = RunCommand(on({"split", "CASE12", "1"}));
+    EXPECT_EQ(negative.code, 1) << negative.err;
+    EXPECT_TRUE(negative.errText().contains(QStringLiteral("stocksplit-cli: ERROR - Adjustment Out Failed")))
+        << negative.err;
+    EXPECT_TRUE(negative.errText().contains(QStringLiteral("below zero"))) << negative.err;
+    EXPECT_FALSE(negative.errText().contains(QStringLiteral("constraint"), Qt::CaseInsensitive)) << negative.err;
+    EXPECT_TRUE(testing_support::Transactions(companyPath()).empty());
+
+    for (const char* name : {"A\nB", "A\rB", "A\tB", "A\x1b[2JB"}) {
+        const cli_testing::Run forged = RunCommand(on({"--user", name, "split", "CASE12", "1"}));
+        EXPECT_EQ(forged.code, 2) << forged.err;
+        EXPECT_TRUE(forged.errText().contains(QStringLiteral("control character"))) << forged.err;
+    }
+    EXPECT_TRUE(testing_support::Transactions(companyPath()).empty());
+}
+
 // A child the company data does not hold refuses the Adjustment In; the Adjustment Out is put back.
 TEST_F(CliTest, SplitWhoseAdjustmentInIsRefusedIsReversedAndExitsWithOne)
 {

@@ -4,7 +4,9 @@
 
 #include "accounts/company_store.h"
 #include "accounts/split_journal.h"
+#include "addonlib/company_folder.h"
 #include "split/split_engine.h"
+#include "split/split_history.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,7 +41,7 @@ protected:
     }
 
     // The record of SPLIT007, 2 of CASE12 into 24 of EACH, as the engine writes it before the Adjustment Out.
-    qint64 Record(bool inRefused = false)
+    qint64 Record(bool inRefused = false, const QString& file = {}, const QDateTime& openedAt = {})
     {
         JournalRecord record;
         record.splitNumber = 7;
@@ -52,8 +54,10 @@ protected:
         record.inDetails = kInDetails;
         record.deriveCost = true;
         record.parentPrice = 6.0;
-        record.openedAt = QDateTime::currentDateTimeUtc();
+        record.openedAt = openedAt.isValid() ? openedAt : QDateTime::currentDateTimeUtc();
         record.inRefused = inRefused;
+        if (!file.isEmpty())
+            return SplitJournal::OpenFile(file, SplitJournal::Mode::Create)->Add(record);
         return SplitJournal::Open(companyFolder(), SplitJournal::Mode::Create)->Add(record);
     }
 
@@ -304,18 +308,171 @@ TEST_F(RecoveryTest, ADryRunSaysWhatItWouldDoAndChangesNothing)
     EXPECT_TRUE(reporter.messages[0].text.contains(u"Nothing has been posted"_s));
 }
 
-TEST_F(RecoveryTest, WithoutAJournalNothingIsOpenedOrMade)
+TEST_F(RecoveryTest, WithoutAJournalOrHalfPairNothingIsPostedOrTold)
 {
     ScopedInjection watch;
-    for (const RecoveryMode mode : {RecoveryMode::DryRun, RecoveryMode::Run}) {
+    for (const RecoveryMode mode : {RecoveryMode::DryRun, RecoveryMode::Run, RecoveryMode::Run}) {
         const split::RecoveryResult result = Recover(mode);
         EXPECT_TRUE(result.pairs.empty());
         EXPECT_FALSE(result.fault);
+        EXPECT_TRUE(result.journalProblem.isEmpty()) << result.journalProblem.toStdString();
     }
-    EXPECT_EQ(watch->workSpaces, 0);
+    EXPECT_EQ(watch->updates, 0);
     EXPECT_TRUE(reporter.messages.empty());
-    EXPECT_TRUE(reporter.events.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(SplitJournal::FilePath(companyFolder())));
+    // Made by the first recovery that may write, so that one missing later is known to have been removed.
+    EXPECT_TRUE(QFileInfo::exists(SplitJournal::FilePath(companyFolder())));
+}
+
+// Half pairs that no journal tells of (lost with a computer, or kept by another user's): their Adjustment Out says
+// what the pair was, and the cost rule and the price it went out at say what its Adjustment In costs.
+struct PostingsCase
+{
+    const char* name;
+    std::vector<std::pair<QString, int>> before; // "code details" and type of the postings before the half pair
+    QString code;                                // the half pair's Adjustment Out
+    double quantity;
+    QString details;
+    QString reference;
+    RecoveredPair::Action action;
+    QString posted; // "type code details" of what the recovery posted
+    double costPrice;
+};
+
+class HalfPairFromPostingsTest : public RecoveryTest, public ::testing::WithParamInterface<PostingsCase>
+{
+};
+
+QString TodayText()
+{
+    return split::AccountsDateText(QDate::currentDate());
+}
+
+TEST_P(HalfPairFromPostingsTest, IsFinishedOnceAsItsAdjustmentOutSays)
+{
+    const PostingsCase& c = GetParam();
+    for (const auto& [codeAndDetails, type] : c.before) {
+        const QString code = codeAndDetails.section(u' ', 0, 0);
+        const QString details = codeAndDetails.section(u' ', 1);
+        const double quantity = code == u"CASE12"_s ? 2 : 24;
+        Post(code, type, quantity, details, u"SPLIT001"_s);
+    }
+    Post(c.code, 2, c.quantity, c.details, c.reference);
+    const size_t before = Trans().size();
+
+    split::RecoveryResult result = Recover();
+    ASSERT_EQ(result.pairs.size(), 1u) << result.faultText.toStdString();
+    EXPECT_EQ(result.pairs[0].found, RecoveredPair::Found::OutOnly);
+    EXPECT_EQ(result.pairs[0].action, c.action) << result.pairs[0].text.toStdString();
+    EXPECT_FALSE(result.fault) << result.faultText.toStdString();
+    EXPECT_EQ(result.leftOpen, 0);
+    const std::vector<testing_support::TranRow> rows = Trans();
+    ASSERT_EQ(rows.size(), before + 1);
+    EXPECT_EQ(Describe(rows.back()), c.posted);
+    EXPECT_EQ(rows.back().reference, c.reference);
+    EXPECT_DOUBLE_EQ(rows.back().costPrice.value_or(-1), c.costPrice);
+
+    // Once: the pair has ended, whoever looks next.
+    result = Recover();
+    EXPECT_TRUE(result.pairs.empty());
+    EXPECT_EQ(Trans().size(), before + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, HalfPairFromPostingsTest,
+    ::testing::Values(
+        // The cost derived (option 7) from the 6.00 the two cases went out at, over 24 units.
+        PostingsCase{"ASplit",
+                     {},
+                     u"CASE12"_s,
+                     2,
+                     kOutDetails,
+                     u"SPLIT007"_s,
+                     RecoveredPair::Action::PostedIn,
+                     u"1 EACH Created by Splitting 2 CASE12"_s,
+                     0.5},
+        // An undo brings back the pair its details name, at the price that pair's parent went out at.
+        PostingsCase{"AnUndo",
+                     {{u"CASE12 "_s + kOutDetails, 2}, {u"EACH "_s + kInDetails, 1}},
+                     u"EACH"_s,
+                     24,
+                     u"Undo of SPLIT001 "_s + TodayText() + u" pair 1"_s,
+                     u"SPLIT002"_s,
+                     RecoveredPair::Action::PostedIn,
+                     u"1 CASE12 Undo of SPLIT001 "_s + TodayText() + u" pair 1"_s,
+                     6.0},
+        // Undos of earlier versions name their pair by its reference and date.
+        PostingsCase{"AnUndoOfAnEarlierVersion",
+                     {{u"CASE12 "_s + kOutDetails, 2}, {u"EACH "_s + kInDetails, 1}},
+                     u"EACH"_s,
+                     24,
+                     u"Undo of SPLIT001 "_s + TodayText(),
+                     u"SPLIT002"_s,
+                     RecoveredPair::Action::PostedIn,
+                     u"1 CASE12 Undo of SPLIT001 "_s + TodayText(),
+                     6.0},
+        // Details that do not name the child leave the reversal, which loses nothing.
+        PostingsCase{"DetailsThatDoNotNameTheChild",
+                     {},
+                     u"CASE12"_s,
+                     2,
+                     u"Split to create "_s,
+                     u"SPLIT007"_s,
+                     RecoveredPair::Action::PostedReversal,
+                     u"1 CASE12 "_s + kReverse,
+                     6.0}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(RecoveryTest, AClockSetBackNeitherHidesNorClosesAPair)
+{
+    // The record says a day later than its Adjustment Out, as a clock set back between the two leaves it.
+    Record(false, {}, QDateTime::currentDateTimeUtc().addDays(1));
+    Post(u"CASE12"_s, 2, 2, kOutDetails);
+    const split::RecoveryResult result = Recover();
+    ASSERT_EQ(result.pairs.size(), 1u);
+    EXPECT_EQ(result.pairs[0].action, RecoveredPair::Action::PostedIn);
+    EXPECT_EQ(Level(u"EACH"_s), 3.0 + 24);
+    EXPECT_TRUE(OpenRecords().empty());
+}
+
+TEST_F(RecoveryTest, ARecordOfTheJournalEarlierVersionsKeptPerUserIsStillUsed)
+{
+    // The record's cost rule (derived) is the one of the user who split, whatever this user's option says.
+    company.OptionValues[addonlib::Option::CalculateCost] = u"N"_s;
+    const QString legacy = SplitJournal::LegacyFilePath(companyFolder());
+    Record(false, legacy);
+    Post(u"CASE12"_s, 2, 2, kOutDetails);
+    const split::RecoveryResult result = Recover();
+    ASSERT_EQ(result.pairs.size(), 1u);
+    EXPECT_EQ(result.pairs[0].action, RecoveredPair::Action::PostedIn);
+    EXPECT_DOUBLE_EQ(Trans().back().costPrice.value_or(-1), 0.5);
+    EXPECT_TRUE(SplitJournal::OpenFile(legacy, SplitJournal::Mode::ReadOnly)->OpenRecords().empty());
+}
+
+TEST_F(RecoveryTest, TheSearchStartsAfterTheCheckpointOnlyWhenItIsThisDatas)
+{
+    Post(u"CASE12"_s, 2, 2, kOutDetails);
+    // A checkpoint past the half pair that names a posting this data does not hold (another company's, or this one's
+    // before a backup was restored) counts for nothing.
+    addonlib::StorePostingsCheckpoint(companyFolder(), {1, u"2001-01-01T00:00:00.000Z"_s});
+    split::RecoveryResult result = Recover();
+    ASSERT_EQ(result.pairs.size(), 1u);
+    EXPECT_EQ(result.pairs[0].action, RecoveredPair::Action::PostedIn);
+
+    // A pair that cannot be finished now keeps the checkpoint before it, and is finished once it can be.
+    Post(u"EACH"_s, 1, 1, u"Someone else's posting"_s, QString());
+    Post(u"CASE12"_s, 2, 2, kOutDetails, u"SPLIT008"_s);
+    testing_support::SetStockField(companyFolder(), u"EACH"_s, u"INACTIVE"_s, u"Y"_s);
+    testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"INACTIVE"_s, u"Y"_s);
+    result = Recover();
+    ASSERT_EQ(result.pairs.size(), 1u);
+    EXPECT_EQ(result.pairs[0].action, RecoveredPair::Action::ReversalRefused);
+    EXPECT_EQ(result.leftOpen, 1);
+    EXPECT_EQ(Recover().pairs.size(), 1u);
+    testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"INACTIVE"_s, u"N"_s);
+    result = Recover();
+    ASSERT_EQ(result.pairs.size(), 1u);
+    EXPECT_EQ(result.pairs[0].action, RecoveredPair::Action::PostedReversal);
+    EXPECT_TRUE(Recover().pairs.empty());
 }
 
 // What the journal holds once a split has ended, however it ended: only a pair the recovery may still have to

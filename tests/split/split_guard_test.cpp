@@ -5,6 +5,7 @@
 #include "split_test_support.h"
 
 #include "accounts/company_store.h"
+#include "addonlib/company_folder.h"
 #include "addonlib/company_lock.h"
 #include "addonlib/settings.h"
 #include "split/split_engine.h"
@@ -14,8 +15,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 
 #include <chrono>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace split_testing;
@@ -39,6 +42,7 @@ protected:
     void SetUp() override
     {
         company.DataPath = companyFolder();
+        ASSERT_TRUE(QDir().mkpath(companyFolder()));
         ASSERT_TRUE(addonlib::StoreOptionValue(company, addonlib::Option::SplitNumber, u"41"_s));
     }
 };
@@ -99,6 +103,71 @@ TEST_F(SplitNumbersTest, ANumberThatCannotBeStoredIsNotHandedOut)
     EXPECT_TRUE(numbers.problem().contains(QDir::toNativeSeparators(addonlib::SettingsFilePath())))
         << numbers.problem().toStdString();
     EXPECT_FALSE(numbers.Next().has_value());
+}
+
+// The number is the company's, kept beside its data, so another user's settings (or this user's, older) never bring
+// back a number someone took; option 6 set by hand moves it on, never back.
+TEST_F(SplitNumbersTest, TheNumberIsTheCompanysWhateverAUsersOption6Says)
+{
+    EXPECT_EQ(split::SplitNumbers(company).TakeOne(), 42);
+    const QString group = u"OptionValues/"_s + QString::fromLatin1(company.DataPath.toUtf8().toHex());
+    const auto setOwn = [&](const QString& option6, const QString& taken) {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, u"Brevane"_s, u"Stock Split"_s);
+        settings.setValue(group + u"/Option6"_s, option6);
+        if (!taken.isEmpty())
+            settings.setValue(group + u"/SplitNumberTaken"_s, taken);
+        settings.sync();
+    };
+    // As another user whose settings last took 10 sees it.
+    setOwn(u"10"_s, u"10"_s);
+    EXPECT_EQ(split::SplitNumbers(company).TakeOne(), 43);
+    EXPECT_EQ(StoredNumber(company), u"43");
+    // Set by hand further on: taken from there.
+    setOwn(u"100"_s, {});
+    EXPECT_EQ(split::SplitNumbers(company).TakeOne(), 101);
+    // Set by hand back: the company's number goes on.
+    setOwn(u"5"_s, {});
+    EXPECT_EQ(split::SplitNumbers(company).TakeOne(), 102);
+    QFile file(addonlib::CompanyFolderPath(company.DataPath) + u"/split-number"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().trimmed(), QByteArray("102"));
+}
+
+TEST_F(SplitNumbersTest, ACompanyNumberThatCannotBeKeptRefusesTheNumberNamingWhy)
+{
+    const QString folder = addonlib::CompanyFolderPath(company.DataPath);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> spoil;
+        QString named;
+    };
+    const std::vector<Case> cases{
+        {"a file where the folder belongs",
+         [&] {
+             QFile file(folder);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         },
+         folder},
+        {"a number file that holds no number",
+         [&] {
+             QDir().mkpath(folder);
+             QFile file(folder + u"/split-number"_s);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("forty-two\n");
+         },
+         folder + u"/split-number"_s},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(folder);
+        QDir(folder).removeRecursively();
+        c.spoil();
+        split::SplitNumbers numbers(company);
+        EXPECT_FALSE(numbers.TakeOne().has_value()) << c.name;
+        EXPECT_TRUE(numbers.problem().contains(QDir::toNativeSeparators(c.named)))
+            << c.name << ": " << numbers.problem().toStdString();
+        EXPECT_EQ(StoredNumber(company), u"41") << c.name;
+    }
 }
 
 TEST(SplitNumberTest, TheNumberAfter999Is1)

@@ -2,6 +2,7 @@
 
 #include "split_test_support.h"
 
+#include <QDir>
 #include <QSettings>
 
 #include "split/connection_scope.h"
@@ -182,6 +183,7 @@ class SplitSequenceTest : public SplitTestBase, public ::testing::WithParamInter
 TEST_P(SplitSequenceTest, NextNumberIsStoredAndSavedAtOnce)
 {
     company.DataPath = env.path(u"company"_s);
+    ASSERT_TRUE(QDir().mkpath(company.DataPath));
     company.OptionValues[addonlib::Option::SplitNumber] = QString::fromLatin1(GetParam().stored);
     RecordingReporter reporter;
     split::SplitEngine engine(company, reporter);
@@ -209,6 +211,7 @@ INSTANTIATE_TEST_SUITE_P(StoredTexts, SplitSequenceTest,
 TEST_F(SplitTestBase, NumberTakenByAnotherProgramOnTheSameCompanyIsNotReused)
 {
     company.DataPath = env.path(u"company"_s);
+    ASSERT_TRUE(QDir().mkpath(company.DataPath));
     company.OptionValues[addonlib::Option::SplitNumber] = u"5"_s;
     ASSERT_TRUE(addonlib::SaveOptionValues(company));
     // The command-line tool splits on the same company while this program still holds 5 in memory.

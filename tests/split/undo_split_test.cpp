@@ -83,7 +83,8 @@ TEST_F(UndoSplitTest, UndoPostsTheOppositePairAndBringsTheParentBackAtThePriceIt
 
     const std::vector<testing_support::TranRow> rows = Trans();
     ASSERT_EQ(rows.size(), 4u);
-    const QString details = u"Undo of SPLIT001 "_s + Today();
+    // The pair is named by its number too, so an undo never leaves a doubt which pair it took back.
+    const QString details = u"Undo of SPLIT001 "_s + Today() + u" pair 1"_s;
     EXPECT_EQ(rows[2].stockCode, u"EACH"_s);
     EXPECT_EQ(rows[2].type, 2);
     EXPECT_EQ(rows[2].quantity, 24.0);
@@ -110,6 +111,28 @@ TEST_F(UndoSplitTest, AnAdjustmentOutThatRecordedNoPriceBringsTheParentBackAtIts
     testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"LAST_PURCHASE_PRICE"_s, 7.0);
     ASSERT_TRUE(Undo(1).has_value());
     EXPECT_EQ(Trans().back().costPrice, 7.0);
+}
+
+TEST_F(UndoSplitTest, AnOlderPairIsUndoneByItsNumberWhenItsReferenceAndDateComeAgain)
+{
+    // References come round again after 999 pairs, on a busy day within the same day.
+    for (int round = 0; round < 2; ++round) {
+        Post(companyFolder(), u"CASE12"_s, 2, 1, u"SPLIT005"_s, u"Split to create 12 EACH"_s);
+        Post(companyFolder(), u"EACH"_s, 1, 12, u"SPLIT005"_s, u"Created by Splitting 1 CASE12"_s);
+    }
+    ASSERT_TRUE(Undo(1).has_value()) << (reporter.messages.empty() ? std::string()
+                                                                   : reporter.messages[0].text.toStdString());
+    EXPECT_EQ(Trans().back().details, u"Undo of SPLIT005 14/03/2026 pair 1"_s);
+
+    // The history takes back pair 1, not the later pair 3 of the same reference and date.
+    std::map<qint64, split::PairState> states;
+    for (const split::HistoryPair& pair : history_testing::ReadAll(companyFolder()))
+        states[pair.pair] = pair.state;
+    EXPECT_EQ(states[1], split::PairState::Undone);
+    EXPECT_EQ(states[3], split::PairState::Done);
+    // And it is taken back once.
+    EXPECT_FALSE(Undo(1).has_value());
+    EXPECT_TRUE(Undo(3).has_value());
 }
 
 TEST_F(UndoSplitTest, AChildShortOfStockIsTakenBelowZeroWhereTheCompanyAllowsIt)
@@ -224,21 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return qint64(2);
                     },
                     SplitOutcome::NotUndoable,
-                    "ERROR - Undo Refused  The accounts data holds no split pair 2, so nothing was posted."},
-        RefusalCase{"ALaterPairOfTheSameReferenceAndDate",
-                    [](UndoRefusalTest& test) {
-                        // References come round again after 999 pairs, on a busy day within the same day.
-                        for (int round = 0; round < 2; ++round) {
-                            Post(test.companyFolder(), u"CASE12"_s, 2, 1, u"SPLIT005"_s, u"Split to create 12 EACH"_s);
-                            Post(test.companyFolder(), u"EACH"_s, 1, 12, u"SPLIT005"_s,
-                                 u"Created by Splitting 1 CASE12"_s);
-                        }
-                        return qint64(1);
-                    },
-                    SplitOutcome::NotUndoable,
-                    "ERROR - Undo Refused  The later pair 3 has the same reference and date as SPLIT005 of 14/03/2026 "
-                    "(pair 1), so the details of an undo could not tell the two apart; only pair 3 can be undone now. "
-                    "Nothing was posted."}),
+                    "ERROR - Undo Refused  The accounts data holds no split pair 2, so nothing was posted."}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The texts that name today's date, checked here rather than in the table.

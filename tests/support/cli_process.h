@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QProcess;
 
@@ -38,6 +39,31 @@ ProcessRun FinishCli(QProcess& process, std::optional<std::chrono::milliseconds>
                      std::chrono::milliseconds timeout = std::chrono::minutes(2));
 ProcessRun RunCli(const QString& dataPath, const QStringList& arguments, const QMap<QString, QString>& environment = {},
                   std::optional<std::chrono::milliseconds> killAfter = std::nullopt);
+
+// One of several users who share a company, as on several computers: a home, settings, cache and data folders of
+// their own, a name in the postings, and (where the tests run as root and unshare and setpriv are there) an operating
+// system user of their own in the company's group and a host name of their own.
+struct CompanyUser
+{
+    QString name; // the accounts user name (--user)
+    QString home; // the folder holding the user's HOME and XDG folders
+    QString host;
+    unsigned uid = 0; // 0: the test's own user
+};
+
+// The group the users share, and whether the processes really run as separate users on separate hosts here.
+inline constexpr unsigned kCompanyGroup = 60000;
+bool SeparateUsersAvailable();
+// Users named USER1... with homes under root, uids from 60001 and hosts office-pc-1... where that is available.
+std::vector<CompanyUser> CompanyUsers(const QString& root, int count);
+// Gives the company data folder (and its files) to the users' group, writable by the group, as a shared company
+// folder is set up, and lets every user reach the folders above it.
+void ShareCompanyWithUsers(const QString& folder);
+std::unique_ptr<QProcess> StartCliAs(const CompanyUser& user, const QString& dataPath, const QStringList& arguments,
+                                     const QMap<QString, QString>& environment = {});
+ProcessRun RunCliAs(const CompanyUser& user, const QString& dataPath, const QStringList& arguments,
+                    const QMap<QString, QString>& environment = {},
+                    std::optional<std::chrono::milliseconds> killAfter = std::nullopt);
 
 // A company whose children are all short: parents P001... ("12 x C001"..., 50 in stock) of children C001... at -30,
 // so each child takes one pair of 3 parents. With refusingLast, a last parent PX of an inactive child CX (-5): its

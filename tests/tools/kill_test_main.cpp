@@ -1,6 +1,9 @@
 // stocksplit-kill-test: kills real Auto Split runs of stocksplit-cli with SIGKILL at random moments, runs the recovery
 // after each kill, and counts what the ledger kept: half pairs, references carried by two pairs, levels that differ
-// from their postings. Run by scripts/kill-test; everything happens in a temporary folder of its own.
+// from their postings. With --users 2 the runs are made by two users on two computers in turn (where the tool runs as
+// root, with unshare and setpriv: separate operating-system users and host names), each kill recovered by the other
+// user; with --delete-journal the split journal is deleted after each kill. Run by scripts/kill-test; everything
+// happens in a temporary folder of its own.
 
 #include "support/cli_process.h"
 #include "support/ledger_check.h"
@@ -9,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -75,10 +79,17 @@ int main(int argc, char** argv)
                                             QStringLiteral("300"));
     const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed of the random moments."),
                                         QStringLiteral("S"), QStringLiteral("1"));
-    parser.addOptions({killsOption, childrenOption, seedOption});
+    const QCommandLineOption usersOption(QStringLiteral("users"),
+                                         QStringLiteral("Users who take turns, each recovering the other's kill (1)."),
+                                         QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption deleteJournalOption(QStringLiteral("delete-journal"),
+                                                 QStringLiteral("Delete the split journal after each kill."));
+    parser.addOptions({killsOption, childrenOption, seedOption, usersOption, deleteJournalOption});
     parser.process(app);
     const int kills = std::max(1, parser.value(killsOption).toInt());
     const int children = std::max(1, parser.value(childrenOption).toInt());
+    const int userCount = std::max(1, parser.value(usersOption).toInt());
+    const bool deleteJournal = parser.isSet(deleteJournalOption);
 
     QTemporaryDir root;
     if (!root.isValid()) {
@@ -93,15 +104,26 @@ int main(int argc, char** argv)
     }
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root.filePath(QStringLiteral("XDG_CONFIG_HOME")));
 
+    const std::vector<testing_support::CompanyUser> users =
+        testing_support::CompanyUsers(root.filePath(QStringLiteral("users")), userCount);
+    if (userCount > 1) {
+        Print(testing_support::SeparateUsersAvailable()
+                  ? QStringLiteral("%1 users, each an operating-system user of its own on a host of its own.\n")
+                        .arg(userCount)
+                  : QStringLiteral("%1 users with homes and settings of their own (not root: one operating-system "
+                                   "user and host).\n")
+                        .arg(userCount));
+    }
     const QStringList autoSplit{QStringLiteral("auto-split"), QStringLiteral("--yes")};
     // How long a run takes here, start to end, so the moments fall inside runs.
     QElapsedTimer timer;
     const QString calibration = root.filePath(QStringLiteral("calibration"));
     testing_support::CreateShortCompany(calibration, children, true);
+    testing_support::ShareCompanyWithUsers(calibration);
     timer.start();
-    RunCli(calibration, {QStringLiteral("recover")});
+    testing_support::RunCliAs(users[0], calibration, {QStringLiteral("recover")});
     const qint64 startUp = timer.restart();
-    RunCli(calibration, autoSplit);
+    testing_support::RunCliAs(users[0], calibration, autoSplit);
     const qint64 wholeRun = std::max<qint64>(timer.elapsed(), startUp + 10);
     Print(
         QStringLiteral("A run of %1 pairs takes %2 ms here (%3 ms of it starting up); kills fall between %3 and %2 ms "
@@ -118,22 +140,31 @@ int main(int argc, char** argv)
         // within one round of 999 references, so any reference carried twice is a fault.
         const QString company = root.filePath(QStringLiteral("company%1").arg(kill));
         testing_support::CreateShortCompany(company, children, true);
+        testing_support::ShareCompanyWithUsers(company);
         const std::map<QString, double> opening = testing_support::Levels(company);
+        const testing_support::CompanyUser& runner = users[static_cast<size_t>(kill) % users.size()];
+        const testing_support::CompanyUser& recoverer = users[static_cast<size_t>(kill + 1) % users.size()];
 
-        const ProcessRun run = RunCli(company, autoSplit, {}, std::chrono::milliseconds(moment(random)));
+        const ProcessRun run =
+            testing_support::RunCliAs(runner, company, autoSplit, {}, std::chrono::milliseconds(moment(random)));
         ++totals.kills;
         if (run.killed)
             ++totals.killedMidRun;
         totals.halfPairsBefore += CheckLedger(company, opening).halfPairs;
+        if (deleteJournal) {
+            const QString journal = company + QStringLiteral("/StockSplit/journal.db");
+            for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QFile::remove(journal + suffix);
+        }
 
-        const ProcessRun recovered = RunCli(company, {QStringLiteral("recover")});
+        const ProcessRun recovered = testing_support::RunCliAs(recoverer, company, {QStringLiteral("recover")});
         if (recovered.killed || recovered.exitCode != 0)
             ++totals.recoveriesFailed;
         const LedgerCheck afterRecovery = CheckLedger(company, opening);
         Add(totals, afterRecovery);
 
         // The work goes on to the end from what the recovery left.
-        RunCli(company, autoSplit);
+        testing_support::RunCliAs(runner, company, autoSplit);
         const LedgerCheck atTheEnd = CheckLedger(company, opening);
         totals.pairs += atTheEnd.pairs;
         if (testing_support::ShortChildren(company, children) != 0)

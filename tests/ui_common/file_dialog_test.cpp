@@ -4,6 +4,7 @@
 #include "support/test_environment.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -135,6 +136,56 @@ private slots:
                                                                QDir(folder).filePath(QStringLiteral("x.csv")), filters);
         QCOMPARE(QDir::cleanPath(answer.path), QDir::cleanPath(QDir(folder).filePath(QStringLiteral("history.txt"))));
         QCOMPARE(answer.filter, filters[1]);
+    }
+
+    // The name offered follows the filter chosen, as long as it is a name the dialog offered.
+    void theNameOfferedFollowsTheFilter()
+    {
+        const QString folder = m_env->path(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList filters{QStringLiteral("Spreadsheet (*.csv)"), QStringLiteral("Import (*.csv)")};
+        const QStringList names{QStringLiteral("history.csv"), QStringLiteral("history-import.csv")};
+        QStringList shown;
+        const auto chooseTheFilters = [&](QFileDialog* dialog) {
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(types != nullptr && name != nullptr);
+            shown << name->text();
+            // Chosen as a user chooses it, in the list of types, which then has the focus.
+            types->setFocus(Qt::MouseFocusReason);
+            for (const int chosen : {1, 0}) {
+                types->setCurrentIndex(chosen);
+                emit types->activated(chosen);
+                emit types->textActivated(types->itemText(chosen));
+                shown << name->text();
+            }
+            // A name of the user's own stays whatever the filter.
+            name->setText(QStringLiteral("mine.csv"));
+            types->setCurrentIndex(1);
+            emit types->activated(1);
+            emit types->textActivated(types->itemText(1));
+            shown << name->text();
+            dialog->reject();
+        };
+        ModalWindowWatch watch([&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            auto* model = dialog != nullptr ? dialog->findChild<QFileSystemModel*>() : nullptr;
+            if (model == nullptr) {
+                watch.later([window] { window->close(); });
+                QFAIL("The dialog that opened is not Qt's own file dialog.");
+            }
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog, [&, dialog](const QString& path) {
+                if (QDir::cleanPath(path) != QDir::cleanPath(folder))
+                    return;
+                watch.later([&, dialog] {
+                    chooseTheFilters(dialog);
+                    if (dialog->isVisible())
+                        dialog->reject();
+                });
+            });
+        });
+        FileDialog::saveFile(nullptr, QStringLiteral("Export"), folder, filters, names);
+        QCOMPARE(shown, (QStringList{names[0], names[1], names[0], QStringLiteral("mine.csv")}));
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "split/dialogs/auto_split_preview_window.h"
 
 #include "addonlib/number_text.h"
+#include "addonlib/option_values.h"
 #include "ui_common/screen_fit.h"
 
 #include <QAbstractTableModel>
@@ -23,16 +24,22 @@ constexpr int kIndent = 4;
 class PlanModel : public QAbstractTableModel
 {
 public:
-    PlanModel(std::vector<PlanRow> rows, QObject* parent)
+    PlanModel(std::vector<PlanRow> rows, bool freeStock, bool reorderLevel, QObject* parent)
         : QAbstractTableModel(parent)
         , m_rows(std::move(rows))
+        , m_freeStock(freeStock)
+        , m_reorderLevel(reorderLevel)
     {}
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
         return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
     }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 6; }
+    // The re-order level each split aims at has a column when the rule uses it.
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : (m_reorderLevel ? 7 : 6);
+    }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -65,6 +72,9 @@ public:
             return addonlib::NumberText(row.childLevelBefore);
         case 5:
             return addonlib::NumberText(row.childLevelAfter);
+        case 6:
+            // A step of a chain aims at what the split it feeds needs, which its tool tip tells.
+            return row.via ? QString() : addonlib::NumberText(row.childAim);
         default:
             return {};
         }
@@ -74,13 +84,19 @@ public:
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return QAbstractTableModel::headerData(section, orientation, role);
-        static const QStringList headers{u"Parent"_s, u"Qty"_s,          u"Child"_s,
-                                         u"Qty"_s,    u"Level Before"_s, u"Level After"_s};
+        static const QStringList headers{u"Parent"_s,       u"Qty"_s,         u"Child"_s,         u"Qty"_s,
+                                         u"Level Before"_s, u"Level After"_s, u"Re-order Level"_s};
+        // With free stock the levels are the free stock (in stock less allocated), and say so.
+        static const QStringList freeStock{u"Free Stock Before"_s, u"Free Stock After"_s};
+        if (m_freeStock && (section == 4 || section == 5))
+            return freeStock.value(section - 4);
         return headers.value(section);
     }
 
 private:
     std::vector<PlanRow> m_rows;
+    bool m_freeStock = false;
+    bool m_reorderLevel = false;
 };
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption)
@@ -113,7 +129,8 @@ AutoSplitPreviewWindow::AutoSplitPreviewWindow(const AutoSplitResult& plan, cons
 
     m_lviPlan = new QTableView(this);
     m_lviPlan->setObjectName(u"lviPlan"_s);
-    m_lviPlan->setModel(new PlanModel(plan.plan, m_lviPlan));
+    m_lviPlan->setModel(new PlanModel(plan.plan, addonlib::IsSet(options[addonlib::Option::UseFreeStock]),
+                                      addonlib::IsSet(options[addonlib::Option::UseReorderLevel]), m_lviPlan));
     m_lviPlan->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_lviPlan->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lviPlan->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -123,8 +140,9 @@ AutoSplitPreviewWindow::AutoSplitPreviewWindow(const AutoSplitResult& plan, cons
     m_lviPlan->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_lviPlan->horizontalHeader()->setStretchLastSection(true);
     const int code = fontMetrics().horizontalAdvance(u"W"_s) * 14;
-    const int number = fontMetrics().horizontalAdvance(u"Level Before"_s) + 16;
-    for (int column = 0; column < 6; ++column)
+    const int number = fontMetrics().horizontalAdvance(u"Free Stock Before"_s) + 16;
+    const int columns = m_lviPlan->model()->columnCount();
+    for (int column = 0; column < columns; ++column)
         m_lviPlan->setColumnWidth(column, column == 0 || column == 2 ? code : number);
 
     m_lblCount = new QLabel(AutoSplitStatusText(plan.count, plan.passedOver, true), this);
@@ -140,7 +158,7 @@ AutoSplitPreviewWindow::AutoSplitPreviewWindow(const AutoSplitResult& plan, cons
     layout->addWidget(m_lblRule);
     layout->addWidget(m_lviPlan, 1);
     layout->addLayout(buttonRow);
-    ui_common::ResizeToFit(*this, QSize(2 * code + 4 * number + 60, 420));
+    ui_common::ResizeToFit(*this, QSize(2 * code + (columns - 2) * number + 60, 420));
 
     connect(m_cmdRun, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cmdClose, &QPushButton::clicked, this, &QDialog::reject);

@@ -31,6 +31,24 @@ QString Number(const std::optional<double>& value)
     return value ? addonlib::NumberText(*value) : QString();
 }
 
+// A price as the accounts package shows it and the import layout writes it: two decimals, "0.40".
+QString Price(const std::optional<double>& value)
+{
+    return value ? QString::number(*value, 'f', 2) : QString();
+}
+
+QString StateCellText(const HistoryPair& pair)
+{
+    // By reference, as the user knows the undo; the tooltip names it by number as well.
+    if (pair.undoneBy)
+        return u"%1 by %2"_s.arg(StateText(pair.state), pair.undoneByReference);
+    if (!pair.isUndo())
+        return StateText(pair.state);
+    const QString undid = u"%1 of %2"_s.arg(pair.undoesReference, AccountsDateText(pair.undoesDate));
+    return pair.state == PairState::Done ? u"Undo of %1"_s.arg(undid)
+                                         : u"%1 undo of %2"_s.arg(StateText(pair.state), undid);
+}
+
 } // namespace
 
 SplitHistoryModel::SplitHistoryModel(Opener open, FaultSink onFault, QObject* parent)
@@ -56,6 +74,8 @@ int SplitHistoryModel::columnCount(const QModelIndex& parent) const
 QString SplitHistoryModel::CellText(const HistoryPair& pair, int column)
 {
     switch (column) {
+    case Pair:
+        return QString::number(pair.pair);
     case Date:
         return AccountsDateText(pair.date);
     case Reference:
@@ -69,10 +89,9 @@ QString SplitHistoryModel::CellText(const HistoryPair& pair, int column)
     case ToQty:
         return Number(pair.childQty);
     case Cost:
-        return pair.hasChild() ? Number(pair.costPrice) : QString();
+        return pair.hasChild() ? Price(pair.costPrice) : QString();
     case State:
-        // By reference, as the user knows the undo; the tooltip names it by number as well.
-        return pair.undoneBy ? u"%1 by %2"_s.arg(StateText(pair.state), pair.undoneByReference) : StateText(pair.state);
+        return StateCellText(pair);
     default:
         return {};
     }
@@ -87,7 +106,7 @@ QVariant SplitHistoryModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return CellText(pair, index.column());
     case Qt::TextAlignmentRole:
-        if (index.column() == FromQty || index.column() == ToQty || index.column() == Cost)
+        if (index.column() == Pair || index.column() == FromQty || index.column() == ToQty || index.column() == Cost)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     case Qt::ToolTipRole:
@@ -101,8 +120,8 @@ QVariant SplitHistoryModel::headerData(int section, Qt::Orientation orientation,
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const QStringList headers{u"Date"_s,       u"Reference"_s, u"From Product"_s, u"Qty"_s,
-                                     u"To Product"_s, u"Qty"_s,       u"Cost"_s,         u"State"_s};
+    static const QStringList headers{u"Pair"_s,       u"Date"_s, u"Reference"_s, u"From Product"_s, u"Qty"_s,
+                                     u"To Product"_s, u"Qty"_s,  u"Cost"_s,      u"State"_s};
     return headers.value(section);
 }
 
@@ -183,10 +202,15 @@ const HistoryPair& SplitHistoryModel::pairAt(int row) const
     return m_read[m_shown[static_cast<std::size_t>(row)]];
 }
 
-std::vector<HistoryPair> SplitHistoryModel::allShown()
+void SplitHistoryModel::readAll()
 {
     while (!allRead())
         readMore(std::numeric_limits<int>::max());
+}
+
+std::vector<HistoryPair> SplitHistoryModel::allShown()
+{
+    readAll();
     std::vector<HistoryPair> pairs;
     pairs.reserve(m_shown.size());
     for (const std::size_t index : m_shown)

@@ -23,7 +23,7 @@ public:
     // Told when the postings could not be read; the model stops reading.
     using FaultSink = std::function<void(const QString& text)>;
 
-    enum Column { Date, Reference, FromProduct, FromQty, ToProduct, ToQty, Cost, State, ColumnCount };
+    enum Column { Pair, Date, Reference, FromProduct, FromQty, ToProduct, ToQty, Cost, State, ColumnCount };
     static constexpr int kPage = 200;
 
     SplitHistoryModel(Opener open, FaultSink onFault, QObject* parent = nullptr);
@@ -46,6 +46,8 @@ public:
     bool allRead() const { return !m_reader || m_reader->AtEnd(); }
     // Every pair the filter keeps, the rest of the history read first: what Export writes.
     std::vector<HistoryPair> allShown();
+    // Reads the history to its oldest pair, so that the table holds every pair the filter keeps.
+    void readAll();
 
     // The text of a cell as the table shows it.
     static QString CellText(const HistoryPair& pair, int column);

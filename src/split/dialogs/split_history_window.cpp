@@ -1,5 +1,6 @@
 #include "split/dialogs/split_history_window.h"
 
+#include "addonlib/settings.h"
 #include "split/split_export.h"
 #include "ui_common/file_dialog.h"
 #include "ui_common/message_box.h"
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -56,6 +58,21 @@ QString SplitHistoryWindow::ImportFilter()
     return u"Stock transactions for the accounts package's import (*.csv)"_s;
 }
 
+QString SplitHistoryWindow::CsvFileName()
+{
+    return u"split-history.csv"_s;
+}
+
+QString SplitHistoryWindow::ImportFileName()
+{
+    return u"split-history-import.csv"_s;
+}
+
+QString SplitHistoryWindow::ExportFolderSetting()
+{
+    return u"ExportFolder"_s;
+}
+
 SplitHistoryWindow::SplitHistoryWindow(Services services, QWidget* parent)
     : QDialog(parent)
     , m_services(std::move(services))
@@ -87,6 +104,10 @@ SplitHistoryWindow::SplitHistoryWindow(Services services, QWidget* parent)
     m_lblStatus->setObjectName(u"lblStatus"_s);
     m_lblStatus->setTextFormat(Qt::PlainText);
 
+    m_lblCount = new QLabel(this);
+    m_lblCount->setObjectName(u"lblCount"_s);
+    m_lblCount->setAlignment(Qt::AlignCenter);
+
     m_cmdUndo = MakeButton(this, u"cmdUndo"_s, u"&Undo"_s);
     m_cmdExport = MakeButton(this, u"cmdExport"_s, u"&Export"_s);
     m_cmdClose = MakeButton(this, u"cmdClose"_s, u"&Close"_s);
@@ -97,7 +118,7 @@ SplitHistoryWindow::SplitHistoryWindow(Services services, QWidget* parent)
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(m_cmdUndo);
     buttonRow->addWidget(m_cmdExport);
-    buttonRow->addStretch(1);
+    buttonRow->addWidget(m_lblCount, 1);
     buttonRow->addWidget(m_cmdClose);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(filterRow);
@@ -110,10 +131,11 @@ SplitHistoryWindow::SplitHistoryWindow(Services services, QWidget* parent)
     m_lviHistory->setModel(m_model);
     const QFontMetrics metrics = fontMetrics();
     const std::array<int, SplitHistoryModel::ColumnCount> widths{
-        metrics.horizontalAdvance(u"00/00/00000"_s), metrics.horizontalAdvance(u"SPLIT0000"_s),
-        metrics.horizontalAdvance(u"W"_s) * 14,      metrics.horizontalAdvance(u"0000000"_s),
-        metrics.horizontalAdvance(u"W"_s) * 14,      metrics.horizontalAdvance(u"0000000"_s),
-        metrics.horizontalAdvance(u"000000.00"_s),   metrics.horizontalAdvance(u"Undone by 000000"_s)};
+        metrics.horizontalAdvance(u"0000000"_s),         metrics.horizontalAdvance(u"00/00/00000"_s),
+        metrics.horizontalAdvance(u"SPLIT0000"_s),       metrics.horizontalAdvance(u"W"_s) * 14,
+        metrics.horizontalAdvance(u"0000000"_s),         metrics.horizontalAdvance(u"W"_s) * 14,
+        metrics.horizontalAdvance(u"0000000"_s),         metrics.horizontalAdvance(u"000000.00"_s),
+        metrics.horizontalAdvance(u"Undone by 000000"_s)};
     for (int column = 0; column < SplitHistoryModel::ColumnCount; ++column)
         m_lviHistory->setColumnWidth(column, widths[static_cast<std::size_t>(column)] + 16);
     ui_common::ResizeToFit(*this, QSize(std::accumulate(widths.begin(), widths.end(), 0) + 200, 480));
@@ -124,11 +146,48 @@ SplitHistoryWindow::SplitHistoryWindow(Services services, QWidget* parent)
     });
     connect(m_lviHistory->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateButtons(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateButtons(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { updateCount(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { updateCount(); });
+    m_lviHistory->installEventFilter(this);
     connect(m_cmdUndo, &QPushButton::clicked, this, &SplitHistoryWindow::undoSelected);
     connect(m_cmdExport, &QPushButton::clicked, this, &SplitHistoryWindow::exportShown);
     connect(m_cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     m_txtFilter->setFocus();
     updateButtons();
+    updateCount();
+}
+
+bool SplitHistoryWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_lviHistory && event->type() == QEvent::KeyPress) {
+        // The table reads its pairs as it is scrolled: End goes to the oldest pair, read first if need be, and Home
+        // to the newest, with or without Ctrl, as in a list.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_End || key->key() == Qt::Key_Home) &&
+            (modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier)) {
+            if (key->key() == Qt::Key_End) {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                m_model->readAll();
+                QApplication::restoreOverrideCursor();
+            }
+            const int row = key->key() == Qt::Key_End ? m_model->rowCount() - 1 : 0;
+            if (row >= 0) {
+                const QModelIndex index = m_model->index(row, 0);
+                m_lviHistory->setCurrentIndex(index);
+                m_lviHistory->scrollTo(index);
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void SplitHistoryWindow::updateCount()
+{
+    const int rows = m_model->rowCount();
+    const QString pairs = rows == 1 ? u"1 split pair"_s : u"%1 split pairs"_s.arg(rows);
+    m_lblCount->setText(m_model->allRead() ? pairs : u"%1 so far, more as you scroll"_s.arg(pairs));
 }
 
 QString SplitHistoryWindow::statusText() const
@@ -148,6 +207,25 @@ void SplitHistoryWindow::updateButtons()
 {
     const HistoryPair* pair = selectedPair();
     m_cmdUndo->setEnabled(pair != nullptr && pair->state == PairState::Done && m_services.undo != nullptr);
+    m_cmdUndo->setToolTip(UndoUnavailableText(pair));
+}
+
+QString SplitHistoryWindow::UndoUnavailableText(const HistoryPair* pair)
+{
+    if (pair == nullptr)
+        return u"Choose the pair to undo in the list."_s;
+    switch (pair->state) {
+    case PairState::Done:
+        return {};
+    case PairState::Reversed:
+        return u"This pair cannot be undone: its Adjustment In was refused and its Adjustment Out reversed, so it "
+               u"changed no stock."_s;
+    case PairState::Interrupted:
+        return u"This pair cannot be undone yet: it was cut short, and the next start of the program finishes it."_s;
+    case PairState::Undone:
+        return u"This pair cannot be undone again: %1 undid it."_s.arg(pair->undoneByReference);
+    }
+    return {};
 }
 
 void SplitHistoryWindow::showFault(const QString& text)
@@ -183,10 +261,12 @@ void SplitHistoryWindow::undoSelected()
 
 void SplitHistoryWindow::exportShown()
 {
-    const QString start =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(u"split-history.csv"_s);
-    const ui_common::FileDialog::SaveAs where =
-        ui_common::FileDialog::saveFile(this, u"Export Split History"_s, start, {CsvFilter(), ImportFilter()});
+    // The folder of the last export, as long as it is there; the first time, the user's documents.
+    QString folder = addonlib::ReadSetting(ExportFolderSetting(), QString());
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const ui_common::FileDialog::SaveAs where = ui_common::FileDialog::saveFile(
+        this, u"Export Split History"_s, folder, {CsvFilter(), ImportFilter()}, {CsvFileName(), ImportFileName()});
     if (where.path.isEmpty())
         return;
     const ExportFormat format = where.filter == ImportFilter() ? ExportFormat::Import : ExportFormat::Csv;
@@ -211,6 +291,7 @@ void SplitHistoryWindow::exportShown()
         ui_common::MessageBox::show(this, ErrorTitle(), failure, addonlib::MessageIcon::Critical);
         return;
     }
+    addonlib::WriteSetting(ExportFolderSetting(), QFileInfo(where.path).absolutePath());
     const qsizetype count = static_cast<qsizetype>(pairs.size());
     m_lblStatus->setText(u"%1 exported to %2."_s.arg(count == 1 ? u"1 split pair"_s : u"%1 split pairs"_s.arg(count),
                                                      QDir::toNativeSeparators(where.path)));

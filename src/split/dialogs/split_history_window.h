@@ -34,6 +34,11 @@ public:
     // The filters of the export's file dialog; the one chosen decides the format.
     static QString CsvFilter();
     static QString ImportFilter();
+    // The file name the dialog offers with each of them.
+    static QString CsvFileName();
+    static QString ImportFileName();
+    // The setting that keeps the folder of the last export.
+    static QString ExportFolderSetting();
 
     explicit SplitHistoryWindow(Services services, QWidget* parent = nullptr);
 
@@ -44,8 +49,16 @@ public:
     void undoSelected(); // cmdUndo
     void exportShown();  // cmdExport
 
+    // Why Undo cannot take back the pair chosen (none chosen: null), as its tool tip says; empty when it can.
+    static QString UndoUnavailableText(const HistoryPair* pair);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void updateButtons();
+    // The number of pairs the table shows, under it.
+    void updateCount();
     void showFault(const QString& text);
     const HistoryPair* selectedPair() const;
 
@@ -55,6 +68,7 @@ private:
     QLineEdit* m_txtFilter = nullptr;
     QTableView* m_lviHistory = nullptr;
     QLabel* m_lblStatus = nullptr;
+    QLabel* m_lblCount = nullptr;
     QPushButton* m_cmdUndo = nullptr;
     QPushButton* m_cmdExport = nullptr;
     QPushButton* m_cmdClose = nullptr;

@@ -2,10 +2,11 @@
 
 #include "accounts/company_store.h"
 #include "accounts/demo_company.h"
-#include "addonlib/settings.h"
 #include "addonlib/company_paths.h"
+#include "addonlib/settings.h"
 #include "support/company_fixture.h"
 #include "support/test_environment.h"
+#include "tryton/tryton_backend.h"
 #include "ui_common/file_dialog.h"
 #include "ui_common/message_box.h"
 
@@ -97,6 +98,23 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.chosenPath(), folder);
         QCOMPARE(addonlib::ReadSetting(addonlib::LastDataPathSetting(), QString()), folder);
+        QVERIFY(m_told.empty());
+    }
+
+    // A Tryton server's address is taken as it is written (not made a folder path), its database named as the
+    // company; the connection checks the rest when it signs in.
+    void okSetsTheAddressOfATrytonServer()
+    {
+        tryton::RegisterTrytonBackend();
+        const QString address = QStringLiteral("tryton://127.0.0.1:8000/stocksplit");
+        PathDialog dialog(m_env->path(QStringLiteral("before")));
+        watch(dialog);
+        control<QLineEdit>(dialog, "txtPath")->setText(QStringLiteral(" ") + address);
+        QCOMPARE(control<QLineEdit>(dialog, "txtCompany")->text(), QStringLiteral("stocksplit"));
+        click(dialog, "cmdOk");
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.chosenPath(), address);
+        QCOMPARE(addonlib::ReadSetting(addonlib::LastDataPathSetting(), QString()), address);
         QVERIFY(m_told.empty());
     }
 

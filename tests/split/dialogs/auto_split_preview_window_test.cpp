@@ -23,6 +23,8 @@ private slots:
     void runAutoSplitAcceptsAndCloseRejects_data();
     void runAutoSplitAcceptsAndCloseRejects();
     void indentsTheStepsOfAChainAboveTheRowTheyServe();
+    void showsWhatThePlanAimsAtWhenTheRuleUsesIt_data();
+    void showsWhatThePlanAimsAtWhenTheRuleUsesIt();
 
 private:
     static split::AutoSplitResult Plan()
@@ -136,6 +138,56 @@ void AutoSplitPreviewWindowTest::indentsTheStepsOfAChainAboveTheRowTheyServe()
     QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblCount"))->text(),
              QStringLiteral("3 Products would be split; passed over (no whole quantity in stock splits into whole "
                             "units): WHEEL"));
+}
+
+void AutoSplitPreviewWindowTest::showsWhatThePlanAimsAtWhenTheRuleUsesIt_data()
+{
+    QTest::addColumn<QString>("freeStock");
+    QTest::addColumn<QString>("reorderLevel");
+    QTest::addColumn<QStringList>("headers"); // from the fifth column on
+    QTest::addColumn<QString>("row");
+    QTest::newRow("in stock") << QStringLiteral("N") << QStringLiteral("N")
+                              << QStringList{QStringLiteral("Level Before"), QStringLiteral("Level After")}
+                              << QStringLiteral("CASE12 2 EACH 24 3 27");
+    QTest::newRow("re-order level") << QStringLiteral("N") << QStringLiteral("Y")
+                                    << QStringList{QStringLiteral("Level Before"), QStringLiteral("Level After"),
+                                                   QStringLiteral("Re-order Level")}
+                                    << QStringLiteral("CASE12 2 EACH 24 3 27 20");
+    QTest::newRow("free stock") << QStringLiteral("Y") << QStringLiteral("N")
+                                << QStringList{QStringLiteral("Free Stock Before"), QStringLiteral("Free Stock After")}
+                                << QStringLiteral("CASE12 2 EACH 24 3 27");
+    QTest::newRow("both") << QStringLiteral("Y") << QStringLiteral("Y")
+                          << QStringList{QStringLiteral("Free Stock Before"), QStringLiteral("Free Stock After"),
+                                         QStringLiteral("Re-order Level")}
+                          << QStringLiteral("CASE12 2 EACH 24 3 27 20");
+}
+
+void AutoSplitPreviewWindowTest::showsWhatThePlanAimsAtWhenTheRuleUsesIt()
+{
+    QFETCH(QString, freeStock);
+    QFETCH(QString, reorderLevel);
+    QFETCH(QStringList, headers);
+    QFETCH(QString, row);
+    addonlib::OptionArray options;
+    options[addonlib::Option::UseFreeStock] = freeStock;
+    options[addonlib::Option::UseReorderLevel] = reorderLevel;
+    split::AutoSplitResult plan;
+    split::PlanRow split(QStringLiteral("CASE12"), 2, QStringLiteral("EACH"), 24, 3, 27);
+    split.childAim = reorderLevel == QLatin1String("Y") ? 20 : 0;
+    plan.plan = {split};
+    plan.count = 1;
+
+    AutoSplitPreviewWindow window(plan, options);
+    const QAbstractItemModel* model = window.findChild<QTableView*>(QStringLiteral("lviPlan"))->model();
+    QStringList shownHeaders;
+    QStringList cells;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (column >= 4)
+            shownHeaders << model->headerData(column, Qt::Horizontal).toString();
+        cells << model->index(0, column).data().toString();
+    }
+    QCOMPARE(shownHeaders, headers);
+    QCOMPARE(cells.join(u' '), row);
 }
 
 QTEST_MAIN(AutoSplitPreviewWindowTest)

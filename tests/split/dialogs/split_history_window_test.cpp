@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
 
@@ -57,12 +58,15 @@ private slots:
 
     void opensOnTheNewestPageAndReadsOnAsItIsScrolled();
     void filtersAsTheUserTypes();
+    void endReachesTheOldestPair_data();
+    void endReachesTheOldestPair();
     void undoAsksAboutThePairAndTakesItBack();
     void undoAnsweredNoPostsNothing();
     void undoIsOnlyForADonePair();
     void exportWritesThePairsShownInTheFormatOfTheFilter_data();
     void exportWritesThePairsShownInTheFormatOfTheFilter();
     void exportWritesThePairsNotYetScrolledTo();
+    void exportStartsInTheDocumentsThenInTheLastFolder();
     void anExportThatCannotBeWrittenIsReported();
 
 private:
@@ -184,20 +188,23 @@ void SplitHistoryWindowTest::opensOnTheNewestPageAndReadsOnAsItIsScrolled()
     QStringList headers;
     for (int column = 0; column < model->columnCount(); ++column)
         headers << model->headerData(column, Qt::Horizontal).toString();
-    QCOMPARE(headers, (QStringList{QStringLiteral("Date"), QStringLiteral("Reference"), QStringLiteral("From Product"),
-                                   QStringLiteral("Qty"), QStringLiteral("To Product"), QStringLiteral("Qty"),
-                                   QStringLiteral("Cost"), QStringLiteral("State")}));
+    QCOMPARE(headers, (QStringList{QStringLiteral("Pair"), QStringLiteral("Date"), QStringLiteral("Reference"),
+                                   QStringLiteral("From Product"), QStringLiteral("Qty"), QStringLiteral("To Product"),
+                                   QStringLiteral("Qty"), QStringLiteral("Cost"), QStringLiteral("State")}));
     // One page, newest first.
     QCOMPARE(model->rowCount(), split::SplitHistoryModel::kPage);
-    QCOMPARE(cell(*window, 0, 0), QStringLiteral("14/03/2026"));
-    QCOMPARE(cell(*window, 0, 1), QStringLiteral("SPLIT450"));
-    QCOMPARE(cell(*window, 0, 2), QStringLiteral("BOX6"));
-    QCOMPARE(cell(*window, 0, 3), QStringLiteral("1"));
-    QCOMPARE(cell(*window, 0, 4), QStringLiteral("GADGET"));
-    QCOMPARE(cell(*window, 0, 5), QStringLiteral("6"));
-    QCOMPARE(cell(*window, 0, 6), QStringLiteral("0.5"));
-    QCOMPARE(cell(*window, 0, 7), QStringLiteral("Done"));
+    QCOMPARE(cell(*window, 0, 0), QStringLiteral("899")); // the Adjustment Out's transaction number
+    QCOMPARE(cell(*window, 0, 1), QStringLiteral("14/03/2026"));
+    QCOMPARE(cell(*window, 0, 2), QStringLiteral("SPLIT450"));
+    QCOMPARE(cell(*window, 0, 3), QStringLiteral("BOX6"));
+    QCOMPARE(cell(*window, 0, 4), QStringLiteral("1"));
+    QCOMPARE(cell(*window, 0, 5), QStringLiteral("GADGET"));
+    QCOMPARE(cell(*window, 0, 6), QStringLiteral("6"));
+    QCOMPARE(cell(*window, 0, 7), QStringLiteral("0.50"));
+    QCOMPARE(cell(*window, 0, 8), QStringLiteral("Done"));
     QVERIFY(!window->model().allRead());
+    auto* count = window->findChild<QLabel*>(QStringLiteral("lblCount"));
+    QCOMPARE(count->text(), QStringLiteral("200 split pairs so far, more as you scroll"));
 
     // Scrolled to its end, the table reads the next page, and so on to the first pair.
     for (int page = 2; page <= 3; ++page) {
@@ -209,7 +216,31 @@ void SplitHistoryWindowTest::opensOnTheNewestPageAndReadsOnAsItIsScrolled()
         QCOMPARE(model->rowCount(), wanted);
     }
     QVERIFY(window->model().allRead());
-    QCOMPARE(cell(*window, 449, 1), QStringLiteral("SPLIT001"));
+    QCOMPARE(cell(*window, 449, 2), QStringLiteral("SPLIT001"));
+    QCOMPARE(count->text(), QStringLiteral("450 split pairs"));
+}
+
+void SplitHistoryWindowTest::endReachesTheOldestPair_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("End") << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+End") << int(Qt::ControlModifier);
+}
+
+void SplitHistoryWindowTest::endReachesTheOldestPair()
+{
+    QFETCH(int, modifiers);
+    writePairs(450);
+    const std::unique_ptr<SplitHistoryWindow> window = openWindow();
+    QTableView* view = table(*window);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::KeyboardModifiers(modifiers));
+    QVERIFY(window->model().allRead());
+    QCOMPARE(view->currentIndex().row(), 449);
+    QCOMPARE(cell(*window, view->currentIndex().row(), 2), QStringLiteral("SPLIT001"));
+    QVERIFY(view->viewport()->rect().intersects(view->visualRect(view->currentIndex())));
+    QTest::keyClick(view, Qt::Key_Home, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(view->currentIndex().row(), 0);
 }
 
 void SplitHistoryWindowTest::filtersAsTheUserTypes()
@@ -223,14 +254,14 @@ void SplitHistoryWindowTest::filtersAsTheUserTypes()
 
     QTest::keyClicks(filter, QStringLiteral("gad"));
     QCOMPARE(model->rowCount(), 3);
-    QCOMPARE(cell(*window, 0, 1), QStringLiteral("SPLIT030"));
-    QCOMPARE(cell(*window, 2, 1), QStringLiteral("SPLIT010"));
+    QCOMPARE(cell(*window, 0, 2), QStringLiteral("SPLIT030"));
+    QCOMPARE(cell(*window, 2, 2), QStringLiteral("SPLIT010"));
     filter->clear();
     QTest::keyClicks(filter, QStringLiteral("split01"));
     QCOMPARE(model->rowCount(), 10);
     QTest::keyClick(filter, Qt::Key_5);
     QCOMPARE(model->rowCount(), 1);
-    QCOMPARE(cell(*window, 0, 1), QStringLiteral("SPLIT015"));
+    QCOMPARE(cell(*window, 0, 2), QStringLiteral("SPLIT015"));
     QTest::keyClick(filter, Qt::Key_X);
     QCOMPARE(model->rowCount(), 0);
     // Enter in the filter box presses nothing.
@@ -262,14 +293,18 @@ void SplitHistoryWindowTest::undoAsksAboutThePairAndTakesItBack()
 
     // The table shows the postings as they are now: the undo on top, the pair it took back undone by it.
     QCOMPARE(table(*window)->model()->rowCount(), 4);
-    QCOMPARE(cell(*window, 0, 1), QStringLiteral("SPLIT004"));
-    QCOMPARE(cell(*window, 0, 2), QStringLiteral("EACH"));
-    QCOMPARE(cell(*window, 0, 4), QStringLiteral("CASE12"));
-    QCOMPARE(cell(*window, 0, 6), QStringLiteral("6"));
-    QCOMPARE(cell(*window, 2, 7), QStringLiteral("Undone by SPLIT004"));
+    QCOMPARE(cell(*window, 0, 2), QStringLiteral("SPLIT004"));
+    QCOMPARE(cell(*window, 0, 3), QStringLiteral("EACH"));
+    QCOMPARE(cell(*window, 0, 5), QStringLiteral("CASE12"));
+    QCOMPARE(cell(*window, 0, 7), QStringLiteral("6.00"));
+    QCOMPARE(cell(*window, 2, 8), QStringLiteral("Undone by SPLIT004"));
+    // The undo's own row names the pair it undid.
+    QCOMPARE(cell(*window, 0, 8), QStringLiteral("Undo of SPLIT002 of 14/03/2026"));
     QCOMPARE(window->statusText(), QStringLiteral("SPLIT002 of 14/03/2026 (pair 3) was undone."));
     select(*window, 2);
     QVERIFY(!button(*window, "cmdUndo")->isEnabled());
+    QCOMPARE(button(*window, "cmdUndo")->toolTip(),
+             QStringLiteral("This pair cannot be undone again: SPLIT004 undid it."));
 }
 
 void SplitHistoryWindowTest::undoAnsweredNoPostsNothing()
@@ -289,14 +324,19 @@ void SplitHistoryWindowTest::undoIsOnlyForADonePair()
     writePairs(2, true);
     const std::unique_ptr<SplitHistoryWindow> window = openWindow();
     QVERIFY(!button(*window, "cmdUndo")->isEnabled()); // nothing chosen
+    QCOMPARE(button(*window, "cmdUndo")->toolTip(), QStringLiteral("Choose the pair to undo in the list."));
     select(*window, 0);
-    QCOMPARE(cell(*window, 0, 7), QStringLiteral("Reversed"));
-    QCOMPARE(cell(*window, 0, 4), QString());
+    QCOMPARE(cell(*window, 0, 8), QStringLiteral("Reversed"));
+    QCOMPARE(cell(*window, 0, 5), QString());
     QVERIFY(!button(*window, "cmdUndo")->isEnabled());
+    QVERIFY(button(*window, "cmdUndo")
+                ->toolTip()
+                .startsWith(QStringLiteral("This pair cannot be undone: its Adjustment In was refused")));
     window->undoSelected();
     QVERIFY(MessageBox::shown().empty());
     select(*window, 1);
     QVERIFY(button(*window, "cmdUndo")->isEnabled());
+    QCOMPARE(button(*window, "cmdUndo")->toolTip(), QString());
 }
 
 void SplitHistoryWindowTest::exportWritesThePairsShownInTheFormatOfTheFilter_data()
@@ -336,6 +376,33 @@ void SplitHistoryWindowTest::exportWritesThePairsShownInTheFormatOfTheFilter()
                                   "19,SPLIT010,2026-03-14,BOX6,1,GADGET,6,0.5,done,\r\n"));
     }
     QCOMPARE(window->statusText(), QStringLiteral("2 split pairs exported to %1.").arg(QDir::toNativeSeparators(file)));
+}
+
+void SplitHistoryWindowTest::exportStartsInTheDocumentsThenInTheLastFolder()
+{
+    writePairs(2);
+    const QString folder = m_env->path(QStringLiteral("exports"));
+    QVERIFY(QDir().mkpath(folder));
+    FileDialog::setSaveAnswerer([&](const FileDialog::Asked& asked) {
+        return FileDialog::SaveAs{QDir(folder).filePath(asked.names.value(1)), SplitHistoryWindow::ImportFilter()};
+    });
+    const std::unique_ptr<SplitHistoryWindow> window = openWindow();
+    window->exportShown();
+    window->exportShown();
+
+    QCOMPARE(FileDialog::asked().size(), std::size_t(2));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(FileDialog::asked()[0].start, QDir(documents).filePath(QStringLiteral("split-history.csv")));
+    QCOMPARE(FileDialog::asked()[1].start, QDir(folder).filePath(QStringLiteral("split-history.csv")));
+    // Each layout is offered under a name of its own.
+    QCOMPARE(FileDialog::asked()[1].names,
+             (QStringList{QStringLiteral("split-history.csv"), QStringLiteral("split-history-import.csv")}));
+    QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("split-history-import.csv"))));
+
+    // A folder since taken away is not offered again.
+    QVERIFY(QDir(folder).removeRecursively());
+    window->exportShown();
+    QCOMPARE(FileDialog::asked()[2].start, QDir(documents).filePath(QStringLiteral("split-history.csv")));
 }
 
 void SplitHistoryWindowTest::exportWritesThePairsNotYetScrolledTo()
