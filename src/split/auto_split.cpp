@@ -879,12 +879,12 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                     }
 
                     const QString factorText = rows.text(productRow, catalogue::Column::Factor);
-                    if (const std::optional<QString> stale =
-                            checkParentNow(split.parent, split.child, [&](const catalogue::SplitInfo& now) {
-                                return now.factorText == factorText;
-                            })) {
+                    const ParentNow parentNow =
+                        checkParentNow(split.parent, split.child,
+                                       [&](const catalogue::SplitInfo& now) { return now.factorText == factorText; });
+                    if (parentNow.problem) {
                         result.outcome = SplitOutcome::StaleProduct;
-                        reportFailure(texts::WithReason(texts::AutoSplitStopped(), *stale));
+                        reportFailure(texts::WithReason(texts::AutoSplitStopped(), *parentNow.problem));
                         return Step::Stop;
                     }
                     const std::optional<qint32> number = numbers.Next();
@@ -896,10 +896,15 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
                     m_splitNumber = *number;
                     const QString childQtyText = addonlib::NumberText(split.childQty);
                     const QString parentQtyText = addonlib::NumberText(split.parentQty);
-                    const SplitOutcome outcome = PostSplitPair(
-                        split.parent, split.parentQty,
-                        QString(texts::SplitToCreate() + childQtyText + u' ' + split.child), split.child,
-                        split.childQty, QString(texts::CreatedBySplitting() + parentQtyText + u' ' + split.parent));
+                    PairToPost pair;
+                    pair.parentCode = split.parent;
+                    pair.parentQty = split.parentQty;
+                    pair.outDetails = texts::SplitToCreate() + childQtyText + u' ' + split.child;
+                    pair.childCode = split.child;
+                    pair.childQty = split.childQty;
+                    pair.inDetails = texts::CreatedBySplitting() + parentQtyText + u' ' + split.parent;
+                    pair.parentPrice = parentNow.lastPurchasePrice;
+                    const SplitOutcome outcome = PostSplitPair(pair);
                     posting.unlock();
                     posted = true;
                     if (outcome != SplitOutcome::Done) {

@@ -136,8 +136,7 @@ std::optional<LogRow> SplitEngine::manualSplit(const SplitRequest& request, Oper
     const HeldMessages held(*this);
     addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
     if (!posting.lock(kPostingLockWait)) {
-        frame.refuse(SplitOutcome::Locked,
-                     texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting)));
+        frame.refuse(SplitOutcome::Locked, texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting)));
         return std::nullopt;
     }
     return manualSplitLocked(request, *request.quantity, frame);
@@ -172,13 +171,13 @@ std::optional<LogRow> SplitEngine::manualSplitLocked(const SplitRequest& request
         return std::nullopt;
     }
 
-    const std::optional<QString> stale = checkParentNow(parentCode, childCode, [&](const catalogue::SplitInfo& now) {
+    const ParentNow parentNow = checkParentNow(parentCode, childCode, [&](const catalogue::SplitInfo& now) {
         // The factor now must make the child quantity the window shows from the quantity entered, as the factor it
         // was worked out from did.
         return PostableQuantity(addonlib::Val(now.factorText) * parentQty, Exactness::AllowBinaryError) == childQty;
     });
-    if (stale) {
-        frame.refuse(SplitOutcome::StaleProduct, texts::WithReason(texts::StockSplitFailed(), *stale));
+    if (parentNow.problem) {
+        frame.refuse(SplitOutcome::StaleProduct, texts::WithReason(texts::StockSplitFailed(), *parentNow.problem));
         return std::nullopt;
     }
     if (TakeNextSplitNumber() == 0) {
@@ -186,10 +185,15 @@ std::optional<LogRow> SplitEngine::manualSplitLocked(const SplitRequest& request
         return std::nullopt;
     }
 
-    frame.end(PostSplitPair(parentCode, parentQty, QString(texts::SplitToCreate() + childQtyText + u' ' + childCode),
-                            childCode, *childQty,
-                            QString(texts::CreatedBySplitting() + request.quantityText + u' ' + parentCode),
-                            [this] { m_reporter.setProgressValue(3); }));
+    PairToPost pair;
+    pair.parentCode = parentCode;
+    pair.parentQty = parentQty;
+    pair.outDetails = texts::SplitToCreate() + childQtyText + u' ' + childCode;
+    pair.childCode = childCode;
+    pair.childQty = *childQty;
+    pair.inDetails = texts::CreatedBySplitting() + request.quantityText + u' ' + parentCode;
+    pair.parentPrice = parentNow.lastPurchasePrice;
+    frame.end(PostSplitPair(pair, [this] { m_reporter.setProgressValue(3); }));
     if (frame.outcome() != SplitOutcome::Done)
         return std::nullopt;
     m_reporter.setProgressValue(4);

@@ -392,9 +392,10 @@ RecoveredPair SplitEngine::finishPair(const accounts::JournalRecord& record, acc
     const auto post = [this](quint8 type, const QString& code, qint32 quantity, const QString& details, bool deriveCost,
                              QString& fault, std::optional<double> costPrice = std::nullopt) {
         try {
-            if (PostStockAdjustment(type, code, quantity, details, deriveCost, costPrice))
+            const PostingAnswer answer = PostStockAdjustment(type, code, quantity, details, deriveCost, costPrice);
+            if (answer)
                 return true;
-            fault = m_lastRefusal;
+            fault = answer.refusal;
         } catch (...) {
             fault = CurrentFaultText();
         }

@@ -95,16 +95,12 @@ void SplitEngine::releaseJournal()
 {
     m_journal.reset();
     m_journalPath.clear();
-    m_checkedParent.clear();
-    m_checkedParentPrice.reset();
 }
 
-std::optional<QString>
+SplitEngine::ParentNow
 SplitEngine::checkParentNow(const QString& parentCode, const QString& childCode,
                             const std::function<bool(const catalogue::SplitInfo& now)>& sameFactor)
 {
-    m_checkedParent.clear();
-    m_checkedParentPrice.reset();
     accounts::WorkSpace& workSpace = openWorkSpace();
     // Options never set have the options dialog's default field.
     QString fieldName = m_company.OptionValues[addonlib::Option::SplitInfoField].trimmed();
@@ -116,21 +112,23 @@ SplitEngine::checkParentNow(const QString& parentCode, const QString& childCode,
     accounts::Field& price = record->Fields(u"LAST_PURCHASE_PRICE"_s);
     record->SetValue(u"STOCK_CODE"_s, parentCode);
     if (!record->Find(false)) {
-        return u"The product %1 is no longer in the accounts data. Nothing was posted. %2"_s.arg(parentCode,
-                                                                                                 afterListChanged());
+        return {u"The product %1 is no longer in the accounts data. Nothing was posted. %2"_s.arg(parentCode,
+                                                                                                  afterListChanged()),
+                std::nullopt};
     }
     const QString splitText = splitInfo.Value().toString();
-    m_checkedParent = parentCode;
-    m_checkedParentPrice = price.Value().toDouble();
+    // Its last purchase price goes into the pair's record for the cost.
+    ParentNow parent{std::nullopt, price.Value().toDouble()};
 
     const std::optional<catalogue::SplitInfo> now = catalogue::ParseSplitInfo(splitText);
     // Codes are the same record whatever their letter case, as the accounts package looks them up.
     if (now && now->childCode.compare(childCode, Qt::CaseInsensitive) == 0 && sameFactor(*now))
-        return std::nullopt;
+        return parent;
     const QString reads =
         splitText.trimmed().isEmpty() ? u"it is now empty"_s : u"it now reads \"%1\""_s.arg(splitText.trimmed());
-    return u"The split information of %1 has changed in the accounts data since the product list was read: %2. "
-           u"Nothing was posted. %3"_s.arg(parentCode, reads, afterListChanged());
+    parent.problem = u"The split information of %1 has changed in the accounts data since the product list was read: "
+                     u"%2. Nothing was posted. %3"_s.arg(parentCode, reads, afterListChanged());
+    return parent;
 }
 
 SplitRequest RequestForRow(const catalogue::ProductRowTable& table, qint32 row, const QString& productText,

@@ -84,6 +84,31 @@ struct PlanRow
     }
 };
 
+// What the accounts package said to a posting: accepted, or refused and why.
+struct PostingAnswer
+{
+    bool accepted = false;
+    QString refusal; // the package's reason, or that the product was not found; may be empty
+
+    explicit operator bool() const { return accepted; }
+};
+
+// One split pair as PostSplitPair posts it: the Adjustment Out of the parent and the Adjustment In of the child.
+struct PairToPost
+{
+    QString parentCode;
+    qint32 parentQty = 0;
+    QString outDetails;
+    QString childCode;
+    qint32 childQty = 0;
+    QString inDetails;
+    // The Adjustment In posts this cost price (an undo); without it option 7 decides.
+    std::optional<double> inCostPrice;
+    // The parent's last purchase price as read inside the posting lock just before, kept in the pair's record for
+    // the cost of a pair the recovery finishes; empty when it was not read.
+    std::optional<double> parentPrice;
+};
+
 // The transaction type codes of a stock adjustment.
 enum : quint8 { kAdjustmentIn = 1, kAdjustmentOut = 2 };
 
@@ -236,13 +261,12 @@ public:
     double SplitValue() const { return m_splitValue; }
 
     // Posts one stock adjustment on the engine's open connection (a ConnectionScope's): type kAdjustmentIn or
-    // kAdjustmentOut. True when the accounts
-    // package accepted it; false when the product was not found or the posting was refused (and for a type other than
-    // 1 or 2, or a derived cost that has no value because the quantity is 0). Throws accounts::AccountsError for a
-    // fault of the accounts objects, or when no connection is open. An Adjustment In given a cost price posts that
-    // one, whatever deriveCost says.
-    bool PostStockAdjustment(quint8 type, const QString& stockCode, qint32 quantity, const QString& details,
-                             bool deriveCost, std::optional<double> costPrice = std::nullopt);
+    // kAdjustmentOut. Accepted when the accounts package accepted it; refused when the product was not found or the
+    // posting was refused, with the reason (and, without one, for a type other than 1 or 2, or a derived cost that
+    // has no value because the quantity is 0). Throws accounts::AccountsError for a fault of the accounts objects, or
+    // when no connection is open. An Adjustment In given a cost price posts that one, whatever deriveCost says.
+    PostingAnswer PostStockAdjustment(quint8 type, const QString& stockCode, qint32 quantity, const QString& details,
+                                      bool deriveCost, std::optional<double> costPrice = std::nullopt);
 
     // Takes the next split sequence number of the company (Option::SplitNumber, wrapping from 999 to 1) as it is
     // stored now, and stores it alone at once, inside the company's number lock. Returns the new SplitNumber, or 0 when
@@ -254,20 +278,9 @@ public:
     // the reversal of the Adjustment Out when the Adjustment In fails (refused or thrown). Before the Adjustment Out
     // the pair is recorded in the company's split journal, and the record is closed when the pair has ended, so a
     // pair cut short by a crash is finished by RecoverInterruptedPairs. Shows the protocol's messages itself.
-    // onOutPosted runs between an accepted Adjustment Out and the Adjustment In. With inCostPrice the Adjustment In
-    // posts that cost price (an undo); otherwise option 7 decides. Callers hold the company's posting lock around the
-    // number and the pair. Never throws.
-    SplitOutcome PostSplitPair(const QString& parentCode, qint32 parentQty, const QString& outDetails,
-                               const QString& childCode, qint32 childQty, const QString& inDetails,
-                               const std::function<void()>& onOutPosted = {},
-                               std::optional<double> inCostPrice = std::nullopt);
-
-    // The pair as one posting, on a connection that posts pairs (see PostSplitPair): the result, with the package's
-    // reason for a refusal in m_lastRefusal. Throws for a fault of the accounts objects.
-    accounts::StockPairPost::Result PostPairAtOnce(const QString& parentCode, qint32 parentQty,
-                                                   const QString& outDetails, const QString& childCode, qint32 childQty,
-                                                   const QString& inDetails, bool deriveCost,
-                                                   std::optional<double> inCostPrice);
+    // onOutPosted runs between an accepted Adjustment Out and the Adjustment In. Callers hold the company's posting
+    // lock around the number and the pair. Never throws.
+    SplitOutcome PostSplitPair(const PairToPost& pair, const std::function<void()>& onOutPosted = {});
 
     // The Split button: busy state, connection, quantity checks, stock check, sequence number, posting pair,
     // messages and closing status text (productCount feeds "There are N Splittable Products"). The postings go to
@@ -359,10 +372,37 @@ private:
     // The journal of the current company, opened on first use within an operation.
     accounts::SplitJournal& journal();
     void releaseJournal();
-    // Reads the parent's split information again; a problem text when it no longer gives the child (and, as
-    // sameFactor judges, the factor) the product list showed. Throws accounts::AccountsError on a fault.
-    std::optional<QString> checkParentNow(const QString& parentCode, const QString& childCode,
-                                          const std::function<bool(const catalogue::SplitInfo& now)>& sameFactor);
+    // The parent as checkParentNow read it: a problem text when its split information no longer gives the child
+    // (and, as sameFactor judges, the factor) the product list showed, and its last purchase price.
+    struct ParentNow
+    {
+        std::optional<QString> problem;
+        std::optional<double> lastPurchasePrice;
+    };
+    // Reads the parent's split information again. Throws accounts::AccountsError on a fault.
+    ParentNow checkParentNow(const QString& parentCode, const QString& childCode,
+                             const std::function<bool(const catalogue::SplitInfo& now)>& sameFactor);
+    // The steps of PostSplitPair: the record in the journal before anything is posted (empty when the journal is
+    // off; false when it could not be written), the pair as one posting on a connection that posts pairs, and the
+    // two postings one after the other with the reversal.
+    bool recordPair(const PairToPost& pair, bool deriveCost, std::optional<qint64>& recordId);
+    void closeRecord(const std::optional<qint64>& recordId);
+    SplitOutcome postWholePair(const PairToPost& pair, bool deriveCost, const std::optional<qint64>& recordId,
+                               const std::function<void()>& onOutPosted);
+    SplitOutcome postHalvesInTurn(const PairToPost& pair, bool deriveCost, const std::optional<qint64>& recordId,
+                                  const std::function<void()>& onOutPosted);
+    // The pair as one posting (see postWholePair), with the package's reason for a refusal. Throws for a fault of the
+    // accounts objects.
+    struct PairAnswer
+    {
+        accounts::StockPairPost::Result result;
+        QString refusal;
+    };
+    PairAnswer postPairAtOnce(const PairToPost& pair, bool deriveCost);
+    // A posting of one half: a fault of the accounts objects counts as a refusal, with its reason, and is noted as a
+    // fault of the operation.
+    PostingAnswer postHalf(quint8 type, const QString& code, qint32 quantity, const QString& details, bool deriveCost,
+                           std::optional<double> costPrice = std::nullopt);
     // Finishes the half pair the record describes (its record closed in the journal given, when it has one).
     RecoveredPair finishPair(const accounts::JournalRecord& record, accounts::SplitJournal* journal, RecoveryMode mode,
                              const QString& unknownChild);
@@ -373,8 +413,6 @@ private:
     accounts::Connection* m_connection = nullptr;
     qint32 m_splitNumber = 0;
     double m_splitValue = 0;
-    // Why the last PostStockAdjustment returned false (the code not found, or the package's reason for refusing).
-    QString m_lastRefusal;
     QString m_numberProblem;
     int m_holdingMessages = 0;
     std::vector<HeldMessage> m_heldMessages;
@@ -383,9 +421,6 @@ private:
     bool m_listReadAgainOnChange = false;
     std::unique_ptr<accounts::SplitJournal> m_journal;
     QString m_journalPath;
-    // The parent as checkParentNow last read it: its last purchase price goes into the pair's record for the cost.
-    QString m_checkedParent;
-    std::optional<double> m_checkedParentPrice;
     // The frame of the operation under way; none between operations.
     OperationFrame* m_operation = nullptr;
 };

@@ -166,9 +166,15 @@ SplitResult SplitEngine::UndoSplit(qint64 pairNumber)
                 } else {
                     const HistoryPair& pair = *found.pair;
                     const QString details = UndoDetails(pair.reference, pair.date, pair.pair);
-                    frame.end(PostSplitPair(
-                        pair.child, plan.outQty, details, pair.parent, plan.inQty, details,
-                        [this] { m_reporter.setProgressValue(3); }, plan.parentCost));
+                    PairToPost undo;
+                    undo.parentCode = pair.child;
+                    undo.parentQty = plan.outQty;
+                    undo.outDetails = details;
+                    undo.childCode = pair.parent;
+                    undo.childQty = plan.inQty;
+                    undo.inDetails = details;
+                    undo.inCostPrice = plan.parentCost;
+                    frame.end(PostSplitPair(undo, [this] { m_reporter.setProgressValue(3); }));
                     if (frame.outcome() == SplitOutcome::Done) {
                         m_reporter.setProgressValue(4);
                         logRow = LogRow{addonlib::NumberText(plan.outQty), pair.child, addonlib::NumberText(plan.inQty),
