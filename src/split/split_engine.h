@@ -339,6 +339,8 @@ private:
     // The steps of ManualSplit inside its frame: the checks of the request before the lock, and the rest within it.
     std::optional<LogRow> manualSplit(const SplitRequest& request, OperationFrame& frame);
     std::optional<LogRow> manualSplitLocked(const SplitRequest& request, qint32 parentQty, OperationFrame& frame);
+    // The steps of UndoSplit inside its frame; undone is the closing status text of an undo that was posted.
+    std::optional<LogRow> undoSplit(qint64 pairNumber, OperationFrame& frame, QString& undone);
     // The operation under way met a fault of the company data.
     void noteFault();
     // What a message about a product changed since the list was read tells the user to do.

@@ -131,68 +131,65 @@ UndoPlan PlanUndo(accounts::WorkSpace& workSpace, bool allowsNegativeStock, cons
 
 SplitResult SplitEngine::UndoSplit(qint64 pairNumber)
 {
-    std::optional<LogRow> logRow;
     OperationFrame frame(*this, u"Undoing Split"_s);
     frame.showSteps(4);
-    const auto refuse = [&frame](SplitOutcome outcome, const QString& text) { frame.refuse(outcome, text); };
-
+    std::optional<LogRow> logRow;
     QString undone;
-    try {
-        ConnectionScope connection(*this);
-        if (!connection.open(false)) {
-            frame.fail(SplitOutcome::ConnectFailed, texts::StockSplitFailed());
-        } else {
-            m_reporter.setWaiting(true);
-            accounts::WorkSpace& workSpace = openWorkSpace();
-            // From reading the pair to its last posting no other program posts to this company: the pair judged is
-            // the pair taken back, and no second undo of it can slip in between.
-            const HeldMessages held(*this);
-            addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
-            if (!posting.lock(kPostingLockWait)) {
-                refuse(SplitOutcome::Locked, texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting)));
-            } else {
-                FoundPair found;
-                {
-                    SplitHistory history(workSpace.CreateStockTran());
-                    found = FindPair(history, pairNumber);
-                }
-                m_reporter.setProgressValue(2);
-                const UndoPlan plan = PlanUndo(workSpace, m_connection->SdoAllowsNegativeStock(), found, pairNumber);
-                if (!plan.refusal.isEmpty()) {
-                    refuse(plan.outcome, plan.refusal);
-                } else if (TakeNextSplitNumber() == 0) {
-                    refuse(SplitOutcome::NumberNotStored,
-                           texts::WithReason(texts::StockSplitFailed(), m_numberProblem));
-                } else {
-                    const HistoryPair& pair = *found.pair;
-                    const QString details = UndoDetails(pair.reference, pair.date, pair.pair);
-                    PairToPost undo;
-                    undo.parentCode = pair.child;
-                    undo.parentQty = plan.outQty;
-                    undo.outDetails = details;
-                    undo.childCode = pair.parent;
-                    undo.childQty = plan.inQty;
-                    undo.inDetails = details;
-                    undo.inCostPrice = plan.parentCost;
-                    frame.end(PostSplitPair(undo, [this] { m_reporter.setProgressValue(3); }));
-                    if (frame.outcome() == SplitOutcome::Done) {
-                        m_reporter.setProgressValue(4);
-                        logRow = LogRow{addonlib::NumberText(plan.outQty), pair.child, addonlib::NumberText(plan.inQty),
-                                        pair.parent};
-                        undone = u"%1 was undone by SPLIT%2"_s.arg(pair.reference,
-                                                                   addonlib::FormatFixedWidth(m_splitNumber, 3));
-                    }
-                }
-            }
-            connection.close();
-        }
-    } catch (...) {
-        frame.noteFault();
-        frame.fail(SplitOutcome::Error, texts::WithReason(texts::StockSplitFailed(), CurrentFaultText()));
-    }
-
+    frame.run(texts::StockSplitFailed(), [&] { logRow = undoSplit(pairNumber, frame, undone); });
     frame.finish(undone, OperationFrame::Then::Stay);
     return frame.result(std::move(logRow));
+}
+
+std::optional<LogRow> SplitEngine::undoSplit(qint64 pairNumber, OperationFrame& frame, QString& undone)
+{
+    ConnectionScope connection(*this);
+    if (!connection.open(false)) {
+        frame.fail(SplitOutcome::ConnectFailed, texts::StockSplitFailed());
+        return std::nullopt;
+    }
+    m_reporter.setWaiting(true);
+    accounts::WorkSpace& workSpace = openWorkSpace();
+    // From reading the pair to its last posting no other program posts to this company: the pair judged is the pair
+    // taken back, and no second undo of it can slip in between.
+    const HeldMessages held(*this);
+    addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
+    if (!posting.lock(kPostingLockWait)) {
+        frame.refuse(SplitOutcome::Locked, texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting)));
+        return std::nullopt;
+    }
+
+    FoundPair found;
+    {
+        SplitHistory history(workSpace.CreateStockTran());
+        found = FindPair(history, pairNumber);
+    }
+    m_reporter.setProgressValue(2);
+    const UndoPlan plan = PlanUndo(workSpace, m_connection->SdoAllowsNegativeStock(), found, pairNumber);
+    if (!plan.refusal.isEmpty()) {
+        frame.refuse(plan.outcome, plan.refusal);
+        return std::nullopt;
+    }
+    if (TakeNextSplitNumber() == 0) {
+        frame.refuse(SplitOutcome::NumberNotStored, texts::WithReason(texts::StockSplitFailed(), m_numberProblem));
+        return std::nullopt;
+    }
+
+    const HistoryPair& pair = *found.pair;
+    const QString details = UndoDetails(pair.reference, pair.date, pair.pair);
+    PairToPost undo;
+    undo.parentCode = pair.child;
+    undo.parentQty = plan.outQty;
+    undo.outDetails = details;
+    undo.childCode = pair.parent;
+    undo.childQty = plan.inQty;
+    undo.inDetails = details;
+    undo.inCostPrice = plan.parentCost;
+    frame.end(PostSplitPair(undo, [this] { m_reporter.setProgressValue(3); }));
+    if (frame.outcome() != SplitOutcome::Done)
+        return std::nullopt;
+    m_reporter.setProgressValue(4);
+    undone = u"%1 was undone by SPLIT%2"_s.arg(pair.reference, addonlib::FormatFixedWidth(m_splitNumber, 3));
+    return LogRow{addonlib::NumberText(plan.outQty), pair.child, addonlib::NumberText(plan.inQty), pair.parent};
 }
 
 } // namespace split
