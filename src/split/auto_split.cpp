@@ -105,271 +105,9 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
     // Rows 1 to productCount; a count beyond the rows held is never read past the table's end.
     const qint32 lastRow =
         static_cast<qint32>(std::clamp<qint64>(std::min<qint64>(productCount, rowsHeld), 0, kLargestQuantity));
-    if (lastRow > 0) {
-        try {
-            m_reporter.setProgressMaximum(lastRow);
-            m_reporter.refreshDisplay();
-            // One run at a time per company, whichever program starts it: two runs reading the same levels would
-            // top the same children up twice.
-            std::optional<addonlib::CompanyLock> run;
-            if (!dryRun) {
-                run.emplace(m_company, addonlib::CompanyLock::Kind::AutoSplit);
-                if (!run->lock(kRunLockWait)) {
-                    result.outcome = SplitOutcome::AlreadyRunning;
-                    if (run->heldElsewhere()) {
-                        reportFailure(texts::WithReason(
-                            texts::AutoSplitStopped(),
-                            u"Auto Split is already running on this company: %1. Nothing was posted; run Auto Split "
-                            u"again when that run has finished."_s.arg(run->errorText())));
-                    } else {
-                        // The company's folder cannot be written: that is the company data's fault, not a run's.
-                        result.outcome = SplitOutcome::Error;
-                        frame.noteFault();
-                        reportFailure(texts::WithReason(texts::AutoSplitStopped(), run->errorText()));
-                    }
-                    run.reset();
-                }
-            }
-            ConnectionScope connection(*this);
-            // The dry run's connection is read-only, so nothing it does can post.
-            if (result.outcome == SplitOutcome::AlreadyRunning || result.outcome == SplitOutcome::Error) {
-                // Told above.
-            } else if (!connection.open(dryRun)) {
-                result.outcome = SplitOutcome::ConnectFailed;
-            } else {
-                m_reporter.setWaiting(true);
-                accounts::WorkSpace& workSpace = openWorkSpace();
-                std::unique_ptr<accounts::StockRecord> record = workSpace.CreateStockRecord();
-                auto liveLevels = std::make_unique<LiveLevels>(*record);
-                std::optional<SimulatedLevels> simulatedLevels;
-                if (dryRun)
-                    simulatedLevels.emplace(*record);
-                const bool useFreeStock = addonlib::IsSet(m_company.OptionValues[addonlib::Option::UseFreeStock]);
-                const bool useReorderLevel = addonlib::IsSet(m_company.OptionValues[addonlib::Option::UseReorderLevel]);
-                // A failure stops the run, so its message waits for the end of the loop, when the lock is let go.
-                const HeldMessages held(*this);
-                addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
-                SplitNumbers numbers(m_company);
-                addonlib::ProgressSteps progress(m_reporter, lastRow);
-                // After a posting, which takes far longer than showing it, the next row is shown whatever its step.
-                bool posted = false;
-                ReadingTogether reading(*m_connection);
-                if (dryRun)
-                    reading.resume();
-
-                const bool throughChains =
-                    addonlib::IsSet(m_company.OptionValues[addonlib::Option::SplitThroughChains]);
-                const Aim rowAim{useFreeStock, useReorderLevel, std::nullopt};
-                FeederIndex feeders(rows, lastRow);
-                ChainNotes notes;
-                bool stopped = false;
-
-                // Decides a split and posts it (a dry run: plans it). The run decides again inside the posting lock on
-                // levels read just before the postings, as the scan's may be older than another program's.
-                enum class Step { Posted, Passed, Stop };
-                // known: the row's decision on the levels read a moment ago, when nothing was posted since; a row
-                // it would not split is passed over without the lock.
-                const auto splitRow = [&](qint32 productRow, const Aim& aim, qint32 chainLevel,
-                                          const RowDecision* known) -> Step {
-                    if (known && known->verdict == RowDecision::Verdict::Skip)
-                        return Step::Passed;
-                    RowDecision decision;
-                    if (known)
-                        decision = *known;
-                    else if (dryRun)
-                        decision = DecideRow(rows, productRow, *simulatedLevels, aim);
-                    else
-                        decision = DecideRow(rows, productRow, *liveLevels, aim);
-                    if (decision.verdict == RowDecision::Verdict::Split && !dryRun) {
-                        // The record goes with its read snapshot, which later look-ups on this connection would go
-                        // on reading.
-                        reading.pause();
-                        liveLevels.reset();
-                        record = workSpace.CreateStockRecord();
-                        liveLevels = std::make_unique<LiveLevels>(*record);
-                        if (!posting.lock(kPostingLockWait)) {
-                            result.outcome = SplitOutcome::Locked;
-                            reportFailure(texts::WithReason(texts::AutoSplitStopped(), PostingLockedText(posting)));
-                            return Step::Stop;
-                        }
-                        decision = DecideRow(rows, productRow, *liveLevels, aim);
-                    }
-                    if (decision.verdict == RowDecision::Verdict::NoWholeQuantity)
-                        NotePassedOver(result.passedOver, rows, productRow);
-                    if (decision.verdict == RowDecision::Verdict::Skip ||
-                        decision.verdict == RowDecision::Verdict::NoWholeQuantity) {
-                        posting.unlock();
-                        return Step::Passed;
-                    }
-                    if (decision.verdict == RowDecision::Verdict::Overflow) {
-                        result.outcome = SplitOutcome::Overflow;
-                        reportFailure(decision.problem);
-                        return Step::Stop;
-                    }
-
-                    PlanRow split = decision.split;
-                    split.chainLevel = chainLevel;
-                    if (dryRun) {
-                        ++result.count;
-                        simulatedLevels->Apply(split);
-                        result.plan.push_back(split);
-                        return Step::Posted;
-                    }
-
-                    const QString factorText = rows.text(productRow, catalogue::Column::Factor);
-                    const ParentNow parentNow =
-                        checkParentNow(split.parent, split.child,
-                                       [&](const catalogue::SplitInfo& now) { return now.factorText == factorText; });
-                    if (parentNow.problem) {
-                        result.outcome = SplitOutcome::StaleProduct;
-                        reportFailure(texts::WithReason(texts::AutoSplitStopped(), *parentNow.problem));
-                        return Step::Stop;
-                    }
-                    const std::optional<qint32> number = numbers.Next();
-                    if (!number) {
-                        result.outcome = SplitOutcome::NumberNotStored;
-                        reportFailure(texts::WithReason(texts::AutoSplitStopped(), numbers.problem()));
-                        return Step::Stop;
-                    }
-                    m_splitNumber = *number;
-                    const QString childQtyText = addonlib::NumberText(split.childQty);
-                    const QString parentQtyText = addonlib::NumberText(split.parentQty);
-                    PairToPost pair;
-                    pair.parentCode = split.parent;
-                    pair.parentQty = split.parentQty;
-                    pair.outDetails = texts::SplitToCreate() + childQtyText + u' ' + split.child;
-                    pair.childCode = split.child;
-                    pair.childQty = split.childQty;
-                    pair.inDetails = texts::CreatedBySplitting() + parentQtyText + u' ' + split.parent;
-                    pair.parentPrice = parentNow.lastPurchasePrice;
-                    const SplitOutcome outcome = PostSplitPair(pair);
-                    posting.unlock();
-                    posted = true;
-                    if (outcome != SplitOutcome::Done) {
-                        result.outcome = outcome;
-                        return Step::Stop;
-                    }
-                    // The count is of the pairs posted whole: a pair refused or cut short split nothing.
-                    ++result.count;
-                    // Codes rather than display texts: the run has no product box to copy from.
-                    const LogRow logRow{parentQtyText, split.parent, childQtyText, split.child};
-                    result.log.push_back(logRow);
-                    result.plan.push_back(split);
-                    if (onLogRow)
-                        onLogRow(logRow);
-                    if (posting.othersWaiting())
-                        std::this_thread::sleep_for(kMakeRoom);
-                    return Step::Posted;
-                };
-
-                for (qint32 row = 1; row <= lastRow && !stopped; ++row) {
-                    if (posted)
-                        progress.show(row);
-                    else
-                        progress.set(row);
-                    // Between two pairs, never inside one: whoever asked to stop gets every pair whole.
-                    if (m_reporter.stopRequested()) {
-                        result.stopped = true;
-                        break;
-                    }
-                    posted = false;
-                    FirstLook look;
-                    if (!dryRun) {
-                        look = LookFirst(rows, row, liveLevels->fields(), useFreeStock, useReorderLevel);
-                        // Taken from the first row a look passes over, so a run in which every row posts never
-                        // takes and lets go a transaction around a single look-up.
-                        if (look.skips) {
-                            reading.resume();
-                            continue;
-                        }
-                    }
-                    std::optional<LevelsAfterFirstLook> afterLook;
-                    if (!dryRun)
-                        afterLook.emplace(*liveLevels, look);
-                    LevelSource& scanned =
-                        dryRun ? static_cast<LevelSource&>(*simulatedLevels) : static_cast<LevelSource&>(*afterLook);
-                    // A chain is read right after its row, on the same figures: each record is looked up once.
-                    std::optional<RememberedLevels> remembered;
-                    if (throughChains)
-                        remembered.emplace(scanned);
-                    LevelSource& levels = remembered ? static_cast<LevelSource&>(*remembered) : scanned;
-                    const std::optional<catalogue::RowCodes> rowCodes = rows.codesText(row);
-                    if (!rowCodes)
-                        continue;
-                    const RowDecision decision = DecideCodes(rows.text(row, catalogue::Column::Factor),
-                                                             rows.factor(row), *rowCodes, levels, rowAim);
-                    if (decision.verdict == RowDecision::Verdict::Overflow) {
-                        result.outcome = SplitOutcome::Overflow;
-                        reportFailure(decision.problem);
-                        break;
-                    }
-
-                    // A parent with too little stock for the whole top-up is first topped up from its own parent,
-                    // and that one from its own, as far up as needed: the chain is read here, bottom up, and its
-                    // steps are posted from the top down, each decided afresh as any row.
-                    std::vector<ChainStep> chain;
-                    if (throughChains && decision.childShort && decision.parentFound &&
-                        decision.parentStock < decision.parentNeeded) {
-                        const std::optional<QString> problem =
-                            WalkChain(*rowCodes, decision, rows, feeders, levels, rowAim, notes, chain);
-                        if (problem) {
-                            result.outcome = SplitOutcome::Overflow;
-                            reportFailure(*problem);
-                            break;
-                        }
-                    }
-                    if (chain.empty()) {
-                        if (decision.verdict == RowDecision::Verdict::NoWholeQuantity) {
-                            NotePassedOver(result.passedOver, rows, row);
-                            continue;
-                        }
-                        if (decision.verdict != RowDecision::Verdict::Split)
-                            continue;
-                        stopped = splitRow(row, rowAim, 0, &decision) == Step::Stop;
-                        continue;
-                    }
-
-                    // Until a step posts, the levels the chain was read on still hold.
-                    std::vector<std::size_t> postedSteps;
-                    for (auto step = chain.rbegin(); step != chain.rend() && !stopped; ++step) {
-                        const Aim stepAim{useFreeStock, useReorderLevel, step->target};
-                        const RowDecision* known = postedSteps.empty() ? &step->decision : nullptr;
-                        // A step that would not split is passed over without making its row.
-                        if (known && known->verdict == RowDecision::Verdict::Skip)
-                            continue;
-                        const Step done = splitRow(step->row, stepAim, step->level, known);
-                        if (done == Step::Stop)
-                            stopped = true;
-                        else if (done == Step::Posted)
-                            postedSteps.push_back(result.plan.size() - 1);
-                    }
-                    if (!stopped) {
-                        const Step done = splitRow(row, rowAim, 0, postedSteps.empty() ? &decision : nullptr);
-                        if (done == Step::Stop)
-                            stopped = true;
-                        else if (done == Step::Posted)
-                            postedSteps.push_back(result.plan.size() - 1);
-                    }
-                    // Each step feeds the next one posted of its chain, the row's own split last.
-                    for (std::size_t i = 0; i + 1 < postedSteps.size(); ++i)
-                        result.plan[postedSteps[i]].via = static_cast<qint32>(postedSteps[i + 1] + 1);
-                }
-                if (!notes.text.isEmpty())
-                    tell(AutoSplitConfirmationTitle(), notes.text.join(texts::NewLine() + texts::NewLine()),
-                         addonlib::MessageIcon::Information);
-                posting.unlock();
-                numbers.GiveBack();
-                // The record belongs to the connection; it goes before the connection does.
-                liveLevels.reset();
-                record.reset();
-            }
-            connection.close();
-        } catch (...) {
-            result.outcome = SplitOutcome::Error;
-            frame.noteFault();
-            reportFailure(texts::WithReason(texts::AutoSplitStopped(), CurrentFaultText()));
-        }
-    }
+    if (lastRow > 0 &&
+        !frame.run(texts::AutoSplitStopped(), [&] { autoSplitRows(rows, lastRow, dryRun, onLogRow, frame, result); }))
+        result.outcome = SplitOutcome::Error;
 
     // Gathered in posting order, handed back newest first as the log shows them.
     std::reverse(result.log.begin(), result.log.end());
@@ -377,6 +115,340 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
     result.messages = frame.takeMessages();
     frame.finish(AutoSplitStatusText(result.count, result.passedOver, dryRun), OperationFrame::Then::NextProduct);
     return result;
+}
+
+// One pass of Auto Split (or of its dry run) over rows 1 to lastRow, on the open connection of the operation and,
+// for a run, inside the company's run lock.
+class SplitEngine::AutoRun
+{
+public:
+    AutoRun(SplitEngine& engine, const catalogue::ProductRowTable& rows, qint32 lastRow, bool dryRun,
+            const LogRowSink& onLogRow, AutoSplitResult& result);
+    AutoRun(const AutoRun&) = delete;
+    AutoRun& operator=(const AutoRun&) = delete;
+
+    // Every row in turn, until the last, a row that stops the run, or a request to stop.
+    void scan();
+    // What the chains met is told, the posting lock let go and the numbers not used given back.
+    void finish();
+
+private:
+    enum class Step { Posted, Passed, Stop };
+
+    // False when the row stops the run.
+    bool scanRow(qint32 row);
+    // The steps of a chain from the top down, then the row's own split; false when one stops the run.
+    bool splitChain(qint32 row, const RowDecision& decision, const std::vector<ChainStep>& chain);
+    // Decides a split and posts it (a dry run: plans it). The run decides again inside the posting lock on levels
+    // read just before the postings, as the scan's may be older than another program's. known: the row's decision on
+    // the levels read a moment ago, when nothing was posted since; a row it would not split is passed over without
+    // the lock.
+    Step splitRow(qint32 row, const Aim& aim, qint32 chainLevel, const RowDecision* known);
+    Step postSplit(qint32 row, PlanRow split);
+    Step stop(SplitOutcome outcome, const QString& text);
+    // The record goes with its read snapshot, which later look-ups on this connection would go on reading.
+    void freshRecord();
+
+    SplitEngine& m_engine;
+    const catalogue::ProductRowTable& m_rows;
+    const qint32 m_lastRow;
+    const bool m_dryRun;
+    const LogRowSink& m_onLogRow;
+    AutoSplitResult& m_result;
+
+    accounts::WorkSpace& m_workSpace;
+    std::unique_ptr<accounts::StockRecord> m_record;
+    std::unique_ptr<LiveLevels> m_liveLevels;
+    std::optional<SimulatedLevels> m_simulatedLevels;
+    const bool m_useFreeStock;
+    const bool m_useReorderLevel;
+    // A failure stops the run, so its message waits for the end of the pass, when the lock is let go.
+    const HeldMessages m_held;
+    addonlib::CompanyLock m_posting;
+    SplitNumbers m_numbers;
+    addonlib::ProgressSteps m_progress;
+    // After a posting, which takes far longer than showing it, the next row is shown whatever its step.
+    bool m_posted = false;
+    ReadingTogether m_reading;
+
+    const bool m_throughChains;
+    const Aim m_rowAim;
+    FeederIndex m_feeders;
+    ChainNotes m_notes;
+};
+
+void SplitEngine::autoSplitRows(const catalogue::ProductRowTable& rows, qint32 lastRow, bool dryRun,
+                                const LogRowSink& onLogRow, OperationFrame& frame, AutoSplitResult& result)
+{
+    m_reporter.setProgressMaximum(lastRow);
+    m_reporter.refreshDisplay();
+    // One run at a time per company, whichever program starts it: two runs reading the same levels would top the
+    // same children up twice.
+    std::optional<addonlib::CompanyLock> run;
+    if (!dryRun) {
+        run.emplace(m_company, addonlib::CompanyLock::Kind::AutoSplit);
+        if (!run->lock(kRunLockWait)) {
+            if (run->heldElsewhere()) {
+                frame.fail(SplitOutcome::AlreadyRunning,
+                           texts::WithReason(
+                               texts::AutoSplitStopped(),
+                               u"Auto Split is already running on this company: %1. Nothing was "
+                               u"posted; run Auto Split again when that run has finished."_s.arg(run->errorText())));
+                result.outcome = SplitOutcome::AlreadyRunning;
+            } else {
+                // The company's folder cannot be written: that is the company data's fault, not a run's.
+                frame.noteFault();
+                frame.fail(SplitOutcome::Error, texts::WithReason(texts::AutoSplitStopped(), run->errorText()));
+                result.outcome = SplitOutcome::Error;
+            }
+            return;
+        }
+    }
+    ConnectionScope connection(*this);
+    // The dry run's connection is read-only, so nothing it does can post.
+    if (!connection.open(dryRun)) {
+        result.outcome = SplitOutcome::ConnectFailed;
+        return;
+    }
+    m_reporter.setWaiting(true);
+    AutoRun pass(*this, rows, lastRow, dryRun, onLogRow, result);
+    pass.scan();
+    pass.finish();
+}
+
+SplitEngine::AutoRun::AutoRun(SplitEngine& engine, const catalogue::ProductRowTable& rows, qint32 lastRow, bool dryRun,
+                              const LogRowSink& onLogRow, AutoSplitResult& result)
+    : m_engine(engine)
+    , m_rows(rows)
+    , m_lastRow(lastRow)
+    , m_dryRun(dryRun)
+    , m_onLogRow(onLogRow)
+    , m_result(result)
+    , m_workSpace(engine.openWorkSpace())
+    , m_record(m_workSpace.CreateStockRecord())
+    , m_liveLevels(std::make_unique<LiveLevels>(*m_record))
+    , m_useFreeStock(addonlib::IsSet(engine.m_company.OptionValues[addonlib::Option::UseFreeStock]))
+    , m_useReorderLevel(addonlib::IsSet(engine.m_company.OptionValues[addonlib::Option::UseReorderLevel]))
+    , m_held(engine)
+    , m_posting(engine.m_company, addonlib::CompanyLock::Kind::Posting)
+    , m_numbers(engine.m_company)
+    , m_progress(engine.m_reporter, lastRow)
+    , m_reading(*engine.m_connection)
+    , m_throughChains(addonlib::IsSet(engine.m_company.OptionValues[addonlib::Option::SplitThroughChains]))
+    , m_rowAim{m_useFreeStock, m_useReorderLevel, std::nullopt}
+    , m_feeders(rows, lastRow)
+{
+    if (dryRun) {
+        m_simulatedLevels.emplace(*m_record);
+        m_reading.resume();
+    }
+}
+
+void SplitEngine::AutoRun::scan()
+{
+    for (qint32 row = 1; row <= m_lastRow; ++row) {
+        if (m_posted)
+            m_progress.show(row);
+        else
+            m_progress.set(row);
+        // Between two pairs, never inside one: whoever asked to stop gets every pair whole.
+        if (m_engine.m_reporter.stopRequested()) {
+            m_result.stopped = true;
+            return;
+        }
+        m_posted = false;
+        if (!scanRow(row))
+            return;
+    }
+}
+
+void SplitEngine::AutoRun::finish()
+{
+    if (!m_notes.text.isEmpty()) {
+        m_engine.tell(AutoSplitConfirmationTitle(), m_notes.text.join(texts::NewLine() + texts::NewLine()),
+                      addonlib::MessageIcon::Information);
+    }
+    m_posting.unlock();
+    m_numbers.GiveBack();
+    // The record belongs to the connection; it goes before the connection does.
+    m_liveLevels.reset();
+    m_record.reset();
+}
+
+bool SplitEngine::AutoRun::scanRow(qint32 row)
+{
+    FirstLook look;
+    if (!m_dryRun) {
+        look = LookFirst(m_rows, row, m_liveLevels->fields(), m_useFreeStock, m_useReorderLevel);
+        // Taken from the first row a look passes over, so a run in which every row posts never takes and lets go a
+        // transaction around a single look-up.
+        if (look.skips) {
+            m_reading.resume();
+            return true;
+        }
+    }
+    std::optional<LevelsAfterFirstLook> afterLook;
+    if (!m_dryRun)
+        afterLook.emplace(*m_liveLevels, look);
+    LevelSource& scanned =
+        m_dryRun ? static_cast<LevelSource&>(*m_simulatedLevels) : static_cast<LevelSource&>(*afterLook);
+    // A chain is read right after its row, on the same figures: each record is looked up once.
+    std::optional<RememberedLevels> remembered;
+    if (m_throughChains)
+        remembered.emplace(scanned);
+    LevelSource& levels = remembered ? static_cast<LevelSource&>(*remembered) : scanned;
+    const std::optional<catalogue::RowCodes> rowCodes = m_rows.codesText(row);
+    if (!rowCodes)
+        return true;
+    const RowDecision decision =
+        DecideCodes(m_rows.text(row, catalogue::Column::Factor), m_rows.factor(row), *rowCodes, levels, m_rowAim);
+    if (decision.verdict == RowDecision::Verdict::Overflow)
+        return stop(SplitOutcome::Overflow, decision.problem) != Step::Stop;
+
+    // A parent with too little stock for the whole top-up is first topped up from its own parent, and that one from
+    // its own, as far up as needed: the chain is read here, bottom up, and its steps are posted from the top down,
+    // each decided afresh as any row.
+    std::vector<ChainStep> chain;
+    if (m_throughChains && decision.childShort && decision.parentFound &&
+        decision.parentStock < decision.parentNeeded) {
+        if (const std::optional<QString> problem =
+                WalkChain(*rowCodes, decision, m_rows, m_feeders, levels, m_rowAim, m_notes, chain))
+            return stop(SplitOutcome::Overflow, *problem) != Step::Stop;
+    }
+    if (!chain.empty())
+        return splitChain(row, decision, chain);
+    if (decision.verdict == RowDecision::Verdict::NoWholeQuantity) {
+        NotePassedOver(m_result.passedOver, m_rows, row);
+        return true;
+    }
+    if (decision.verdict != RowDecision::Verdict::Split)
+        return true;
+    return splitRow(row, m_rowAim, 0, &decision) != Step::Stop;
+}
+
+bool SplitEngine::AutoRun::splitChain(qint32 row, const RowDecision& decision, const std::vector<ChainStep>& chain)
+{
+    // Each step feeds the next one posted of its chain, the row's own split last.
+    std::vector<std::size_t> postedSteps;
+    const auto linkSteps = [&] {
+        for (std::size_t i = 0; i + 1 < postedSteps.size(); ++i)
+            m_result.plan[postedSteps[i]].via = static_cast<qint32>(postedSteps[i + 1] + 1);
+    };
+    // Until a step posts, the levels the chain was read on still hold.
+    for (auto step = chain.rbegin(); step != chain.rend(); ++step) {
+        const Aim stepAim{m_useFreeStock, m_useReorderLevel, step->target};
+        const RowDecision* known = postedSteps.empty() ? &step->decision : nullptr;
+        // A step that would not split is passed over without making its row.
+        if (known && known->verdict == RowDecision::Verdict::Skip)
+            continue;
+        const Step done = splitRow(step->row, stepAim, step->level, known);
+        if (done == Step::Stop) {
+            linkSteps();
+            return false;
+        }
+        if (done == Step::Posted)
+            postedSteps.push_back(m_result.plan.size() - 1);
+    }
+    const Step done = splitRow(row, m_rowAim, 0, postedSteps.empty() ? &decision : nullptr);
+    if (done == Step::Posted)
+        postedSteps.push_back(m_result.plan.size() - 1);
+    linkSteps();
+    return done != Step::Stop;
+}
+
+SplitEngine::AutoRun::Step SplitEngine::AutoRun::splitRow(qint32 row, const Aim& aim, qint32 chainLevel,
+                                                          const RowDecision* known)
+{
+    if (known && known->verdict == RowDecision::Verdict::Skip)
+        return Step::Passed;
+    RowDecision decision;
+    if (known)
+        decision = *known;
+    else if (m_dryRun)
+        decision = DecideRow(m_rows, row, *m_simulatedLevels, aim);
+    else
+        decision = DecideRow(m_rows, row, *m_liveLevels, aim);
+    if (decision.verdict == RowDecision::Verdict::Split && !m_dryRun) {
+        freshRecord();
+        if (!m_posting.lock(kPostingLockWait))
+            return stop(SplitOutcome::Locked,
+                        texts::WithReason(texts::AutoSplitStopped(), PostingLockedText(m_posting)));
+        decision = DecideRow(m_rows, row, *m_liveLevels, aim);
+    }
+    if (decision.verdict == RowDecision::Verdict::NoWholeQuantity)
+        NotePassedOver(m_result.passedOver, m_rows, row);
+    if (decision.verdict == RowDecision::Verdict::Skip || decision.verdict == RowDecision::Verdict::NoWholeQuantity) {
+        m_posting.unlock();
+        return Step::Passed;
+    }
+    if (decision.verdict == RowDecision::Verdict::Overflow)
+        return stop(SplitOutcome::Overflow, decision.problem);
+
+    PlanRow split = decision.split;
+    split.chainLevel = chainLevel;
+    if (!m_dryRun)
+        return postSplit(row, split);
+    ++m_result.count;
+    m_simulatedLevels->Apply(split);
+    m_result.plan.push_back(split);
+    return Step::Posted;
+}
+
+SplitEngine::AutoRun::Step SplitEngine::AutoRun::postSplit(qint32 row, PlanRow split)
+{
+    const QString factorText = m_rows.text(row, catalogue::Column::Factor);
+    const ParentNow parentNow = m_engine.checkParentNow(
+        split.parent, split.child, [&](const catalogue::SplitInfo& now) { return now.factorText == factorText; });
+    if (parentNow.problem)
+        return stop(SplitOutcome::StaleProduct, texts::WithReason(texts::AutoSplitStopped(), *parentNow.problem));
+    const std::optional<qint32> number = m_numbers.Next();
+    if (!number)
+        return stop(SplitOutcome::NumberNotStored, texts::WithReason(texts::AutoSplitStopped(), m_numbers.problem()));
+    m_engine.m_splitNumber = *number;
+
+    const QString childQtyText = addonlib::NumberText(split.childQty);
+    const QString parentQtyText = addonlib::NumberText(split.parentQty);
+    PairToPost pair;
+    pair.parentCode = split.parent;
+    pair.parentQty = split.parentQty;
+    pair.outDetails = texts::SplitToCreate() + childQtyText + u' ' + split.child;
+    pair.childCode = split.child;
+    pair.childQty = split.childQty;
+    pair.inDetails = texts::CreatedBySplitting() + parentQtyText + u' ' + split.parent;
+    pair.parentPrice = parentNow.lastPurchasePrice;
+    const SplitOutcome outcome = m_engine.PostSplitPair(pair);
+    m_posting.unlock();
+    m_posted = true;
+    if (outcome != SplitOutcome::Done) {
+        m_result.outcome = outcome;
+        return Step::Stop;
+    }
+    // The count is of the pairs posted whole: a pair refused or cut short split nothing.
+    ++m_result.count;
+    // Codes rather than display texts: the run has no product box to copy from.
+    const LogRow logRow{parentQtyText, split.parent, childQtyText, split.child};
+    m_result.log.push_back(logRow);
+    m_result.plan.push_back(split);
+    if (m_onLogRow)
+        m_onLogRow(logRow);
+    if (m_posting.othersWaiting())
+        std::this_thread::sleep_for(kMakeRoom);
+    return Step::Posted;
+}
+
+SplitEngine::AutoRun::Step SplitEngine::AutoRun::stop(SplitOutcome outcome, const QString& text)
+{
+    m_result.outcome = outcome;
+    m_engine.reportFailure(text);
+    return Step::Stop;
+}
+
+void SplitEngine::AutoRun::freshRecord()
+{
+    m_reading.pause();
+    m_liveLevels.reset();
+    m_record = m_workSpace.CreateStockRecord();
+    m_liveLevels = std::make_unique<LiveLevels>(*m_record);
 }
 
 } // namespace split

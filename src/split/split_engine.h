@@ -335,6 +335,10 @@ private:
     enum class AutoMode { Run, DryRun };
     AutoSplitResult autoSplit(const catalogue::ProductRowTable& rows, qint64 rowsHeld, qint32 productCount,
                               AutoMode mode, const LogRowSink& onLogRow);
+    // The steps of autoSplit inside its frame: the run lock and the connection, then the pass over the rows.
+    void autoSplitRows(const catalogue::ProductRowTable& rows, qint32 lastRow, bool dryRun, const LogRowSink& onLogRow,
+                       OperationFrame& frame, AutoSplitResult& result);
+    class AutoRun;
     void reportFailure(const QString& text);
     // The steps of ManualSplit inside its frame: the checks of the request before the lock, and the rest within it.
     std::optional<LogRow> manualSplit(const SplitRequest& request, OperationFrame& frame);
