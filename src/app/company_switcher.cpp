@@ -5,6 +5,8 @@
 #include "addonlib/secret_memory.h"
 #include "addonlib/settings.h"
 
+#include <QDir>
+
 namespace app {
 
 namespace {
@@ -45,7 +47,45 @@ void CompanySwitcher::changeDataPath()
                 return;
             }
         }
-        m_effects.companyOpened();
+        // Company data that needs a sign-in the one held does not open is signed in to at once, as at the
+        // program's start, rather than left to fail when its products are read.
+        bool signedIn = true;
+        if (accounts::NeedsSignIn(lib.DataPath) && !accounts::SdoConnect(lib, true, false))
+            signedIn = signInToNewCompany();
+        m_effects.companyOpened(signedIn);
+    }
+}
+
+bool CompanySwitcher::signInToNewCompany()
+{
+    addonlib::AddOnState& lib = m_state;
+    // The sign-in held was the other company's; it is no use here.
+    addonlib::WipeSecret(lib.UserPassword);
+    lib.UserPassword.clear();
+    for (;;) {
+        lib.LoginSkipped = false;
+        if (m_dialogs.login)
+            m_dialogs.login(&m_owner);
+        if (lib.LoginSkipped || !m_dialogs.login) {
+            lib.LoginSkipped = true;
+            m_effects.userChosen(QString());
+            m_effects.showSignedInUser(QString());
+            m_effects.tell(QStringLiteral("Stock Split"),
+                           QStringLiteral("The company data at \"%1\" needs a sign-in, so its products were not read. "
+                                          "Choose User Name in the menu to sign in, then Refresh.")
+                               .arg(QDir::toNativeSeparators(lib.DataPath)));
+            return false;
+        }
+        const accounts::ConnectResult test = accounts::SdoConnect(lib, true, false);
+        if (test) {
+            m_effects.userChosen(lib.UserName);
+            m_effects.showSignedInUser(lib.UserName.toUpper());
+            return true;
+        }
+        // A wrong name or password is told, and the dialog asks again.
+        m_effects.tell(QStringLiteral("Stock Split"), test.reason);
+        addonlib::WipeSecret(lib.UserPassword);
+        lib.UserPassword.clear();
     }
 }
 

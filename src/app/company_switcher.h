@@ -23,8 +23,9 @@ public:
     {
         // The split log belongs to the company and user it was made by.
         std::function<void()> clearLog;
-        // The options of the new company are in place: caption, interrupted splits and products follow.
-        std::function<void()> companyOpened;
+        // The options of the new company are in place: caption, interrupted splits and products follow; without a
+        // sign-in the company needs (signedIn false: the user was told), its products are not read.
+        std::function<void(bool signedIn)> companyOpened;
         // No options could be loaded for the new company, even after the options dialog.
         std::function<void()> endProgram;
         // Status bar panel 3: the user now signed in (in capitals), or empty when no sign-in is held.
@@ -46,6 +47,10 @@ public:
     void changeUser();
 
 private:
+    // The sign-in dialog for the company just chosen, asked again after a wrong name or password; false when the
+    // user gave none (and was told what to do).
+    bool signInToNewCompany();
+
     addonlib::AddOnState& m_state;
     QWidget& m_owner;
     const MainWindowDialogs& m_dialogs;

@@ -99,7 +99,8 @@ void HelpWindow::print()
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(windowTitle());
+    // A caption of its own: the window under it says what is printed.
+    dialog.setWindowTitle(QStringLiteral("Print"));
     if (dialog.exec() == QDialog::Accepted)
         printTo(&printer);
 }

@@ -130,7 +130,7 @@ CompanySwitcher::Effects MainWindow::switcherEffects()
 {
     CompanySwitcher::Effects effects;
     effects.clearLog = [this] { clearLog(); };
-    effects.companyOpened = [this] { companyOpened(); };
+    effects.companyOpened = [this](bool signedIn) { companyOpened(signedIn); };
     effects.endProgram = [this] { endProgram(); };
     effects.showSignedInUser = [this](const QString& user) {
         m_signedInUser = user;
@@ -508,13 +508,20 @@ void MainWindow::changeUser()
     m_companySwitcher.changeUser();
 }
 
-void MainWindow::companyOpened()
+void MainWindow::companyOpened(bool signedIn)
 {
     setWindowTitle(CaptionText());
     m_ui.lblLabel[0]->setToolTip(addonlib::Lib().DataPath);
     // A product chosen in the company left behind is not one of this company's: its row number would name another
     // product here.
     forgetSelection();
+    if (!signedIn) {
+        // Nothing of the company can be read until the user signs in; the list of the one left behind goes.
+        m_catalogue.assign({});
+        setStatusText(2, catalogue::CountText(0));
+        m_ui.cmdSplit->setToolTip(QStringLiteral("Sign in first: choose User Name in the menu, then Refresh."));
+        return;
+    }
     // The company opened now may hold pairs an earlier run left half posted, as at start.
     m_engine.RecoverInterruptedPairs(split::RecoveryMode::Run);
     LoadProducts();

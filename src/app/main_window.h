@@ -113,7 +113,7 @@ protected:
 
 private:
     CompanySwitcher::Effects switcherEffects();
-    void companyOpened();
+    void companyOpened(bool signedIn);
     void watchMouseMoves();
     void connectControls();
     void guarded(const std::function<void()>& handler);

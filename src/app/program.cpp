@@ -1,18 +1,15 @@
 #include "app/program.h"
 
 #include "accounts/sdo_link.h"
-#include "addonlib/heap_warm_up.h"
 #include "addonlib/lib.h"
 #include "addonlib/secret_memory.h"
 #include "app/font_warm_up.h"
 #include "app/main_window.h"
 #include "app/program_arguments.h"
 #include "app/start_up.h"
-#include "catalogue/product_cache.h"
 #include "tryton/tryton_backend.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QIcon>
 #include <QScopeGuard>
 
@@ -89,16 +86,10 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
     if (!SettleCompany(lib))
         return 1;
 
-    std::unique_ptr<MainWindow> mainWindow;
-    {
-        // The window is built and painted before the products can be read; the load's memory is taken meanwhile.
-        addonlib::HeapWarmUp warmUp(
-            addonlib::HeapWarmUp::ForCacheFile(QFileInfo(catalogue::CacheFileName(lib)).size()));
-        mainWindow = std::make_unique<MainWindow>();
-        if (run.windowMade)
-            run.windowMade(*mainWindow);
-        mainWindow->Load([&warmUp] { warmUp.finish(); });
-    }
+    auto mainWindow = std::make_unique<MainWindow>();
+    if (run.windowMade)
+        run.windowMade(*mainWindow);
+    mainWindow->Load();
     // The window may already have been closed while its products loaded; then there is nothing left to run.
     const int code = lib.MainWindowLoaded ? QApplication::exec() : 0;
     addonlib::WipeSecret(lib.UserPassword);

@@ -342,6 +342,12 @@ void ProductRowTable::reserve(qint32 rows, std::size_t bytesPerRow)
     m_text.reserve(m_text.size() + static_cast<qsizetype>(more * bytesPerRow));
 }
 
+void ProductRowTable::reserve(qint32 rows, std::size_t bytesPerRow, std::size_t keyBytesPerRow)
+{
+    reserve(rows, bytesPerRow);
+    m_keys.reserve(rows, keyBytesPerRow);
+}
+
 void ProductRowTable::setAllocatedRows(qint32 allocatedRows)
 {
     m_allocated = std::max<qint32>(allocatedRows, 0);

@@ -152,6 +152,8 @@ public:
     void appendBuilt(const std::array<std::string_view, 4>& columns, const RowValues& values);
     // Room for rows more rows of about bytesPerRow bytes of text each.
     void reserve(qint32 rows, std::size_t bytesPerRow);
+    // The same with room for their search keys of about keyBytesPerRow bytes each too.
+    void reserve(qint32 rows, std::size_t bytesPerRow, std::size_t keyBytesPerRow);
     // Allocates exactly rows 0 to allocatedRows; filled rows above it are dropped.
     void setAllocatedRows(qint32 allocatedRows);
 

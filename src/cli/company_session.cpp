@@ -6,16 +6,14 @@
 
 #include "accounts/company_store.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/heap_warm_up.h"
+#include "addonlib/company_paths.h"
 #include "addonlib/lib.h"
 #include "addonlib/secret_memory.h"
 #include "addonlib/settings.h"
-#include "addonlib/company_paths.h"
 #include "catalogue/product_cache.h"
 #include "options/option_defaults.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <exception>
 #include <optional>
@@ -87,15 +85,6 @@ int CompanySession::open(Purpose purpose, Products products)
     }
 
     lib.DataPath = path;
-    // A process of its own for every command: the pages of the load's memory are asked for on a second core from
-    // here on, while the sign-in is tested and the load begins, rather than one at a time as the load first writes
-    // to them. Its size is judged from the cache the last load left.
-    std::optional<addonlib::HeapWarmUp> warmUp;
-    if (products == Products::Load) {
-        constexpr auto kAlongside = addonlib::HeapWarmUp::Mode::Alongside;
-        warmUp.emplace(addonlib::HeapWarmUp::ForCacheFile(QFileInfo(catalogue::CacheFileName(lib)).size(), kAlongside),
-                       kAlongside);
-    }
     lib.UserName = m_options.userName.isEmpty() ? addonlib::ReadSetting(addonlib::LastUserNameSetting(), QString())
                                                 : m_options.userName;
     addonlib::WipeSecret(lib.UserPassword);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "split/split_engine.h"
+#include "split/split_texts.h"
 
 #include "accounts/sdo_link.h"
 #include "addonlib/reporter.h"
@@ -26,18 +27,11 @@ public:
     // next tells the user.
     bool open(bool readOnly, bool quiet = false)
     {
-        close();
-        accounts::ConnectResult opened = accounts::SdoConnect(m_engine.m_company, false, readOnly);
-        if (!opened) {
-            if (!quiet)
-                m_engine.tell(QStringLiteral("Stock Split"), opened.reason, addonlib::MessageIcon::Critical);
-            return false;
-        }
-        m_connection = std::move(opened.connection);
-        m_engine.m_connection = m_connection.get();
-        m_engine.m_reporter.showSignedInUser(m_engine.m_company.UserName.toUpper());
-        return true;
+        return openTelling(readOnly, quiet ? Telling::Nothing : Telling::Reason);
     }
+    // The same for an operation that has a failure message of its own: the user is told once, that message with the
+    // reason below it.
+    bool open(bool readOnly, const QString& failed) { return openTelling(readOnly, Telling::Failure, failed); }
 
     void close() noexcept
     {
@@ -54,6 +48,25 @@ public:
     }
 
 private:
+    enum class Telling { Reason, Failure, Nothing };
+
+    bool openTelling(bool readOnly, Telling telling, const QString& failed = {})
+    {
+        close();
+        accounts::ConnectResult opened = accounts::SdoConnect(m_engine.m_company, false, readOnly);
+        if (!opened) {
+            if (telling == Telling::Reason)
+                m_engine.tell(QStringLiteral("Stock Split"), opened.reason, addonlib::MessageIcon::Critical);
+            else if (telling == Telling::Failure)
+                m_engine.reportFailure(texts::WithReason(failed, opened.reason));
+            return false;
+        }
+        m_connection = std::move(opened.connection);
+        m_engine.m_connection = m_connection.get();
+        m_engine.m_reporter.showSignedInUser(m_engine.m_company.UserName.toUpper());
+        return true;
+    }
+
     SplitEngine& m_engine;
     std::unique_ptr<accounts::Connection> m_connection;
 };

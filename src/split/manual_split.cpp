@@ -98,8 +98,8 @@ SplitResult SplitEngine::ManualSplit(const SplitRequest& request, qint32 product
 std::optional<LogRow> SplitEngine::manualSplit(const SplitRequest& request, OperationFrame& frame)
 {
     ConnectionScope connection(*this);
-    if (!connection.open(false)) {
-        frame.fail(SplitOutcome::ConnectFailed, texts::StockSplitFailed());
+    if (!connection.open(false, texts::StockSplitFailed())) {
+        frame.end(SplitOutcome::ConnectFailed);
         return std::nullopt;
     }
     m_reporter.setWaiting(true);

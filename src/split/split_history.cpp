@@ -10,9 +10,11 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -208,6 +210,13 @@ SplitHistory::SplitHistory(std::unique_ptr<accounts::StockTran> tran)
     , m_details(m_tran->Fields(u"DETAILS"_s))
 {}
 
+SplitHistory::SplitHistory(std::unique_ptr<accounts::StockTran> tran, std::vector<PairPosting> postings)
+    : SplitHistory(std::move(tran))
+{
+    m_fromGiven = true;
+    m_given = std::move(postings);
+}
+
 SplitHistory::~SplitHistory() = default;
 
 PairPosting SplitHistory::readCurrent()
@@ -225,6 +234,22 @@ PairPosting SplitHistory::readCurrent()
 
 std::optional<HistoryPair> SplitHistory::Next()
 {
+    while (m_fromGiven && !m_atEnd) {
+        if (m_nextGiven >= m_given.size()) {
+            m_atEnd = true;
+            break;
+        }
+        PairPosting posting = std::move(m_given[m_nextGiven++]);
+        const QString key = posting.reference.toUpper();
+        if (IsPairIn(posting)) {
+            m_pendingIns[key].push_back(std::move(posting));
+            continue;
+        }
+        if (!IsPairOut(posting))
+            continue;
+        std::vector<PairPosting> ins = m_pendingIns.take(key);
+        return makePair(std::move(posting), std::move(ins));
+    }
     while (!m_atEnd) {
         const bool moved = m_started ? m_tran->MovePrevious() : m_tran->MoveLast();
         m_started = true;
@@ -245,6 +270,10 @@ std::optional<HistoryPair> SplitHistory::Next()
         }
         if (!IsPairOut(posting))
             continue;
+        if (m_before.isValid() && posting.date.isValid() && posting.date < m_before) {
+            m_atEnd = true;
+            break;
+        }
         std::vector<PairPosting> ins = m_pendingIns.take(key);
         return makePair(std::move(posting), std::move(ins));
     }
@@ -325,6 +354,191 @@ std::unique_ptr<SplitHistory> OpenSplitHistory(addonlib::CompanyContext& company
     accounts::SdoDisconnect(opened.connection);
     reporter.showSignedInUser(QString());
     return history;
+}
+
+namespace {
+
+// Every posting the record object finds for what was written into it, oldest first.
+std::vector<PairPosting> FoundPostings(accounts::StockTran& tran, const std::function<void()>& write)
+{
+    std::vector<PairPosting> found;
+    write();
+    for (bool more = tran.Find(false); more; more = tran.FindNext()) {
+        PairPosting posting;
+        posting.tranNumber = tran.Value(u"TRAN_NUMBER"_s).toLongLong();
+        posting.type = static_cast<quint8>(tran.Value(u"TYPE"_s).toInt());
+        posting.stockCode = tran.Value(u"STOCK_CODE"_s).toString();
+        posting.date = DateOf(tran.Value(u"DATE"_s));
+        posting.quantity = tran.Value(u"QUANTITY"_s).toDouble();
+        posting.costPrice = NumberOf(tran.Value(u"COST_PRICE"_s));
+        posting.reference = tran.Value(u"REFERENCE"_s).toString();
+        posting.details = tran.Value(u"DETAILS"_s).toString();
+        found.push_back(std::move(posting));
+    }
+    return found;
+}
+
+// The first posting of the list after the transaction number, if any.
+const PairPosting* FirstAfter(const std::vector<PairPosting>& postings, qint64 tranNumber)
+{
+    for (const PairPosting& posting : postings) {
+        if (posting.tranNumber > tranNumber)
+            return &posting;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The undos that take back pairs of the postings given, with the Adjustment In and reversal of each: an undo's
+// Adjustment Out takes the pair's child out with details that name the pair's reference, under a reference of its own.
+std::vector<PairPosting> UndosOf(accounts::StockTran& tran, const std::vector<PairPosting>& postings)
+{
+    // The children of the pairs, and the references their undos name.
+    std::vector<std::pair<QString, QString>> children;
+    for (const PairPosting& posting : postings) {
+        if (posting.type != kAdjustmentIn || posting.details == texts::ReverseDetails() || !IsPairIn(posting))
+            continue;
+        std::pair<QString, QString> child{posting.stockCode.toUpper(), posting.reference.toUpper()};
+        if (std::find(children.begin(), children.end(), child) == children.end())
+            children.push_back(std::move(child));
+    }
+    std::vector<PairPosting> undos;
+    for (const auto& [child, reference] : children) {
+        for (PairPosting& undo : FoundPostings(tran, [&] {
+                 tran.SetValue(u"STOCK_CODE"_s, child);
+                 tran.SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentOut));
+             })) {
+            QString undoes;
+            QDate date;
+            if (!ParseUndoDetails(undo.details, undoes, date) || undoes != reference ||
+                !IsSplitReference(undo.reference))
+                continue;
+            const std::vector<PairPosting> ins = FoundPostings(tran, [&] {
+                tran.SetValue(u"REFERENCE"_s, undo.reference);
+                tran.SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentIn));
+                tran.SetValue(u"DETAILS"_s, undo.details);
+            });
+            const std::vector<PairPosting> reversals = FoundPostings(tran, [&] {
+                tran.SetValue(u"REFERENCE"_s, undo.reference);
+                tran.SetValue(u"STOCK_CODE"_s, child);
+                tran.SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentIn));
+                tran.SetValue(u"DETAILS"_s, texts::ReverseDetails());
+            });
+            for (const PairPosting* in : {FirstAfter(ins, undo.tranNumber), FirstAfter(reversals, undo.tranNumber)}) {
+                if (in != nullptr)
+                    undos.push_back(*in);
+            }
+            undos.push_back(std::move(undo));
+        }
+    }
+    return undos;
+}
+
+// The postings of the pairs that split from or into the product: its own postings, and the other half of each of its
+// pairs under the pair's reference (the child's Adjustment In after a split of it, the Adjustment Out of the parent
+// before an Adjustment In into it). The other product of a pair is read once for all of its pairs with this one.
+std::vector<PairPosting> ProductPostings(accounts::StockTran& tran, const QString& product)
+{
+    std::vector<PairPosting> postings = FoundPostings(tran, [&] { tran.SetValue(u"STOCK_CODE"_s, product.trimmed()); });
+    static const QRegularExpression splitTo(u"^Split to create \\S+ (\\S.*)$"_s);
+    static const QRegularExpression createdBy(u"^Created by Splitting \\S+ (\\S.*)$"_s);
+    QHash<QString, std::vector<PairPosting>> others; // by code in capitals
+    const auto postingsOf = [&](const QString& code) -> const std::vector<PairPosting>& {
+        const QString key = code.trimmed().toUpper();
+        auto found = others.find(key);
+        if (found == others.end())
+            found = others.insert(key, FoundPostings(tran, [&] { tran.SetValue(u"STOCK_CODE"_s, code.trimmed()); }));
+        return *found;
+    };
+    std::vector<PairPosting> partners;
+    for (const PairPosting& posting : postings) {
+        if (!IsSplitReference(posting.reference) || posting.details == texts::ReverseDetails())
+            continue;
+        const bool out = IsPairOut(posting);
+        if (!out && !(posting.type == kAdjustmentIn && IsPairIn(posting)))
+            continue;
+        const QRegularExpressionMatch match = (out ? splitTo : createdBy).match(posting.details);
+        const PairPosting* partner = nullptr;
+        if (match.hasMatch()) {
+            // The first Adjustment In of the child after the Adjustment Out, or the newest Adjustment Out of the
+            // parent before the Adjustment In, under the same reference.
+            for (const PairPosting& other : postingsOf(match.captured(1))) {
+                if (other.reference.compare(posting.reference, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (out && other.tranNumber > posting.tranNumber && other.type == kAdjustmentIn &&
+                    other.details.startsWith(texts::CreatedBySplitting())) {
+                    partner = &other;
+                    break;
+                }
+                if (!out && other.tranNumber < posting.tranNumber && IsPairOut(other))
+                    partner = &other;
+            }
+            if (partner != nullptr)
+                partners.push_back(*partner);
+            continue;
+        }
+        // An undo's two postings have the same details; the other product is not named in them.
+        const std::vector<PairPosting> same = FoundPostings(tran, [&] {
+            tran.SetValue(u"REFERENCE"_s, posting.reference);
+            tran.SetValue(u"TYPE"_s, static_cast<int>(out ? kAdjustmentIn : kAdjustmentOut));
+            tran.SetValue(u"DETAILS"_s, posting.details);
+        });
+        for (const PairPosting& other : same) {
+            if (out && other.tranNumber > posting.tranNumber) {
+                partner = &other;
+                break;
+            }
+            if (!out && other.tranNumber < posting.tranNumber)
+                partner = &other;
+        }
+        if (partner != nullptr)
+            partners.push_back(*partner);
+    }
+    postings.insert(postings.end(), std::make_move_iterator(partners.begin()), std::make_move_iterator(partners.end()));
+    return postings;
+}
+
+} // namespace
+
+std::unique_ptr<SplitHistory> OpenFilteredSplitHistory(addonlib::CompanyContext& company, addonlib::Reporter& reporter,
+                                                       const HistoryFilter& filter)
+{
+    const QString reference = filter.reference.trimmed().toUpper();
+    const bool byReference = IsSplitReference(reference);
+    const bool byProduct = !byReference && !filter.product.trimmed().isEmpty();
+    if (!byReference && !byProduct && !filter.since.isValid())
+        return nullptr;
+    accounts::ConnectResult opened = accounts::SdoConnect(company, false, true);
+    if (!opened) {
+        reporter.tell(QStringLiteral("Stock Split"), opened.reason, addonlib::MessageIcon::Critical);
+        return nullptr;
+    }
+    reporter.showSignedInUser(company.UserName.toUpper());
+    std::unique_ptr<accounts::StockTran> tran = opened.connection->workSpace().CreateStockTran();
+    accounts::SdoDisconnect(opened.connection);
+    reporter.showSignedInUser(QString());
+    if (!byReference && !byProduct) {
+        // Pairs are posted in the order of their days: read from the newest back to the first pair of an earlier day.
+        auto history = std::make_unique<SplitHistory>(std::move(tran));
+        history->m_before = filter.since;
+        return history;
+    }
+
+    // A pair's postings all carry its reference: the reference's own postings make its pairs whole.
+    std::vector<PairPosting> postings = byReference
+                                            ? FoundPostings(*tran, [&] { tran->SetValue(u"REFERENCE"_s, reference); })
+                                            : ProductPostings(*tran, filter.product);
+    std::vector<PairPosting> undos = UndosOf(*tran, postings);
+    postings.insert(postings.end(), std::make_move_iterator(undos.begin()), std::make_move_iterator(undos.end()));
+    std::sort(postings.begin(), postings.end(),
+              [](const PairPosting& a, const PairPosting& b) { return a.tranNumber > b.tranNumber; });
+    postings.erase(std::unique(postings.begin(), postings.end(),
+                               [](const PairPosting& a, const PairPosting& b) { return a.tranNumber == b.tranNumber; }),
+                   postings.end());
+    return std::make_unique<SplitHistory>(std::move(tran), std::move(postings));
 }
 
 bool HistoryFilter::Matches(const HistoryPair& pair) const

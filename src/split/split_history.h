@@ -101,6 +101,8 @@ class SplitHistory
 {
 public:
     explicit SplitHistory(std::unique_ptr<accounts::StockTran> tran);
+    // The pairs among the postings given, newest first (as FilteredPostings gathers them).
+    SplitHistory(std::unique_ptr<accounts::StockTran> tran, std::vector<PairPosting> postings);
     ~SplitHistory();
     SplitHistory(const SplitHistory&) = delete;
     SplitHistory& operator=(const SplitHistory&) = delete;
@@ -125,6 +127,14 @@ private:
     accounts::Field& m_details;
     bool m_started = false;
     bool m_atEnd = false;
+    bool m_fromGiven = false;
+    // Reading ends at the first pair of a day before this one (a history filtered by day).
+    QDate m_before;
+    friend std::unique_ptr<SplitHistory> OpenFilteredSplitHistory(addonlib::CompanyContext& company,
+                                                                  addonlib::Reporter& reporter,
+                                                                  const struct HistoryFilter& filter);
+    std::vector<PairPosting> m_given;
+    size_t m_nextGiven = 0;
     // Adjustment Ins of the pairs' kind read since (newer than) the last Adjustment Out of their reference, newest
     // first, by reference in capitals.
     QHash<QString, std::vector<PairPosting>> m_pendingIns;
@@ -163,6 +173,15 @@ struct FoundPair
     // pairs): the details of an undo could not tell the two apart, so only that one can be undone.
     std::optional<qint64> laterTwin;
 };
+// The history of the pairs a filter asks for, read through the postings' indexes rather than from every posting: by
+// reference, the reference's postings; by product, the product's postings and the other half of each of its pairs;
+// with the undos that take those pairs back. By day alone, the newest postings back to the first pair of an earlier
+// day (pairs are posted in the order of their days). Empty when the data could not be opened (the reporter has said
+// why), or when the filter asks for nothing (then every pair is read). The caller still applies the filter. Throws
+// accounts::AccountsError for a fault of the accounts objects.
+std::unique_ptr<SplitHistory> OpenFilteredSplitHistory(addonlib::CompanyContext& company, addonlib::Reporter& reporter,
+                                                       const HistoryFilter& filter);
+
 // Reads back to the pair; empty pair when the history holds none of that number.
 FoundPair FindPair(SplitHistory& history, qint64 pairNumber);
 

@@ -143,8 +143,8 @@ SplitResult SplitEngine::UndoSplit(qint64 pairNumber)
 std::optional<LogRow> SplitEngine::undoSplit(qint64 pairNumber, OperationFrame& frame, QString& undone)
 {
     ConnectionScope connection(*this);
-    if (!connection.open(false)) {
-        frame.fail(SplitOutcome::ConnectFailed, texts::StockSplitFailed());
+    if (!connection.open(false, texts::StockSplitFailed())) {
+        frame.end(SplitOutcome::ConnectFailed);
         return std::nullopt;
     }
     m_reporter.setWaiting(true);

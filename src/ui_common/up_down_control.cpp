@@ -4,11 +4,20 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QToolButton>
 
 #include <algorithm>
 
 namespace ui_common {
+
+namespace {
+
+// The band round the arrows where the focus frame is drawn.
+constexpr int kFocusMargin = 1;
+
+} // namespace
 
 UpDownControl::UpDownControl(QWidget* parent)
     : QWidget(parent)
@@ -66,9 +75,36 @@ void UpDownControl::keyPressEvent(QKeyEvent* event)
 void UpDownControl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int upper = height() / 2;
-    m_up->setGeometry(0, 0, width(), upper);
-    m_down->setGeometry(0, upper, width(), height() - upper);
+    const QRect inside = rect().adjusted(kFocusMargin, kFocusMargin, -kFocusMargin, -kFocusMargin);
+    const int upper = inside.height() / 2;
+    m_up->setGeometry(inside.x(), inside.y(), inside.width(), upper);
+    m_down->setGeometry(inside.x(), inside.y() + upper, inside.width(), inside.height() - upper);
+}
+
+void UpDownControl::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    // Some styles draw the frame only after a Tab; here it is the only sign of the focus, so it is always drawn.
+    option.state |= QStyle::State_KeyboardFocusChange;
+    option.backgroundColor = palette().color(QPalette::Window);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+}
+
+void UpDownControl::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void UpDownControl::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 } // namespace ui_common

@@ -39,6 +39,8 @@ private slots:
     void companyStillWithoutOptionsEndsTheProgram();
     void userChange_data();
     void userChange();
+    void aCompanyThatNeedsASignInAsksForItAtOnce_data();
+    void aCompanyThatNeedsASignInAsksForItAtOnce();
 };
 
 void MainWindowCompanyTest::samePathChangesNothing_data()
@@ -200,6 +202,72 @@ void MainWindowCompanyTest::userChange()
     }
     for (const ui_common::MessageBox::Shown& shown : ui_common::MessageBox::shown())
         QVERIFY(!shown.text.contains(password));
+}
+
+void MainWindowCompanyTest::aCompanyThatNeedsASignInAsksForItAtOnce_data()
+{
+    QTest::addColumn<QStringList>("passwords"); // typed in turn into the sign-in dialog; empty: Cancel
+    QTest::addColumn<int>("products");
+    QTest::addColumn<QString>("panel3");
+    QTest::addColumn<QString>("told"); // the one message shown, if any, begins so
+
+    QTest::newRow("signed in") << QStringList{QStringLiteral("secret")} << 1 << QStringLiteral("ALICE") << QString();
+    QTest::newRow("wrong, then right") << QStringList{QStringLiteral("guess"), QStringLiteral("secret")} << 1
+                                       << QStringLiteral("ALICE")
+                                       << QStringLiteral("The user name or the password is not right");
+    QTest::newRow("cancelled") << QStringList{QString()} << 0 << QString() << QStringLiteral("The company data at \"");
+}
+
+void MainWindowCompanyTest::aCompanyThatNeedsASignInAsksForItAtOnce()
+{
+    QFETCH(QStringList, passwords);
+    QFETCH(int, products);
+    QFETCH(QString, panel3);
+    QFETCH(QString, told);
+
+    WindowUnderTest t;
+    t.load();
+    t.typeProduct(QStringLiteral("case1"));
+    const QString other = t.env.path(QStringLiteral("signed"));
+    testing_support::CreateCompany(other, {otherCompanyProduct()});
+    testing_support::AddUser(other, QStringLiteral("alice"), QStringLiteral("secret"));
+    addonlib::AddOnState& lib = addonlib::Lib();
+    const addonlib::OptionArray options = lib.OptionValues;
+    lib.DataPath = other;
+    addonlib::SaveOptionValues(lib);
+    lib.DataPath = t.companyPath;
+    lib.OptionValues = options;
+
+    t.dialogLog.onPath = [&] { addonlib::Lib().DataPath = other; };
+    int typed = 0;
+    t.dialogLog.onLogin = [&] {
+        const QString password = passwords.value(typed++);
+        if (password.isEmpty()) {
+            addonlib::Lib().LoginSkipped = true;
+            return;
+        }
+        addonlib::Lib().UserName = QStringLiteral("alice");
+        addonlib::Lib().UserPassword = password;
+    };
+    t.window->changeDataPath();
+
+    // The sign-in is asked for as the company is chosen, again after a wrong password, and each failure is told once.
+    QCOMPARE(t.dialogLog.login, passwords.size());
+    QCOMPARE(t.window->catalogue().ProductCount(), products);
+    QCOMPARE(t.window->statusText(3), panel3);
+    QCOMPARE(t.window->selectedRow(), 0);
+    QCOMPARE(ui_common::MessageBox::shown().size(), std::size_t(told.isEmpty() ? 0 : 1));
+    if (!told.isEmpty()) {
+        const QString text = ui_common::MessageBox::shown().front().text;
+        QVERIFY2(text.startsWith(told), qPrintable(text));
+    }
+    if (products == 0) {
+        // Without the sign-in nothing of the company was read, and the user is told where to sign in.
+        QVERIFY(ui_common::MessageBox::shown().front().text.contains(QStringLiteral("User Name in the menu")));
+        QVERIFY(!t.cmdSplit()->isEnabled());
+        QVERIFY(t.cmdSplit()->toolTip().contains(QStringLiteral("User Name")));
+        QCOMPARE(t.window->statusText(2), QStringLiteral("There are 0 Splittable Products"));
+    }
 }
 
 QTEST_MAIN(MainWindowCompanyTest)

@@ -192,14 +192,16 @@ void MainWindowSplitTest::refusedSplit()
 
     QTest::mouseClick(t.cmdSplit(), Qt::LeftButton);
 
-    // The split's own message comes last (a connection failure is told by the connection first).
-    QVERIFY(!MessageBox::shown().empty());
+    // One message for one failure; a connection's failure has its reason below the split's own message.
+    QCOMPARE(MessageBox::shown().size(), std::size_t(1));
     const MessageBox::Shown& shown = MessageBox::shown().back();
     QCOMPARE(shown.title, QStringLiteral("Stock Split Error"));
     // The engine may add the accounts package's reason below the headline.
     QCOMPARE(shown.text.section(QStringLiteral("\r\n\r\n"), 0, 0), message.section(QStringLiteral("\r\n\r\n"), 0, 0));
-    if (refusedType == 0)
+    if (refusedType == 0 && !companyGone)
         QCOMPARE(shown.text, message);
+    if (companyGone)
+        QVERIFY2(shown.text.contains(QStringLiteral("No company data was found")), qPrintable(shown.text));
     QCOMPARE(static_cast<int>(shown.icon), icon);
     QCOMPARE(shown.buttons, MessageButtons::Ok);
     QCOMPARE(t.lviMain()->topLevelItemCount(), 0);

@@ -133,9 +133,12 @@ TEST_F(ManualSplitTest, ConnectionFailureIsReportedAndNothingIsTaken)
     company.DataPath = env.path(u"nowhere"_s);
     EXPECT_FALSE(Split(u"1"_s, u"12"_s).has_value());
     EXPECT_EQ(last.outcome, SplitOutcome::ConnectFailed);
+    // One message: the split's own, with the connection's reason below it.
+    ASSERT_EQ(reporter.messages.size(), 1u);
     const std::vector<Message> errors = reporter.splitErrors();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].text, u"ERROR - Stock Split Failed"_s);
+    EXPECT_TRUE(errors[0].text.startsWith(u"ERROR - Stock Split Failed\r\n\r\nNo company data was found"_s))
+        << errors[0].text.toStdString();
     EXPECT_EQ(errors[0].icon, addonlib::MessageIcon::Critical);
     EXPECT_EQ(company.OptionValues[addonlib::Option::SplitNumber], QString());
     EXPECT_FALSE(reporter.status.contains(3)); // never connected, so never emptied either

@@ -196,6 +196,72 @@ TEST_F(SplitHistoryTest, AnUndoTakesBackTheNewestDonePairOfItsReferenceAndDate)
     EXPECT_EQ(byNumber[1]->undoneBy, 9);
 }
 
+// A filter by reference, product or day reads the postings it needs through the indexes (and the undos of their
+// pairs), and finds the very pairs, states and undos that reading every posting finds.
+TEST_F(SplitHistoryTest, AFilterServedThroughTheIndexesReadsAsTheWholeHistory)
+{
+    const QString folder = companyFolder();
+    const auto pair = [&](const QString& reference, double qty, int end = 1) {
+        Post(folder, u"CASE12"_s, 2, qty, reference, u"Split to create %1 EACH"_s.arg(qty * 12), kDay);
+        if (end == 1)
+            Post(folder, u"EACH"_s, 1, qty * 12, reference, u"Created by Splitting %1 CASE12"_s.arg(qty), kDay);
+        else if (end == 2)
+            Post(folder, u"CASE12"_s, 1, qty, reference, u"Reverse previous AO due to AI failing"_s, kDay);
+    };
+    const auto undo = [&](const QString& reference, const QString& details, double childQty, double parentQty,
+                          bool reversed = false) {
+        Post(folder, u"EACH"_s, 2, childQty, reference, details, kDay);
+        if (reversed)
+            Post(folder, u"EACH"_s, 1, childQty, reference, u"Reverse previous AO due to AI failing"_s, kDay);
+        else
+            Post(folder, u"CASE12"_s, 1, parentQty, reference, details, kDay);
+    };
+    pair(u"SPLIT005"_s, 1);                                                    // 1
+    pair(u"SPLIT005"_s, 2);                                                    // 3
+    pair(u"SPLIT005"_s, 3, 2);                                                 // 5: reversed
+    undo(u"SPLIT006"_s, u"Undo of SPLIT005 14/03/2026"_s, 24, 2);              // 7: takes back 3
+    Post(folder, u"OTHER"_s, 2, 1, u"SPLIT005"_s, u"Not a split"_s, kDay);     // 9: not the add-on's
+    undo(u"SPLIT007"_s, u"Undo of SPLIT005 14/03/2026 pair 1"_s, 12, 1, true); // 10: reversed, takes back nothing
+    undo(u"SPLIT008"_s, u"Undo of SPLIT005 14/03/2026 pair 1"_s, 12, 1);       // 12: takes back 1
+    pair(u"SPLIT005"_s, 4, 0);                                                 // 14: interrupted
+    pair(u"SPLIT009"_s, 1);                                                    // 15
+    pair(u"SPLIT005"_s, 5);                                                    // 17
+    // The next day: a pair of other products, and an undo of a pair of the day before.
+    Post(folder, u"OTHER"_s, 2, 1, u"SPLIT010"_s, u"Split to create 12 EACH"_s, kDay.addDays(1));
+    Post(folder, u"EACH"_s, 1, 12, u"SPLIT010"_s, u"Created by Splitting 1 OTHER"_s, kDay.addDays(1));
+    Post(folder, u"EACH"_s, 2, 12, u"SPLIT011"_s, u"Undo of SPLIT009 14/03/2026 pair 15"_s, kDay.addDays(1));
+    Post(folder, u"CASE12"_s, 1, 1, u"SPLIT011"_s, u"Undo of SPLIT009 14/03/2026 pair 15"_s, kDay.addDays(1));
+
+    const std::vector<HistoryPair> all = ReadAll(folder);
+    std::vector<split::HistoryFilter> filters;
+    for (const QString& reference :
+         {u"SPLIT005"_s, u"split006"_s, u"SPLIT007"_s, u"SPLIT008"_s, u"SPLIT009"_s, u"SPLIT011"_s})
+        filters.push_back({reference, {}, {}});
+    for (const QString& product : {u"CASE12"_s, u"each"_s, u"OTHER"_s, u"NONE"_s})
+        filters.push_back({{}, product, {}});
+    for (const QDate& day : {kDay.addDays(-1), kDay, kDay.addDays(1), kDay.addDays(2)})
+        filters.push_back({{}, {}, day});
+    filters.push_back({{}, u"EACH"_s, kDay.addDays(1)});
+    for (const split::HistoryFilter& filter : filters) {
+        const std::string name =
+            QString(filter.reference + u'/' + filter.product + u'/' + filter.since.toString(Qt::ISODate)).toStdString();
+        std::vector<std::tuple<qint64, PairState, std::optional<qint64>>> expected;
+        for (const HistoryPair& p : all) {
+            if (filter.Matches(p))
+                expected.emplace_back(p.pair, p.state, p.undoneBy);
+        }
+        std::unique_ptr<split::SplitHistory> history = split::OpenFilteredSplitHistory(company, reporter, filter);
+        ASSERT_NE(history, nullptr);
+        std::vector<std::tuple<qint64, PairState, std::optional<qint64>>> found;
+        while (const std::optional<HistoryPair> p = history->Next()) {
+            if (filter.Matches(*p))
+                found.emplace_back(p->pair, p->state, p->undoneBy);
+        }
+        EXPECT_EQ(found, expected) << name;
+        EXPECT_EQ(expected.empty(), filter.product == u"NONE"_s || filter.since == kDay.addDays(2)) << name;
+    }
+}
+
 TEST_F(SplitHistoryTest, ALongHistoryIsReadNewestFirstAcrossTheBatchesOfTheWalk)
 {
     // More postings than one step of the walk reads, written straight into the store.

@@ -3,8 +3,8 @@
 #include "accounts/company_store.h"
 #include "accounts/demo_company.h"
 #include "accounts/sdo_link.h"
-#include "addonlib/settings.h"
 #include "addonlib/company_paths.h"
+#include "addonlib/settings.h"
 #include "ui_common/file_dialog.h"
 #include "ui_common/message_box.h"
 
@@ -125,7 +125,7 @@ PathDialog::PathDialog(const QString& dataPath, QWidget* parent)
         ui_common::MessageBox::show(this, title, text, addonlib::MessageIcon::Exclamation);
     };
     m_folderChooser = [](QWidget* owner, const QString& start) {
-        return ui_common::FileDialog::existingFolder(owner, dialogTitle(), start);
+        return ui_common::FileDialog::existingFolder(owner, QStringLiteral("Choose the Company Data Folder"), start);
     };
 
     auto* layout = new QVBoxLayout(this);
@@ -333,8 +333,16 @@ void PathDialog::tell(const QString& text) const
 
 void PathDialog::getAll()
 {
+    const QString standard = addonlib::StandardDataFolder();
+    const QStringList found = companyFoldersUnder(standard);
+    if (found.isEmpty()) {
+        tell(QStringLiteral("No company data was found in \"%1\", so nothing was added to the Quick Access List. "
+                            "Press Browse to choose company data kept elsewhere.")
+                 .arg(shown(standard)));
+        return;
+    }
     QStringList paths = quickAccessPaths();
-    for (const QString& folder : companyFoldersUnder(addonlib::StandardDataFolder())) {
+    for (const QString& folder : found) {
         if (!paths.contains(folder))
             paths << folder;
     }

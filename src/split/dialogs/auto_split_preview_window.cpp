@@ -148,7 +148,7 @@ AutoSplitPreviewWindow::AutoSplitPreviewWindow(const AutoSplitResult& plan, cons
     m_lblCount = new QLabel(AutoSplitStatusText(plan.count, plan.passedOver, true), this);
     m_lblCount->setObjectName(u"lblCount"_s);
 
-    m_cmdRun = MakeButton(this, u"cmdRun"_s, u"Run Auto Split"_s);
+    m_cmdRun = MakeButton(this, u"cmdRun"_s, u"&Run Auto Split"_s);
     m_cmdClose = MakeButton(this, u"cmdClose"_s, u"&Close"_s);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(m_lblCount, 1);

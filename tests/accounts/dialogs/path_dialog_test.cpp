@@ -266,6 +266,17 @@ private slots:
         QCOMPARE(PathDialog::StoredQuickAccessList(), expected);
     }
 
+    void getAllThatFindsNothingSaysSo()
+    {
+        PathDialog dialog{QString()};
+        dialog.setMessenger([this](const QString& title, const QString& text) { m_told.push_back({title, text}); });
+        click(dialog, "cmdGetAll");
+        QCOMPARE(m_told.size(), size_t(1));
+        QVERIFY2(m_told.front().text.startsWith(QStringLiteral("No company data was found in")),
+                 qPrintable(m_told.front().text));
+        QCOMPARE(PathDialog::StoredQuickAccessList(), QStringList());
+    }
+
     void lastAndBrowseFillThePath()
     {
         addonlib::WriteSetting(addonlib::LastDataPathSetting(), m_env->path(QStringLiteral("last")));
@@ -303,7 +314,7 @@ private slots:
         click(dialog, "cmdBrowse");
         const std::vector<ui_common::FileDialog::Asked>& asked = ui_common::FileDialog::asked();
         QCOMPARE(asked.size(), size_t(1));
-        QCOMPARE(asked[0].title, QStringLiteral("Sage Line 50 Data Path"));
+        QCOMPARE(asked[0].title, QStringLiteral("Choose the Company Data Folder"));
         QCOMPARE(asked[0].start, m_env->path(QStringLiteral("start")));
         QCOMPARE(txtPath->text(), m_env->path(QStringLiteral("browsed")));
         QVERIFY(ui_common::MessageBox::shown().empty());

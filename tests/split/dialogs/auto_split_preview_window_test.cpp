@@ -108,7 +108,7 @@ void AutoSplitPreviewWindowTest::runAutoSplitAcceptsAndCloseRejects()
     QFETCH(int, result);
     AutoSplitPreviewWindow window(Plan(), addonlib::OptionArray{});
     window.show();
-    QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->text(), QStringLiteral("Run Auto Split"));
+    QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("cmdRun"))->text(), QStringLiteral("&Run Auto Split"));
     QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
     QCOMPARE(window.result(), result);
     QVERIFY(!window.isVisible());
