@@ -100,7 +100,6 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
     const bool dryRun = mode == AutoMode::DryRun;
     AutoSplitResult result;
     OperationFrame frame(*this, u"Scanning Products"_s);
-    m_reporter.setProgressValue(0);
 
     // Rows 1 to productCount; a count beyond the rows held is never read past the table's end.
     const qint32 lastRow =

@@ -4,13 +4,17 @@
 
 namespace split {
 
-OperationFrame::OperationFrame(SplitEngine& engine, const QString& statusText)
+OperationFrame::OperationFrame(SplitEngine& engine, const std::optional<QString>& statusText, Progress progress)
     : m_engine(engine)
     , m_outer(engine.m_operation)
+    , m_progress(progress)
 {
     m_engine.m_operation = this;
     m_engine.m_reporter.SetBusy(true);
-    m_engine.m_reporter.showStatus(statusText);
+    if (statusText)
+        m_engine.m_reporter.showStatus(*statusText);
+    if (m_progress == Progress::Shown)
+        m_engine.m_reporter.setProgressValue(0);
 }
 
 OperationFrame::~OperationFrame()
@@ -21,7 +25,6 @@ OperationFrame::~OperationFrame()
 void OperationFrame::showSteps(qint32 maximum)
 {
     addonlib::Reporter& reporter = m_engine.m_reporter;
-    reporter.setProgressValue(0);
     reporter.setProgressMaximum(maximum);
     reporter.setProgressValue(1);
     reporter.refreshDisplay();
@@ -41,12 +44,14 @@ void OperationFrame::fail(SplitOutcome outcome, const QString& text)
     m_engine.reportFailure(text);
 }
 
-void OperationFrame::finish(const QString& statusText, Then then)
+void OperationFrame::finish(const std::optional<QString>& statusText, Then then)
 {
     m_engine.releaseJournal();
     addonlib::Reporter& reporter = m_engine.m_reporter;
-    reporter.setProgressValue(0);
-    reporter.showStatus(statusText);
+    if (m_progress == Progress::Shown)
+        reporter.setProgressValue(0);
+    if (statusText)
+        reporter.showStatus(*statusText);
     reporter.SetBusy(false);
     reporter.setWaiting(false);
     if (then == Then::NextProduct)

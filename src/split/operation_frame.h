@@ -21,13 +21,15 @@ namespace split {
 class OperationFrame
 {
 public:
-    // Busy, with the operation's status text.
-    OperationFrame(SplitEngine& engine, const QString& statusText);
+    // Whether the operation shows its progress on the progress bar.
+    enum class Progress { Shown, None };
+    // Busy, with the operation's status text when it has one, and the progress bar at 0 when it shows progress.
+    OperationFrame(SplitEngine& engine, const std::optional<QString>& statusText, Progress progress = Progress::Shown);
     ~OperationFrame();
     OperationFrame(const OperationFrame&) = delete;
     OperationFrame& operator=(const OperationFrame&) = delete;
 
-    // The progress bar from 0 to maximum, at its first step and shown at once.
+    // The progress bar up to maximum, at its first step and shown at once.
     void showSteps(qint32 maximum);
 
     // How the operation ended: until it says otherwise, in an error.
@@ -55,9 +57,10 @@ public:
     }
 
     enum class Then { Stay, NextProduct };
-    // The closing steps: the journal let go, the progress bar emptied, the closing status text, the busy state and
-    // the wait cursor gone, and with Then::NextProduct the window made ready for the next product.
-    void finish(const QString& statusText, Then then);
+    // The closing steps: the journal let go, the progress bar emptied, the closing status text (none: the status
+    // stays), the busy state and the wait cursor gone, and with Then::NextProduct the window made ready for the next
+    // product.
+    void finish(const std::optional<QString>& statusText, Then then);
 
     SplitOutcome outcome() const { return m_outcome; }
     bool faulted() const { return m_faulted; }
@@ -68,6 +71,7 @@ public:
 private:
     SplitEngine& m_engine;
     OperationFrame* m_outer;
+    Progress m_progress;
     SplitOutcome m_outcome = SplitOutcome::Error;
     bool m_faulted = false;
     std::vector<EngineMessage> m_messages;
