@@ -108,6 +108,24 @@ void BM_Search(benchmark::State& state)
 }
 BENCHMARK(BM_Search)->ArgsProduct({{100'000, 1'000'000}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
+// The index's own scan by each of its two ways, the fastest the processor has and the plain memmem one: what the
+// fast way pays (the pattern as the product box hands it on: "^" and the code, or the description's text).
+void BM_FindEntries(benchmark::State& state)
+{
+    const catalogue::ProductCatalogue& products = searchCatalogue(static_cast<int>(state.range(0)));
+    const std::string pattern = state.range(1) == 0 ? std::string("^P00012") : std::string("BLUE");
+    const auto scan = state.range(2) == 0 ? catalogue::SearchIndex::Scan::Fastest : catalogue::SearchIndex::Scan::Plain;
+    std::vector<qint32> found;
+    for (auto _ : state) {
+        found.clear();
+        products.searchIndex().findEntries(pattern, found, scan);
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.counters["matches"] = static_cast<double>(found.size());
+    state.SetLabel(scan == catalogue::SearchIndex::Scan::Fastest ? "fastest" : "plain");
+}
+BENCHMARK(BM_FindEntries)->ArgsProduct({{100'000, 1'000'000}, {0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
 // One memmem pass over the same bytes for the same pattern, counting every occurrence.
 void BM_Search_Baseline_Memmem(benchmark::State& state)
 {

@@ -15,6 +15,7 @@
 
 #include "accounts/company_store.h"
 #include "addonlib/company_context.h"
+#include "addonlib/progress_steps.h"
 #include "addonlib/reporter.h"
 #include "addonlib/settings.h"
 #include "catalogue/product_cache.h"
@@ -203,6 +204,30 @@ void BM_LoadProductsFromCache(benchmark::State& state)
         state.SkipWithError("the cache did not give every row");
 }
 BENCHMARK(BM_LoadProductsFromCache)->Unit(benchmark::kMillisecond);
+
+// The cache file's rows read by each way of taking its lines, the windowed one and the plain one it is held to, by
+// turns: what the windowed way pays.
+void BM_ReadCacheRows_WindowedAgainstByLine(benchmark::State& state)
+{
+    const qint32 expected = LoadedCatalogue().ProductCount();
+    const QString name = catalogue::CacheFileName(TheCompany().context);
+    const auto readBy = [&](catalogue::CacheLineTaking taking) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly))
+            return -1.0;
+        CountingReporter reporter;
+        addonlib::ProgressSteps progress(reporter, expected);
+        const auto start = std::chrono::steady_clock::now();
+        catalogue::ProductRowTable table(expected);
+        const qint32 read = catalogue::ReadCacheRows(file, file.size(), expected, table, progress, taking);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return read == expected ? seconds : -1.0;
+    };
+    bench_support::RunPaired(
+        state, [&] { return readBy(catalogue::CacheLineTaking::Windowed); },
+        [&] { return readBy(catalogue::CacheLineTaking::ByLine); });
+}
+BENCHMARK(BM_ReadCacheRows_WindowedAgainstByLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(101);
 
 // The lines of the cache file, counted in a buffer of 1 MiB that the file is read into a piece at a time.
 std::size_t ReadMemchrLines(const std::string& name, std::vector<char>& buffer)

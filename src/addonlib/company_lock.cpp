@@ -202,7 +202,8 @@ bool CompanyLock::tryOnce()
     // Company data that is not there, or that nobody may change who has no folder of the add-on's there yet, cannot be
     // posted to, nor its numbers stored, so nothing is there to guard: the work itself then says that the company
     // cannot be opened or changed, as it does for anyone.
-    if (!m_dataPath.isEmpty() &&
+    // A company on a server is guarded in the user's own folder for it, which is always there to lock.
+    if (!m_dataPath.isEmpty() && !IsServerAddress(m_dataPath) &&
         (!QFileInfo(m_dataPath).isDir() || (!QFileInfo::exists(CompanyFolderPath(m_dataPath)) &&
                                             ::access(QFile::encodeName(m_dataPath).constData(), W_OK | X_OK) != 0))) {
         m_held = true;

@@ -57,15 +57,21 @@ private:
     bool m_failed = false;
 };
 
+// How a load from the cache takes its lines: every quote of a window of the bytes found at once and a common line
+// (no doubled quote) taken as its next eight, any other line by the general parse (Windowed); or every line by the
+// general parse that CacheReader uses (ByLine), the plain way the windowed one is held to.
+enum class CacheLineTaking { Windowed, ByLine };
+
 // Reads the first count lines of a whole cache file's bytes into an empty table, which takes the bytes as its text,
 // and their keys into its index, by the same rules as CacheReader: the reading stops at the first line that does not
 // hold four quoted fields. Gives the number of rows read and sets the progress after each.
-qint32 ReadCacheRows(QByteArray bytes, qint32 count, ProductRowTable& table, addonlib::ProgressSteps& progress);
+qint32 ReadCacheRows(QByteArray bytes, qint32 count, ProductRowTable& table, addonlib::ProgressSteps& progress,
+                     CacheLineTaking taking = CacheLineTaking::Windowed);
 // The same for the rest of an open file, which is read a piece at a time on a thread of its own while the lines of
 // what is read are taken, and whose index is built on a third; the reading ends with the file or with the count-th
 // line. sizeHint is the file's size when opened: the text is allocated for it once.
 qint32 ReadCacheRows(QIODevice& file, qint64 sizeHint, qint32 count, ProductRowTable& table,
-                     addonlib::ProgressSteps& progress);
+                     addonlib::ProgressSteps& progress, CacheLineTaking taking = CacheLineTaking::Windowed);
 
 // Reads rows from an open file, line by line. next() gives false at the end of the file and at the first line that
 // does not hold four quoted fields; nothing after such a line is read.

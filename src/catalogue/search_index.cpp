@@ -76,10 +76,10 @@ Finder chooseFinder()
 #endif
 
 // The first occurrence of the pattern in [from, end), or null.
-const char* findPattern(const char* from, const char* end, std::string_view pattern)
+const char* findPattern(const char* from, const char* end, std::string_view pattern, SearchIndex::Scan scan)
 {
     static const Finder finder = chooseFinder();
-    return finder(from, end, pattern);
+    return scan == SearchIndex::Scan::Plain ? findPlain(from, end, pattern) : finder(from, end, pattern);
 }
 
 std::int64_t Power10(std::size_t exponent)
@@ -255,7 +255,7 @@ qint32 SearchIndex::entryAt(std::size_t position) const
     return static_cast<qint32>(next - m_starts.begin()) - 1;
 }
 
-void SearchIndex::findEntries(std::string_view pattern, std::vector<qint32>& out) const
+void SearchIndex::findEntries(std::string_view pattern, std::vector<qint32>& out, Scan scan) const
 {
     const qint32 entries = size();
     if (pattern.empty()) {
@@ -271,7 +271,7 @@ void SearchIndex::findEntries(std::string_view pattern, std::vector<qint32>& out
     const char* const end = data + m_bytes.size();
     const char* from = data + m_starts[1]; // entry 0 is skipped; the scan always starts at an entry's beginning
     while (from < end) {
-        const char* const hit = findPattern(from, end, pattern);
+        const char* const hit = findPattern(from, end, pattern, scan);
         if (hit == nullptr)
             break;
         // Everything needed is next to the hit: the entry begins after the separator before it and names its own

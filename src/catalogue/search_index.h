@@ -58,7 +58,10 @@ public:
     // The numbers of the entries, in order, that contain the UTF-8 pattern as an exact (case-sensitive) substring,
     // appended to out.
     // Entry 0 never matches: it holds no product.
-    void findEntries(std::string_view pattern, std::vector<qint32>& out) const;
+    // Scan::Fastest compares the pattern's first and last byte at 32 positions at once where the processor can
+    // (AVX2), Scan::Plain uses the C library's memmem everywhere: the reference the fast one is held to.
+    enum class Scan { Fastest, Plain };
+    void findEntries(std::string_view pattern, std::vector<qint32>& out, Scan scan = Scan::Fastest) const;
 
     // All entries with their separators, for measurements against a plain scan of the same bytes.
     std::string_view bytes() const { return {m_bytes.data(), m_bytes.size()}; }

@@ -272,7 +272,12 @@ SplitOutcome SplitEngine::postHalvesInTurn(const PairToPost& pair, bool deriveCo
         postHalf(kAdjustmentIn, pair.parentCode, pair.parentQty, texts::ReverseDetails(), false);
     if (reversal) {
         closeRecord(recordId);
-        reportFailure(texts::WithReason(texts::AdjustmentInFailed(), in.refusal));
+        // The headline says only what failed; the user must also know that the stock taken out is back.
+        const QString putBack = u"The Adjustment Out of %1 %2 was reversed, so the stock is as it was before."_s.arg(
+            addonlib::NumberText(pair.parentQty), pair.parentCode);
+        reportFailure(texts::WithReason(
+            texts::AdjustmentInFailed(),
+            in.refusal.isEmpty() ? putBack : QString(in.refusal + texts::NewLine() + texts::NewLine() + putBack)));
         return SplitOutcome::AdjustmentInFailed;
     }
     // The record stays open: the recovery posts the reversal once the accounts data takes it.

@@ -145,6 +145,18 @@ TEST_F(CompanyLockTest, AHolderTakingTheLockAgainAndAgainExcludesOthersEveryTime
     EXPECT_TRUE(newcomer.lock(0ms));
 }
 
+TEST_F(CompanyLockTest, ACompanyOnAServerIsLockedInTheUsersOwnFolderForIt)
+{
+    const QString server = QStringLiteral("tryton://localhost:8000/shop");
+    CompanyLock first(server, CompanyLock::Kind::Posting);
+    ASSERT_TRUE(first.lock(0ms)) << first.errorText().toStdString();
+    EXPECT_TRUE(first.filePath().startsWith(addonlib::CompanyFolderPath(server))) << first.filePath().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(first.filePath()));
+    CompanyLock second(server, CompanyLock::Kind::Posting);
+    EXPECT_FALSE(second.lock(20ms));
+    EXPECT_TRUE(second.heldElsewhere());
+}
+
 TEST_F(CompanyLockTest, ALockFileThatCannotBeMadeIsReported)
 {
     CompanyLock lock(company, CompanyLock::Kind::Cache);

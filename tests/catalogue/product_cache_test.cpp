@@ -201,22 +201,25 @@ TEST_P(CacheReading, StopsAtTheEndOrAtTheFirstLineNotWellFormed)
 }
 
 // The load reads a whole file into a table that keeps the file's bytes, by its own parse of the common line: it
-// must read every file exactly as the line reader does, rows, search keys and where it stops.
+// must read every file exactly as the line reader does, rows, search keys and where it stops; and so must its plain
+// way, every line by the general parse, the reference the windowed way is held to.
 TEST_P(CacheReading, TheLoadReadsTheSameRowsAsTheLineReader)
 {
     const ReadBack back = readRows(GetParam().content);
-    RecordingReporter reporter;
-    addonlib::ProgressSteps progress(reporter, 0);
-    ProductRowTable table;
-    const qint32 read = ReadCacheRows(GetParam().content, 1000, table, progress);
-    const SearchIndex& index = table.keys();
+    for (const CacheLineTaking taking : {CacheLineTaking::Windowed, CacheLineTaking::ByLine}) {
+        RecordingReporter reporter;
+        addonlib::ProgressSteps progress(reporter, 0);
+        ProductRowTable table;
+        const qint32 read = ReadCacheRows(GetParam().content, 1000, table, progress, taking);
+        const SearchIndex& index = table.keys();
 
-    ASSERT_EQ(read, static_cast<qint32>(back.rows.size()));
-    ASSERT_EQ(index.size(), read + 1);
-    for (qint32 r = 1; r <= read; ++r) {
-        const std::size_t i = static_cast<std::size_t>(r - 1);
-        EXPECT_EQ(table.row(r), back.rows[i]) << r;
-        EXPECT_EQ(index.entry(r), QString::number(r) + u"^"_qs + back.rows[i].SearchKey) << r;
+        ASSERT_EQ(read, static_cast<qint32>(back.rows.size()));
+        ASSERT_EQ(index.size(), read + 1);
+        for (qint32 r = 1; r <= read; ++r) {
+            const std::size_t i = static_cast<std::size_t>(r - 1);
+            EXPECT_EQ(table.row(r), back.rows[i]) << r;
+            EXPECT_EQ(index.entry(r), QString::number(r) + u"^"_qs + back.rows[i].SearchKey) << r;
+        }
     }
 }
 
@@ -396,14 +399,21 @@ TEST(CacheReading, AFileOfAnotherSizeThanWhenOpenedReadsToItsEnd)
 {
     QByteArray bytes = MixedLines(3000, false);
     const ReadBack back = readRows(bytes);
-    for (const qint64 sizeHint :
-         {qint64{0}, qint64{100}, bytes.size() / 3, bytes.size() - 1, bytes.size(), bytes.size() * 2}) {
+    for (const auto& [sizeHint, taking] :
+         std::initializer_list<std::pair<qint64, CacheLineTaking>>{{0, CacheLineTaking::Windowed},
+                                                                   {100, CacheLineTaking::Windowed},
+                                                                   {bytes.size() / 3, CacheLineTaking::Windowed},
+                                                                   {bytes.size() - 1, CacheLineTaking::Windowed},
+                                                                   {bytes.size(), CacheLineTaking::Windowed},
+                                                                   {bytes.size() * 2, CacheLineTaking::Windowed},
+                                                                   {bytes.size() / 3, CacheLineTaking::ByLine},
+                                                                   {bytes.size(), CacheLineTaking::ByLine}}) {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         RecordingReporter reporter;
         addonlib::ProgressSteps progress(reporter, 0);
         ProductRowTable table;
-        ASSERT_EQ(ReadCacheRows(buffer, sizeHint, 5000, table, progress), 3000) << sizeHint;
+        ASSERT_EQ(ReadCacheRows(buffer, sizeHint, 5000, table, progress, taking), 3000) << sizeHint;
         const SearchIndex& index = table.keys();
         ASSERT_EQ(index.size(), 3001) << sizeHint;
         for (qint32 r = 1; r <= 3000; ++r) {

@@ -146,10 +146,13 @@ TEST(SearchIndexScan, AgreesWithAPlainTestOfEveryEntry)
             if (entries[static_cast<std::size_t>(i)].contains(pattern))
                 expected.push_back(i);
         }
-        std::vector<qint32> found;
+        // Both scans, the fastest the processor has and the plain one it is held to.
         const QByteArray utf8 = pattern.toUtf8();
-        index.findEntries(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), found);
-        ASSERT_EQ(found, expected) << pattern.toStdString();
+        for (const SearchIndex::Scan scan : {SearchIndex::Scan::Fastest, SearchIndex::Scan::Plain}) {
+            std::vector<qint32> found;
+            index.findEntries(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), found, scan);
+            ASSERT_EQ(found, expected) << pattern.toStdString();
+        }
     }
     for (qint32 i : {0, 1, 1500, 3000})
         EXPECT_EQ(index.entry(i), entries[static_cast<std::size_t>(i)]);

@@ -334,7 +334,10 @@ TEST_P(AutoSplitFailureTest, FailureOnTheThirdQualifyingRowKeepsTheFirstTwoAndSt
     const std::vector<Message> errors = reporter.splitErrors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].text,
-              adjustmentInFails ? u"ERROR - Adjustment In Failed"_s : u"ERROR - Adjustment Out Failed"_s);
+              adjustmentInFails
+                  ? u"ERROR - Adjustment In Failed\r\n\r\nThe Adjustment Out of 1 P3 was reversed, so the "
+                    u"stock is as it was before."_s
+                  : u"ERROR - Adjustment Out Failed"_s);
     EXPECT_EQ(errors[0].icon, addonlib::MessageIcon::Critical);
     EXPECT_EQ(Level(u"C1"_s), 1.0);
     EXPECT_EQ(Level(u"C2"_s), 1.0);

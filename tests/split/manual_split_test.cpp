@@ -396,6 +396,8 @@ TEST_P(ProtocolTest, PostsAndReversesAsTheProtocolSays)
 }
 
 #define FAULT "\r\n\r\nThe company data is locked by another program. Close it and try again."
+// The end of every message of a refused Adjustment In whose Adjustment Out was reversed.
+#define PUT_BACK "\r\n\r\nThe Adjustment Out of 2 CASE12 was reversed, so the stock is as it was before."
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, ProtocolTest,
@@ -424,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    {},
                                    SplitOutcome::AdjustmentInFailed,
                                    {2, 1},
-                                   "ERROR - Adjustment In Failed",
+                                   "ERROR - Adjustment In Failed" PUT_BACK,
                                    10,
                                    3},
                       ProtocolCase{"AdjustmentInThrows",
@@ -433,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    {},
                                    SplitOutcome::AdjustmentInFailed,
                                    {2, 1},
-                                   "ERROR - Adjustment In Failed" FAULT,
+                                   "ERROR - Adjustment In Failed" FAULT PUT_BACK,
                                    10,
                                    3},
                       ProtocolCase{"ErrorBetweenThePostings",
@@ -442,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    {4},
                                    SplitOutcome::AdjustmentInFailed,
                                    {2, 1},
-                                   "ERROR - Adjustment In Failed" FAULT,
+                                   "ERROR - Adjustment In Failed" FAULT PUT_BACK,
                                    10,
                                    3},
                       ProtocolCase{"ReversalRefused",
@@ -480,6 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 #undef FAULT
+#undef PUT_BACK
 
 TEST_F(ManualSplitTest, ChildNotInTheDataReversesTheAdjustmentOut)
 {
@@ -492,7 +495,8 @@ TEST_F(ManualSplitTest, ChildNotInTheDataReversesTheAdjustmentOut)
     ASSERT_EQ(reporter.splitErrors().size(), 1u);
     // The message says which half failed, then why.
     EXPECT_EQ(reporter.splitErrors()[0].text,
-              u"ERROR - Adjustment In Failed\r\n\r\nThe stock code GONE is not in the accounts data."_s);
+              u"ERROR - Adjustment In Failed\r\n\r\nThe stock code GONE is not in the accounts data.\r\n\r\nThe "
+              u"Adjustment Out of 1 CASE12 was reversed, so the stock is as it was before."_s);
 }
 
 TEST_F(ManualSplitTest, LongCodesKeepTheDetailsWithinTheFieldAndTheSplitGoesThrough)

@@ -158,8 +158,13 @@ int main(int argc, char** argv)
         }
 
         const ProcessRun recovered = testing_support::RunCliAs(recoverer, company, {QStringLiteral("recover")});
-        if (recovered.killed || recovered.exitCode != 0)
+        if (recovered.killed || recovered.exitCode != 0) {
             ++totals.recoveriesFailed;
+            Print(QStringLiteral("Kill %1: the recovery ended with %2: %3\n")
+                      .arg(kill)
+                      .arg(recovered.killed ? QStringLiteral("a signal") : QString::number(recovered.exitCode))
+                      .arg(recovered.err.trimmed()));
+        }
         const LedgerCheck afterRecovery = CheckLedger(company, opening);
         Add(totals, afterRecovery);
 
