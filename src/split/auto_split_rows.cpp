@@ -123,6 +123,33 @@ FirstLook LookFirst(const catalogue::ProductRowTable& rows, qint32 row, LevelFie
     return {false, QString::fromUtf8(codes->child.data(), static_cast<qsizetype>(codes->child.size())), levels};
 }
 
+namespace {
+
+// A factor as the run works with it: the fraction it is (none when no fraction can be made of it), or why it cannot
+// be worked with at all.
+struct FactorRead
+{
+    std::optional<ExactFactor> factor;
+    std::optional<QString> overflow;
+};
+
+FactorRead ReadFactor(const QString& factorText, double factorValue, const catalogue::RowCodes& codes)
+{
+    // A whole factor is worked as it always was; one that is not whole as the fraction it writes.
+    if (std::nearbyint(factorValue) != factorValue)
+        return {FractionOf(factorText, factorValue), std::nullopt};
+    const std::optional<qint32> whole = addonlib::RoundToInt32(factorValue);
+    if (!whole) {
+        return {std::nullopt,
+                u"The split factor %1 of %2 is larger than the largest quantity that can be posted (2147483647), so "
+                u"%3 cannot be topped up from it. Nothing was posted for it and the products after it were not "
+                u"examined."_s.arg(factorText, codes.parent, codes.child)};
+    }
+    return {ExactFactor{*whole, 1}, std::nullopt};
+}
+
+} // namespace
+
 RowDecision DecideCodes(const QString& factorText, double factorValue, const catalogue::RowCodes& codes,
                         LevelSource& levels, const Aim& aim)
 {
@@ -146,19 +173,10 @@ RowDecision DecideCodes(const QString& factorText, double factorValue, const cat
 
     if (childLevel >= 0 || !(factorValue > 0))
         return {};
-    // A whole factor is worked as it always was; one that is not whole as the fraction it writes.
-    std::optional<ExactFactor> factor;
-    if (std::nearbyint(factorValue) == factorValue) {
-        const std::optional<qint32> whole = addonlib::RoundToInt32(factorValue);
-        if (!whole) {
-            return Overflow(u"The split factor %1 of %2 is larger than the largest quantity that can be posted "
-                            u"(2147483647), so %3 cannot be topped up from it. Nothing was posted for it and the "
-                            u"products after it were not examined."_s.arg(factorText, parentCode, childCode));
-        }
-        factor = ExactFactor{*whole, 1};
-    } else {
-        factor = FractionOf(factorText, factorValue);
-    }
+    const FactorRead read = ReadFactor(factorText, factorValue, codes);
+    if (read.overflow)
+        return Overflow(*read.overflow);
+    const std::optional<ExactFactor>& factor = read.factor;
 
     RowDecision decision;
     decision.childShort = true;
