@@ -180,8 +180,8 @@ std::optional<LogRow> SplitEngine::manualSplitLocked(const SplitRequest& request
         frame.refuse(SplitOutcome::StaleProduct, texts::WithReason(texts::StockSplitFailed(), *parentNow.problem));
         return std::nullopt;
     }
-    if (TakeNextSplitNumber() == 0) {
-        frame.refuse(SplitOutcome::NumberNotStored, texts::WithReason(texts::StockSplitFailed(), m_numberProblem));
+    if (QString problem; TakeNextSplitNumber(&problem) == 0) {
+        frame.refuse(SplitOutcome::NumberNotStored, texts::WithReason(texts::StockSplitFailed(), problem));
         return std::nullopt;
     }
 

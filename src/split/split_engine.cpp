@@ -19,13 +19,14 @@ SplitEngine::SplitEngine(addonlib::CompanyContext& company, addonlib::Reporter& 
     , m_reporter(reporter)
 {}
 
-qint32 SplitEngine::TakeNextSplitNumber()
+qint32 SplitEngine::TakeNextSplitNumber(QString* problem)
 {
     // The stock split CLI, or another copy of the program, may have taken numbers on this company since the options
     // were loaded; the number is read, moved on and stored as one step inside their common lock.
     SplitNumbers numbers(m_company);
     const std::optional<qint32> number = numbers.TakeOne();
-    m_numberProblem = numbers.problem();
+    if (problem != nullptr)
+        *problem = numbers.problem();
     if (!number)
         return 0;
     m_splitNumber = *number;

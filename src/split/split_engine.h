@@ -270,9 +270,8 @@ public:
 
     // Takes the next split sequence number of the company (Option::SplitNumber, wrapping from 999 to 1) as it is
     // stored now, and stores it alone at once, inside the company's number lock. Returns the new SplitNumber, or 0 when
-    // no number could be taken or stored; NumberProblem() then says why, and nothing may be posted.
-    qint32 TakeNextSplitNumber();
-    const QString& NumberProblem() const { return m_numberProblem; }
+    // no number could be taken or stored; problem (when given) then says why, and nothing may be posted.
+    qint32 TakeNextSplitNumber(QString* problem = nullptr);
 
     // The split pair, after TakeNextSplitNumber: the Adjustment Out of the parent, the Adjustment In of the child, and
     // the reversal of the Adjustment Out when the Adjustment In fails (refused or thrown). Before the Adjustment Out
@@ -420,7 +419,6 @@ private:
     accounts::Connection* m_connection = nullptr;
     qint32 m_splitNumber = 0;
     double m_splitValue = 0;
-    QString m_numberProblem;
     int m_holdingMessages = 0;
     std::vector<HeldMessage> m_heldMessages;
 

@@ -169,8 +169,8 @@ std::optional<LogRow> SplitEngine::undoSplit(qint64 pairNumber, OperationFrame& 
         frame.refuse(plan.outcome, plan.refusal);
         return std::nullopt;
     }
-    if (TakeNextSplitNumber() == 0) {
-        frame.refuse(SplitOutcome::NumberNotStored, texts::WithReason(texts::StockSplitFailed(), m_numberProblem));
+    if (QString problem; TakeNextSplitNumber(&problem) == 0) {
+        frame.refuse(SplitOutcome::NumberNotStored, texts::WithReason(texts::StockSplitFailed(), problem));
         return std::nullopt;
     }
 
