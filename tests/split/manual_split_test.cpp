@@ -108,6 +108,34 @@ TEST_F(ManualSplitTest, SplitPostsThePairAndReturnsTheLogRow)
     ExpectClosed();
 }
 
+// The result says what the user was told, in order, so a caller without a window (the command line) needs nothing
+// kept in the engine; a split that went through told nothing and has its log row.
+TEST_F(ManualSplitTest, TheResultCarriesTheOutcomeAndWhatTheUserWasTold)
+{
+    {
+        ScopedInjection watch;
+        watch->refuseUpdates = {2, 3};
+        EXPECT_FALSE(Split(u"2"_s, u"24"_s).has_value());
+    }
+    EXPECT_EQ(last.outcome, SplitOutcome::ReversalFailed);
+    EXPECT_FALSE(last.faulted);
+    ASSERT_EQ(last.messages.size(), reporter.messages.size());
+    ASSERT_FALSE(last.messages.empty());
+    for (std::size_t i = 0; i < last.messages.size(); ++i) {
+        EXPECT_EQ(last.messages[i].title, reporter.messages[i].title);
+        EXPECT_EQ(last.messages[i].text, reporter.messages[i].text);
+        EXPECT_EQ(last.messages[i].icon, reporter.messages[i].icon);
+    }
+
+    // The next call starts from nothing: no outcome or message of the one before carries over.
+    reporter = RecordingReporter();
+    const std::optional<split::LogRow> row = Split(u"1"_s, u"12"_s);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(last.outcome, SplitOutcome::Done);
+    EXPECT_TRUE(last.messages.empty());
+    EXPECT_EQ(last.logRow, row);
+}
+
 TEST_F(ManualSplitTest, WithoutCalculatedCostTheChildKeepsItsOwnPrice)
 {
     for (const QString& flag : {u"N"_s, u"y"_s, QString()}) {
