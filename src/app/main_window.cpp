@@ -170,6 +170,7 @@ void MainWindow::connectControls()
     m_ui.cmdSplit->installEventFilter(this);
     m_ui.picBulbY->installEventFilter(this);
     m_ui.mnuMenu->installEventFilter(this);
+    m_ui.lblSize->installEventFilter(this);
 
     connect(m_ui.txtProd, &QLineEdit::textChanged, this, [this] { guarded(&MainWindow::productTextChanged); });
     connect(m_ui.txtQty, &QLineEdit::textChanged, this, [this] { guarded(&MainWindow::ShowResult); });

@@ -360,6 +360,10 @@ void MainWindow::MouseMoveCommon(int button)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // The measuring label only measures. It lies behind the split log, but at a scale of one and a half a row of its
+    // border shows above the log's edge, a white bar under a dark style: it is never drawn.
+    if (watched == m_ui.lblSize && event->type() == QEvent::Paint)
+        return true;
     if (watched == m_ui.mnuMenu) {
         // A drag with the right button opens the menu under the pointer, where an entry may lie: letting the button
         // go there chose nothing, so it runs nothing. The menu stays open for a choice.

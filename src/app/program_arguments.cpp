@@ -5,6 +5,8 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
+#include <algorithm>
+
 namespace app {
 
 ProgramArguments ParseProgramArguments(const QStringList& arguments)
@@ -55,6 +57,15 @@ ProgramArguments ParseProgramArguments(const QStringList& arguments)
     if (!parser.positionalArguments().isEmpty()) {
         result.action = ProgramArguments::Action::BadUsage;
         result.text = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+        return result;
+    }
+    // A user name goes into every posting and into the lock holder's lines that other users are shown: a line break
+    // in it would make up a second holder.
+    const QString userName = parser.value(user);
+    if (std::any_of(userName.cbegin(), userName.cend(), [](QChar c) { return c.category() == QChar::Other_Control; })) {
+        result.action = ProgramArguments::Action::BadUsage;
+        result.text = QStringLiteral("The user name given with --user holds a line break or another control character; "
+                                     "give the name as it is set up in the company data.");
         return result;
     }
     for (const QCommandLineOption& option : {data, user}) {

@@ -92,6 +92,11 @@ Journals OpenJournals(const QString& dataPath, bool checkpointKnown, bool dryRun
             // Only a journal that is no journal is put aside; one the disk or the folder will not let be read now
             // is left for when it can be.
             const bool damaged = error.kind() == accounts::AccountsError::Kind::Damaged;
+            source.journal.reset();
+            // A full disk is told once, by the work that needs the room: the postings are searched all the same, and
+            // the journal is read again once there is room.
+            if (error.kind() == accounts::AccountsError::Kind::Storage)
+                continue;
             journals.problems << u"The split journal \"%1\" could not be read (%2), so the postings alone were "
                                  u"searched for interrupted splits.%3"_s.arg(
                                      Native(file), error.text(),

@@ -7,10 +7,14 @@
 
 #include "addonlib/process_state.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QHash>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QRandomGenerator>
 
 #include <memory>
@@ -25,6 +29,7 @@ namespace {
 
 // Tryton's cost and unit prices carry four decimals.
 constexpr int kPriceDecimals = 4;
+constexpr qint64 kSessionRecheckSeconds = 30;
 
 class TrytonBackend final : public accounts::RemoteBackend
 {
@@ -68,10 +73,14 @@ private:
 // not kept, only a salted hash of it to tell that it is the same; the server ends a session left idle by itself.
 struct KeptSession
 {
+    QString path;
+    QString user;
     QByteArray salt;
     QByteArray passwordHash;
     QByteArray authorization;
     QJsonObject context;
+    // When the server last showed that it holds the session.
+    QDateTime checked;
     qint64 warehouse = 0;
     qint64 storage = 0;
     qint64 lostFound = 0;
@@ -114,22 +123,56 @@ bool TakeUpKept(TrytonSession& session, const addonlib::CompanyContext& company)
         kept = *it;
     }
     session.rpc->adoptSession(company.UserName, kept.authorization, kept.context);
-    if (!session.rpc->refreshContext())
-        return false;
+    // A session the server held moments ago still holds (its idle timeout is minutes); one older is asked after, so
+    // that an ended session means a new sign-in rather than a failed operation.
+    if (kept.checked.secsTo(QDateTime::currentDateTimeUtc()) > kSessionRecheckSeconds) {
+        if (!session.rpc->refreshContext())
+            return false;
+        KeptSessions& sessions = Kept();
+        const std::lock_guard lock(sessions.mutex);
+        const auto it = sessions.byKey.find(SessionKey(company.DataPath, company.UserName));
+        if (it != sessions.byKey.end())
+            it->checked = QDateTime::currentDateTimeUtc();
+    }
     session.warehouse = kept.warehouse;
     session.storage = kept.storage;
     session.lostFound = kept.lostFound;
     return true;
 }
 
+// Signs the kept sessions out as the program ends: the server looks through a user's open sessions at every call.
+void SignOutKept()
+{
+    QList<KeptSession> sessions;
+    {
+        KeptSessions& kept = Kept();
+        const std::lock_guard lock(kept.mutex);
+        sessions = kept.byKey.values();
+        kept.byKey.clear();
+    }
+    for (const KeptSession& kept : sessions) {
+        const std::optional<Address> address = Address::Parse(kept.path);
+        if (!address)
+            continue;
+        RpcClient client(*address);
+        client.adoptSession(kept.user, kept.authorization, kept.context);
+        client.logout();
+    }
+}
+
 void Keep(const TrytonSession& session, const addonlib::CompanyContext& company)
 {
+    static std::once_flag signOutAtEnd;
+    std::call_once(signOutAtEnd, [] { qAddPostRoutine(&SignOutKept); });
     KeptSession kept;
+    kept.path = company.DataPath.trimmed();
+    kept.user = company.UserName.trimmed();
     kept.salt.resize(16);
     QRandomGenerator::system()->generate(kept.salt.begin(), kept.salt.end());
     kept.passwordHash = PasswordHash(kept.salt, company.UserPassword);
     kept.authorization = session.rpc->authorization();
     kept.context = session.rpc->context();
+    kept.checked = QDateTime::currentDateTimeUtc();
     kept.warehouse = session.warehouse;
     kept.storage = session.storage;
     kept.lostFound = session.lostFound;
@@ -140,9 +183,30 @@ void Keep(const TrytonSession& session, const addonlib::CompanyContext& company)
 
 void Forget(const addonlib::CompanyContext& company)
 {
-    KeptSessions& sessions = Kept();
-    const std::lock_guard lock(sessions.mutex);
-    sessions.byKey.remove(SessionKey(company.DataPath, company.UserName));
+    std::optional<KeptSession> dropped;
+    {
+        KeptSessions& sessions = Kept();
+        const std::lock_guard lock(sessions.mutex);
+        const auto it = sessions.byKey.constFind(SessionKey(company.DataPath, company.UserName));
+        if (it == sessions.byKey.constEnd())
+            return;
+        dropped = *it;
+        sessions.byKey.erase(it);
+    }
+    // A session given up for a new sign-in (another password) is signed out; one the server ended already is gone.
+    if (const std::optional<Address> address = Address::Parse(dropped->path)) {
+        RpcClient client(*address);
+        client.adoptSession(dropped->user, dropped->authorization, dropped->context);
+        client.logout();
+    }
+}
+
+bool IsLoopback(const QString& host)
+{
+    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
 }
 
 QString Open(std::shared_ptr<TrytonSession>& session, addonlib::CompanyContext& company, bool readOnly)
@@ -152,6 +216,12 @@ QString Open(std::shared_ptr<TrytonSession>& session, addonlib::CompanyContext& 
         return QStringLiteral("The data path \"%1\" is not a Tryton address. Write it as "
                               "tryton://HOST:PORT/DATABASE (or trytons:// for HTTPS).")
             .arg(company.DataPath.trimmed());
+    }
+    if (address->endpoint.scheme() == u"http" && !IsLoopback(address->endpoint.host())) {
+        // The password would cross the network as plain text.
+        return QStringLiteral("The Tryton server at %1 is not on this computer, and tryton:// would send the password "
+                              "over the network unencrypted. Use trytons://%1 (HTTPS) instead.")
+            .arg(address->shown);
     }
     if (company.UserName.trimmed().isEmpty()) {
         return QStringLiteral("The Tryton database %1 needs a sign-in, and no user name was given. Sign in with your "

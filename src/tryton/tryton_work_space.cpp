@@ -47,6 +47,7 @@ constexpr std::uint32_t Bit(int field)
 constexpr std::uint32_t kBaseFields =
     Bit(kCode) | Bit(kDescription) | Bit(kCustom1) | Bit(kCustom2) | Bit(kCustom3) | Bit(kItemType) | Bit(kInactive);
 constexpr std::uint32_t kQuantityFields = Bit(kInStock) | Bit(kAllocated);
+constexpr std::uint32_t kAllFields = (1u << accounts::kStockFields.size()) - 1;
 
 QString ItemTypeOf(const QString& trytonType)
 {
@@ -102,6 +103,8 @@ QStringList ProductFieldNames(std::uint32_t fields)
         names << QStringLiteral("quantity") << QStringLiteral("forecast_quantity");
     if (fields & Bit(kLastPurchasePrice))
         names << QStringLiteral("cost_price");
+    if (fields & Bit(kReorderLevel))
+        names << QStringLiteral("stocksplit_reorder_level");
     return names;
 }
 
@@ -135,7 +138,6 @@ std::vector<ProductRow> TrytonSession::rowsOf(const QJsonArray& records, std::ui
         kBaseFields | (fields & (kQuantityFields | Bit(kLastPurchasePrice) | Bit(kReorderLevel)));
     std::vector<ProductRow> rows;
     rows.reserve(static_cast<size_t>(records.size()));
-    QJsonArray ids;
     for (const QJsonValue& value : records) {
         const QJsonObject record = value.toObject();
         ProductRow row;
@@ -158,26 +160,9 @@ std::vector<ProductRow> TrytonSession::rowsOf(const QJsonArray& records, std::ui
         if (fields & Bit(kLastPurchasePrice))
             row.values[kLastPurchasePrice] = NumberOf(record.value(u"cost_price"));
         if (fields & Bit(kReorderLevel))
-            row.values[kReorderLevel] = 0.0;
+            row.values[kReorderLevel] = NumberOf(record.value(u"stocksplit_reorder_level"));
         row.have = have;
-        ids.append(row.id);
         rows.push_back(std::move(row));
-    }
-    if ((fields & Bit(kReorderLevel)) && !rows.empty()) {
-        // The re-order level is the minimum of the product's order point for the warehouse.
-        const QJsonArray domain{Clause(QStringLiteral("product"), QStringLiteral("in"), ids),
-                                Clause(QStringLiteral("warehouse_location"), QStringLiteral("="), warehouse),
-                                Clause(QStringLiteral("type"), QStringLiteral("="), QStringLiteral("purchase"))};
-        const QJsonArray points =
-            rpc->model(QStringLiteral("stock.order_point"), QStringLiteral("search_read"),
-                       QJsonArray{domain, 0, QJsonValue(), QJsonValue(),
-                                  QJsonArray{QStringLiteral("product"), QStringLiteral("min_quantity")}})
-                .toArray();
-        QHash<qint64, double> levels;
-        for (const QJsonValue& point : points)
-            levels.insert(point[u"product"].toInteger(), NumberOf(point[u"min_quantity"]));
-        for (ProductRow& row : rows)
-            row.values[kReorderLevel] = levels.value(row.id, 0.0);
     }
     if (mayAnswerFromKnown()) {
         for (const ProductRow& row : rows)
@@ -188,11 +173,11 @@ std::vector<ProductRow> TrytonSession::rowsOf(const QJsonArray& records, std::ui
 
 std::vector<ProductRow> TrytonSession::readProducts(const QJsonArray& domain, int limit, std::uint32_t fields)
 {
-    const QJsonArray records =
-        rpc->model(QStringLiteral("product.product"), QStringLiteral("search_read"),
-                   QJsonArray{domain, 0, limit, Order(), QJsonArray::fromStringList(ProductFieldNames(fields))},
-                   StockContext(*this))
-            .toArray();
+    const QJsonArray records = rpc->model(QStringLiteral("product.product"), QStringLiteral("search_read"),
+                                          QJsonArray{domain, 0, limit > 0 ? QJsonValue(limit) : QJsonValue(), Order(),
+                                                     QJsonArray::fromStringList(ProductFieldNames(fields))},
+                                          StockContext(*this))
+                                   .toArray();
     return rowsOf(records, fields);
 }
 
@@ -291,12 +276,17 @@ public:
         clearWritten();
         const std::uint32_t fields = m_asked | kBaseFields;
         if (written == Bit(kCode) && !partial && m_session->mayAnswerFromKnown()) {
+            // Many look-ups read together (an Auto Split's scan) read every product once, a page at a time, rather
+            // than each its own: what the scan decides on them is decided again on figures read afresh before any
+            // posting.
+            if (!m_session->readOnly && !m_session->knowsAll)
+                readAll(fields);
             const auto it = m_session->known.constFind(values[kCode].toString().trimmed().toLower());
             if (it != m_session->known.constEnd() && (it->have & fields) == fields) {
                 hold({*it});
                 return true;
             }
-            if (it == m_session->known.constEnd() && m_session->knowsAll && m_session->readOnly)
+            if (it == m_session->known.constEnd() && m_session->knowsAll)
                 return false;
         }
         QJsonArray domain;
@@ -304,7 +294,9 @@ public:
             if (written & Bit(i))
                 domain.append(clauseFor(i, values[static_cast<size_t>(i)], partial));
         }
-        std::vector<ProductRow> found = m_session->readProducts(domain, 1, fields);
+        // One record costs the server little more with every field than with some, and a field asked for later
+        // would cost a call of its own.
+        std::vector<ProductRow> found = m_session->readProducts(domain, 1, kAllFields);
         if (found.empty())
             return false;
         hold(std::move(found));
@@ -374,6 +366,20 @@ private:
                                                "it up by its code or its texts.")
                                     .arg(QString::fromLatin1(accounts::kStockFields[static_cast<size_t>(index)].name)));
         }
+    }
+
+    void readAll(std::uint32_t fields)
+    {
+        qint64 after = 0;
+        for (;;) {
+            const std::vector<ProductRow> page = m_session->readProducts(
+                QJsonArray{Clause(QStringLiteral("id"), QStringLiteral(">"), after)}, kPageSize, fields);
+            if (!page.empty())
+                after = page.back().id;
+            if (static_cast<int>(page.size()) < kPageSize)
+                break;
+        }
+        m_session->knowsAll = true;
     }
 
     bool readPageAfter(qint64 id)

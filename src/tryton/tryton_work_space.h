@@ -44,12 +44,19 @@ struct TrytonSession
     // does so only while reading together (BeginReading), and forgets what it posts, so a posting always works on
     // the server's figures read afresh.
     QHash<QString, ProductRow> known;
-    // True once a walk of a connection that only reads has read every product: a code not known then is none.
+    // True once every product has been read (a load's walk, or the first look-up of an Auto Split's scan): a code not
+    // known then is none.
     bool knowsAll = false;
 
     bool mayAnswerFromKnown() const { return readOnly || reading > 0; }
     void remember(const ProductRow& row);
-    void forget(const QString& code) { known.remove(code.toLower()); }
+    // A product posted to: its figures are read afresh when next asked for.
+    void forget(const QString& code)
+    {
+        const auto it = known.find(code.toLower());
+        if (it != known.end())
+            it->have = 0;
+    }
 
     // Products matching the domain, in id order, with at least the fields of the mask.
     std::vector<ProductRow> readProducts(const QJsonArray& domain, int limit, std::uint32_t fields);

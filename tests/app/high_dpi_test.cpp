@@ -8,7 +8,11 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
 
 using testing_support::WindowUnderTest;
 
@@ -18,6 +22,7 @@ class HighDpiTest : public QObject
 
 private slots:
     void windowKeepsItsDesignAndItsPicturesSharp();
+    void measuringLabelNeverShowsAboveTheSplitLog();
 };
 
 void HighDpiTest::windowKeepsItsDesignAndItsPicturesSharp()
@@ -43,6 +48,35 @@ void HighDpiTest::windowKeepsItsDesignAndItsPicturesSharp()
     // The window is drawn at the screen's pixels.
     const QImage drawn = w.grab().toImage();
     QCOMPARE(drawn.width(), qRound(w.width() * scale));
+}
+
+void HighDpiTest::measuringLabelNeverShowsAboveTheSplitLog()
+{
+    const double scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+    // A dark style, under which the label's border shows light.
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(45, 45, 45));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, Qt::white);
+    QApplication::setPalette(dark);
+    WindowUnderTest t;
+    t.load();
+    QWidget* label = t.control("lblSize");
+    const QImage drawn = t.window->grab().toImage();
+    label->hide();
+    const QImage withoutTheLabel = t.window->grab().toImage();
+    label->show();
+    QApplication::setPalette(before);
+
+    // Where the label lies, the window looks as it would without it: the split log covers it, also at the scales
+    // where the log's top border leaves a row of pixels to what lies under it.
+    const QRect area(static_cast<int>(std::floor((label->x() - 2) * scale)),
+                     static_cast<int>(std::floor((label->y() - 2) * scale)),
+                     static_cast<int>(std::ceil((label->width() + 4) * scale)),
+                     static_cast<int>(std::ceil((label->height() + 4) * scale)));
+    QCOMPARE(drawn.copy(area), withoutTheLabel.copy(area));
 }
 
 QTEST_MAIN(HighDpiTest)

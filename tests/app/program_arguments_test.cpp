@@ -88,6 +88,9 @@ private slots:
             << QStringList{u"--data"_qs} << Action::BadUsage << QStringList{} << u"Missing value after '--data'."_qs;
         QTest::newRow("stray word") << QStringList{u"--user"_qs, u"A"_qs, u"Company"_qs} << Action::BadUsage
                                     << QStringList{} << u"Unexpected argument 'Company'."_qs;
+        QTest::newRow("user name with a line break")
+            << QStringList{u"--user"_qs, u"A\nB"_qs} << Action::BadUsage << QStringList{}
+            << u"The user name given with --user holds a line break or another control character"_qs;
     }
 
     void readsTheCommandLine()

@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -204,6 +206,43 @@ TEST_F(TrytonProcessTest, TheServerStoppedInTheMiddleOfAnAutoSplitLeavesNoHalfPa
         EXPECT_EQ(levels.at(Code(u'P', i)), 47) << i;
         EXPECT_EQ(levels.at(Code(u'C', i)), 6) << i;
     }
+}
+
+// Auto Split runs killed dead at random moments (STOCKSPLIT_TRYTON_KILLS of them, 8 unless set), each followed by the
+// recovery: the server holds only whole pairs, every reference names one pair, and the next run tops up the rest.
+TEST_F(TrytonProcessTest, RunsKilledAtRandomMomentsLeaveOnlyWholePairsWithReferencesOfTheirOwn)
+{
+    server->addProducts(ShortCompany(kChildren));
+    const int kills = qEnvironmentVariableIsSet("STOCKSPLIT_TRYTON_KILLS")
+                          ? qEnvironmentVariableIntValue("STOCKSPLIT_TRYTON_KILLS")
+                          : 8;
+    std::mt19937 random(20270104);
+    std::uniform_int_distribution<int> moment(50, 1500);
+    int killed = 0;
+    for (int i = 0; i < kills; ++i) {
+        std::unique_ptr<QProcess> autoSplit = start(u"admin"_s, {u"auto-split"_s, u"--yes"_s});
+        const ProcessRun run = testing_support::FinishCli(*autoSplit, std::chrono::milliseconds(moment(random)));
+        killed += run.killed ? 1 : 0;
+        const ProcessRun recovered = this->run(u"admin"_s, {u"recover"_s});
+        ASSERT_EQ(recovered.exitCode, 0) << Told(recovered);
+        expectWholePairs(kChildren);
+        if (HasFatalFailure())
+            return;
+        if (!run.killed) {
+            // The run ended before its kill: every child is topped up, so the company starts again short.
+            server->kill();
+            server = std::make_unique<TrytonServer>(env.path(u"trytond-"_s + QString::number(i)));
+            ASSERT_TRUE(server->running()) << server->problem().toStdString();
+            server->addProducts(ShortCompany(kChildren));
+        }
+    }
+    RecordProperty("killed", killed);
+    const ProcessRun last = run(u"admin"_s, {u"auto-split"_s, u"--yes"_s});
+    EXPECT_EQ(last.exitCode, 0) << Told(last);
+    expectWholePairs(kChildren);
+    const std::map<QString, double> levels = server->levels();
+    for (int i = 1; i <= kChildren; ++i)
+        EXPECT_GE(levels.at(Code(u'C', i)), 0) << i;
 }
 
 // The demo catalogue the Tryton demo loads is the embedded demo company's, record for record.

@@ -8,6 +8,7 @@ from . import stocksplit
 def register():
     Pool.register(
         stocksplit.Template,
+        stocksplit.Product,
         stocksplit.Move,
         stocksplit.SplitCounter,
         stocksplit.AutoSplitHold,

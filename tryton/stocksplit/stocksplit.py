@@ -36,6 +36,29 @@ class Template(metaclass=PoolMeta):
     stocksplit_custom_3 = fields.Char("Custom 3", size=60)
 
 
+class Product(metaclass=PoolMeta):
+    __name__ = 'product.product'
+    stocksplit_reorder_level = fields.Function(fields.Float("Re-order Level",
+            help="The minimal quantity of the product's purchase order point for the warehouses in the context."),
+        'get_stocksplit_reorder_level')
+
+    @classmethod
+    def get_stocksplit_reorder_level(cls, products, name):
+        "The re-order level in the same read as the stock: a client listing products needs no second call."
+        OrderPoint = Pool().get('stock.order_point')
+        levels = {p.id: 0.0 for p in products}
+        locations = Transaction().context.get('locations') or []
+        if not locations:
+            return levels
+        for point in OrderPoint.search([
+                    ('product', 'in', [p.id for p in products]),
+                    ('warehouse_location', 'in', locations),
+                    ('type', '=', 'purchase'),
+                    ]):
+            levels[point.product.id] = point.min_quantity or 0.0
+        return levels
+
+
 class Move(metaclass=PoolMeta):
     __name__ = 'stock.move'
     stocksplit_reference = fields.Char("Split Reference", size=REFERENCE_LENGTH, select=True, readonly=True)

@@ -127,6 +127,24 @@ class StockSplitTestCase(CompanyTestMixin, ModuleTestCase):
             self.assertEqual(Move.search_count([]), before)
 
     @with_transaction()
+    def test_reorder_level_is_the_warehouse_order_point_minimum(self):
+        pool = Pool()
+        OrderPoint = pool.get('stock.order_point')
+        Product = pool.get('product.product')
+        company = create_company()
+        with set_company(company):
+            product = make_product('EGG')
+            product.template.purchasable = True
+            product.template.purchase_uom = product.default_uom
+            product.template.save()
+            other = make_product('TRAY-EGG')
+            OrderPoint.create([{'product': product.id, 'type': 'purchase', 'warehouse_location': warehouse().id,
+                                'min_quantity': 24, 'target_quantity': 30, 'company': company.id}])
+            with Transaction().set_context(locations=[warehouse().id]):
+                levels = {p.code: p.stocksplit_reorder_level for p in Product.browse([product.id, other.id])}
+            self.assertEqual(levels, {'EGG': 24, 'TRAY-EGG': 0})
+
+    @with_transaction()
     def test_references_come_round_after_999(self):
         company = create_company()
         with set_company(company):
