@@ -10,8 +10,8 @@
 namespace addonlib {
 
 // The library's shared state: the add-on's identity, the current company (its context: data path, sign-in, option
-// values) and the flags the main window and the library's windows share. The program keeps one, reached through
-// Lib() by the front ends only; everything below them is handed the company context it works on.
+// values). The program keeps one, reached through Lib() by the front ends only; everything below them is handed the
+// company context it works on.
 struct AddOnState : CompanyContext
 {
     // Identity handed over by the entry point.
@@ -27,13 +27,6 @@ struct AddOnState : CompanyContext
     bool LoginSkipped = false;
 
     QString NewVersionText;
-
-    // Main window flags.
-    bool Busy = false;
-    bool MainWindowLoaded = false;
-    bool AboutAfterThisCheck = false;
-    bool CloseRequested = false;
-    bool StopRequested = false;
 
     // Arguments given to the program (--data DIR, --user NAME) that replace the stored values at start.
     QStringList StartArguments;

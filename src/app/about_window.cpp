@@ -91,7 +91,7 @@ void AboutWindow::showLicence()
 
 void AboutWindow::requestProgramClose()
 {
-    addonlib::Lib().CloseRequested = true;
+    m_closeRequested = true;
     accept();
 }
 

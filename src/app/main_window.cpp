@@ -209,7 +209,7 @@ void MainWindow::guarded(void (MainWindow::*handler)())
 void MainWindow::reportUnexpected(const QString& text)
 {
     setWaitCursor(false);
-    if (addonlib::Lib().Busy)
+    if (m_busy)
         SetBusy(false);
     ui_common::MessageBox::show(this, QStringLiteral("Stock Split Error"), text, addonlib::MessageIcon::Critical);
 }
@@ -288,7 +288,7 @@ void MainWindow::Load(const std::function<void()>& beforeProducts)
     m_signedInUser = !lib.LoginSkipped && !lib.UserName.trimmed().isEmpty() ? lib.UserName.toUpper() : QString();
     setStatusText(3, m_signedInUser);
     show();
-    lib.MainWindowLoaded = true;
+    m_loaded = true;
     placeBulbs();
     paintBeforeWork();
 
@@ -360,7 +360,7 @@ void MainWindow::loadProductsAtStart()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // The unload is never refused; the accounts connection is left as it is.
-    addonlib::Lib().MainWindowLoaded = false;
+    m_loaded = false;
     // A load under way sees this at its next step and ends, so the program ends at once rather than when the
     // load would have.
     m_closed = true;
@@ -395,23 +395,23 @@ void MainWindow::GetRssExit(bool found)
         return;
     showYellowBulb();
     // Never over a running operation: the check may end while a long one lets messages through.
-    if (!addonlib::Lib().Busy)
+    if (!m_busy)
         showAbout();
 }
 
 void MainWindow::yellowBulbClicked()
 {
-    addonlib::AddOnState& lib = addonlib::Lib();
-    if (lib.Busy)
+    if (m_busy)
         return;
     SetBusy(true);
     m_ui.picBulbY->hide();
     m_ui.picBulbR->show();
-    lib.AboutAfterThisCheck = lib.AboutAfterUpdateCheck;
-    if (m_dialogs.updateModal)
-        m_dialogs.updateModal(this, [this](bool found) { GetRssExit(found); });
+    bool aboutAfterThisCheck = addonlib::Lib().AboutAfterUpdateCheck;
+    // A user who went from the update window to fetch the new version needs no About window after it.
+    if (m_dialogs.updateModal && m_dialogs.updateModal(this, [this](bool found) { GetRssExit(found); }))
+        aboutAfterThisCheck = false;
     SetBusy(false);
-    if (lib.AboutAfterThisCheck)
+    if (aboutAfterThisCheck)
         showAbout();
 }
 
@@ -430,9 +430,7 @@ void MainWindow::showOptions()
 
 void MainWindow::showAbout()
 {
-    if (m_dialogs.about)
-        m_dialogs.about(this);
-    if (addonlib::Lib().CloseRequested) {
+    if (m_dialogs.about && m_dialogs.about(this)) {
         close();
         QCoreApplication::quit();
     }
@@ -475,14 +473,14 @@ void MainWindow::showAutoSplitPreview()
 void MainWindow::menuButtonClicked()
 {
     hideMatchList();
-    if (!addonlib::Lib().Busy)
+    if (!m_busy)
         popUpMenu();
 }
 
 void MainWindow::exitButtonClicked()
 {
     if (m_ui.cmdExit->text() == QLatin1String("Stop.")) {
-        addonlib::Lib().StopRequested = true;
+        m_stopRequested = true;
         return;
     }
     close();
@@ -607,7 +605,7 @@ void MainWindow::pumpEvents()
 
 void MainWindow::SetBusy(bool busy)
 {
-    addonlib::Lib().Busy = busy;
+    m_busy = busy;
     m_ui.cmdSplit->setEnabled(holdsText(m_ui.lblProd->text()) && !busy);
     for (QWidget* control :
          {static_cast<QWidget*>(m_ui.cmdExit), static_cast<QWidget*>(m_ui.cmdMenu), static_cast<QWidget*>(m_ui.cmdHelp),

@@ -102,6 +102,12 @@ public:
     void focusProductBox();
     // The window was closed and has not been shown since: the program is ending.
     bool closed() const { return m_closed; }
+    // Shown and not closed since: the program runs its event loop for it.
+    bool isLoaded() const { return m_loaded; }
+    // An operation is under way; the commands are disabled.
+    bool isBusy() const { return m_busy; }
+    // "Stop." was pressed while an operation showed it on Exit.
+    bool stopRequested() const { return m_stopRequested; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -174,6 +180,9 @@ private:
     // The menu was opened by a drag with the right button, which is still held.
     bool m_menuOpenedByDrag = false;
     bool m_closed = false;
+    bool m_loaded = false;
+    bool m_busy = false;
+    bool m_stopRequested = false;
     // Panel 3 while no connection is open: the user signed in, in capitals; empty when no sign-in is held.
     QString m_signedInUser;
     double m_dpiX = 96;

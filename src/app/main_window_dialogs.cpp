@@ -41,6 +41,7 @@ MainWindowDialogs DefaultMainWindowDialogs()
     dialogs.about = [](QWidget* owner) {
         AboutWindow dialog(owner);
         dialog.exec();
+        return dialog.closeRequested();
     };
     dialogs.help = [](QWidget* owner) {
         HelpWindow dialog(HelpWindow::Page::UserGuide, owner);
@@ -49,6 +50,7 @@ MainWindowDialogs DefaultMainWindowDialogs()
     dialogs.updateModal = [](QWidget* owner, std::function<void(bool)> exit) {
         UpdateWindow dialog(std::move(exit), owner);
         dialog.exec();
+        return dialog.wentToDownload();
     };
     dialogs.updateHidden = [](QWidget* owner, std::function<void(bool)> exit) {
         // Owned by the main window; it goes once its check has reported.

@@ -234,7 +234,7 @@ void MainWindow::ShowResult()
     const catalogue::ResultTexts texts = catalogue::ShowResultTexts(m_catalogue, m_selectedRow, m_ui.txtQty->text());
     m_ui.lblQty->setText(texts.lblQty);
     m_ui.lblProd->setText(texts.lblProd);
-    m_ui.cmdSplit->setEnabled(texts.splitEnabled && !addonlib::Lib().Busy);
+    m_ui.cmdSplit->setEnabled(texts.splitEnabled && !m_busy);
 }
 
 // ----- the quantity box and the split
@@ -256,7 +256,7 @@ void MainWindow::quantityKeyPressed(const QKeyEvent* event)
 
 void MainWindow::splitButtonClicked()
 {
-    if (addonlib::Lib().Busy)
+    if (m_busy)
         return;
     // What the user chose: the row's values, which the split posts against, and the quantity as typed.
     const qint32 chosen = m_catalogue.IsSelectable(m_selectedRow) ? m_selectedRow : 0;
@@ -314,7 +314,7 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event)
     // A right-click anywhere on the window (the boxes keep their own edit menus) and the keyboard's menu key open
     // the same menu as the Menu button, and as it, not while the window is busy.
     hideMatchList();
-    if (!addonlib::Lib().Busy)
+    if (!m_busy)
         popUpMenuAt(event->globalPos());
     event->accept();
 }
@@ -350,7 +350,7 @@ bool MainWindow::handleMouseMove(QObject* watched, const QMouseEvent* event)
 void MainWindow::MouseMoveCommon(int button)
 {
     hideMatchList();
-    if (button == 2 && !addonlib::Lib().Busy) {
+    if (button == 2 && !m_busy) {
         const bool wasOpen = m_ui.mnuMenu->isVisible();
         popUpMenu();
         if (!wasOpen && m_ui.mnuMenu->isVisible())

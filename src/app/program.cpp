@@ -91,7 +91,7 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
         run.windowMade(*mainWindow);
     mainWindow->Load();
     // The window may already have been closed while its products loaded; then there is nothing left to run.
-    const int code = lib.MainWindowLoaded ? QApplication::exec() : 0;
+    const int code = mainWindow->isLoaded() ? QApplication::exec() : 0;
     addonlib::WipeSecret(lib.UserPassword);
     return code;
 }

@@ -152,8 +152,7 @@ UpdateWindow::UpdateWindow(ExitCallback onExit, QWidget* parent)
     connect(m_cmdDownload, &QPushButton::clicked, this, [this] {
         if (m_downloadUrl.isValid())
             QDesktopServices::openUrl(m_downloadUrl);
-        // The user has gone to fetch the new version; the About window need not follow.
-        addonlib::Lib().AboutAfterThisCheck = false;
+        m_wentToDownload = true;
         accept();
     });
 

@@ -37,6 +37,8 @@ public:
     void start();
     bool isFinished() const { return m_finished; }
     bool found() const { return m_found; }
+    // The user went to fetch the new version from the window.
+    bool wentToDownload() const { return m_wentToDownload; }
     // Where a newer version can be fetched (from the feed); empty when none.
     QUrl downloadUrl() const { return m_downloadUrl; }
 
@@ -68,6 +70,7 @@ private:
     bool m_started = false;
     bool m_finished = false;
     bool m_found = false;
+    bool m_wentToDownload = false;
 };
 
 } // namespace app

@@ -280,6 +280,11 @@ void CacheRowsReader::takePlainLines(qint32 count)
                                                       static_cast<std::uint32_t>(q[6] - q[0]),
                                                       static_cast<std::uint32_t>(q[7] - q[0] - 1)};
             const std::size_t base = window + q[0] + 1;
+            // A line beyond the places a row can hold is for the general parse, which ends the reading there.
+            if (base + bounds[5] > ProductRowTable::kLargestText) {
+                stopped = true;
+                break;
+            }
             const char* const fields = d + base;
             // A field that is not UTF-8 needs the copy the general parse makes.
             if (m_windowBeyondAscii && HasByteBeyondAscii(std::string_view(fields, bounds[7])) &&

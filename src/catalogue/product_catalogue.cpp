@@ -263,9 +263,9 @@ ProductRow ProductRowTable::row(qint32 r) const
 void ProductRowTable::appendContiguous(const std::array<std::size_t, 4>& ends, std::string_view searchKey,
                                        const RowValues* values)
 {
-    if (ends[3] - ends[0] > std::numeric_limits<std::uint32_t>::max()) {
+    if (ends[3] > kLargestText) {
         m_text.truncate(static_cast<qsizetype>(ends[0]));
-        throw std::length_error("a product row's texts exceed 4 GiB");
+        throw std::length_error("the product table's texts exceed 4 GiB");
     }
     RowSpans spans{};
     spans.setBase(ends[0]);
@@ -383,7 +383,7 @@ bool ProductRowTable::appendSpans(const ColumnSpans& columns)
         base = std::min(base, begin);
         top = std::max(top, end);
     }
-    if (top - base > std::numeric_limits<std::uint32_t>::max())
+    if (top > kLargestText)
         return false;
     // Filled where it lies: a row built aside and copied in costs more here than reading its line did.
     RowSpans& spans = m_rows.emplace_back();

@@ -165,23 +165,22 @@ public:
     // Appends bytes to the text and gives where they begin.
     std::size_t appendText(std::string_view bytes);
     // Fills the next row with FromText, Factor and ToText at [begin, end) of the text, which must hold valid UTF-8
-    // there (its SearchKey goes to keysToFill()). False, with nothing added, when the row's columns lie too far apart
-    // to be kept (more than 4 GiB).
+    // there (its SearchKey goes to keysToFill()). False, with nothing added, where the row cannot be kept: its columns
+    // lie beyond the first 4 GiB of the text.
     using ColumnSpans = std::array<std::pair<std::size_t, std::size_t>, 3>;
     bool appendSpans(const ColumnSpans& columns);
     // Where a row's FromText, Factor and ToText lie: from base + bounds[2c] to base + bounds[2c + 1] for column c; and
     // the lengths of its codes at the start of FromText and ToText, kNoCodes where the row was filled from texts
-    // alone. Kept in 4-byte words, so that a million rows take 36 MB.
+    // alone. A million rows take 32 MB; the text of a table, some 110 bytes a row, stays far below the 4 GiB its
+    // places reach (more than thirty million rows).
     static constexpr std::uint16_t kNoCodes = 0xFFFF;
+    static constexpr std::size_t kLargestText = 0xFFFFFFFFu;
     struct RowSpans
     {
-        std::size_t base() const { return std::size_t{baseParts[0]} | std::size_t{baseParts[1]} << 32; }
-        void setBase(std::size_t base)
-        {
-            baseParts = {static_cast<std::uint32_t>(base), static_cast<std::uint32_t>(std::uint64_t{base} >> 32)};
-        }
+        std::size_t base() const { return baseOffset; }
+        void setBase(std::size_t base) { baseOffset = static_cast<std::uint32_t>(base); }
 
-        std::array<std::uint32_t, 2> baseParts;
+        std::uint32_t baseOffset;
         std::array<std::uint32_t, 6> bounds;
         std::uint16_t parentCode = kNoCodes;
         std::uint16_t childCode = kNoCodes;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
@@ -123,7 +124,7 @@ SearchIndex::SearchIndex()
     // Entry 0: empty, then its separator.
     m_starts.push_back(0);
     m_bytes.push_back(kSeparator);
-    m_starts.push_back(m_bytes.size());
+    m_starts.push_back(static_cast<std::uint32_t>(m_bytes.size()));
 }
 
 std::string_view SearchIndex::entryBytes(qint32 i) const
@@ -182,7 +183,16 @@ void SearchIndex::appendValidUtf8(std::string_view searchKey)
     m_bytes.append(prefix, static_cast<std::size_t>(end + 1 - prefix));
     m_bytes.append(searchKey.data(), searchKey.size());
     m_bytes.push_back(kSeparator);
-    m_starts.push_back(m_bytes.size());
+    pushStart();
+}
+
+void SearchIndex::pushStart()
+{
+    if (m_bytes.size() > kLargestBytes) {
+        m_bytes.resizeForOverwrite(m_starts[m_starts.size() - 1]);
+        throw std::length_error("the search index exceeds 4 GiB");
+    }
+    m_starts.push_back(static_cast<std::uint32_t>(m_bytes.size()));
 }
 
 void SearchIndex::appendValidUtf8(std::span<const std::string_view> searchKeys)
@@ -207,12 +217,14 @@ void SearchIndex::appendValidUtf8(std::span<const std::string_view> searchKeys)
     // Room made once for the batch, and eight bytes more, so that each number is one copy of eight bytes whatever its
     // width.
     const std::size_t at = m_bytes.size();
+    if (at + bytes > kLargestBytes)
+        throw std::length_error("the search index exceeds 4 GiB");
     m_bytes.resizeForOverwrite(at + bytes + 8);
     const std::size_t firstStart = m_starts.size();
     m_starts.resizeForOverwrite(firstStart + searchKeys.size());
     char* const base = m_bytes.data();
     char* out = base + at;
-    std::size_t* start = m_starts.data() + firstStart;
+    std::uint32_t* start = m_starts.data() + firstStart;
     for (const std::string_view key : searchKeys) {
         if (width <= 8)
             std::memcpy(out, number.data(), 8);
@@ -223,7 +235,7 @@ void SearchIndex::appendValidUtf8(std::span<const std::string_view> searchKeys)
         CopyShort(out, key.data(), key.size());
         out += key.size();
         *out++ = kSeparator;
-        *start++ = static_cast<std::size_t>(out - base);
+        *start++ = static_cast<std::uint32_t>(out - base);
 
         std::size_t digit = width;
         while (digit > 0 && number[digit - 1] == '9')
@@ -312,7 +324,7 @@ void SearchIndex::shrinkToFit()
 
 std::size_t SearchIndex::memoryBytes() const
 {
-    return m_bytes.capacity() + m_starts.capacity() * sizeof(std::size_t);
+    return m_bytes.capacity() + m_starts.capacity() * sizeof(std::uint32_t);
 }
 
 } // namespace catalogue

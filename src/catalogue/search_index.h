@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,13 +70,17 @@ public:
     std::size_t memoryBytes() const;
 
 private:
+    // Closes the entry just appended; throws std::length_error, with nothing added, past 4 GiB.
+    void pushStart();
     // The entry that holds the byte at the position.
     qint32 entryAt(std::size_t position) const;
 
     // entry 0, separator, entry 1, separator, ..., entry n, separator
     GrowingArray<char> m_bytes;
-    // m_starts[i] is where entry i begins; one more element, the buffer size, closes the last entry.
-    GrowingArray<std::size_t> m_starts;
+    // m_starts[i] is where entry i begins; one more element, the buffer size, closes the last entry. Four bytes each:
+    // an index of 4 GiB would take eighty million products.
+    static constexpr std::size_t kLargestBytes = 0xFFFFFFFFu;
+    GrowingArray<std::uint32_t> m_starts;
 };
 
 } // namespace catalogue

@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(addonlib::Lib().NewVersionText, QStringLiteral("99.0.0"));
         QCOMPARE(lblNewVersion->text(), QStringLiteral("Version 99.0.0 is available."));
         QVERIFY(!lblNewVersion->isHidden());
-        QVERIFY(!addonlib::Lib().CloseRequested);
+        QVERIFY(!window.closeRequested());
     }
 
     void eulaShowsTheLicence()
@@ -94,9 +94,9 @@ private slots:
     {
         app::AboutWindow window;
         window.show();
-        QVERIFY(!addonlib::Lib().CloseRequested);
+        QVERIFY(!window.closeRequested());
         window.requestProgramClose();
-        QVERIFY(addonlib::Lib().CloseRequested);
+        QVERIFY(window.closeRequested());
         QVERIFY(!window.isVisible());
     }
 

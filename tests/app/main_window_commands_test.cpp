@@ -63,13 +63,13 @@ void MainWindowCommandsTest::busyStateDisablesTheCommands()
     QVERIFY(t.cmdSplit()->isEnabled());
 
     t.window->SetBusy(true);
-    QVERIFY(addonlib::Lib().Busy);
+    QVERIFY(t.window->isBusy());
     QVERIFY(!t.cmdSplit()->isEnabled());
     for (const char* name : kBusyControls)
         QVERIFY2(!t.control(name)->isEnabled(), name);
 
     t.window->SetBusy(false);
-    QVERIFY(!addonlib::Lib().Busy);
+    QVERIFY(!t.window->isBusy());
     QVERIFY(t.cmdSplit()->isEnabled());
     for (const char* name : kBusyControls)
         QVERIFY2(t.control(name)->isEnabled(), name);
@@ -87,7 +87,7 @@ void MainWindowCommandsTest::busyStateRefusesInput()
     QCOMPARE(t.txtProd()->text(), QStringLiteral("CAS"));
     QTest::mouseClick(t.control("cmdExit"), Qt::LeftButton);
     QVERIFY(t.window->isVisible());
-    QVERIFY(addonlib::Lib().MainWindowLoaded);
+    QVERIFY(t.window->isLoaded());
     QTest::keyClick(t.window.get(), Qt::Key_Escape);
     QVERIFY(t.window->isVisible());
     t.window->MouseMoveCommon(2);
@@ -104,7 +104,7 @@ void MainWindowCommandsTest::busyStateIsNotNested()
     t.window->SetBusy(true);
     t.window->SetBusy(true);
     t.window->SetBusy(false);
-    QVERIFY(!addonlib::Lib().Busy);
+    QVERIFY(!t.window->isBusy());
     QVERIFY(t.txtProd()->isEnabled());
 }
 
@@ -181,7 +181,7 @@ void MainWindowCommandsTest::updateFoundDuringASplitOpensNoAbout()
 void MainWindowCommandsTest::yellowBulbRunsACheck_data()
 {
     QTest::addColumn<bool>("aboutAfterCheck"); // AboutAfterUpdateCheck
-    QTest::addColumn<bool>("windowClearsIt");  // the update window clears AboutAfterThisCheck
+    QTest::addColumn<bool>("windowClearsIt");  // the user went from the update window to fetch it
     QTest::addColumn<std::optional<bool>>("result");
     QTest::addColumn<bool>("red");
     QTest::addColumn<bool>("yellow");
@@ -216,19 +216,18 @@ void MainWindowCommandsTest::yellowBulbRunsACheck()
     bool redDuringCheck = false;
     app::MainWindowDialogs dialogs = t.recordingDialogs();
     dialogs.updateModal = [&](QWidget*, std::function<void(bool)> exit) {
-        busyDuringCheck = lib.Busy;
+        busyDuringCheck = t.window->isBusy();
         redDuringCheck = t.control("picBulbR")->isVisible() && !t.control("picBulbY")->isVisible();
-        if (windowClearsIt)
-            lib.AboutAfterThisCheck = false;
         if (result)
             exit(*result);
+        return windowClearsIt;
     };
     t.window->setDialogs(dialogs);
 
     QTest::mouseClick(yellowBulb, Qt::LeftButton);
     QVERIFY(busyDuringCheck);
     QVERIFY(redDuringCheck);
-    QVERIFY(!lib.Busy);
+    QVERIFY(!t.window->isBusy());
     QCOMPARE(t.control("picBulbR")->isVisible(), red);
     QCOMPARE(t.control("picBulbY")->isVisible(), yellow);
     // A report during the check never opens the About window itself: at most once, after it.
@@ -313,9 +312,9 @@ void MainWindowCommandsTest::exitWithStopCaptionOnlyAsksToStop()
     auto* exit = t.control<QPushButton>("cmdExit");
     exit->setText(QStringLiteral("Stop."));
     QTest::mouseClick(exit, Qt::LeftButton);
-    QVERIFY(addonlib::Lib().StopRequested);
+    QVERIFY(t.window->stopRequested());
     QVERIFY(t.window->isVisible());
-    QVERIFY(addonlib::Lib().MainWindowLoaded);
+    QVERIFY(t.window->isLoaded());
 }
 
 void MainWindowCommandsTest::aboutAskingToCloseEndsTheProgram()
@@ -325,11 +324,11 @@ void MainWindowCommandsTest::aboutAskingToCloseEndsTheProgram()
     t.window->showAbout();
     QVERIFY(t.window->isVisible());
 
-    t.dialogLog.onAbout = [] { addonlib::Lib().CloseRequested = true; };
+    t.dialogLog.onAbout = [] { return true; };
     t.window->menu()->findChild<QAction*>(QStringLiteral("mnuAbout"))->trigger();
     QCOMPARE(t.dialogLog.about, 2);
     QVERIFY(!t.window->isVisible());
-    QVERIFY(!addonlib::Lib().MainWindowLoaded);
+    QVERIFY(!t.window->isLoaded());
 }
 
 void MainWindowCommandsTest::helpButtonAndMenuOpenTheHelp()

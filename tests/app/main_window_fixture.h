@@ -103,7 +103,8 @@ struct DialogLog
     std::function<void()> onPath;
     std::function<void()> onLogin;
     std::function<void()> onOptions;
-    std::function<void()> onAbout;
+    // True: the user asked the program to close from the About window.
+    std::function<bool()> onAbout;
 };
 
 class WindowUnderTest
@@ -201,14 +202,14 @@ public:
         };
         dialogs.about = [this](QWidget*) {
             ++dialogLog.about;
-            if (dialogLog.onAbout)
-                dialogLog.onAbout();
+            return dialogLog.onAbout && dialogLog.onAbout();
         };
         dialogs.help = [this](QWidget*) { ++dialogLog.help; };
         dialogs.updateModal = [this](QWidget*, std::function<void(bool)> exit) {
             ++dialogLog.updateModal;
             if (dialogLog.updateResult)
                 exit(*dialogLog.updateResult);
+            return false;
         };
         dialogs.updateHidden = [this](QWidget*, std::function<void(bool)> exit) {
             ++dialogLog.updateHidden;

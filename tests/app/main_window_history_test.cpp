@@ -106,7 +106,7 @@ void MainWindowHistoryTest::anUndoInTheHistoryWindowIsPostedAndLogged()
                                        QStringLiteral("CASE12")}));
     QCOMPARE(QtyInStock(t.companyPath, QStringLiteral("CASE12")).value_or(-1), 10.0);
     QCOMPARE(QtyInStock(t.companyPath, QStringLiteral("EACH")).value_or(-1), 0.0);
-    QVERIFY(!addonlib::Lib().Busy);
+    QVERIFY(!t.window->isBusy());
 }
 
 void MainWindowHistoryTest::theHistoryWindowOpensOnCompanyDataThatCannotBeOpened()

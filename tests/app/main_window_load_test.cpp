@@ -53,7 +53,7 @@ void MainWindowLoadTest::loadShowsTheCaptionAndTheDataPath()
     QVERIFY(t.window->windowTitle().startsWith(QLatin1String("Torvikss v1.")));
     QCOMPARE(t.control("lblLabel0")->toolTip(), t.companyPath);
     QVERIFY(t.window->isVisible());
-    QVERIFY(addonlib::Lib().MainWindowLoaded);
+    QVERIFY(t.window->isLoaded());
     QCOMPARE(t.window->statusText(2), QStringLiteral("There are 3 Splittable Products"));
     QCOMPARE(t.window->focusWidget(), t.txtProd());
     QCOMPARE(crashedMarker(), QStringLiteral("N"));
@@ -162,7 +162,7 @@ void MainWindowLoadTest::closingTheWindowUnloadsIt()
     t.load();
     QTest::mouseClick(t.control("cmdExit"), Qt::LeftButton);
     QVERIFY(!t.window->isVisible());
-    QVERIFY(!addonlib::Lib().MainWindowLoaded);
+    QVERIFY(!t.window->isLoaded());
 }
 
 QTEST_MAIN(MainWindowLoadTest)

@@ -91,7 +91,7 @@ void MainWindowRecoveryTest::anInterruptedSplitIsFinishedAtStartAndTheUserTold()
     QVERIFY(accounts::SplitJournal::Open(t.companyPath, accounts::SplitJournal::Mode::ReadOnly)->OpenRecords().empty());
     // The start went on as usual.
     QCOMPARE(t.window->statusText(2), QStringLiteral("There are 3 Splittable Products"));
-    QVERIFY(!addonlib::Lib().Busy);
+    QVERIFY(!t.window->isBusy());
 }
 
 void MainWindowRecoveryTest::aSplitOnAStaleProductListPostsNothingAndReadsTheListAgain()

@@ -457,7 +457,7 @@ void MainWindowSearchTest::escapeClosesTheListBeforeItExits()
     t.txtProd()->setFocus();
     QTest::keyClick(t.txtProd(), Qt::Key_Escape);
     QVERIFY(!t.window->isVisible());
-    QVERIFY(!addonlib::Lib().MainWindowLoaded);
+    QVERIFY(!t.window->isLoaded());
 }
 
 void MainWindowSearchTest::theListFromTheKeyboard_data()

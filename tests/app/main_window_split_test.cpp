@@ -39,7 +39,7 @@ void verifyReadyForTheNextSplit(WindowUnderTest& t)
     QCOMPARE(t.window->focusWidget(), t.txtProd());
     QCOMPARE(t.window->selectedRow(), 0);
     QVERIFY(!t.cmdSplit()->isEnabled());
-    QVERIFY(!addonlib::Lib().Busy);
+    QVERIFY(!t.window->isBusy());
     QVERIFY(t.txtProd()->isEnabled());
     QCOMPARE(t.control<QProgressBar>("ProgressBar")->value(), 0);
     QCOMPARE(t.window->statusText(2), QStringLiteral("There are 3 Splittable Products"));
@@ -385,7 +385,7 @@ void MainWindowSplitTest::autoSplitLogsEachPairAsItIsPosted()
     QCOMPARE(t.window->statusText(2), QStringLiteral("2 Products were split"));
     QCOMPARE(QtyInStock(t.companyPath, QStringLiteral("EACH")).value_or(0), 6.0);
     QCOMPARE(QtyInStock(t.companyPath, QStringLiteral("GADGET")).value_or(0), 5.0);
-    QVERIFY(!addonlib::Lib().Busy);
+    QVERIFY(!t.window->isBusy());
     QCOMPARE(t.window->focusWidget(), t.txtProd());
 }
 
@@ -417,7 +417,7 @@ void MainWindowSplitTest::closingTheWindowStopsAutoSplitAfterThePairUnderWay()
                                        QStringLiteral("EACH")}));
     QCOMPARE(t.window->statusText(2),
              QStringLiteral("Auto Split stopped when the window was closed: 1 Product was split"));
-    QVERIFY(!addonlib::Lib().Busy);
+    QVERIFY(!t.window->isBusy());
     QCOMPARE(MessageBox::shown().size(), std::size_t(1)); // the confirmation, nothing after it
 }
 

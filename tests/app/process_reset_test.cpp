@@ -23,7 +23,7 @@ private slots:
     {
         testing_support::TestEnvironment env;
         addonlib::Lib().DataPath = env.path(QStringLiteral("company"));
-        addonlib::Lib().Busy = true;
+        addonlib::Lib().LoginSkipped = true;
         addonlib::SetCompanyNameReader([](const QString&) { return QStringLiteral("Named Ltd"); });
         const QString file = env.path(QStringLiteral("numbered.txt"));
         QVERIFY(addonlib::OpenForOutput(file, addonlib::FreeFile()));
@@ -42,7 +42,7 @@ private slots:
         addonlib::ResetProcessState();
 
         QVERIFY(addonlib::Lib().DataPath.isEmpty());
-        QVERIFY(!addonlib::Lib().Busy);
+        QVERIFY(!addonlib::Lib().LoginSkipped);
         QCOMPARE(addonlib::DataPathTitle(env.path(QStringLiteral("Acme"))), QStringLiteral("Acme"));
         QCOMPARE(addonlib::FreeFile(), 1);
         QVERIFY(ui_common::MessageBox::shown().empty());
