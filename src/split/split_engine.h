@@ -2,9 +2,11 @@
 
 // The stock split engine: the stock adjustment posting with its split-pair and reversal protocol, the manual split
 // and Auto Split. It never shows a window; everything the user sees goes through the addonlib::Reporter it is given.
-// Every operation (ManualSplit, AutoSplitRun, AutoSplitDryRun) catches what the accounts objects throw, reports it
-// and leaves the busy state balanced and the connection closed; only the lower-level PostStockAdjustment lets an
-// accounts::AccountsError pass, as the operations rely on it to tell a fault from a refusal.
+// Every operation (ManualSplit, UndoSplit, AutoSplitRun, AutoSplitDryRun, RecoverInterruptedPairs) runs in an
+// OperationFrame: it catches what the accounts objects throw, reports it, leaves the busy state balanced and the
+// connection closed, and hands back how it ended in its result, keeping nothing of it for the next call. Only the
+// lower-level PostStockAdjustment lets an accounts::AccountsError pass, as the operations rely on it to tell a fault
+// from a refusal.
 
 #include "accounts/object_model.h"
 #include "accounts/split_journal.h"
