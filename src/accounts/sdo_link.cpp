@@ -170,6 +170,20 @@ bool Connection::SdoPostsPairs() const
     return m_remote && m_remote->postsPairs();
 }
 
+bool Connection::SdoTakesSplitNumbers() const
+{
+    return m_remote && m_remote->takesSplitNumbers();
+}
+
+std::optional<qint32> Connection::SdoTakeSplitNumbers(int count, QString& problem)
+{
+    if (!SdoTakesSplitNumbers()) {
+        problem = QStringLiteral("The company data keeps no split numbers of its own.");
+        return std::nullopt;
+    }
+    return m_remote->takeSplitNumbers(count, problem);
+}
+
 void Connection::BeginReading()
 {
     if (m_remote)

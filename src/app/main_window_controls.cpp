@@ -66,17 +66,18 @@ void styleResultLabel(QLabel* label)
 
 namespace {
 
-const QStringList& Captions()
+QStringList Captions()
 {
-    static const QStringList captions{QStringLiteral("Split"), QStringLiteral("Result"), QStringLiteral("Qty"),
-                                      QStringLiteral("Qty")};
-    return captions;
+    return {QCoreApplication::translate("app::MainWindow", "Split"),
+            QCoreApplication::translate("app::MainWindow", "Result"),
+            QCoreApplication::translate("app::MainWindow", "Qty"),
+            QCoreApplication::translate("app::MainWindow", "Qty")};
 }
 
 // The product box and the result row below it, and the measuring label.
 void BuildProductRows(MainWindowControls& c, QWidget& window, const TwipsScale& scale)
 {
-    const QStringList& captions = Captions();
+    const QStringList captions = Captions();
     // The labels size themselves to their captions from these corners.
     c.lblLabel[0] = makeLabel(&window, QStringLiteral("lblLabel0"), captions[0]);
     c.lblLabel[0]->move(scale.x(120), scale.y(195));
@@ -103,7 +104,7 @@ void BuildProductRows(MainWindowControls& c, QWidget& window, const TwipsScale& 
 void BuildButtonPanel(MainWindowControls& c, QWidget& window, const TwipsScale& scale, const QPixmap& yellowBulb,
                       const QPixmap& redBulb)
 {
-    const QStringList& captions = Captions();
+    const QStringList captions = Captions();
     c.picButtons = new QWidget(&window);
     c.picButtons->setObjectName(QStringLiteral("picButtons"));
     c.picButtons->setGeometry(scale.rect(5160, 120, 3855, 780));
@@ -123,12 +124,14 @@ void BuildButtonPanel(MainWindowControls& c, QWidget& window, const TwipsScale& 
     // Not a tab stop, and a click on its arrows leaves the focus in the quantity box.
     c.updQty->setFocusPolicy(Qt::NoFocus);
 
-    c.cmdSplit = makeButton(c.picButtons, QStringLiteral("cmdSplit"), QStringLiteral("Split"));
+    c.cmdSplit =
+        makeButton(c.picButtons, QStringLiteral("cmdSplit"), QCoreApplication::translate("app::MainWindow", "Split"));
     c.cmdSplit->setGeometry(scale.rect(1920, 0, 855, 360));
     c.cmdSplit->setEnabled(false);
     c.cmdSplit->setDefault(true);
 
-    c.cmdExit = makeButton(c.picButtons, QStringLiteral("cmdExit"), QStringLiteral("Exit"));
+    c.cmdExit =
+        makeButton(c.picButtons, QStringLiteral("cmdExit"), QCoreApplication::translate("app::MainWindow", "Exit"));
     c.cmdExit->setGeometry(scale.rect(2880, 0, 855, 360));
 
     c.lblLabel[3] = makeLabel(c.picButtons, QStringLiteral("lblLabel3"), captions[3]);
@@ -147,13 +150,15 @@ void BuildButtonPanel(MainWindowControls& c, QWidget& window, const TwipsScale& 
     c.picBulbR = makeLabel(c.picButtons, QStringLiteral("picBulbR"), QString());
     c.picBulbR->setGeometry(scale.rect(2580, 150, 480, 480));
     c.picBulbR->setPixmap(redBulb);
-    c.picBulbR->setToolTip(QStringLiteral("Checking RSS feed for update"));
+    c.picBulbR->setToolTip(QCoreApplication::translate("app::MainWindow", "Checking RSS feed for update"));
     c.picBulbR->hide();
 
-    c.cmdMenu = makeButton(c.picButtons, QStringLiteral("cmdMenu"), QStringLiteral("Menu"));
+    c.cmdMenu =
+        makeButton(c.picButtons, QStringLiteral("cmdMenu"), QCoreApplication::translate("app::MainWindow", "Menu"));
     c.cmdMenu->setGeometry(scale.rect(1920, 420, 855, 360));
 
-    c.cmdHelp = makeButton(c.picButtons, QStringLiteral("cmdHelp"), QStringLiteral("Help"));
+    c.cmdHelp =
+        makeButton(c.picButtons, QStringLiteral("cmdHelp"), QCoreApplication::translate("app::MainWindow", "Help"));
     c.cmdHelp->setGeometry(scale.rect(2880, 420, 855, 360));
 }
 
@@ -168,8 +173,10 @@ void BuildSplitLog(MainWindowControls& c, QWidget& window)
     c.lviMain->setSelectionBehavior(QAbstractItemView::SelectRows);
     c.lviMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
     c.lviMain->setFocusPolicy(Qt::ClickFocus);
-    c.lviMain->setHeaderLabels(
-        {QStringLiteral("Qty"), QStringLiteral("From Product"), QStringLiteral("Qty"), QStringLiteral("To Product")});
+    c.lviMain->setHeaderLabels({QCoreApplication::translate("app::MainWindow", "Qty"),
+                                QCoreApplication::translate("app::MainWindow", "From Product"),
+                                QCoreApplication::translate("app::MainWindow", "Qty"),
+                                QCoreApplication::translate("app::MainWindow", "To Product")});
     // The last column runs to the right edge, so the header shows no empty stub beyond it; the widths the layout
     // gives the columns stay as they are.
     c.lviMain->header()->setStretchLastSection(true);
@@ -243,7 +250,7 @@ void BuildMenu(MainWindowControls& c, QWidget& window)
     // The hidden top-level menu holds the one that pops up; no menu bar is ever shown.
     c.mnuContext = new QMenu(QStringLiteral("Context"), &window);
     c.mnuContext->setObjectName(QStringLiteral("mnuContext"));
-    c.mnuMenu = c.mnuContext->addMenu(QStringLiteral("Menu"));
+    c.mnuMenu = c.mnuContext->addMenu(QCoreApplication::translate("app::MainWindow", "Menu"));
     c.mnuMenu->setObjectName(QStringLiteral("mnuMenu"));
 
     const auto add = [&c](const QString& name, const QString& caption) {
@@ -251,15 +258,16 @@ void BuildMenu(MainWindowControls& c, QWidget& window)
         action->setObjectName(name);
         return action;
     };
-    c.mnuRefresh = add(QStringLiteral("mnuRefresh"), QStringLiteral("&Refresh"));
-    c.mnuAutoSplit = add(QStringLiteral("mnuAutoSplit"), QStringLiteral("Auto &Split"));
-    c.mnuOptions = add(QStringLiteral("mnuOptions"), QStringLiteral("&Options"));
-    c.mnuPath = add(QStringLiteral("mnuPath"), QStringLiteral("&Data Path"));
-    c.mnuUser = add(QStringLiteral("mnuUser"), QStringLiteral("&User Name"));
-    c.mnuAbout = add(QStringLiteral("mnuAbout"), QStringLiteral("&About"));
-    c.mnuHelp = add(QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
-    c.mnuHistory = add(QStringLiteral("mnuHistory"), QStringLiteral("Split H&istory"));
-    c.mnuPreview = add(QStringLiteral("mnuPreview"), QStringLiteral("Auto Split Pre&view"));
+    c.mnuRefresh = add(QStringLiteral("mnuRefresh"), QCoreApplication::translate("app::MainWindow", "&Refresh"));
+    c.mnuAutoSplit = add(QStringLiteral("mnuAutoSplit"), QCoreApplication::translate("app::MainWindow", "Auto &Split"));
+    c.mnuOptions = add(QStringLiteral("mnuOptions"), QCoreApplication::translate("app::MainWindow", "&Options"));
+    c.mnuPath = add(QStringLiteral("mnuPath"), QCoreApplication::translate("app::MainWindow", "&Data Path"));
+    c.mnuUser = add(QStringLiteral("mnuUser"), QCoreApplication::translate("app::MainWindow", "&User Name"));
+    c.mnuAbout = add(QStringLiteral("mnuAbout"), QCoreApplication::translate("app::MainWindow", "&About"));
+    c.mnuHelp = add(QStringLiteral("mnuHelp"), QCoreApplication::translate("app::MainWindow", "&Help"));
+    c.mnuHistory = add(QStringLiteral("mnuHistory"), QCoreApplication::translate("app::MainWindow", "Split H&istory"));
+    c.mnuPreview =
+        add(QStringLiteral("mnuPreview"), QCoreApplication::translate("app::MainWindow", "Auto Split Pre&view"));
 }
 
 void BuildStatusBar(MainWindowControls& c, QWidget& window, const TwipsScale& scale)
@@ -285,7 +293,7 @@ void BuildStatusBar(MainWindowControls& c, QWidget& window, const TwipsScale& sc
         c.panels[i] = panel;
     }
     c.panels[0]->setFixedWidth(scale.x(2280));
-    c.panels[2]->setToolTip(QStringLiteral("Sage User Name when logged in"));
+    c.panels[2]->setToolTip(QCoreApplication::translate("app::MainWindow", "Sage User Name when logged in"));
     c.statusBar->addWidget(c.panels[0]);
     c.statusBar->addWidget(c.panels[1], 1);
     c.statusBar->addPermanentWidget(c.panels[2]);

@@ -286,8 +286,8 @@ void MainWindow::runAutoSplit()
     if (result.stopped) {
         // The window was closed: the run ended after its last whole pair, which the split log shows, and the
         // program ends now rather than load anything again.
-        setStatusText(2, QStringLiteral("Auto Split stopped when the window was closed: ") +
-                             split::AutoSplitCountText(result.count));
+        setStatusText(
+            2, tr("Auto Split stopped when the window was closed: %1").arg(split::AutoSplitCountText(result.count)));
         return;
     }
     if (result.outcome == split::SplitOutcome::StaleProduct)
@@ -456,7 +456,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         reportUnexpected(QString::fromLocal8Bit(error.what()));
         return true;
     } catch (...) {
-        reportUnexpected(QStringLiteral("An unexpected fault stopped the command."));
+        reportUnexpected(tr("An unexpected fault stopped the command."));
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -15,6 +15,7 @@
 #include "split/split_engine.h"
 
 #include <CLI/CLI.hpp>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <map>
@@ -120,8 +121,9 @@ int ProductsCommand(const GlobalOptions& global, const std::optional<QString>& s
             catalogue::SearchProducts(products, *search, options[addonlib::Option::SearchDescriptions],
                                       options[addonlib::Option::MinimumSearchLength]);
         if (found.outcome == catalogue::SearchResult::Outcome::TooShort) {
-            Problem(reporter, QStringLiteral("The search text \"%1\" is shorter than the minimum search length of %2 "
-                                             "characters (option min-length).")
+            Problem(reporter, QCoreApplication::translate(
+                                  "cli", "The search text \"%1\" is shorter than the minimum search length of %2 "
+                                         "characters (option min-length).")
                                   .arg(found.text, MinimumLengthText()));
             return kExitBadInput;
         }
@@ -130,7 +132,8 @@ int ProductsCommand(const GlobalOptions& global, const std::optional<QString>& s
                 rows.push_back(r);
         }
         if (rows.empty())
-            WriteLine(console.err, QStringLiteral("No splittable product matches \"%1\".").arg(found.text));
+            WriteLine(console.err,
+                      QCoreApplication::translate("cli", "No splittable product matches \"%1\".").arg(found.text));
     }
     WriteProducts(console.out, products.ProductTable(), rows, global.json ? ListFormat::Json : ListFormat::Text);
     return kExitDone;
@@ -154,21 +157,24 @@ int SplitCommand(const GlobalOptions& global, const QString& product, const QStr
                                       options[addonlib::Option::MinimumSearchLength]);
         switch (found.outcome) {
         case catalogue::SearchResult::Outcome::TooShort:
-            Problem(reporter, QStringLiteral("The product text \"%1\" is shorter than the minimum search length of %2 "
-                                             "characters (option min-length), so it selects no product. Nothing "
-                                             "was posted.")
+            Problem(reporter, QCoreApplication::translate(
+                                  "cli", "The product text \"%1\" is shorter than the minimum search length of %2 "
+                                         "characters (option min-length), so it selects no product. Nothing "
+                                         "was posted.")
                                   .arg(found.text, MinimumLengthText()));
             return static_cast<int>(kExitBadInput);
         case catalogue::SearchResult::Outcome::NoMatch:
             Problem(reporter,
-                    QStringLiteral("No splittable product matches \"%1\". Nothing was posted.").arg(found.text));
+                    QCoreApplication::translate("cli", "No splittable product matches \"%1\". Nothing was posted.")
+                        .arg(found.text));
             return static_cast<int>(kExitBadInput);
         case catalogue::SearchResult::Outcome::Matches:
             break;
         }
         if (!found.isSingle()) {
-            QStringList lines{QStringLiteral("%1 products match \"%2\"; give a text that matches only one of them. "
-                                             "Nothing was posted.")
+            QStringList lines{QCoreApplication::translate(
+                                  "cli", "%1 products match \"%2\"; give a text that matches only one of them. "
+                                         "Nothing was posted.")
                                   .arg(found.size())
                                   .arg(found.text)};
             for (qint32 r : found.rows)
@@ -181,7 +187,8 @@ int SplitCommand(const GlobalOptions& global, const QString& product, const QStr
         const catalogue::ResultTexts shown = catalogue::ShowResultTexts(products, selected, quantity);
         if (!shown.splitEnabled) {
             Problem(reporter,
-                    QStringLiteral("No splittable product matches \"%1\". Nothing was posted.").arg(found.text));
+                    QCoreApplication::translate("cli", "No splittable product matches \"%1\". Nothing was posted.")
+                        .arg(found.text));
             return static_cast<int>(kExitBadInput);
         }
         // The row as the window would have it once the product is selected, and the quantity as typed.
@@ -225,8 +232,9 @@ int AutoSplitCommand(const GlobalOptions& global, bool dryRun, bool yes, Console
         // asked it, printed (nobody answers it through the reporter, which would answer No).
         if (!dryRun && !yes) {
             if (!console.interactive) {
-                Problem(reporter, QStringLiteral("Auto Split was not run: it needs a confirmation, and there is no "
-                                                 "terminal to ask at. Give --yes to run it without asking."));
+                Problem(reporter, QCoreApplication::translate(
+                                      "cli", "Auto Split was not run: it needs a confirmation, and there is no "
+                                             "terminal to ask at. Give --yes to run it without asking."));
                 return static_cast<int>(kExitBadInput);
             }
             reporter.ask(split::AutoSplitConfirmationTitle(),
@@ -235,7 +243,7 @@ int AutoSplitCommand(const GlobalOptions& global, bool dryRun, bool yes, Console
             console.err << "Run Auto Split now? [y/N] " << std::flush;
             const std::optional<std::string> answer = addonlib::ReadLine(console.in);
             if (!answer || !IsYes(*answer)) {
-                WriteLine(console.err, QStringLiteral("Auto Split was not run."));
+                WriteLine(console.err, QCoreApplication::translate("cli", "Auto Split was not run."));
                 return static_cast<int>(kExitDone);
             }
         }
@@ -288,7 +296,7 @@ int OptionsCommand(const GlobalOptions& global, const QStringList& assignments, 
     const std::optional<std::vector<std::pair<addonlib::Option, QString>>> changes =
         ParseOptionAssignments(assignments, error);
     if (!changes) {
-        Problem(reporter, error + QStringLiteral(" No option was changed."));
+        Problem(reporter, QCoreApplication::translate("cli", "%1 No option was changed.").arg(error));
         return kExitBadInput;
     }
 
@@ -299,8 +307,9 @@ int OptionsCommand(const GlobalOptions& global, const QStringList& assignments, 
 
     // As the options dialog does when it opens: options stored before the Auto Split settings existed get theirs.
     if (options::ApplyFirstUseDefaults(addonlib::Lib())) {
-        WriteLine(console.err, QStringLiteral("Options that had no value have been given the options dialog's "
-                                              "defaults and stored."));
+        WriteLine(console.err,
+                  QCoreApplication::translate("cli", "Options that had no value have been given the options dialog's "
+                                                     "defaults and stored."));
     }
 
     if (!changes->empty()) {
@@ -308,7 +317,7 @@ int OptionsCommand(const GlobalOptions& global, const QStringList& assignments, 
         for (const auto& [option, value] : *changes)
             values[option] = value;
         if (!addonlib::SaveOptionValues(addonlib::Lib(), QString())) {
-            reporter.tell(CliMessageTitle(), QStringLiteral("The options could not be stored."),
+            reporter.tell(CliMessageTitle(), QCoreApplication::translate("cli", "The options could not be stored."),
                           addonlib::MessageIcon::Critical);
             return kExitNoCompany;
         }
@@ -334,9 +343,9 @@ int RecoverCommand(const GlobalOptions& global, bool dryRun, Console& console)
                 WriteLine(console.out, pair.text);
         }
         if (result.pairs.empty() && !result.fault) {
-            WriteLine(console.err, QStringLiteral("No interrupted splits were found."));
+            WriteLine(console.err, QCoreApplication::translate("cli", "No interrupted splits were found."));
         } else if (!dryRun) {
-            WriteLine(console.err, QStringLiteral("%1 interrupted split(s) found, %2 left open.")
+            WriteLine(console.err, QCoreApplication::translate("cli", "%1 interrupted split(s) found, %2 left open.")
                                        .arg(std::max<qsizetype>(result.pairs.size(), result.leftOpen))
                                        .arg(result.leftOpen));
         }

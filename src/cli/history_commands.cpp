@@ -14,6 +14,7 @@
 #include "split/split_export.h"
 #include "split/split_history.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 
 #include <ostream>
@@ -161,7 +162,9 @@ int HistoryCommand(const GlobalOptions& global, const HistoryRequest& request, C
             WriteBytes(out, *lines);
         out.flush();
     } catch (const accounts::AccountsError& error) {
-        Problem(reporter, u"The split history could not be read. "_s + error.text(), addonlib::MessageIcon::Critical);
+        Problem(reporter,
+                QCoreApplication::translate("cli", "The split history could not be read. %1").arg(error.text()),
+                addonlib::MessageIcon::Critical);
         return kExitNoCompany;
     }
     WriteLine(console.err, PairsText(count));
@@ -192,7 +195,9 @@ int FindPairToUndo(CliReporter& reporter, const QString& given, std::optional<sp
             if (ok)
                 pair = split::FindPair(*history, number).pair;
             if (!pair) {
-                Problem(reporter, u"There is no split pair %1 in the company data. Nothing was posted."_s.arg(given));
+                Problem(reporter, QCoreApplication::translate(
+                                      "cli", "There is no split pair %1 in the company data. Nothing was posted.")
+                                      .arg(given));
                 return kExitBadInput;
             }
             return kExitDone;
@@ -204,7 +209,9 @@ int FindPairToUndo(CliReporter& reporter, const QString& given, std::optional<sp
                 done.push_back(&candidate);
         }
         if (named.empty()) {
-            Problem(reporter, u"No split pair has the reference %1. Nothing was posted."_s.arg(given.toUpper()));
+            Problem(reporter,
+                    QCoreApplication::translate("cli", "No split pair has the reference %1. Nothing was posted.")
+                        .arg(given.toUpper()));
             return kExitBadInput;
         }
         if (done.size() > 1) {
@@ -221,7 +228,9 @@ int FindPairToUndo(CliReporter& reporter, const QString& given, std::optional<sp
         pair = done.empty() ? named.front() : *done.front();
         return kExitDone;
     } catch (const accounts::AccountsError& error) {
-        Problem(reporter, u"The split history could not be read. "_s + error.text(), addonlib::MessageIcon::Critical);
+        Problem(reporter,
+                QCoreApplication::translate("cli", "The split history could not be read. %1").arg(error.text()),
+                addonlib::MessageIcon::Critical);
         return kExitNoCompany;
     }
 }
@@ -237,8 +246,10 @@ std::optional<int> WithoutConfirmation(const split::HistoryPair& pair, bool yes,
     if (pair.state != split::PairState::Done || yes)
         return std::nullopt;
     if (!console.interactive) {
-        Problem(reporter, u"The split was not undone: the undo needs a confirmation, and there is no terminal to ask "
-                          u"at. Give --yes to undo it without asking."_s);
+        Problem(reporter,
+                QCoreApplication::translate("cli", "The split was not undone: the undo needs a confirmation, and "
+                                                   "there is no terminal to ask at. Give --yes to "
+                                                   "undo it without asking."));
         return kExitBadInput;
     }
     reporter.ask(split::UndoConfirmationTitle(), split::UndoConfirmationText(pair), addonlib::MessageIcon::Question,
@@ -246,7 +257,7 @@ std::optional<int> WithoutConfirmation(const split::HistoryPair& pair, bool yes,
     console.err << "Undo it now? [y/N] " << std::flush;
     const std::optional<std::string> answer = addonlib::ReadLine(console.in);
     if (!answer || !IsYes(*answer)) {
-        WriteLine(console.err, u"The split was not undone."_s);
+        WriteLine(console.err, QCoreApplication::translate("cli", "The split was not undone."));
         return kExitDone;
     }
     return std::nullopt;

@@ -237,6 +237,7 @@ SplitEngine::AutoRun::AutoRun(SplitEngine& engine, const catalogue::ProductRowTa
     , m_rowAim{m_useFreeStock, m_useReorderLevel, std::nullopt}
     , m_feeders(rows, lastRow)
 {
+    m_numbers.TakeFrom(engine.m_connection);
     if (dryRun) {
         m_simulatedLevels.emplace(*m_record);
         m_reading.resume();

@@ -24,6 +24,7 @@ qint32 SplitEngine::TakeNextSplitNumber(QString* problem)
     // The stock split CLI, or another copy of the program, may have taken numbers on this company since the options
     // were loaded; the number is read, moved on and stored as one step inside their common lock.
     SplitNumbers numbers(m_company);
+    numbers.TakeFrom(m_connection);
     const std::optional<qint32> number = numbers.TakeOne();
     if (problem != nullptr)
         *problem = numbers.problem();

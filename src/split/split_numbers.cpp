@@ -1,5 +1,7 @@
 #include "split/split_numbers.h"
 
+#include "accounts/sdo_link.h"
+
 #include "addonlib/company_context.h"
 #include "addonlib/company_folder.h"
 #include "addonlib/company_lock.h"
@@ -129,9 +131,46 @@ qint32 NextSplitNumber(qint64 n)
     return static_cast<qint32>(next);
 }
 
+bool SplitNumbers::fromPackage() const
+{
+    return m_connection != nullptr && m_connection->SdoTakesSplitNumbers();
+}
+
+bool SplitNumbers::reserveFromPackage(int count)
+{
+    QString problem;
+    std::optional<qint32> first;
+    try {
+        first = m_connection->SdoTakeSplitNumbers(count, problem);
+    } catch (const std::exception& fault) {
+        problem = QString::fromLocal8Bit(fault.what());
+    }
+    if (!first) {
+        m_problem = QStringLiteral("No split number could be taken, so nothing was posted. ") + problem;
+        return false;
+    }
+    qint32 last = *first;
+    for (int i = 1; i < count; ++i)
+        last = NextSplitNumber(last);
+    // The user's own option keeps the last number taken, as it does for company data in a folder.
+    addonlib::StoreSplitNumberTaken(m_company, QString::number(last));
+    m_company.OptionValues[addonlib::Option::SplitNumber] = QString::number(last);
+    m_next = *first;
+    m_left = count;
+    m_blockEnd = last;
+    m_lastHanded = 0;
+    return true;
+}
+
 std::optional<qint32> SplitNumbers::TakeOne()
 {
     m_problem.clear();
+    if (fromPackage()) {
+        if (!reserveFromPackage(1))
+            return std::nullopt;
+        m_left = 0;
+        return m_next;
+    }
     NumberLock lock(m_company);
     if (!lock.take(m_problem))
         return std::nullopt;
@@ -146,6 +185,8 @@ std::optional<qint32> SplitNumbers::TakeOne()
 
 bool SplitNumbers::reserve(int count)
 {
+    if (fromPackage())
+        return reserveFromPackage(count);
     NumberLock lock(m_company);
     if (!lock.take(m_problem))
         return false;
@@ -183,7 +224,8 @@ std::optional<qint32> SplitNumbers::Next()
 
 void SplitNumbers::GiveBack()
 {
-    if (m_left == 0)
+    // Numbers the package took stay taken: another user may have taken the ones after them meanwhile.
+    if (m_left == 0 || fromPackage())
         return;
     m_left = 0;
     NumberLock lock(m_company);

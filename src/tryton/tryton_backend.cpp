@@ -48,6 +48,25 @@ public:
     bool signInChecked() const override { return true; }
     // Our module posts a pair in one transaction.
     bool postsPairs() const override { return true; }
+    // Our module keeps the company's split numbers, so users on other computers never meet on a reference.
+    bool takesSplitNumbers() const override { return true; }
+    std::optional<qint32> takeSplitNumbers(int count, QString& problem) override
+    {
+        std::optional<ServerFault> fault;
+        const QJsonValue first = m_session->rpc->call(QStringLiteral("model.stock.move.stocksplit_take_references"),
+                                                      QJsonArray{count, m_session->rpc->context()}, &fault);
+        if (fault) {
+            problem = fault->message;
+            return std::nullopt;
+        }
+        const qint64 number = first.toInteger();
+        if (number < 1 || number > 999) {
+            problem =
+                QStringLiteral("The Tryton server gave the split number %1, which is not from 1 to 999.").arg(number);
+            return std::nullopt;
+        }
+        return static_cast<qint32>(number);
+    }
     void beginReading() override { ++m_session->reading; }
     void endReading() noexcept override
     {

@@ -79,6 +79,12 @@ QString LikePattern(const QString& text, bool partial)
     return accounts::EscapedForLike(text) + (partial ? QStringLiteral("%") : QString());
 }
 
+// The stock records are the products that have a code: one without is no stock record the add-on can post to.
+QJsonArray WithCode()
+{
+    return QJsonArray{QStringLiteral("code"), QStringLiteral("!="), QJsonValue()};
+}
+
 QJsonArray Order()
 {
     return QJsonArray{QJsonArray{QStringLiteral("id"), QStringLiteral("ASC")}};
@@ -236,8 +242,8 @@ public:
     int Count() override
     {
         return m_session->rpc
-            ->model(QStringLiteral("product.product"), QStringLiteral("search_count"), QJsonArray{QJsonArray{}},
-                    StockContext(*m_session))
+            ->model(QStringLiteral("product.product"), QStringLiteral("search_count"),
+                    QJsonArray{QJsonArray{WithCode()}}, StockContext(*m_session))
             .toInt();
     }
 
@@ -373,7 +379,7 @@ private:
         qint64 after = 0;
         for (;;) {
             const std::vector<ProductRow> page = m_session->readProducts(
-                QJsonArray{Clause(QStringLiteral("id"), QStringLiteral(">"), after)}, kPageSize, fields);
+                QJsonArray{Clause(QStringLiteral("id"), QStringLiteral(">"), after), WithCode()}, kPageSize, fields);
             if (!page.empty())
                 after = page.back().id;
             if (static_cast<int>(page.size()) < kPageSize)
@@ -384,8 +390,9 @@ private:
 
     bool readPageAfter(qint64 id)
     {
-        std::vector<ProductRow> page = m_session->readProducts(
-            QJsonArray{Clause(QStringLiteral("id"), QStringLiteral(">"), id)}, kPageSize, m_asked | kBaseFields);
+        std::vector<ProductRow> page =
+            m_session->readProducts(QJsonArray{Clause(QStringLiteral("id"), QStringLiteral(">"), id), WithCode()},
+                                    kPageSize, m_asked | kBaseFields);
         const bool full = static_cast<int>(page.size()) == kPageSize;
         if (!full && m_walkedFromStart && m_session->readOnly)
             m_session->knowsAll = true;

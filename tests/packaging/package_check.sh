@@ -43,6 +43,7 @@ usr/share/man/man1/stocksplit-cli.1.gz
 usr/share/man/man1/stocksplit-data.1.gz
 usr/share/man/man1/stocksplit.1.gz
 usr/share/metainfo/$app_id.metainfo.xml
+usr/share/stocksplit/translations/stocksplit_de.qm
 EOF2
 )
 actual=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort)

@@ -156,6 +156,13 @@ class StockSplitTestCase(CompanyTestMixin, ModuleTestCase):
             counter.number = 999
             counter.save()
             self.assertEqual(Move.stocksplit_take_reference(), 'SPLIT001')
+            # A block of numbers: the first is given, the counter moves to its last, round past 999.
+            self.assertEqual(Move.stocksplit_take_references(10), 2)
+            self.assertEqual(Move.stocksplit_take_references(1), 12)
+            counter.number = 995
+            counter.save()
+            self.assertEqual(Move.stocksplit_take_references(8), 996)
+            self.assertEqual(Move.stocksplit_take_reference(), 'SPLIT005')
 
     @with_transaction()
     def test_auto_split_is_held_by_one_holder(self):
