@@ -175,6 +175,22 @@ bool Connection::SdoTakesSplitNumbers() const
     return m_remote && m_remote->takesSplitNumbers();
 }
 
+bool Connection::SdoHoldsAutoSplit() const
+{
+    return m_remote && m_remote->holdsAutoSplit();
+}
+
+bool Connection::SdoHoldAutoSplit(const QString& holder, int seconds, QString& heldBy, const QString& replacing)
+{
+    return !SdoHoldsAutoSplit() || m_remote->holdAutoSplit(holder, seconds, heldBy, replacing);
+}
+
+void Connection::SdoReleaseAutoSplit(const QString& holder)
+{
+    if (SdoHoldsAutoSplit())
+        m_remote->releaseAutoSplit(holder);
+}
+
 std::optional<qint32> Connection::SdoTakeSplitNumbers(int count, QString& problem)
 {
     if (!SdoTakesSplitNumbers()) {

@@ -20,10 +20,16 @@
 #include "addonlib/reporter.h"
 #include "addonlib/text_services.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSysInfo>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -48,6 +54,80 @@ constexpr std::chrono::milliseconds kRunLockWait{3000};
 // Between two pairs a run that sees another program waiting to post steps aside this long, well over the waiter's
 // longest pause between two looks at the lock.
 constexpr std::chrono::milliseconds kMakeRoom{5};
+
+// True when the holder text names a process of this computer that is no longer running.
+bool GoneFromThisComputer(const QString& holder)
+{
+    const QString here = u" on "_s + QSysInfo::machineHostName() + u", process "_s;
+    const qsizetype at = holder.lastIndexOf(here);
+    if (at < 0)
+        return false;
+    bool ok = false;
+    const qint64 pid = holder.mid(at + here.size()).toLongLong(&ok);
+    return ok && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The run held on the package too, where it holds the company's Auto Split itself (for every computer, not only
+// those that share this one's lock files), as a lease renewed as the run goes on: a run stopped dead lets it lapse.
+class PackageHold
+{
+public:
+    explicit PackageHold(const addonlib::CompanyContext& company)
+        : m_holder(company.UserName.trimmed() + u" on "_s + QSysInfo::machineHostName() + u", process "_s +
+                   QString::number(QCoreApplication::applicationPid()))
+    {}
+    ~PackageHold() { release(); }
+    PackageHold(const PackageHold&) = delete;
+    PackageHold& operator=(const PackageHold&) = delete;
+
+    // False, with the text to tell in refusal(), when another run holds it.
+    bool take(accounts::Connection& connection)
+    {
+        if (!connection.SdoHoldsAutoSplit())
+            return true;
+        QString heldBy;
+        bool held = connection.SdoHoldAutoSplit(m_holder, kLeaseSeconds, heldBy);
+        // A run of this computer whose process is gone (stopped dead, or cut off from the server) holds nothing.
+        if (!held && GoneFromThisComputer(heldBy))
+            held = connection.SdoHoldAutoSplit(m_holder, kLeaseSeconds, heldBy, heldBy);
+        if (!held) {
+            m_refusal = u"Auto Split is already running on this company: %1. Nothing was posted; run Auto Split "
+                        u"again when that run has finished."_s.arg(heldBy);
+            return false;
+        }
+        m_connection = &connection;
+        m_renewed.start();
+        return true;
+    }
+    void renewIfDue()
+    {
+        if (m_connection == nullptr || m_renewed.elapsed() < kRenewAfterMs)
+            return;
+        QString heldBy;
+        m_connection->SdoHoldAutoSplit(m_holder, kLeaseSeconds, heldBy);
+        m_renewed.start();
+    }
+    void release() noexcept
+    {
+        if (m_connection == nullptr)
+            return;
+        try {
+            m_connection->SdoReleaseAutoSplit(m_holder);
+        } catch (...) {
+            // The lease lapses by itself.
+        }
+        m_connection = nullptr;
+    }
+    const QString& refusal() const { return m_refusal; }
+
+private:
+    static constexpr int kLeaseSeconds = 60;
+    static constexpr qint64 kRenewAfterMs = 20'000;
+    QString m_holder;
+    QString m_refusal;
+    accounts::Connection* m_connection = nullptr;
+    QElapsedTimer m_renewed;
+};
 
 // The rows after the vector's row 0 as a product table, so that both kinds of table are scanned the same way.
 catalogue::ProductRowTable TableOf(const std::vector<catalogue::ProductRow>& rows)
@@ -122,7 +202,7 @@ class SplitEngine::AutoRun
 {
 public:
     AutoRun(SplitEngine& engine, const catalogue::ProductRowTable& rows, qint32 lastRow, bool dryRun,
-            const LogRowSink& onLogRow, AutoSplitResult& result);
+            const LogRowSink& onLogRow, PackageHold& packageHold, AutoSplitResult& result);
     AutoRun(const AutoRun&) = delete;
     AutoRun& operator=(const AutoRun&) = delete;
 
@@ -153,6 +233,7 @@ private:
     const qint32 m_lastRow;
     const bool m_dryRun;
     const LogRowSink& m_onLogRow;
+    PackageHold& m_packageHold;
     AutoSplitResult& m_result;
 
     accounts::WorkSpace& m_workSpace;
@@ -204,24 +285,34 @@ void SplitEngine::autoSplitRows(const catalogue::ProductRowTable& rows, qint32 l
         }
     }
     ConnectionScope connection(*this);
+    PackageHold packageHold(m_company);
     // The dry run's connection is read-only, so nothing it does can post.
     if (!connection.open(dryRun)) {
         result.outcome = SplitOutcome::ConnectFailed;
         return;
     }
+    if (!dryRun && !packageHold.take(*m_connection)) {
+        frame.fail(SplitOutcome::AlreadyRunning, texts::WithReason(texts::AutoSplitStopped(), packageHold.refusal()));
+        result.outcome = SplitOutcome::AlreadyRunning;
+        return;
+    }
     m_reporter.setWaiting(true);
-    AutoRun pass(*this, rows, lastRow, dryRun, onLogRow, result);
-    pass.scan();
-    pass.finish();
+    {
+        AutoRun pass(*this, rows, lastRow, dryRun, onLogRow, packageHold, result);
+        pass.scan();
+        pass.finish();
+    }
+    packageHold.release();
 }
 
 SplitEngine::AutoRun::AutoRun(SplitEngine& engine, const catalogue::ProductRowTable& rows, qint32 lastRow, bool dryRun,
-                              const LogRowSink& onLogRow, AutoSplitResult& result)
+                              const LogRowSink& onLogRow, PackageHold& packageHold, AutoSplitResult& result)
     : m_engine(engine)
     , m_rows(rows)
     , m_lastRow(lastRow)
     , m_dryRun(dryRun)
     , m_onLogRow(onLogRow)
+    , m_packageHold(packageHold)
     , m_result(result)
     , m_workSpace(engine.openWorkSpace())
     , m_record(m_workSpace.CreateStockRecord())
@@ -419,6 +510,7 @@ SplitEngine::AutoRun::Step SplitEngine::AutoRun::postSplit(qint32 row, PlanRow s
     const SplitOutcome outcome = m_engine.PostSplitPair(pair);
     m_posting.unlock();
     m_posted = true;
+    m_packageHold.renewIfDue();
     if (outcome != SplitOutcome::Done) {
         m_result.outcome = outcome;
         return Step::Stop;

@@ -50,6 +50,26 @@ public:
     bool postsPairs() const override { return true; }
     // Our module keeps the company's split numbers, so users on other computers never meet on a reference.
     bool takesSplitNumbers() const override { return true; }
+    // And it holds the one Auto Split at a time for every computer.
+    bool holdsAutoSplit() const override { return true; }
+    bool holdAutoSplit(const QString& holder, int seconds, QString& heldBy, const QString& replacing) override
+    {
+        const QJsonObject answer =
+            m_session->rpc
+                ->model(QStringLiteral("stocksplit.auto_split_hold"), QStringLiteral("acquire"),
+                        QJsonArray{holder, seconds, replacing.isEmpty() ? QJsonValue() : QJsonValue(replacing)})
+                .toObject();
+        if (answer.value(u"held").toBool())
+            return true;
+        heldBy = answer.value(u"holder").toString();
+        return false;
+    }
+    void releaseAutoSplit(const QString& holder) override
+    {
+        m_session->rpc->model(QStringLiteral("stocksplit.auto_split_hold"), QStringLiteral("release"),
+                              QJsonArray{holder});
+    }
+
     std::optional<qint32> takeSplitNumbers(int count, QString& problem) override
     {
         std::optional<ServerFault> fault;

@@ -327,12 +327,12 @@ class AutoSplitHold(ModelSQL):
                 })
 
     @classmethod
-    def acquire(cls, holder, seconds):
+    def acquire(cls, holder, seconds, replacing=None):
         """Holds the company's Auto Split for the holder for so many seconds (a run renews it as it goes), unless
         another holder has it: {'held': True} or {'held': False, 'holder': the other}. A hold not renewed lapses, so
         a run that was stopped dead never blocks the next one for longer than that."""
+        # Holding posts nothing, so it needs no Stock group: the postings of the run are what is refused.
         Move = Pool().get('stock.move')
-        Move._stocksplit_check_rights()
         company = Move._stocksplit_company()
         _lock_table(cls)
         now = datetime.datetime.utcnow()
@@ -341,7 +341,8 @@ class AutoSplitHold(ModelSQL):
             holds = cls.search([('company', '=', company.id)], limit=1)
             if holds:
                 hold, = holds
-                if hold.holder != holder and hold.expires > now:
+                # replacing names a holder the caller knows to be gone (a run stopped dead on its own computer).
+                if hold.holder not in (holder, replacing) and hold.expires > now:
                     return {'held': False, 'holder': hold.holder}
                 cls.write([hold], {'holder': holder, 'expires': expires})
             else:

@@ -174,6 +174,9 @@ class StockSplitTestCase(CompanyTestMixin, ModuleTestCase):
             self.assertEqual(Hold.acquire('bob@b', 60), {'held': False, 'holder': 'alice@a'})
             Hold.release('alice@a')
             self.assertTrue(Hold.acquire('bob@b', 60)['held'])
+            # A holder known to be gone is replaced; another is not.
+            self.assertFalse(Hold.acquire('carol@c', 60, 'alice@a')['held'])
+            self.assertTrue(Hold.acquire('carol@c', 60, 'bob@b')['held'])
 
     @with_transaction()
     def test_posting_needs_the_stock_group(self):
