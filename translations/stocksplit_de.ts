@@ -812,6 +812,30 @@
       <source>The option %1 is given more than once.</source>
       <translation>Die Option %1 ist mehr als einmal angegeben.</translation>
     </message>
+    <message>
+      <source>1 split pair</source>
+      <translation>1 Aufteilungspaar</translation>
+    </message>
+    <message>
+      <source>%1 split pairs</source>
+      <translation>%1 Aufteilungspaare</translation>
+    </message>
+    <message>
+      <source>--json and --format are two ways of writing the history; give one of them.</source>
+      <translation>--json und --format sind zwei Arten, den Verlauf zu schreiben; geben Sie eine davon an.</translation>
+    </message>
+    <message>
+      <source>--since wants a day as YYYY-MM-DD (for example 2026-12-01), not "%1".</source>
+      <translation>--since erwartet einen Tag als YYYY-MM-DD (zum Beispiel 2026-12-01), nicht „%1“.</translation>
+    </message>
+    <message>
+      <source>"%1" names no split pair: give the pair number that stocksplit-cli history lists, or a reference such as SPLIT042. Nothing was posted.</source>
+      <translation>„%1“ bezeichnet kein Aufteilungspaar: Geben Sie die Paarnummer an, die stocksplit-cli history auflistet, oder eine Referenz wie SPLIT042. Es wurde nichts gebucht.</translation>
+    </message>
+    <message>
+      <source>%1 names %2 split pairs that could be undone (references come round again after 999 splits); give the pair number of the one to undo. Nothing was posted.</source>
+      <translation>%1 bezeichnet %2 Aufteilungspaare, die rückgängig gemacht werden könnten (Referenzen beginnen nach 999 Aufteilungen von vorn); geben Sie die Paarnummer des rückgängig zu machenden an. Es wurde nichts gebucht.</translation>
+    </message>
   </context>
   <context>
     <name>options::OptionsDialog</name>
