@@ -132,6 +132,7 @@ struct PostingsScan
     std::vector<ScannedPosting> postings; // the split postings after the checkpoint, oldest first
     std::vector<ScannedPair> pairs;       // their pairs, oldest first
     std::optional<addonlib::PostingsCheckpoint> newest;
+    bool fromCheckpoint = false; // the reading stopped at the checkpoint (else it read every posting)
 };
 
 // Reads the postings back from the newest to the checkpoint: only those posted since it can belong to a pair that has
@@ -153,8 +154,10 @@ PostingsScan ScanPostings(accounts::StockTran& tran, const std::optional<addonli
         const qint64 tranNumber = number.Value().toLongLong();
         if (!scan.newest)
             scan.newest = addonlib::PostingsCheckpoint{tranNumber, postedAt.Value().toString()};
-        if (from && tranNumber == from->tranNumber && postedAt.Value().toString() == from->postedAt)
+        if (from && tranNumber == from->tranNumber && postedAt.Value().toString() == from->postedAt) {
+            scan.fromCheckpoint = true;
             break;
+        }
         QString ref = reference.Value().toString();
         if (!IsSplitReference(ref))
             continue;
@@ -727,7 +730,8 @@ RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
                 std::optional<addonlib::PostingsCheckpoint> next =
                     scan.newest ? scan.newest : std::optional(addonlib::PostingsCheckpoint{});
                 if (firstOpen) {
-                    next = checkpoint;
+                    // A checkpoint the reading did not meet counts for nothing: the next one starts from the first.
+                    next = scan.fromCheckpoint ? checkpoint : std::optional(addonlib::PostingsCheckpoint{});
                     for (const ScannedPosting& scanned : scan.postings) {
                         if (scanned.posting.tranNumber >= *firstOpen)
                             break;
