@@ -485,10 +485,6 @@
       <translation>Aufteilen</translation>
     </message>
     <message>
-      <source>Result</source>
-      <translation>Ergebnis</translation>
-    </message>
-    <message>
       <source>Qty</source>
       <translation>Menge</translation>
     </message>
@@ -587,6 +583,21 @@
     <message>
       <source>Auto Split stopped when the window was closed: %1</source>
       <translation>Die automatische Aufteilung wurde beim Schließen des Fensters angehalten: %1</translation>
+    </message>
+    <message>
+      <source>Split</source>
+      <comment>caption beside the product box</comment>
+      <translation>Teilen</translation>
+    </message>
+    <message>
+      <source>Result</source>
+      <comment>caption beside the result</comment>
+      <translation>Ziel</translation>
+    </message>
+    <message>
+      <source>Qty</source>
+      <comment>caption beside a quantity</comment>
+      <translation>Mg.</translation>
     </message>
   </context>
   <context>
@@ -1474,7 +1485,7 @@ um ihren freien Bestand wieder auf den Mindestbestand oder darüber zu bringen.<
     </message>
     <message>
       <source>Cost</source>
-      <translation>Einstandspreis</translation>
+      <translation>Preis</translation>
     </message>
     <message>
       <source>State</source>
