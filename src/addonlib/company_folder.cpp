@@ -67,7 +67,8 @@ void Share(int fd, const Sharing& sharing, bool folder)
         return;
     if (sharing.group != static_cast<gid_t>(-1) && info.st_gid != sharing.group) [[maybe_unused]]
         const int changed = ::fchown(fd, static_cast<uid_t>(-1), sharing.group);
-    const mode_t wanted = folder ? sharing.folderMode : FileMode(sharing.folderMode & 0777);
+    // The folder passes its group on to everything made in it, SQLite's own log files included, whoever makes them.
+    const mode_t wanted = folder ? (sharing.folderMode | S_ISGID) : FileMode(sharing.folderMode & 0777);
     if ((info.st_mode & 07777) != wanted) [[maybe_unused]]
         const int changed = ::fchmod(fd, wanted);
 }
