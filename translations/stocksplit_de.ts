@@ -518,7 +518,7 @@
     </message>
     <message>
       <source>Auto &amp;Split</source>
-      <translation>Automatisch &amp;aufteilen</translation>
+      <translation>Automatisch auf&amp;teilen</translation>
     </message>
     <message>
       <source>&amp;Options</source>
@@ -534,7 +534,7 @@
     </message>
     <message>
       <source>&amp;About</source>
-      <translation>Ü&amp;ber</translation>
+      <translation>Üb&amp;er</translation>
     </message>
     <message>
       <source>&amp;Help</source>
@@ -546,7 +546,7 @@
     </message>
     <message>
       <source>Auto Split Pre&amp;view</source>
-      <translation>&amp;Vorschau der automatischen Aufteilung</translation>
+      <translation>Vorscha&amp;u der automatischen Aufteilung</translation>
     </message>
     <message>
       <source>Sage User Name when logged in</source>

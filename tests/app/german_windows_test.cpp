@@ -1,6 +1,6 @@
 // Every window in German, whose words are longer than the English the windows were laid out for: on a screen of
 // 1280x1024 its frame lies inside the screen and its buttons inside it, no caption runs into the box beside it, and
-// every column header has room for its text.
+// every column header has room for its text, and no access key is given twice.
 
 #include "main_window_fixture.h"
 
@@ -22,8 +22,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -131,6 +133,31 @@ void GermanWindowsTest::everythingFits()
             QVERIFY2(!caption.intersects(boxRect),
                      qPrintable(QStringLiteral("%1 runs into %2").arg(label->text(), box->objectName())));
         }
+    }
+    // The access keys of a window, and of each menu, are each one letter once, as in the English.
+    const auto accessKey = [](const QString& text) {
+        static const QRegularExpression key(QStringLiteral("&([^&])"));
+        const QRegularExpressionMatch match = key.match(text);
+        return match.hasMatch() ? match.captured(1).toLower() : QString();
+    };
+    QStringList keys;
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (shown(button) && !accessKey(button->text()).isEmpty())
+            keys << accessKey(button->text());
+    }
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (shown(label) && !accessKey(label->text()).isEmpty())
+            keys << accessKey(label->text());
+    }
+    QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), keys.size());
+    for (const QMenu* menu : window->findChildren<QMenu*>()) {
+        QStringList menuKeys;
+        for (const QAction* action : menu->actions()) {
+            if (!accessKey(action->text()).isEmpty())
+                menuKeys << accessKey(action->text());
+        }
+        QVERIFY2(QSet<QString>(menuKeys.cbegin(), menuKeys.cend()).size() == menuKeys.size(),
+                 qPrintable(menuKeys.join(u' ')));
     }
     for (const QHeaderView* header : window->findChildren<QHeaderView*>()) {
         if (!shown(header) || header->orientation() != Qt::Horizontal || header->model() == nullptr)
