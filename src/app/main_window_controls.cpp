@@ -74,10 +74,13 @@ void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& sca
     const QPixmap redBulb = svgPixmap(QStringLiteral(":/icons/bulb_red.svg"), bulbSize, ratio);
 
     const QFont bold = DesignFont(true);
-    const QStringList captions{QCoreApplication::translate("app::MainWindow", "Split"),
-                               QCoreApplication::translate("app::MainWindow", "Result"),
-                               QCoreApplication::translate("app::MainWindow", "Qty"),
-                               QCoreApplication::translate("app::MainWindow", "Qty")};
+    // The captions beside the boxes have only the room of their English words before the box starts, so a
+    // translation gives them words of their own, apart from the same words on the buttons and column headers.
+    const QStringList captions{
+        QCoreApplication::translate("app::MainWindow", "Split", "caption beside the product box"),
+        QCoreApplication::translate("app::MainWindow", "Result", "caption beside the result"),
+        QCoreApplication::translate("app::MainWindow", "Qty", "caption beside a quantity"),
+        QCoreApplication::translate("app::MainWindow", "Qty", "caption beside a quantity")};
 
     // The labels size themselves to their captions from these corners.
     c.lblLabel[0] = makeLabel(&window, QStringLiteral("lblLabel0"), captions[0]);
