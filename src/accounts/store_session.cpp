@@ -3,6 +3,7 @@
 #include "accounts/accounts_error.h"
 #include "accounts/company_store.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -128,8 +129,9 @@ void StoreSession::checkFilePresent() const
     };
     if (::stat(m_encodedFile.constData(), &status) != 0 || !S_ISREG(status.st_mode))
         throw AccountsError(AccountsError::Kind::Missing,
-                            QStringLiteral("The company data file \"%1\" is no longer there: it was moved or deleted "
-                                           "while Stock Split was using it. Check the data path, then try again.")
+                            QCoreApplication::translate(
+                                "accounts", "The company data file \"%1\" is no longer there: it was moved or deleted "
+                                            "while Stock Split was using it. Check the data path, then try again.")
                                 .arg(QDir::toNativeSeparators(file)));
 }
 

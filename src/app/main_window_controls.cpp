@@ -66,12 +66,14 @@ void styleResultLabel(QLabel* label)
 
 namespace {
 
+// The captions beside the boxes have only the room of their English words before the box starts, so a translation
+// gives them words of their own, apart from the same words on the buttons and column headers.
 QStringList Captions()
 {
-    return {QCoreApplication::translate("app::MainWindow", "Split"),
-            QCoreApplication::translate("app::MainWindow", "Result"),
-            QCoreApplication::translate("app::MainWindow", "Qty"),
-            QCoreApplication::translate("app::MainWindow", "Qty")};
+    return {QCoreApplication::translate("app::MainWindow", "Split", "caption beside the product box"),
+            QCoreApplication::translate("app::MainWindow", "Result", "caption beside the result"),
+            QCoreApplication::translate("app::MainWindow", "Qty", "caption beside a quantity"),
+            QCoreApplication::translate("app::MainWindow", "Qty", "caption beside a quantity")};
 }
 
 // The product box and the result row below it, and the measuring label.

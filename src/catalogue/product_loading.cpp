@@ -15,6 +15,7 @@
 #include "addonlib/reporter.h"
 #include "addonlib/settings.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -410,7 +411,7 @@ bool ReplaceCache(addonlib::CompanyContext& company, CacheFile& cache, qint32 co
 bool LoadProducts(ProductCatalogue& catalogue, addonlib::CompanyContext& company, addonlib::Reporter& reporter)
 {
     reporter.SetBusy(true);
-    reporter.showStatus(QStringLiteral("Loading Products"));
+    reporter.showStatus(QCoreApplication::translate("catalogue", "Loading Products"));
     catalogue.setProductCount(0);
     reporter.setProgressValue(0);
     reporter.refreshDisplay();
@@ -478,7 +479,8 @@ bool LoadProducts(ProductCatalogue& catalogue, addonlib::CompanyContext& company
 
     if (!error.isEmpty()) {
         reporter.setWaiting(false);
-        reporter.tell(QStringLiteral("Stock Split Error"), error, addonlib::MessageIcon::Critical);
+        reporter.tell(QCoreApplication::translate("catalogue", "Stock Split Error"), error,
+                      addonlib::MessageIcon::Critical);
     }
 
     reporter.setProgressValue(0);
@@ -494,7 +496,7 @@ bool LoadProductsFromCache(ProductCatalogue& catalogue, const addonlib::CompanyC
 {
     reporter.setWaiting(true);
     reporter.SetBusy(true);
-    reporter.showStatus(QStringLiteral("Loading Products from Cache"));
+    reporter.showStatus(QCoreApplication::translate("catalogue", "Loading Products from Cache"));
     catalogue.setProductCount(0);
     reporter.setProgressValue(0);
     reporter.refreshDisplay();

@@ -57,7 +57,8 @@ QString TextLine(const split::HistoryPair& pair)
 
 QString PairsText(qint64 count)
 {
-    return count == 1 ? u"1 split pair"_s : u"%1 split pairs"_s.arg(count);
+    return count == 1 ? QCoreApplication::translate("cli", "1 split pair")
+                      : QCoreApplication::translate("cli", "%1 split pairs").arg(count);
 }
 
 // The history of the company the session opened, or null when the data could not be opened (already told).
@@ -95,7 +96,8 @@ int HistoryCommand(const GlobalOptions& global, const HistoryRequest& request, C
 {
     CliReporter reporter(console.err);
     if (global.json && request.format != HistoryFormat::Text) {
-        Problem(reporter, u"--json and --format are two ways of writing the history; give one of them."_s);
+        Problem(reporter, QCoreApplication::translate(
+                              "cli", "--json and --format are two ways of writing the history; give one of them."));
         return kExitBadInput;
     }
     split::HistoryFilter filter;
@@ -104,8 +106,9 @@ int HistoryCommand(const GlobalOptions& global, const HistoryRequest& request, C
     if (!request.since.isEmpty()) {
         filter.since = QDate::fromString(request.since.trimmed(), Qt::ISODate);
         if (!filter.since.isValid() || request.since.trimmed().size() != 10) {
-            Problem(reporter,
-                    u"--since wants a day as YYYY-MM-DD (for example 2026-12-01), not \"%1\"."_s.arg(request.since));
+            Problem(reporter, QCoreApplication::translate(
+                                  "cli", "--since wants a day as YYYY-MM-DD (for example 2026-12-01), not \"%1\".")
+                                  .arg(request.since));
             return kExitBadInput;
         }
     }
@@ -215,10 +218,12 @@ int FindPairToUndo(CliReporter& reporter, const QString& given, std::optional<sp
             return kExitBadInput;
         }
         if (done.size() > 1) {
-            QStringList lines{
-                u"%1 names %2 split pairs that could be undone (references come round again after 999 "
-                u"splits); give the pair number of the one to undo. Nothing was posted."_s.arg(given.toUpper())
-                    .arg(static_cast<qint64>(done.size()))};
+            QStringList lines{QCoreApplication::translate(
+                                  "cli",
+                                  "%1 names %2 split pairs that could be undone (references come round again after 999 "
+                                  "splits); give the pair number of the one to undo. Nothing was posted.")
+                                  .arg(given.toUpper())
+                                  .arg(static_cast<qint64>(done.size()))};
             for (const split::HistoryPair* candidate : done)
                 lines << u"  "_s + TextLine(*candidate);
             Problem(reporter, lines.join(u"\r\n"_s));
@@ -272,8 +277,11 @@ int UndoCommand(const GlobalOptions& global, const QString& pairText, bool yes, 
     const int code = [&] {
         const QString given = pairText.trimmed();
         if (!IsPairNumber(given) && !split::IsSplitReference(given)) {
-            Problem(reporter, u"\"%1\" names no split pair: give the pair number that stocksplit-cli history lists, "
-                              u"or a reference such as SPLIT042. Nothing was posted."_s.arg(pairText));
+            Problem(reporter,
+                    QCoreApplication::translate(
+                        "cli", "\"%1\" names no split pair: give the pair number that stocksplit-cli history lists, "
+                               "or a reference such as SPLIT042. Nothing was posted.")
+                        .arg(pairText));
             return static_cast<int>(kExitBadInput);
         }
 

@@ -91,8 +91,11 @@ public:
         if (!held && GoneFromThisComputer(heldBy))
             held = connection.SdoHoldAutoSplit(m_holder, kLeaseSeconds, heldBy, heldBy);
         if (!held) {
-            m_refusal = u"Auto Split is already running on this company: %1. Nothing was posted; run Auto Split "
-                        u"again when that run has finished."_s.arg(heldBy);
+            m_refusal =
+                QCoreApplication::translate(
+                    "split", "Auto Split is already running on this company: %1. Nothing was posted; run Auto Split "
+                             "again when that run has finished.")
+                    .arg(heldBy);
             return false;
         }
         m_connection = &connection;
@@ -179,7 +182,7 @@ AutoSplitResult SplitEngine::autoSplit(const catalogue::ProductRowTable& rows, q
 {
     const bool dryRun = mode == AutoMode::DryRun;
     AutoSplitResult result;
-    OperationFrame frame(*this, u"Scanning Products"_s);
+    OperationFrame frame(*this, QCoreApplication::translate("split", "Scanning Products"));
 
     // Rows 1 to productCount; a count beyond the rows held is never read past the table's end.
     const qint32 lastRow =
@@ -269,11 +272,13 @@ void SplitEngine::autoSplitRows(const catalogue::ProductRowTable& rows, qint32 l
         run.emplace(m_company, addonlib::CompanyLock::Kind::AutoSplit);
         if (!run->lock(kRunLockWait)) {
             if (run->heldElsewhere()) {
-                frame.fail(SplitOutcome::AlreadyRunning,
-                           texts::WithReason(
-                               texts::AutoSplitStopped(),
-                               u"Auto Split is already running on this company: %1. Nothing was "
-                               u"posted; run Auto Split again when that run has finished."_s.arg(run->errorText())));
+                frame.fail(
+                    SplitOutcome::AlreadyRunning,
+                    texts::WithReason(texts::AutoSplitStopped(),
+                                      QCoreApplication::translate(
+                                          "split", "Auto Split is already running on this company: %1. Nothing was "
+                                                   "posted; run Auto Split again when that run has finished.")
+                                          .arg(run->errorText())));
                 result.outcome = SplitOutcome::AlreadyRunning;
             } else {
                 // The company's folder cannot be written: that is the company data's fault, not a run's.

@@ -2,6 +2,8 @@
 
 #include "addonlib/text_services.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::StringLiterals;
 
 namespace split::autosplit {
@@ -27,9 +29,11 @@ std::optional<QString> WalkChain(const catalogue::RowCodes& codes, const RowDeci
         if (level > kChainDepth) {
             if (!notes.depthSaid) {
                 notes.depthSaid = true;
-                notes.text << u"Split through chains goes up at most %1 levels, and the chain above %2 is longer: "
-                              u"%3 was not split from %4 or anything above it."_s.arg(
-                                  QString::number(kChainDepth), codes.child, product, feederParent);
+                notes.text << QCoreApplication::translate(
+                                  "split",
+                                  "Split through chains goes up at most %1 levels, and the chain above %2 is longer: "
+                                  "%3 was not split from %4 or anything above it.")
+                                  .arg(QString::number(kChainDepth), codes.child, product, feederParent);
             }
             break;
         }
@@ -47,10 +51,12 @@ std::optional<QString> WalkChain(const catalogue::RowCodes& codes, const RowDeci
                 member = member.toUpper();
             members.sort();
             if (notes.loops.insert(members.join(u' ').toStdString()).second) {
-                notes.text << u"The split texts of %1 go round in a loop (%2), so Split through chains went no "
-                              u"further up that chain than %3. Change one of those split texts so that the chain "
-                              u"has a top."_s.arg(QStringList(loop.mid(1)).join(u", "_s), loop.join(u" \u2192 "_s),
-                                                  product);
+                notes.text << QCoreApplication::translate(
+                                  "split",
+                                  "The split texts of %1 go round in a loop (%2), so Split through chains went no "
+                                  "further up that chain than %3. Change one of those split texts so that the chain "
+                                  "has a top.")
+                                  .arg(QStringList(loop.mid(1)).join(u", "_s), loop.join(u" \u2192 "_s), product);
             }
             break;
         }

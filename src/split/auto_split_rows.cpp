@@ -5,6 +5,7 @@
 #include "addonlib/number_text.h"
 #include "addonlib/text_services.h"
 
+#include <QCoreApplication>
 #include <cmath>
 #include <numeric>
 
@@ -21,8 +22,11 @@ RowDecision Overflow(const QString& problem)
 
 QString LevelTooLarge(const QString& code)
 {
-    return u"The stock figures of %1 do not fit a whole number from -2147483648 to 2147483647, so Auto Split cannot "
-           u"work out its split. Nothing was posted for it and the products after it were not examined."_s.arg(code);
+    return QCoreApplication::translate(
+               "split",
+               "The stock figures of %1 do not fit a whole number from -2147483648 to 2147483647, so Auto Split cannot "
+               "work out its split. Nothing was posted for it and the products after it were not examined.")
+        .arg(code);
 }
 
 // The parent units needed to bring a shortfall up: the shortfall divided by the factor, rounded up. Worked in whole
@@ -141,9 +145,12 @@ FactorRead ReadFactor(const QString& factorText, double factorValue, const catal
     const std::optional<qint32> whole = addonlib::RoundToInt32(factorValue);
     if (!whole) {
         return {std::nullopt,
-                u"The split factor %1 of %2 is larger than the largest quantity that can be posted (2147483647), so "
-                u"%3 cannot be topped up from it. Nothing was posted for it and the products after it were not "
-                u"examined."_s.arg(factorText, codes.parent, codes.child)};
+                QCoreApplication::translate(
+                    "split",
+                    "The split factor %1 of %2 is larger than the largest quantity that can be posted (2147483647), so "
+                    "%3 cannot be topped up from it. Nothing was posted for it and the products after it were not "
+                    "examined.")
+                    .arg(factorText, codes.parent, codes.child)};
     }
     return {ExactFactor{*whole, 1}, std::nullopt};
 }
@@ -213,13 +220,14 @@ RowDecision DecideCodes(const QString& factorText, double factorValue, const cat
     const qint64 parentQty = blocks * factor->per;
     if (blocks > kLargestQuantity / factor->units) {
         return Overflow(
-            u"Splitting %1 of %2 would create %3 of %4, more than the largest quantity that can be posted "
-            u"(2147483647). Nothing was posted for it and the products after it were not examined."_s.arg(
-                addonlib::NumberText(parentQty), parentCode,
-                blocks <= std::numeric_limits<qint64>::max() / factor->units
-                    ? addonlib::NumberText(blocks * factor->units)
-                    : addonlib::NumberText(static_cast<double>(blocks) * static_cast<double>(factor->units)),
-                childCode));
+            QCoreApplication::translate(
+                "split", "Splitting %1 of %2 would create %3 of %4, more than the largest quantity that can be posted "
+                         "(2147483647). Nothing was posted for it and the products after it were not examined.")
+                .arg(addonlib::NumberText(parentQty), parentCode,
+                     blocks <= std::numeric_limits<qint64>::max() / factor->units
+                         ? addonlib::NumberText(blocks * factor->units)
+                         : addonlib::NumberText(static_cast<double>(blocks) * static_cast<double>(factor->units)),
+                     childCode));
     }
     const qint64 childQty = blocks * factor->units;
     decision.verdict = RowDecision::Verdict::Split;

@@ -14,6 +14,7 @@
 #include "addonlib/reporter.h"
 #include "addonlib/text_services.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <algorithm>
@@ -65,9 +66,9 @@ constexpr double kLargestQuantity = std::numeric_limits<qint32>::max();
 QString WholeNumberRange(bool beyondTheLargest)
 {
     if (!beyondTheLargest)
-        return u"of at least 1"_s;
-    return u"of at least 1 and at most %1"_s.arg(
-        QLocale(QLocale::English, QLocale::UnitedStates).toString(std::numeric_limits<qint32>::max()));
+        return QCoreApplication::translate("split", "of at least 1");
+    return QCoreApplication::translate("split", "of at least 1 and at most %1")
+        .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(std::numeric_limits<qint32>::max()));
 }
 
 // A quantity written with digits alone (blanks around it aside) that is larger than any quantity allowed.
@@ -87,7 +88,7 @@ bool DigitsBeyondTheLargest(const QString& text)
 
 SplitResult SplitEngine::ManualSplit(const SplitRequest& request, qint32 productCount)
 {
-    OperationFrame frame(*this, u"Splitting Products"_s);
+    OperationFrame frame(*this, QCoreApplication::translate("split", "Splitting Products"));
     frame.showSteps(4);
     std::optional<LogRow> logRow;
     frame.run(texts::StockSplitFailed(), [&] { logRow = manualSplit(request, frame); });
@@ -106,27 +107,35 @@ std::optional<LogRow> SplitEngine::manualSplit(const SplitRequest& request, Oper
     m_reporter.setProgressValue(1);
 
     if (!request.codes) {
-        frame.fail(SplitOutcome::Error,
-                   texts::WithReason(
-                       texts::StockSplitFailed(),
-                       u"The product list does not say which stock records \"%1\" stands for, so nothing was posted. "
-                       u"Refresh the product list (Menu, Refresh) and try again."_s.arg(request.productText)));
+        frame.fail(
+            SplitOutcome::Error,
+            texts::WithReason(
+                texts::StockSplitFailed(),
+                QCoreApplication::translate(
+                    "split",
+                    "The product list does not say which stock records \"%1\" stands for, so nothing was posted. "
+                    "Refresh the product list (Menu, Refresh) and try again.")
+                    .arg(request.productText)));
         return std::nullopt;
     }
     if (addonlib::IsSameStockCode(request.codes->parent, request.codes->child)) {
         frame.fail(SplitOutcome::Error,
-                   texts::WithReason(texts::StockSplitFailed(),
-                                     u"%1 is listed as splitting into itself, which would make stock out of nothing, "
-                                     u"so nothing was posted. Give it a split text that names another product, then "
-                                     u"refresh the product list."_s.arg(request.codes->parent)));
+                   texts::WithReason(
+                       texts::StockSplitFailed(),
+                       QCoreApplication::translate(
+                           "split", "%1 is listed as splitting into itself, which would make stock out of nothing, "
+                                    "so nothing was posted. Give it a split text that names another product, then "
+                                    "refresh the product list.")
+                           .arg(request.codes->parent)));
         return std::nullopt;
     }
     if (!request.quantity) {
         frame.refuse(
             SplitOutcome::InvalidQuantity,
             texts::WithReason(texts::InvalidQuantity(),
-                              u"The quantity to split must be a whole number %1, written with digits only."_s.arg(
-                                  WholeNumberRange(DigitsBeyondTheLargest(request.quantityText)))));
+                              QCoreApplication::translate(
+                                  "split", "The quantity to split must be a whole number %1, written with digits only.")
+                                  .arg(WholeNumberRange(DigitsBeyondTheLargest(request.quantityText)))));
         return std::nullopt;
     }
 
@@ -150,9 +159,9 @@ std::optional<LogRow> SplitEngine::manualSplitLocked(const SplitRequest& request
     const double stockLevel = ReadStockLevel(openWorkSpace(), parentCode);
     m_reporter.setProgressValue(2);
     if (parentQty > stockLevel) {
-        frame.refuse(SplitOutcome::NotEnoughStock, QString(texts::NotEnoughStock() + texts::NewLine() +
-                                                           texts::NewLine() + u"Current Stock Level for "_s +
-                                                           parentCode + u" is "_s + addonlib::NumberText(stockLevel)));
+        frame.refuse(SplitOutcome::NotEnoughStock,
+                     QString(texts::NotEnoughStock() + texts::NewLine() + texts::NewLine() +
+                             texts::CurrentStockLevel(parentCode, addonlib::NumberText(stockLevel))));
         return std::nullopt;
     }
 
@@ -161,12 +170,13 @@ std::optional<LogRow> SplitEngine::manualSplitLocked(const SplitRequest& request
     const QString childQtyText = addonlib::NumberText(childValue);
     const std::optional<qint32> childQty = PostableQuantity(childValue, Exactness::AllowBinaryError);
     if (!childQty) {
-        frame.refuse(
-            SplitOutcome::InvalidQuantity,
-            texts::WithReason(texts::InvalidQuantity(),
-                              u"Splitting %1 of %2 would create %3 of %4. The quantity created must be a whole "
-                              u"number %5, so enter a quantity that gives one."_s.arg(
-                                  request.quantityText.trimmed(), parentCode, childQtyText, childCode,
+        frame.refuse(SplitOutcome::InvalidQuantity,
+                     texts::WithReason(
+                         texts::InvalidQuantity(),
+                         QCoreApplication::translate(
+                             "split", "Splitting %1 of %2 would create %3 of %4. The quantity created must be a whole "
+                                      "number %5, so enter a quantity that gives one.")
+                             .arg(request.quantityText.trimmed(), parentCode, childQtyText, childCode,
                                   WholeNumberRange(childValue > kLargestQuantity))));
         return std::nullopt;
     }

@@ -37,7 +37,7 @@ accounts::JournalRecord PairRecord(qint32 splitNumber, const QString& parentCode
     // record.
     static const QString program = QCoreApplication::instance() != nullptr
                                        ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
-                                       : u"unknown program"_s;
+                                       : QCoreApplication::translate("split", "unknown program");
     static const QString host = QSysInfo::machineHostName();
     static const qint64 pid = QCoreApplication::applicationPid();
     record.program = program;
@@ -52,9 +52,12 @@ QString PostingLockedText(const addonlib::CompanyLock& lock)
     if (!lock.heldElsewhere())
         return lock.errorText();
     const QString& holder = lock.errorText();
-    return u"%1 has been posting to this company's stock for more than %2 seconds, so nothing was posted. Try again "
-           u"when it has finished."_s.arg(holder)
-               .arg(kPostingLockWait.count() / 1000);
+    return QCoreApplication::translate(
+               "split",
+               "%1 has been posting to this company's stock for more than %2 seconds, so nothing was posted. Try again "
+               "when it has finished.")
+        .arg(holder)
+        .arg(kPostingLockWait.count() / 1000);
 }
 
 } // namespace split

@@ -50,14 +50,14 @@ namespace {
 
 QString PairName(const accounts::JournalRecord& record)
 {
-    return u"%1 (%2 of %3 into %4 of %5)"_s.arg(record.reference, addonlib::NumberText(record.parentQty),
-                                                record.parentCode, addonlib::NumberText(record.childQty),
-                                                record.childCode);
+    return QCoreApplication::translate("split", "%1 (%2 of %3 into %4 of %5)")
+        .arg(record.reference, addonlib::NumberText(record.parentQty), record.parentCode,
+             addonlib::NumberText(record.childQty), record.childCode);
 }
 
 QString Reason(const QString& reason)
 {
-    return reason.isEmpty() ? QString() : u" (%1)"_s.arg(reason);
+    return reason.isEmpty() ? QString() : QCoreApplication::translate("split", " (%1)").arg(reason);
 }
 
 QString PairLine(const RecoveredPair& pair, RecoveryMode mode)
@@ -66,48 +66,66 @@ QString PairLine(const RecoveredPair& pair, RecoveryMode mode)
     QString what;
     switch (pair.found) {
     case RecoveredPair::Found::NothingPosted:
-        what = dryRun ? u"nothing of it was posted, so nothing was lost; its record would be closed."_s
-                      : u"nothing of it had been posted, so nothing was lost; its record was closed."_s;
+        what = dryRun ? QCoreApplication::translate(
+                            "split", "nothing of it was posted, so nothing was lost; its record would be closed.")
+                      : QCoreApplication::translate(
+                            "split", "nothing of it had been posted, so nothing was lost; its record was closed.");
         break;
     case RecoveredPair::Found::Complete:
-        what = dryRun ? u"both postings were made; its record would be closed."_s
-                      : u"both postings had been made; its record was closed."_s;
+        what = dryRun ? QCoreApplication::translate("split", "both postings were made; its record would be closed.")
+                      : QCoreApplication::translate("split", "both postings had been made; its record was closed.");
         break;
     case RecoveredPair::Found::Reversed:
-        what = dryRun ? u"the Adjustment Out was reversed; its record would be closed."_s
-                      : u"the Adjustment Out had been reversed; its record was closed."_s;
+        what =
+            dryRun
+                ? QCoreApplication::translate("split", "the Adjustment Out was reversed; its record would be closed.")
+                : QCoreApplication::translate("split", "the Adjustment Out had been reversed; its record was closed.");
         break;
     case RecoveredPair::Found::OutOnly:
         switch (pair.action) {
         case RecoveredPair::Action::PostedIn:
-            what = dryRun ? u"the Adjustment Out was posted without the Adjustment In; the Adjustment In would be "
-                            u"posted."_s
-                          : u"the Adjustment Out had been posted without the Adjustment In, which has now been "
-                            u"posted."_s;
+            what = dryRun ? QCoreApplication::translate(
+                                "split",
+                                "the Adjustment Out was posted without the Adjustment In; the Adjustment In would be "
+                                "posted.")
+                          : QCoreApplication::translate(
+                                "split",
+                                "the Adjustment Out had been posted without the Adjustment In, which has now been "
+                                "posted.");
             break;
         case RecoveredPair::Action::PostedReversal:
             if (dryRun)
-                what = u"the Adjustment In was refused and the Adjustment Out not reversed; the reversal would be "
-                       u"posted."_s;
+                what = QCoreApplication::translate(
+                    "split", "the Adjustment In was refused and the Adjustment Out not reversed; the reversal would be "
+                             "posted.");
             else if (pair.record.inRefused)
-                what = u"the Adjustment In had been refused and the Adjustment Out not reversed; it has now been "
-                       u"reversed."_s;
+                what = QCoreApplication::translate(
+                    "split", "the Adjustment In had been refused and the Adjustment Out not reversed; it has now been "
+                             "reversed.");
             else
-                what = u"the Adjustment Out had been posted without the Adjustment In; the Adjustment In was "
-                       u"refused%1, so the Adjustment Out has been reversed."_s.arg(Reason(pair.reason));
+                what =
+                    QCoreApplication::translate(
+                        "split", "the Adjustment Out had been posted without the Adjustment In; the Adjustment In was "
+                                 "refused%1, so the Adjustment Out has been reversed.")
+                        .arg(Reason(pair.reason));
             break;
         case RecoveredPair::Action::ReversalRefused:
-            what = u"the Adjustment In is missing and the Adjustment Out could not be reversed%1. It is tried again "
-                   u"at the next start; check the products in the accounts data."_s.arg(Reason(pair.reason));
+            what = QCoreApplication::translate(
+                       "split",
+                       "the Adjustment In is missing and the Adjustment Out could not be reversed%1. It is tried again "
+                       "at the next start; check the products in the accounts data.")
+                       .arg(Reason(pair.reason));
             break;
         case RecoveredPair::Action::Unfinished:
         case RecoveredPair::Action::None:
-            what = u"it could not be finished%1; it is tried again at the next start."_s.arg(Reason(pair.reason));
+            what =
+                QCoreApplication::translate("split", "it could not be finished%1; it is tried again at the next start.")
+                    .arg(Reason(pair.reason));
             break;
         }
         break;
     }
-    return PairName(pair.record) + u": "_s + what;
+    return QCoreApplication::translate("split", "%1: %2").arg(PairName(pair.record), what);
 }
 
 } // namespace
@@ -258,21 +276,28 @@ QString Summarize(RecoveryResult& result, RecoveryMode mode, const QStringList& 
         return {};
     const qsizetype found = static_cast<qsizetype>(result.pairs.size());
     const QString splits =
-        found == 1 ? u"1 split that had been interrupted before all of its postings were made"_s
-                   : u"%1 splits that had been interrupted before all of their postings were made"_s.arg(found);
-    QString text = dryRun
-                       ? u"Stock Split found %1. Nothing has been posted now; a recovery would do this:"_s.arg(splits)
-                       : u"Stock Split found %1:"_s.arg(splits);
+        found == 1
+            ? QCoreApplication::translate("split",
+                                          "1 split that had been interrupted before all of its postings were made")
+            : QCoreApplication::translate("split",
+                                          "%1 splits that had been interrupted before all of their postings were made")
+                  .arg(found);
+    QString text = dryRun ? QCoreApplication::translate(
+                                "split", "Stock Split found %1. Nothing has been posted now; a recovery would do this:")
+                                .arg(splits)
+                          : QCoreApplication::translate("split", "Stock Split found %1:").arg(splits);
     if (!lines.isEmpty())
         text += texts::NewLine() + texts::NewLine() + lines.join(texts::NewLine());
     if (!result.journalProblem.isEmpty())
-        text = lines.isEmpty() ? QString(result.journalProblem + u" No interrupted splits were found in them."_s)
+        text = lines.isEmpty() ? QCoreApplication::translate("split", "%1 No interrupted splits were found in them.")
+                                     .arg(result.journalProblem)
                                : QString(result.journalProblem + texts::NewLine() + texts::NewLine() + text);
     if (result.fault && !result.faultText.isEmpty()) {
-        text +=
-            texts::NewLine() + texts::NewLine() +
-            u"The interrupted splits could not all be finished now: %1 They are tried again at the next start."_s.arg(
-                result.faultText);
+        text += texts::NewLine() + texts::NewLine() +
+                QCoreApplication::translate(
+                    "split",
+                    "The interrupted splits could not all be finished now: %1 They are tried again at the next start.")
+                    .arg(result.faultText);
     }
     return text;
 }
@@ -384,7 +409,7 @@ std::optional<qint64> SplitEngine::Recovery::finishHalfPairs(accounts::WorkSpace
             continue;
         const PairPosting& out = scanned.out.posting;
         if (!m_told) {
-            m_engine.m_reporter.showStatus(u"Finishing Interrupted Splits"_s);
+            m_engine.m_reporter.showStatus(QCoreApplication::translate("split", "Finishing Interrupted Splits"));
             m_told = true;
         }
         const auto [source, index] = matchRecord(out);
@@ -397,9 +422,11 @@ std::optional<qint64> SplitEngine::Recovery::finishHalfPairs(accounts::WorkSpace
             record = RecordFromPostings(workSpace, out, m_engine.m_company, unknownChild);
         }
         if (stopped || record.parentQty <= 0) {
-            m_result.pairs.push_back(Unfinished(
-                record, record.parentQty <= 0 ? u"its quantity is not a whole number that can be posted again"_s
-                                              : m_result.faultText));
+            m_result.pairs.push_back(
+                Unfinished(record, record.parentQty <= 0
+                                       ? QCoreApplication::translate(
+                                             "split", "its quantity is not a whole number that can be posted again")
+                                       : m_result.faultText));
             if (!firstOpen)
                 firstOpen = out.tranNumber;
             continue;
@@ -457,7 +484,8 @@ void SplitEngine::Recovery::storeCheckpoint(const PostingsScan& scan, const std:
     std::optional<addonlib::PostingsCheckpoint> next =
         scan.newest ? scan.newest : std::optional(addonlib::PostingsCheckpoint{});
     if (firstOpen) {
-        next = m_checkpoint;
+        // A checkpoint the reading did not meet counts for nothing: the next one starts from the first.
+        next = scan.fromCheckpoint ? m_checkpoint : std::optional(addonlib::PostingsCheckpoint{});
         for (const ScannedPosting& scanned : scan.postings) {
             if (scanned.posting.tranNumber >= *firstOpen)
                 break;

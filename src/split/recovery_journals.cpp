@@ -5,6 +5,7 @@
 #include "accounts/accounts_error.h"
 #include "addonlib/company_folder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,26 +60,35 @@ Journals OpenJournals(const QString& dataPath, bool checkpointKnown, bool dryRun
             // Missing before any pair was looked for is a company never split in this way; missing after that,
             // someone removed it.
             if (own && checkpointKnown) {
-                journals.problems << u"The split journal \"%1\" is missing, so the postings alone were searched for "
-                                     u"interrupted splits."_s.arg(Native(file));
+                journals.problems << QCoreApplication::translate(
+                                         "split",
+                                         "The split journal \"%1\" is missing, so the postings alone were searched for "
+                                         "interrupted splits.")
+                                         .arg(Native(file));
             }
             continue;
         }
         // A journal just made keeps its first writes in its log until they are copied into it.
         const QFileInfo log(file + u"-wal"_s);
         if (info.isDir()) {
-            journals.problems << u"The split journal \"%1\" is a folder, so the postings alone were searched for "
-                                 u"interrupted splits.%2"_s.arg(
-                                     Native(file),
-                                     mend ? u" It was put aside as \"%1\"."_s.arg(Native(file + u".damaged"_s))
-                                          : QString());
+            journals.problems << QCoreApplication::translate(
+                                     "split",
+                                     "The split journal \"%1\" is a folder, so the postings alone were searched for "
+                                     "interrupted splits.%2")
+                                     .arg(Native(file),
+                                          mend ? QCoreApplication::translate("split", " It was put aside as \"%1\".")
+                                                     .arg(Native(file + u".damaged"_s))
+                                               : QString());
             if (mend && own)
                 PutAside(file);
             continue;
         }
         if (info.isFile() && info.size() == 0 && (!log.exists() || log.size() == 0)) {
-            journals.problems << u"The split journal \"%1\" is empty, so the postings alone were searched for "
-                                 u"interrupted splits."_s.arg(Native(file));
+            journals.problems << QCoreApplication::translate(
+                                     "split",
+                                     "The split journal \"%1\" is empty, so the postings alone were searched for "
+                                     "interrupted splits.")
+                                     .arg(Native(file));
             if (mend && own)
                 QFile::remove(file);
             continue;
@@ -97,19 +107,25 @@ Journals OpenJournals(const QString& dataPath, bool checkpointKnown, bool dryRun
             // the journal is read again once there is room.
             if (error.kind() == accounts::AccountsError::Kind::Storage)
                 continue;
-            journals.problems << u"The split journal \"%1\" could not be read (%2), so the postings alone were "
-                                 u"searched for interrupted splits.%3"_s.arg(
-                                     Native(file), error.text(),
-                                     mend && damaged
-                                         ? u" It was put aside as \"%1\"."_s.arg(Native(file + u".damaged"_s))
-                                         : QString());
+            journals.problems << QCoreApplication::translate(
+                                     "split",
+                                     "The split journal \"%1\" could not be read (%2), so the postings alone were "
+                                     "searched for interrupted splits.%3")
+                                     .arg(Native(file), error.text(),
+                                          mend && damaged
+                                              ? QCoreApplication::translate("split", " It was put aside as \"%1\".")
+                                                    .arg(Native(file + u".damaged"_s))
+                                              : QString());
             source.journal.reset();
             if (mend && damaged)
                 PutAside(file);
             continue;
         } catch (...) {
-            journals.problems << u"The split journal \"%1\" could not be read (%2), so the postings alone were "
-                                 u"searched for interrupted splits."_s.arg(Native(file), CurrentFaultText());
+            journals.problems << QCoreApplication::translate(
+                                     "split",
+                                     "The split journal \"%1\" could not be read (%2), so the postings alone were "
+                                     "searched for interrupted splits.")
+                                     .arg(Native(file), CurrentFaultText());
             source.journal.reset();
             continue;
         }

@@ -7,6 +7,7 @@
 #include "addonlib/number_text.h"
 #include "addonlib/text_services.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -109,8 +110,10 @@ PostingsScan ScanPostings(accounts::StockTran& tran, const std::optional<addonli
         const qint64 tranNumber = number.Value().toLongLong();
         if (!scan.newest)
             scan.newest = addonlib::PostingsCheckpoint{tranNumber, postedAt.Value().toString()};
-        if (from && tranNumber == from->tranNumber && postedAt.Value().toString() == from->postedAt)
+        if (from && tranNumber == from->tranNumber && postedAt.Value().toString() == from->postedAt) {
+            scan.fromCheckpoint = true;
             break;
+        }
         QString ref = reference.Value().toString();
         if (!IsSplitReference(ref))
             continue;
@@ -204,7 +207,8 @@ accounts::JournalRecord RecordFromPostings(accounts::WorkSpace& workSpace, const
         }
     }
     record.inRefused = true;
-    unknownChild = u"its Adjustment Out's details do not say what it was split into"_s;
+    unknownChild =
+        QCoreApplication::translate("split", "its Adjustment Out's details do not say what it was split into");
     return record;
 }
 

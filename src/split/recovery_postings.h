@@ -43,6 +43,7 @@ struct PostingsScan
     std::vector<ScannedPosting> postings; // the split postings after the checkpoint, oldest first
     std::vector<ScannedPair> pairs;       // their pairs, oldest first
     std::optional<addonlib::PostingsCheckpoint> newest;
+    bool fromCheckpoint = false; // the reading stopped at the checkpoint (else it read every posting)
 };
 
 // Reads the postings back from the newest to the checkpoint: only those posted since it can belong to a pair that has

@@ -10,6 +10,8 @@
 #include "addonlib/reporter.h"
 #include "addonlib/settings.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::StringLiterals;
 
 namespace split {
@@ -87,8 +89,10 @@ accounts::SplitJournal& SplitEngine::journal()
 accounts::WorkSpace& SplitEngine::openWorkSpace() const
 {
     if (m_connection == nullptr) {
-        throw accounts::AccountsError(accounts::AccountsError::Kind::Usage,
-                                      u"The accounts data is not open. Open the company data and try again."_s);
+        throw accounts::AccountsError(
+            accounts::AccountsError::Kind::Usage,
+            QCoreApplication::translate("split",
+                                        "The accounts data is not open. Open the company data and try again."));
     }
     return m_connection->workSpace();
 }
@@ -114,8 +118,9 @@ SplitEngine::checkParentNow(const QString& parentCode, const QString& childCode,
     accounts::Field& price = record->Fields(u"LAST_PURCHASE_PRICE"_s);
     record->SetValue(u"STOCK_CODE"_s, parentCode);
     if (!record->Find(false)) {
-        return {u"The product %1 is no longer in the accounts data. Nothing was posted. %2"_s.arg(parentCode,
-                                                                                                  afterListChanged()),
+        return {QCoreApplication::translate("split",
+                                            "The product %1 is no longer in the accounts data. Nothing was posted. %2")
+                    .arg(parentCode, afterListChanged()),
                 std::nullopt};
     }
     const QString splitText = splitInfo.Value().toString();
@@ -126,10 +131,14 @@ SplitEngine::checkParentNow(const QString& parentCode, const QString& childCode,
     // Codes are the same record whatever their letter case, as the accounts package looks them up.
     if (now && now->childCode.compare(childCode, Qt::CaseInsensitive) == 0 && sameFactor(*now))
         return parent;
-    const QString reads =
-        splitText.trimmed().isEmpty() ? u"it is now empty"_s : u"it now reads \"%1\""_s.arg(splitText.trimmed());
-    parent.problem = u"The split information of %1 has changed in the accounts data since the product list was read: "
-                     u"%2. Nothing was posted. %3"_s.arg(parentCode, reads, afterListChanged());
+    const QString reads = splitText.trimmed().isEmpty()
+                              ? QCoreApplication::translate("split", "it is now empty")
+                              : QCoreApplication::translate("split", "it now reads \"%1\"").arg(splitText.trimmed());
+    parent.problem =
+        QCoreApplication::translate(
+            "split", "The split information of %1 has changed in the accounts data since the product list was read: "
+                     "%2. Nothing was posted. %3")
+            .arg(parentCode, reads, afterListChanged());
     return parent;
 }
 
@@ -151,8 +160,9 @@ SplitRequest RequestForRow(const catalogue::ProductRowTable& table, qint32 row, 
 QString SplitEngine::afterListChanged() const
 {
     if (m_listReadAgainOnChange)
-        return u"The product list is read again now; split again once it shows the product as it is."_s;
-    return u"Refresh the product list, then split again."_s;
+        return QCoreApplication::translate(
+            "split", "The product list is read again now; split again once it shows the product as it is.");
+    return QCoreApplication::translate("split", "Refresh the product list, then split again.");
 }
 
 } // namespace split

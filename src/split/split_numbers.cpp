@@ -8,6 +8,7 @@
 #include "addonlib/number_text.h"
 #include "addonlib/settings.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 
@@ -26,9 +27,11 @@ constexpr int kLargestBlock = 64;
 
 QString NotStored(const QString& reason)
 {
-    return u"The next split number could not be stored, so nothing was posted: every split needs a number of its "
-           u"own, and a number that is not stored would be handed out again. "_s +
-           reason + u" Then split again."_s;
+    return QCoreApplication::translate("split",
+                                       "The next split number could not be stored, so nothing was posted: every "
+                                       "split needs a number of its own, and a number that is not stored would "
+                                       "be handed out again. %1 Then split again.")
+        .arg(reason);
 }
 
 // Reads the stored number inside the lock, gives it to the step, and stores what the step makes of it.
@@ -48,9 +51,12 @@ public:
             problem = NotStored(m_lock.errorText());
             return false;
         }
-        problem = u"The next split number could not be taken: %1 kept the split numbers of this company for more "
-                  u"than %2 seconds. Nothing was posted; try again in a moment."_s.arg(m_lock.errorText())
-                      .arg(kNumberLockWait.count() / 1000);
+        problem =
+            QCoreApplication::translate(
+                "split", "The next split number could not be taken: %1 kept the split numbers of this company for more "
+                         "than %2 seconds. Nothing was posted; try again in a moment.")
+                .arg(m_lock.errorText())
+                .arg(kNumberLockWait.count() / 1000);
         return false;
     }
 
@@ -146,7 +152,8 @@ bool SplitNumbers::reserveFromPackage(int count)
         problem = QString::fromLocal8Bit(fault.what());
     }
     if (!first) {
-        m_problem = QStringLiteral("No split number could be taken, so nothing was posted. ") + problem;
+        m_problem = QCoreApplication::translate("split", "No split number could be taken, so nothing was posted. %1")
+                        .arg(problem);
         return false;
     }
     qint32 last = *first;

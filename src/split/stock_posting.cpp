@@ -13,6 +13,7 @@
 #include "addonlib/reporter.h"
 #include "addonlib/text_services.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QVariant>
 
@@ -26,7 +27,7 @@ namespace {
 
 QString NotInTheData(const QString& stockCode)
 {
-    return u"The stock code %1 is not in the accounts data."_s.arg(stockCode);
+    return QCoreApplication::translate("split", "The stock code %1 is not in the accounts data.").arg(stockCode);
 }
 
 } // namespace
@@ -45,7 +46,8 @@ PostingAnswer SplitEngine::PostStockAdjustment(quint8 type, const QString& stock
     if (m_connection == nullptr) {
         throw accounts::AccountsError(
             accounts::AccountsError::Kind::Usage,
-            u"The accounts data is not open, so no stock adjustment of %1 could be posted. Open the company data and try again."_s
+            QCoreApplication::translate("split", "The accounts data is not open, so no stock adjustment of %1 could be "
+                                                 "posted. Open the company data and try again.")
                 .arg(stockCode));
     }
 
@@ -157,7 +159,9 @@ bool SplitEngine::recordPair(const PairToPost& pair, bool deriveCost, std::optio
     } catch (...) {
         reportFailure(texts::WithReason(
             texts::StockSplitFailed(),
-            u"The split could not be recorded before its postings, so nothing was posted. "_s + CurrentFaultText()));
+            QCoreApplication::translate(
+                "split", "The split could not be recorded before its postings, so nothing was posted. %1")
+                .arg(CurrentFaultText())));
         noteFault();
         return false;
     }
@@ -273,8 +277,10 @@ SplitOutcome SplitEngine::postHalvesInTurn(const PairToPost& pair, bool deriveCo
     if (reversal) {
         closeRecord(recordId);
         // The headline says only what failed; the user must also know that the stock taken out is back.
-        const QString putBack = u"The Adjustment Out of %1 %2 was reversed, so the stock is as it was before."_s.arg(
-            addonlib::NumberText(pair.parentQty), pair.parentCode);
+        const QString putBack =
+            QCoreApplication::translate("split",
+                                        "The Adjustment Out of %1 %2 was reversed, so the stock is as it was before.")
+                .arg(addonlib::NumberText(pair.parentQty), pair.parentCode);
         reportFailure(texts::WithReason(
             texts::AdjustmentInFailed(),
             in.refusal.isEmpty() ? putBack : QString(in.refusal + texts::NewLine() + texts::NewLine() + putBack)));

@@ -15,6 +15,7 @@
 #include "addonlib/reporter.h"
 #include "addonlib/text_services.h"
 
+#include <QCoreApplication>
 #include <cmath>
 #include <limits>
 
@@ -52,18 +53,27 @@ std::optional<ProductNow> ReadProduct(accounts::WorkSpace& workSpace, const QStr
 std::optional<QString> WhyNotUndoable(const FoundPair& found, qint64 pairNumber)
 {
     if (!found.pair)
-        return u"The accounts data holds no split pair %1, so nothing was posted."_s.arg(pairNumber);
+        return QCoreApplication::translate("split", "The accounts data holds no split pair %1, so nothing was posted.")
+            .arg(pairNumber);
     const HistoryPair& pair = *found.pair;
     const QString name = PairName(pair);
     switch (pair.state) {
     case PairState::Reversed:
-        return u"%1 was reversed when it was posted: its Adjustment In was refused and the Adjustment Out put back, "
-               u"so there is nothing to undo. Nothing was posted."_s.arg(name);
+        return QCoreApplication::translate(
+                   "split",
+                   "%1 was reversed when it was posted: its Adjustment In was refused and the Adjustment Out put back, "
+                   "so there is nothing to undo. Nothing was posted.")
+            .arg(name);
     case PairState::Interrupted:
-        return u"%1 was cut short before its Adjustment In was posted. It is finished at the next start of the "
-               u"program (or by stocksplit-cli recover); undo it once it is done. Nothing was posted."_s.arg(name);
+        return QCoreApplication::translate(
+                   "split",
+                   "%1 was cut short before its Adjustment In was posted. It is finished at the next start of the "
+                   "program (or by stocksplit-cli recover); undo it once it is done. Nothing was posted.")
+            .arg(name);
     case PairState::Undone:
-        return u"%1 has already been undone by pair %2. Nothing was posted."_s.arg(name).arg(pair.undoneBy.value_or(0));
+        return QCoreApplication::translate("split", "%1 has already been undone by pair %2. Nothing was posted.")
+            .arg(name)
+            .arg(pair.undoneBy.value_or(0));
     case PairState::Done:
         break;
     }
@@ -98,25 +108,29 @@ UndoPlan PlanUndo(accounts::WorkSpace& workSpace, bool allowsNegativeStock, cons
     const std::optional<ProductNow> child = ReadProduct(workSpace, pair.child);
     if (!parent || !child) {
         return Refusal(SplitOutcome::NotUndoable,
-                       texts::WithReason(texts::UndoRefused(),
-                                         u"The product %1 of %2 is no longer in the accounts data, so the split cannot "
-                                         u"be taken back. Nothing was posted."_s.arg(parent ? pair.child : pair.parent,
-                                                                                     PairName(pair))));
+                       texts::WithReason(
+                           texts::UndoRefused(),
+                           QCoreApplication::translate(
+                               "split", "The product %1 of %2 is no longer in the accounts data, so the split cannot "
+                                        "be taken back. Nothing was posted.")
+                               .arg(parent ? pair.child : pair.parent, PairName(pair))));
     }
     const std::optional<qint32> outQty = WholeQuantity(pair.childQty.value_or(0));
     const std::optional<qint32> inQty = WholeQuantity(pair.parentQty);
     if (!outQty || !inQty) {
-        return Refusal(SplitOutcome::NotUndoable,
-                       texts::WithReason(texts::UndoRefused(),
-                                         u"The quantities of %1 are not whole numbers that can be posted again, so it "
-                                         u"cannot be undone. Nothing was posted."_s.arg(PairName(pair))));
+        return Refusal(
+            SplitOutcome::NotUndoable,
+            texts::WithReason(texts::UndoRefused(),
+                              QCoreApplication::translate(
+                                  "split", "The quantities of %1 are not whole numbers that can be posted again, so it "
+                                           "cannot be undone. Nothing was posted.")
+                                  .arg(PairName(pair))));
     }
     if (!allowsNegativeStock && child->inStock < *outQty) {
         // The message of a split that lacks the stock, about the product that would go short.
         return Refusal(SplitOutcome::NotEnoughStock,
                        QString(texts::NotEnoughStock() + texts::NewLine() + texts::NewLine() +
-                               u"Current Stock Level for "_s + pair.child + u" is "_s +
-                               addonlib::NumberText(child->inStock)));
+                               texts::CurrentStockLevel(pair.child, addonlib::NumberText(child->inStock))));
     }
     UndoPlan plan;
     plan.outQty = *outQty;
@@ -131,7 +145,7 @@ UndoPlan PlanUndo(accounts::WorkSpace& workSpace, bool allowsNegativeStock, cons
 
 SplitResult SplitEngine::UndoSplit(qint64 pairNumber)
 {
-    OperationFrame frame(*this, u"Undoing Split"_s);
+    OperationFrame frame(*this, QCoreApplication::translate("split", "Undoing Split"));
     frame.showSteps(4);
     std::optional<LogRow> logRow;
     QString undone;
@@ -188,7 +202,8 @@ std::optional<LogRow> SplitEngine::undoSplit(qint64 pairNumber, OperationFrame& 
     if (frame.outcome() != SplitOutcome::Done)
         return std::nullopt;
     m_reporter.setProgressValue(4);
-    undone = u"%1 was undone by SPLIT%2"_s.arg(pair.reference, addonlib::FormatFixedWidth(m_splitNumber, 3));
+    undone = QCoreApplication::translate("split", "%1 was undone by SPLIT%2")
+                 .arg(pair.reference, addonlib::FormatFixedWidth(m_splitNumber, 3));
     return LogRow{addonlib::NumberText(plan.outQty), pair.child, addonlib::NumberText(plan.inQty), pair.parent};
 }
 

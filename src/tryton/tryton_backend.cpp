@@ -81,8 +81,9 @@ public:
         }
         const qint64 number = first.toInteger();
         if (number < 1 || number > 999) {
-            problem =
-                QStringLiteral("The Tryton server gave the split number %1, which is not from 1 to 999.").arg(number);
+            problem = QCoreApplication::translate(
+                          "tryton", "The Tryton server gave the split number %1, which is not from 1 to 999.")
+                          .arg(number);
             return std::nullopt;
         }
         return static_cast<qint32>(number);
@@ -252,19 +253,21 @@ QString Open(std::shared_ptr<TrytonSession>& session, addonlib::CompanyContext& 
 {
     const std::optional<Address> address = Address::Parse(company.DataPath);
     if (!address) {
-        return QStringLiteral("The data path \"%1\" is not a Tryton address. Write it as "
-                              "tryton://HOST:PORT/DATABASE (or trytons:// for HTTPS).")
+        return QCoreApplication::translate("tryton", "The data path \"%1\" is not a Tryton address. Write it as "
+                                                     "tryton://HOST:PORT/DATABASE (or trytons:// for HTTPS).")
             .arg(company.DataPath.trimmed());
     }
     if (address->endpoint.scheme() == u"http" && !IsLoopback(address->endpoint.host())) {
         // The password would cross the network as plain text.
-        return QStringLiteral("The Tryton server at %1 is not on this computer, and tryton:// would send the password "
-                              "over the network unencrypted. Use trytons://%1 (HTTPS) instead.")
+        return QCoreApplication::translate(
+                   "tryton", "The Tryton server at %1 is not on this computer, and tryton:// would send the password "
+                             "over the network unencrypted. Use trytons://%1 (HTTPS) instead.")
             .arg(address->shown);
     }
     if (company.UserName.trimmed().isEmpty()) {
-        return QStringLiteral("The Tryton database %1 needs a sign-in, and no user name was given. Sign in with your "
-                              "Tryton user name and password.")
+        return QCoreApplication::translate(
+                   "tryton", "The Tryton database %1 needs a sign-in, and no user name was given. Sign in with your "
+                             "Tryton user name and password.")
             .arg(address->shown);
     }
     session = std::make_shared<TrytonSession>();
@@ -287,8 +290,11 @@ QString Open(std::shared_ptr<TrytonSession>& session, addonlib::CompanyContext& 
             .toArray();
     if (warehouses.isEmpty()) {
         return address->warehouseCode.isEmpty()
-                   ? QStringLiteral("The Tryton database %1 has no warehouse to keep the stock in.").arg(address->shown)
-                   : QStringLiteral("The Tryton database %1 has no warehouse with the code \"%2\".")
+                   ? QCoreApplication::translate("tryton",
+                                                 "The Tryton database %1 has no warehouse to keep the stock in.")
+                         .arg(address->shown)
+                   : QCoreApplication::translate("tryton",
+                                                 "The Tryton database %1 has no warehouse with the code \"%2\".")
                          .arg(address->shown, address->warehouseCode);
     }
     session->warehouse = warehouses.at(0).toInteger();
@@ -297,8 +303,9 @@ QString Open(std::shared_ptr<TrytonSession>& session, addonlib::CompanyContext& 
     const QJsonObject locations =
         session->rpc->call(QStringLiteral("model.stock.move.stocksplit_locations"), args, &fault).toObject();
     if (fault) {
-        return QStringLiteral("The Tryton database %1 cannot be used by Stock Split: %2 Check that the stocksplit "
-                              "module is activated in it.")
+        return QCoreApplication::translate(
+                   "tryton", "The Tryton database %1 cannot be used by Stock Split: %2 Check that the stocksplit "
+                             "module is activated in it.")
             .arg(address->shown, fault->message);
     }
     session->storage = locations.value(u"storage").toInteger();

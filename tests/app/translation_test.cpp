@@ -6,9 +6,14 @@
 #include "addonlib/translation.h"
 #include "app/about_window.h"
 #include "options/dialog/options_dialog.h"
+#include "split/split_engine.h"
+#include "support/shown_window.h"
 #include "support/test_environment.h"
+#include "ui_common/message_box.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -115,6 +120,16 @@ private slots:
         QCOMPARE(options::CachedRecordsText(QStringLiteral("1234")),
                  QStringLiteral("(1234 Datensätze zwischengespeichert)"));
         QCOMPARE(options::CachedRecordsText(QStringLiteral("1")), QStringLiteral("(1 Datensatz zwischengespeichert)"));
+        // The engine's texts, which link Qt Core alone: the Auto Split question keeps its lines (the preview shows
+        // the rule from the third on), and a count.
+        addonlib::OptionArray options;
+        options[addonlib::Option::UseReorderLevel] = QStringLiteral("Y");
+        const QStringList question = split::AutoSplitConfirmationText(options).split(QStringLiteral("\r\n"));
+        QCOMPARE(question.size(), 5);
+        QCOMPARE(question.first(), QStringLiteral("Möchten Sie die automatische Aufteilung wirklich ausführen?"));
+        QVERIFY(question.at(1).isEmpty());
+        QVERIFY(question.at(3).contains(QStringLiteral("Mindestbestand")));
+        QCOMPARE(split::AutoSplitCountText(2), QStringLiteral("2 Artikel wurden aufgeteilt"));
     }
 
     void otherDesktopsKeepTheEnglishTexts_data()
@@ -134,6 +149,46 @@ private slots:
         accounts::LoginDialog login(QString{});
         QCOMPARE(login.windowTitle(), QStringLiteral("Login"));
         QCOMPARE(options::CachedRecordsText(QStringLiteral("1234")), QStringLiteral("(1234 Records Cached)"));
+        QCOMPARE(split::AutoSplitCountText(2), QStringLiteral("2 Products were split"));
+    }
+
+    // The message box's buttons follow the program's language, whatever translations of Qt the desktop has.
+    void theMessageBoxButtonsSpeakTheProgramsLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("captions"); // Yes, No, OK, Cancel
+        QTest::newRow("German") << QStringLiteral("de_DE")
+                                << QStringList{QStringLiteral("&Ja"), QStringLiteral("&Nein"), QStringLiteral("OK"),
+                                               QStringLiteral("Abbrechen")};
+        QTest::newRow("English") << QStringLiteral("en_GB")
+                                 << QStringList{QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("OK"),
+                                                QStringLiteral("Cancel")};
+    }
+    void theMessageBoxButtonsSpeakTheProgramsLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, captions);
+        const addonlib::InstalledTranslation translation{QLocale(locale)};
+        QStringList shown;
+        const auto read = [&shown](QMessageBox* box) {
+            for (const QMessageBox::StandardButton which :
+                 {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel}) {
+                if (QAbstractButton* button = box->button(which))
+                    shown << button->text();
+            }
+            box->done(-1);
+        };
+        {
+            testing_support::OnFirstShown<QMessageBox> answerer(read);
+            ui_common::MessageBox::show(nullptr, QStringLiteral("Stock Split"), QStringLiteral("?"),
+                                        addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
+        }
+        {
+            testing_support::OnFirstShown<QMessageBox> answerer(read);
+            ui_common::MessageBox::show(nullptr, QStringLiteral("Stock Split"), QStringLiteral("?"),
+                                        addonlib::MessageIcon::Question, addonlib::MessageButtons::OkCancel);
+        }
+        QCOMPARE(shown, captions);
     }
 
     void theEnglishComesBackWhenTheTranslationGoes()

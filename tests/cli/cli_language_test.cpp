@@ -98,6 +98,11 @@ TEST_F(CliLanguageTest, ExitCodesAndJsonKeysAreTheSameInGermanAndTheMessagesAreG
          {json, QStringLiteral("options"), QStringLiteral("cache=maybe")},
          2,
          "Die Option cache erwartet Y oder N, nicht „maybe“."},
+        // The engine's message, whose box title the line leaves out.
+        {"not enough stock",
+         {json, QStringLiteral("split"), QStringLiteral("CASE12"), QStringLiteral("11")},
+         1,
+         "FEHLER – Nicht genug Bestand."},
         {"no confirmation", {QStringLiteral("auto-split")}, 2, "Die automatische Aufteilung wurde nicht ausgeführt"},
         {"dry run", {json, QStringLiteral("auto-split"), QStringLiteral("--dry-run")}, 0, ""},
         {"options", {json, QStringLiteral("options")}, 0, ""},
