@@ -1,6 +1,6 @@
 // Every window in German, whose words are longer than the English the windows were laid out for: on a screen of
-// 1280x1024 its frame lies inside the screen and its buttons inside it, no caption runs into the box beside it, and
-// every column header has room for its text, and no access key is given twice.
+// 1280x1024, at the scale CTest sets (1, 1.5 and 2), its frame lies inside the screen and its buttons inside it, no
+// caption runs into the box beside it, every column header has room for its text, and no access key is given twice.
 
 #include "main_window_fixture.h"
 
@@ -108,6 +108,7 @@ void GermanWindowsTest::everythingFits()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
+    QCOMPARE(window->devicePixelRatioF(), qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
     QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
     const auto shown = [window](const QWidget* w) { return w->isVisibleTo(window) && w->window() == window; };
     for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {

@@ -5,6 +5,7 @@
 #include "addonlib/lib.h"
 #include "addonlib/translation.h"
 #include "app/about_window.h"
+#include "app/help_window.h"
 #include "options/dialog/options_dialog.h"
 #include "split/split_engine.h"
 #include "support/shown_window.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -189,6 +191,21 @@ private slots:
                                         addonlib::MessageIcon::Question, addonlib::MessageButtons::OkCancel);
         }
         QCOMPARE(shown, captions);
+    }
+
+    // Texts once joined from pieces and now one text with placeholders, which no other test reads: in English they
+    // are the pieces joined as before.
+    void theEnglishOfTextsWithPlaceholdersIsAsBefore()
+    {
+        addonlib::Lib().ProgramTitle = QStringLiteral("Torvikss");
+        app::HelpWindow help(app::HelpWindow::Page::UserGuide);
+        QCOMPARE(help.windowTitle(), QStringLiteral("Torvikss - Help"));
+        app::HelpWindow licence(app::HelpWindow::Page::Licence);
+        QCOMPARE(licence.windowTitle(), QStringLiteral("Torvikss - Licence Agreement"));
+        app::AboutWindow about;
+        QCOMPARE(control<QLabel>(about, "lblAddOn")->text(),
+                 QStringLiteral("Stock Split - an add-on for Sage 50 Accounts"));
+        QCOMPARE(about.windowTitle(), QStringLiteral("About Torvikss"));
     }
 
     void theEnglishComesBackWhenTheTranslationGoes()
