@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <span>
 #include <system_error>
 #include <thread>
@@ -71,12 +71,19 @@ LoadEstimate EstimateFromCache(const addonlib::CompanyContext& company)
 
 struct LoadRoom::Prepared
 {
+    // What the supplier does once it has written every page: waits to learn what becomes of the room.
+    enum class End { Undecided, Taken, GivenBack };
+
     QString dataPath;
     ProductRowTable table;
-    std::atomic<bool> stop{false};
     std::thread supplier;
+    std::atomic<bool> stop{false};
+    std::mutex endMutex;
+    std::condition_variable endDecided;
+    End end = End::Undecided;
 
-    // Writes the pages of the blocks, a piece of each in turn, until they are all there or the room is taken.
+    // Writes the pages of the blocks, a piece of each in turn, until they are all there or the room's end is
+    // decided. A room given back is freed here, where giving back its pages keeps no one waiting.
     void supply(std::vector<Untouched> blocks)
     {
         const auto pageBytes = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
@@ -84,20 +91,41 @@ struct LoadRoom::Prepared
         while (more && !stop.load(std::memory_order_relaxed)) {
             more = false;
             for (Untouched& block : blocks) {
-                const std::uintptr_t end = std::min<std::uintptr_t>(block.begin + kPieceBytes, block.end);
+                const std::uintptr_t last = std::min<std::uintptr_t>(block.begin + kPieceBytes, block.end);
                 // Each page is written once, a zero into room the load writes over, and the kernel supplies it at
                 // that write as it would at the load's. (madvise with MADV_POPULATE_WRITE writes nothing, but holds
                 // the process's map lock while it works, and kept the window's own calls to the kernel waiting
                 // longer than the load gained.)
-                for (; block.begin < end; block.begin = (block.begin | (pageBytes - 1)) + 1)
+                for (; block.begin < last; block.begin = (block.begin | (pageBytes - 1)) + 1)
                     *reinterpret_cast<volatile char*>(block.begin) = 0;
                 more = more || block.begin < block.end;
             }
         }
+        std::unique_lock lock(endMutex);
+        endDecided.wait(lock, [this] { return end != End::Undecided; });
+        if (end == End::GivenBack)
+            table = ProductRowTable();
+    }
+    // Tells the supplier the room's end; a room taken has its supplier stopped at once, before anyone else touches
+    // the table.
+    void decide(End decided)
+    {
+        stop.store(true, std::memory_order_relaxed);
+        {
+            const std::lock_guard lock(endMutex);
+            if (end != End::Undecided)
+                return;
+            end = decided;
+        }
+        endDecided.notify_one();
+        if (decided == End::Taken && supplier.joinable())
+            supplier.join();
+        else if (decided == End::GivenBack && !supplier.joinable())
+            table = ProductRowTable();
     }
     void finish()
     {
-        stop.store(true, std::memory_order_relaxed);
+        decide(End::Taken);
         if (supplier.joinable())
             supplier.join();
     }
@@ -109,16 +137,13 @@ namespace {
 std::mutex g_roomMutex;
 LoadRoom::Prepared* g_room = nullptr;
 
-// The table of the waiting LoadRoom, its supplier stopped, when it is for this company (or for any, without one).
-// The LoadRoom keeps what is left, which its end gives back.
-std::optional<ProductRowTable> TakeRoom(const QString* dataPath)
+// The waiting LoadRoom's, when it is for the company data at this path (or for any, without one); it then waits no
+// longer.
+LoadRoom::Prepared* WaitingRoom(const QString* dataPath)
 {
-    const std::lock_guard lock(g_roomMutex);
     if (g_room == nullptr || (dataPath != nullptr && g_room->dataPath != *dataPath))
-        return std::nullopt;
-    LoadRoom::Prepared* prepared = std::exchange(g_room, nullptr);
-    prepared->finish();
-    return std::move(prepared->table);
+        return nullptr;
+    return std::exchange(g_room, nullptr);
 }
 
 } // namespace
@@ -144,22 +169,24 @@ LoadRoom::LoadRoom(const addonlib::CompanyContext& company)
         // No thread to be had: the room is still taken, and the load takes its pages as it writes.
     }
     const std::lock_guard lock(g_roomMutex);
-    if (g_room == nullptr) {
-        g_room = prepared.get();
-        m_prepared = std::move(prepared);
-    } else {
+    if (g_room != nullptr) {
+        // Another waits already; only one load follows.
         prepared->finish();
+        return;
     }
+    g_room = prepared.get();
+    m_prepared = std::move(prepared);
 }
 
 LoadRoom::~LoadRoom()
 {
     if (!m_prepared)
         return;
-    const std::lock_guard lock(g_roomMutex);
-    if (g_room == m_prepared.get())
-        g_room = nullptr;
-    // Where a load took the table, what is left is empty and its supplier already stopped.
+    {
+        const std::lock_guard lock(g_roomMutex);
+        if (g_room == m_prepared.get())
+            g_room = nullptr;
+    }
     m_prepared->finish();
 }
 
@@ -171,8 +198,13 @@ bool LoadRoom::waiting() const
 
 ProductRowTable TableForLoad(const addonlib::CompanyContext& company)
 {
-    if (std::optional<ProductRowTable> prepared = TakeRoom(&company.DataPath))
-        return std::move(*prepared);
+    {
+        const std::lock_guard lock(g_roomMutex);
+        if (LoadRoom::Prepared* prepared = WaitingRoom(&company.DataPath)) {
+            prepared->decide(LoadRoom::Prepared::End::Taken);
+            return std::move(prepared->table);
+        }
+    }
     ProductRowTable table;
     ReserveRoom(EstimateFromCache(company), table);
     return table;
@@ -180,8 +212,9 @@ ProductRowTable TableForLoad(const addonlib::CompanyContext& company)
 
 void GiveBackLoadRoom()
 {
-    // The table goes at once, and its memory with it.
-    TakeRoom(nullptr);
+    const std::lock_guard lock(g_roomMutex);
+    if (LoadRoom::Prepared* prepared = WaitingRoom(nullptr))
+        prepared->decide(LoadRoom::Prepared::End::GivenBack);
 }
 
 } // namespace catalogue

@@ -55,7 +55,7 @@ private:
 // An empty table with the room for the company's next load: a LoadRoom's, supplied as far as it got, where one
 // waits for this company, else taken now.
 ProductRowTable TableForLoad(const addonlib::CompanyContext& company);
-// Gives back the room a LoadRoom holds, for a start that did not need it.
+// Gives back the room a LoadRoom holds, for a start that did not need it; its memory is freed on the second core.
 void GiveBackLoadRoom();
 
 } // namespace catalogue
