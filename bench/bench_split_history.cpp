@@ -24,7 +24,10 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -134,6 +137,121 @@ void BM_HistoryBaseline_SqliteScan(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HistoryBaseline_SqliteScan)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The history filtered by reference, by product and by day, read in this process as the command line reads it
+// (through the postings' indexes), beside the same look-ups as plain prepared statements: the reference's postings
+// and the postings of its pairs' children (where their undos are); the product's postings, those of the product it
+// splits into and of its child's undos; the newest postings back to the first pair of an earlier day.
+struct FilterCase
+{
+    const char* reference;
+    const char* product;
+    const char* since;
+};
+
+const FilterCase kFilters[] = {{"SPLIT042", "", ""}, {"", "GEN000010", ""}, {"", "", "last-day"}};
+
+QDate LastDay(SQLite::Database& db)
+{
+    return QDate::fromString(
+        QString::fromStdString(db.execAndGet("SELECT max(DATE) FROM stock_tran").getString()).left(10), Qt::ISODate);
+}
+
+void BM_HistoryFiltered(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::Get();
+    const FilterCase& c = kFilters[state.range(0)];
+    addonlib::CompanyContext company;
+    company.DataPath = fixture.company;
+    addonlib::NullReporter reporter;
+    split::HistoryFilter filter;
+    filter.reference = QString::fromLatin1(c.reference);
+    filter.product = QString::fromLatin1(c.product);
+    if (*c.since != 0) {
+        accounts::CompanyStore store(fixture.company, accounts::CompanyStore::Mode::ReadOnly);
+        filter.since = LastDay(store.db());
+    }
+    qint64 pairs = 0;
+    for (auto _ : state) {
+        pairs = 0;
+        const std::unique_ptr<split::SplitHistory> history = split::OpenFilteredSplitHistory(company, reporter, filter);
+        while (const std::optional<split::HistoryPair> pair = history->Next())
+            pairs += filter.Matches(*pair) ? 1 : 0;
+    }
+    state.counters["pairs"] = benchmark::Counter(static_cast<double>(pairs));
+}
+BENCHMARK(BM_HistoryFiltered)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+void BM_HistoryFilteredBaseline_Sqlite(benchmark::State& state)
+{
+    Fixture& fixture = Fixture::Get();
+    const FilterCase& c = kFilters[state.range(0)];
+    QDate since;
+    {
+        accounts::CompanyStore store(fixture.company, accounts::CompanyStore::Mode::ReadOnly);
+        since = LastDay(store.db());
+    }
+    const std::string columns = "SELECT TRAN_NUMBER, STOCK_CODE, TYPE, DATE, QUANTITY, COST_PRICE, REFERENCE, DETAILS "
+                                "FROM stock_tran ";
+    qint64 rows = 0;
+    const auto read = [&rows](SQLite::Statement& statement, const std::string& value, std::vector<std::string>* codes,
+                              bool children) {
+        statement.reset();
+        statement.bind(1, value);
+        while (statement.executeStep()) {
+            ++rows;
+            const std::string details = statement.getColumn(7).getString();
+            if (codes != nullptr && (children ? statement.getColumn(2).getInt() == 1 : true))
+                codes->push_back(children ? statement.getColumn(1).getString() : details);
+        }
+    };
+    for (auto _ : state) {
+        // Opened for each reading, as the command opens the company data.
+        accounts::CompanyStore store(fixture.company, accounts::CompanyStore::Mode::ReadOnly);
+        SQLite::Database& db = store.db();
+        SQLite::Statement byReference(db, columns + "WHERE REFERENCE = ? COLLATE NOCASE ORDER BY TRAN_NUMBER");
+        SQLite::Statement byCode(db, columns + "WHERE STOCK_CODE = ? COLLATE NOCASE ORDER BY TRAN_NUMBER");
+        SQLite::Statement outsOf(db, columns + "WHERE STOCK_CODE = ? COLLATE NOCASE AND TYPE = 2 ORDER BY TRAN_NUMBER");
+        SQLite::Statement newest(db, columns + "ORDER BY TRAN_NUMBER DESC");
+        rows = 0;
+        std::vector<std::string> codes;
+        if (*c.reference != 0) {
+            read(byReference, c.reference, &codes, true);
+        } else if (*c.product != 0) {
+            std::vector<std::string> details;
+            read(byCode, c.product, &details, false);
+            // The product it splits into, once, and the undos among that one's postings.
+            for (const std::string& text : details) {
+                if (text.rfind("Split to create ", 0) == 0) {
+                    codes.push_back(text.substr(text.rfind(' ') + 1));
+                    break;
+                }
+            }
+            if (!codes.empty())
+                read(byCode, codes.front(), nullptr, false);
+        } else {
+            newest.reset();
+            while (newest.executeStep()) {
+                ++rows;
+                if (newest.getColumn(2).getInt() == 2 &&
+                    QDate::fromString(QString::fromStdString(newest.getColumn(3).getString()).left(10), Qt::ISODate) <
+                        since)
+                    break;
+            }
+        }
+        std::sort(codes.begin(), codes.end());
+        codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+        for (const std::string& code : codes) {
+            read(outsOf, code, nullptr, false);
+        }
+    }
+    state.counters["rows"] = benchmark::Counter(static_cast<double>(rows));
+}
+BENCHMARK(BM_HistoryFilteredBaseline_Sqlite)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->UseRealTime();
 
 // The whole history read in this process through the postings' record object.
 void BM_HistoryReadAll(benchmark::State& state)

@@ -6,6 +6,7 @@
 #include "addonlib/secret_memory.h"
 #include "addonlib/text_services.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -38,8 +39,10 @@ void EnsureSodium()
     static bool ready = false;
     std::call_once(once, [] { ready = sodium_init() >= 0; });
     if (!ready)
-        throw AccountsError(AccountsError::Kind::Other,
-                            QStringLiteral("The password library could not be started, so no sign-in can be checked."));
+        throw AccountsError(
+            AccountsError::Kind::Other,
+            QCoreApplication::translate("accounts",
+                                        "The password library could not be started, so no sign-in can be checked."));
 }
 
 void ApplyConnectionSettings(SQLite::Database& db)
@@ -160,9 +163,10 @@ bool IsWriteProtected(const QString& file)
 
 QString ReadOnlyText(const QString& file)
 {
-    return QStringLiteral("The company data file \"%1\" can be read here but not changed: the file or its folder "
-                          "is write-protected for you. Nothing was changed. To post or change stock, ask for write "
-                          "access to the file and its folder, or work on a copy you may change.")
+    return QCoreApplication::translate(
+               "accounts", "The company data file \"%1\" can be read here but not changed: the file or its folder "
+                           "is write-protected for you. Nothing was changed. To post or change stock, ask for write "
+                           "access to the file and its folder, or work on a copy you may change.")
         .arg(QDir::toNativeSeparators(file));
 }
 
@@ -187,8 +191,9 @@ void Migrate(SQLite::Database& db, const QString& file, int fromVersion)
                                        [version](const MigrationStep& s) { return s.toVersion == version; });
         if (step == std::end(kMigrations))
             throw AccountsError(AccountsError::Kind::Damaged,
-                                QStringLiteral("The company data file \"%1\" has the unknown data version %2. Restore "
-                                               "the company data from a backup.")
+                                QCoreApplication::translate(
+                                    "accounts", "The company data file \"%1\" has the unknown data version %2. Restore "
+                                                "the company data from a backup.")
                                     .arg(QDir::toNativeSeparators(file))
                                     .arg(fromVersion));
         db.exec(step->sql);
@@ -211,56 +216,67 @@ constexpr qint64 kFullDiskBytes = 1024 * 1024;
     const auto* sqliteError = dynamic_cast<const SQLite::Exception*>(&error);
     const QString detail = QString::fromUtf8(error.what());
     if (!sqliteError)
-        throw AccountsError(AccountsError::Kind::Other,
-                            QStringLiteral("The company data file \"%1\" could not be used: %2.").arg(file, detail));
+        throw AccountsError(
+            AccountsError::Kind::Other,
+            QCoreApplication::translate("accounts", "The company data file \"%1\" could not be used: %2.")
+                .arg(file, detail));
 
     using Kind = AccountsError::Kind;
     switch (sqliteError->getErrorCode() & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         throw AccountsError(Kind::Locked,
-                            QStringLiteral("The company data file \"%1\" is in use by another program and stayed "
-                                           "locked for longer than %2 seconds. Try again when the other program has "
-                                           "finished its work.")
+                            QCoreApplication::translate(
+                                "accounts", "The company data file \"%1\" is in use by another program and stayed "
+                                            "locked for longer than %2 seconds. Try again when the other program has "
+                                            "finished its work.")
                                 .arg(file)
                                 .arg(CompanyStore::kBusyTimeoutMs / 1000));
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        throw AccountsError(Kind::Damaged, QStringLiteral("The company data file \"%1\" is damaged or is not company "
-                                                          "data. Restore the company data from a backup.")
+        throw AccountsError(Kind::Damaged, QCoreApplication::translate(
+                                               "accounts", "The company data file \"%1\" is damaged or is not company "
+                                                           "data. Restore the company data from a backup.")
                                                .arg(file));
     case SQLITE_CANTOPEN:
-        throw AccountsError(Kind::Missing, QStringLiteral("The company data file \"%1\" could not be opened. Check "
-                                                          "that the data path is right and the folder is still there.")
+        throw AccountsError(Kind::Missing, QCoreApplication::translate(
+                                               "accounts", "The company data file \"%1\" could not be opened. Check "
+                                                           "that the data path is right and the folder is still there.")
                                                .arg(file));
     case SQLITE_READONLY:
         throw AccountsError(Kind::ReadOnly, ReadOnlyText(CompanyStore::DatabasePath(folder)));
     case SQLITE_FULL:
-        throw AccountsError(Kind::Storage, QStringLiteral("The disk that holds the company data file \"%1\" is full. "
-                                                          "Free some space and try again.")
+        throw AccountsError(Kind::Storage, QCoreApplication::translate(
+                                               "accounts", "The disk that holds the company data file \"%1\" is full. "
+                                                           "Free some space and try again.")
                                                .arg(file));
     case SQLITE_CONSTRAINT:
         if (sqliteError->getExtendedErrorCode() != SQLITE_CONSTRAINT_CHECK)
             break;
-        throw AccountsError(Kind::Other, QStringLiteral("The company data file \"%1\" did not take a value (a text too "
+        throw AccountsError(Kind::Other,
+                            QCoreApplication::translate("accounts",
+                                                        "The company data file \"%1\" did not take a value (a text too "
                                                         "long or a figure outside what it allows). Nothing was "
                                                         "changed.")
-                                             .arg(file));
+                                .arg(file));
     case SQLITE_IOERR:
         // A write that found no room may come back as an error of the disk: the disk is named as full when it is.
         if (const QStorageInfo disk(folder); disk.isValid() && disk.bytesAvailable() < kFullDiskBytes)
-            throw AccountsError(Kind::Storage, QStringLiteral("The disk that holds the company data file \"%1\" is "
-                                                              "full. Free some space and try again.")
+            throw AccountsError(Kind::Storage, QCoreApplication::translate(
+                                                   "accounts", "The disk that holds the company data file \"%1\" is "
+                                                               "full. Free some space and try again.")
                                                    .arg(file));
         throw AccountsError(Kind::Storage,
-                            QStringLiteral("Reading or writing the company data file \"%1\" failed (%2). "
-                                           "Check the disk or the network connection and try again.")
+                            QCoreApplication::translate("accounts",
+                                                        "Reading or writing the company data file \"%1\" failed (%2). "
+                                                        "Check the disk or the network connection and try again.")
                                 .arg(file, detail));
     default:
         break;
     }
     throw AccountsError(Kind::Other,
-                        QStringLiteral("The company data file \"%1\" could not be used: %2.").arg(file, detail));
+                        QCoreApplication::translate("accounts", "The company data file \"%1\" could not be used: %2.")
+                            .arg(file, detail));
 }
 
 QString CompanyStore::DatabasePath(const QString& folder)
@@ -288,14 +304,17 @@ void CompanyStore::Create(const QString& folder, const QString& companyName,
 {
     const QString file = DatabasePath(folder);
     if (QFileInfo::exists(file))
-        throw AccountsError(AccountsError::Kind::Other,
-                            QStringLiteral("The folder \"%1\" already holds company data; it was left as it is. Choose "
-                                           "an empty folder for new company data.")
-                                .arg(QDir::toNativeSeparators(folder)));
+        throw AccountsError(
+            AccountsError::Kind::Other,
+            QCoreApplication::translate("accounts",
+                                        "The folder \"%1\" already holds company data; it was left as it is. Choose "
+                                        "an empty folder for new company data.")
+                .arg(QDir::toNativeSeparators(folder)));
     if (!QDir().mkpath(folder))
         throw AccountsError(AccountsError::Kind::Other,
-                            QStringLiteral("The folder \"%1\" could not be created. Check the path and that you may "
-                                           "write there.")
+                            QCoreApplication::translate(
+                                "accounts", "The folder \"%1\" could not be created. Check the path and that you may "
+                                            "write there.")
                                 .arg(QDir::toNativeSeparators(folder)));
     bool created = false;
     try {
@@ -344,8 +363,9 @@ CompanyStore::CompanyStore(const QString& folder, Mode mode, int busyTimeoutMs)
     const QString file = DatabasePath(folder);
     if (!Exists(folder))
         throw AccountsError(AccountsError::Kind::Missing,
-                            QStringLiteral("No company data was found in \"%1\" (the file company.db is missing). "
-                                           "Choose the folder that holds the company data.")
+                            QCoreApplication::translate(
+                                "accounts", "No company data was found in \"%1\" (the file company.db is missing). "
+                                            "Choose the folder that holds the company data.")
                                 .arg(QDir::toNativeSeparators(folder)));
     addonlib::ShareNewFilesWithCompanyGroup(folder);
     try {
@@ -360,10 +380,11 @@ CompanyStore::CompanyStore(const QString& folder, Mode mode, int busyTimeoutMs)
                 throw;
             if (!CanReadAsItStands(file))
                 throw AccountsError(AccountsError::Kind::ReadOnly,
-                                    QStringLiteral("The company data file \"%1\" cannot be read here: its folder is "
-                                                   "write-protected for you, and changes another program made are "
-                                                   "still in \"%1-wal\" beside it. Ask for write access to the "
-                                                   "folder, or try again once the other program has closed the data.")
+                                    QCoreApplication::translate(
+                                        "accounts", "The company data file \"%1\" cannot be read here: its folder is "
+                                                    "write-protected for you, and changes another program made are "
+                                                    "still in \"%1-wal\" beside it. Ask for write access to the "
+                                                    "folder, or try again once the other program has closed the data.")
                                         .arg(QDir::toNativeSeparators(file)));
             m_db = OpenDatabase(file, mode, busyTimeoutMs, true);
             ApplyConnectionSettings(*m_db);
@@ -371,21 +392,24 @@ CompanyStore::CompanyStore(const QString& folder, Mode mode, int busyTimeoutMs)
         }
         if (version > kSchemaVersion)
             throw AccountsError(AccountsError::Kind::Damaged,
-                                QStringLiteral("The company data file \"%1\" was written by a newer version of Stock "
-                                               "Split (data version %2; this version reads up to %3). Use a newer "
-                                               "version of Stock Split with this company data.")
+                                QCoreApplication::translate(
+                                    "accounts", "The company data file \"%1\" was written by a newer version of Stock "
+                                                "Split (data version %2; this version reads up to %3). Use a newer "
+                                                "version of Stock Split with this company data.")
                                     .arg(QDir::toNativeSeparators(file))
                                     .arg(version)
                                     .arg(kSchemaVersion));
         if (version < 1 || !HasCompanyTables(*m_db))
             throw AccountsError(AccountsError::Kind::Damaged,
-                                QStringLiteral("The file \"%1\" is not company data, or it is damaged. Restore the "
-                                               "company data from a backup or choose another data path.")
+                                QCoreApplication::translate(
+                                    "accounts", "The file \"%1\" is not company data, or it is damaged. Restore the "
+                                                "company data from a backup or choose another data path.")
                                     .arg(QDir::toNativeSeparators(file)));
         if (const QString missing = MissingColumn(*m_db); !missing.isEmpty())
             throw AccountsError(AccountsError::Kind::Damaged,
-                                QStringLiteral("The company data file \"%1\" is damaged: the field %2 is missing. "
-                                               "Restore the company data from a backup.")
+                                QCoreApplication::translate(
+                                    "accounts", "The company data file \"%1\" is damaged: the field %2 is missing. "
+                                                "Restore the company data from a backup.")
                                     .arg(QDir::toNativeSeparators(file), missing));
         // Data of an older version opened for reading only is read as it is: every version's tables hold the same
         // fields, and the later steps only make look-ups faster.
@@ -532,9 +556,10 @@ void CompanyStore::setUser(const QString& userName, const QString& password)
 {
     const QString name = userName.trimmed();
     if (name.isEmpty() || addonlib::CharacterCount(name) > kUserNameLength)
-        throw AccountsError(
-            AccountsError::Kind::Usage,
-            QStringLiteral("A user name must have 1 to %1 characters; the name was not stored.").arg(kUserNameLength));
+        throw AccountsError(AccountsError::Kind::Usage,
+                            QCoreApplication::translate(
+                                "accounts", "A user name must have 1 to %1 characters; the name was not stored.")
+                                .arg(kUserNameLength));
     EnsureSodium();
     QByteArray secret = password.toUtf8();
     char hash[crypto_pwhash_STRBYTES];
@@ -543,8 +568,9 @@ void CompanyStore::setUser(const QString& userName, const QString& password)
     addonlib::WipeSecret(secret);
     if (hashed != 0)
         throw AccountsError(AccountsError::Kind::Other,
-                            QStringLiteral("There was not enough memory to protect the password of user \"%1\"; the "
-                                           "user was not stored. Close other programs and try again.")
+                            QCoreApplication::translate(
+                                "accounts", "There was not enough memory to protect the password of user \"%1\"; the "
+                                            "user was not stored. Close other programs and try again.")
                                 .arg(name));
     try {
         m_session->parkCursors();

@@ -6,6 +6,7 @@
 #include "addonlib/company_context.h"
 #include "addonlib/process_state.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
@@ -170,6 +171,36 @@ bool Connection::SdoPostsPairs() const
     return m_remote && m_remote->postsPairs();
 }
 
+bool Connection::SdoTakesSplitNumbers() const
+{
+    return m_remote && m_remote->takesSplitNumbers();
+}
+
+bool Connection::SdoHoldsAutoSplit() const
+{
+    return m_remote && m_remote->holdsAutoSplit();
+}
+
+bool Connection::SdoHoldAutoSplit(const QString& holder, int seconds, QString& heldBy, const QString& replacing)
+{
+    return !SdoHoldsAutoSplit() || m_remote->holdAutoSplit(holder, seconds, heldBy, replacing);
+}
+
+void Connection::SdoReleaseAutoSplit(const QString& holder)
+{
+    if (SdoHoldsAutoSplit())
+        m_remote->releaseAutoSplit(holder);
+}
+
+std::optional<qint32> Connection::SdoTakeSplitNumbers(int count, QString& problem)
+{
+    if (!SdoTakesSplitNumbers()) {
+        problem = QCoreApplication::translate("accounts", "The company data keeps no split numbers of its own.");
+        return std::nullopt;
+    }
+    return m_remote->takeSplitNumbers(count, problem);
+}
+
 void Connection::BeginReading()
 {
     if (m_remote)
@@ -222,7 +253,8 @@ ConnectResult SdoConnect(addonlib::CompanyContext& company, bool testSignIn, boo
 
     const QString path = company.DataPath;
     if (path.trimmed().isEmpty())
-        return fail(QStringLiteral("No company data has been chosen. Choose the company data path first."));
+        return fail(QCoreApplication::translate(
+            "accounts", "No company data has been chosen. Choose the company data path first."));
     if (const RemoteBackendKind* kind = RemoteKindFor(path)) {
         try {
             QString reason;
@@ -235,12 +267,14 @@ ConnectResult SdoConnect(addonlib::CompanyContext& company, bool testSignIn, boo
             return ConnectResult{
                 std::unique_ptr<Connection>(new Connection(company, std::move(remote), std::move(workSpace))), {}};
         } catch (const AccountsError& error) {
-            return fail(QStringLiteral("The company data could not be opened. ") + error.text());
+            return fail(
+                QCoreApplication::translate("accounts", "The company data could not be opened. %1").arg(error.text()));
         }
     }
     if (!CompanyStore::Exists(path))
-        return fail(QStringLiteral("No company data was found at \"%1\". Check the data path, or choose the folder "
-                                   "that holds the company data.")
+        return fail(QCoreApplication::translate(
+                        "accounts", "No company data was found at \"%1\". Check the data path, or choose the folder "
+                                    "that holds the company data.")
                         .arg(Native(path)));
     try {
         // A test of the sign-in never writes, so it opens the data for reading only and cannot disturb anyone.
@@ -250,13 +284,15 @@ ConnectResult SdoConnect(addonlib::CompanyContext& company, bool testSignIn, boo
         const bool checked = store->hasUsers();
         if (checked) {
             if (company.UserName.trimmed().isEmpty())
-                return fail(QStringLiteral("The company data at \"%1\" needs a sign-in, and no user name was given. "
-                                           "Sign in with your user name and password.")
+                return fail(QCoreApplication::translate(
+                                "accounts", "The company data at \"%1\" needs a sign-in, and no user name was given. "
+                                            "Sign in with your user name and password.")
                                 .arg(Native(path)));
             if (!store->checkUser(company.UserName, company.UserPassword))
-                return fail(QStringLiteral("The user name or the password is not right for the company data at "
-                                           "\"%1\". Check both (letter case counts in the password) and sign in "
-                                           "again.")
+                return fail(QCoreApplication::translate(
+                                "accounts", "The user name or the password is not right for the company data at "
+                                            "\"%1\". Check both (letter case counts in the password) and sign in "
+                                            "again.")
                                 .arg(Native(path)));
         }
         const int decimals = store->costPriceDecimals();
@@ -268,7 +304,8 @@ ConnectResult SdoConnect(addonlib::CompanyContext& company, bool testSignIn, boo
                                                                         decimals, negativeStock, checked)),
                              {}};
     } catch (const AccountsError& error) {
-        return fail(QStringLiteral("The company data could not be opened. ") + error.text());
+        return fail(
+            QCoreApplication::translate("accounts", "The company data could not be opened. %1").arg(error.text()));
     }
 }
 

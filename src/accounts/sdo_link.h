@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace addonlib {
 struct CompanyContext;
@@ -40,6 +41,18 @@ public:
     // True when the package posts a split pair as one posting (WorkSpace::CreateStockPairPost), so that no half pair
     // can be left in the accounts data.
     bool SdoPostsPairs() const;
+    // True when the package keeps the company's split numbers itself, for every user on every computer.
+    bool SdoTakesSplitNumbers() const;
+    // The first of count split numbers (1 to 999, coming round after 999) the package has taken for good, or empty
+    // with the reason in problem. Throws AccountsError for a fault of the component.
+    std::optional<qint32> SdoTakeSplitNumbers(int count, QString& problem);
+    // True when the package holds the company's Auto Split itself, one run at a time for every computer.
+    bool SdoHoldsAutoSplit() const;
+    // Holds it for the holder (a text naming the user, computer and process) for so many seconds, or renews the
+    // hold; false with the other holder in heldBy when another run holds it. A hold of replacing (a holder known to
+    // be gone) is taken over. Throws AccountsError for a fault.
+    bool SdoHoldAutoSplit(const QString& holder, int seconds, QString& heldBy, const QString& replacing = {});
+    void SdoReleaseAutoSplit(const QString& holder);
     // Many look-ups in a row read in one transaction between these two (see CompanyStore::beginReading); nothing is
     // posted in between. Begin throws AccountsError.
     void BeginReading();
@@ -108,6 +121,13 @@ public:
     virtual bool allowsNegativeStock() const = 0;
     virtual bool signInChecked() const = 0;
     virtual bool postsPairs() const = 0;
+    // The split numbers kept by the server: false where it keeps none.
+    virtual bool takesSplitNumbers() const = 0;
+    virtual std::optional<qint32> takeSplitNumbers(int count, QString& problem) = 0;
+    // The one Auto Split at a time, held by the server: false where it holds none.
+    virtual bool holdsAutoSplit() const = 0;
+    virtual bool holdAutoSplit(const QString& holder, int seconds, QString& heldBy, const QString& replacing) = 0;
+    virtual void releaseAutoSplit(const QString& holder) = 0;
     virtual void beginReading() = 0;
     virtual void endReading() noexcept = 0;
     // A second backend signed in as this one, for another thread; throws AccountsError where there is none.

@@ -6,6 +6,7 @@
 #include "addonlib/company_folder.h"
 #include "addonlib/company_lock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -63,19 +64,23 @@ AccountsError JournalError(const QString& file, const std::exception& error, con
     const QString native = QDir::toNativeSeparators(file);
     const QStorageInfo disk(QFileInfo(file).absolutePath());
     if (code == SQLITE_FULL || (code == SQLITE_IOERR && disk.isValid() && disk.bytesAvailable() < kFullDiskBytes))
-        return AccountsError(AccountsError::Kind::Storage,
-                             QStringLiteral("The disk that holds the split journal \"%1\" is full. Free some space and "
-                                            "try again.")
-                                 .arg(native));
+        return AccountsError(
+            AccountsError::Kind::Storage,
+            QCoreApplication::translate("accounts",
+                                        "The disk that holds the split journal \"%1\" is full. Free some space and "
+                                        "try again.")
+                .arg(native));
     if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
         return AccountsError(
             AccountsError::Kind::Damaged,
-            QStringLiteral("The split journal \"%1\" is damaged or is not a split journal.").arg(native));
+            QCoreApplication::translate("accounts", "The split journal \"%1\" is damaged or is not a split journal.")
+                .arg(native));
     return AccountsError(
         AccountsError::Kind::Other,
-        QStringLiteral("The split journal \"%1\" could not be %2 (%3). Check that you may write to the "
-                       "folder \"%4\" and that the disk is not full.")
-            .arg(native, QLatin1StringView(what), QString::fromLocal8Bit(error.what()),
+        QCoreApplication::translate("accounts",
+                                    "The split journal \"%1\" could not be %2 (%3). Check that you may write to the "
+                                    "folder \"%4\" and that the disk is not full.")
+            .arg(native, QCoreApplication::translate("accounts", what), QString::fromLocal8Bit(error.what()),
                  QDir::toNativeSeparators(QFileInfo(file).absolutePath())));
 }
 
@@ -141,7 +146,7 @@ void SplitJournal::fail(const std::exception& error) const
 {
     if (const auto* accountsError = dynamic_cast<const AccountsError*>(&error))
         throw *accountsError;
-    throw JournalError(m_file, error, "used");
+    throw JournalError(m_file, error, QT_TRANSLATE_NOOP("accounts", "used"));
 }
 
 std::unique_ptr<SplitJournal> SplitJournal::Open(const QString& dataPath, Mode mode)
@@ -181,8 +186,9 @@ std::unique_ptr<SplitJournal> SplitJournal::OpenFile(const QString& file, Mode m
                 version = db->execAndGet("PRAGMA user_version").getInt();
                 if (version > kJournalVersion)
                     throw AccountsError(AccountsError::Kind::Damaged,
-                                        QStringLiteral("The split journal \"%1\" was written by a newer version of "
-                                                       "Stock Split. Use that version with this company.")
+                                        QCoreApplication::translate(
+                                            "accounts", "The split journal \"%1\" was written by a newer version of "
+                                                        "Stock Split. Use that version with this company.")
                                             .arg(QDir::toNativeSeparators(file)));
                 // A journal of version 1 may hold open records of an older program: they keep their rows.
                 if (version == 1)
@@ -197,7 +203,7 @@ std::unique_ptr<SplitJournal> SplitJournal::OpenFile(const QString& file, Mode m
     } catch (const AccountsError&) {
         throw;
     } catch (const std::exception& error) {
-        throw JournalError(file, error, "opened");
+        throw JournalError(file, error, QT_TRANSLATE_NOOP("accounts", "opened"));
     }
 }
 

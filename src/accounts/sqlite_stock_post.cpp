@@ -6,6 +6,7 @@
 #include "addonlib/number_text.h"
 #include "addonlib/text_services.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 
@@ -185,11 +186,14 @@ bool SqliteStockPost::Update()
 {
     m_lastError.clear();
     if (m_session->readOnly)
-        return refuse(QStringLiteral("The company data was opened for reading only, so no posting can be made."));
+        return refuse(QCoreApplication::translate(
+            "accounts", "The company data was opened for reading only, so no posting can be made."));
     if (m_sent)
-        return refuse(QStringLiteral("This posting has already been sent; a new adjustment needs a new posting."));
+        return refuse(QCoreApplication::translate(
+            "accounts", "This posting has already been sent; a new adjustment needs a new posting."));
     if (m_items->Count() == 0)
-        return refuse(QStringLiteral("The posting has no item; add an item before sending it."));
+        return refuse(
+            QCoreApplication::translate("accounts", "The posting has no item; add an item before sending it."));
 
     try {
         m_session->checkFilePresent();
@@ -236,9 +240,10 @@ bool SqliteStockPost::Update()
         // A value the data's own rules do not take is a refusal of this posting, not a fault of the data; the rule's
         // text is the store's, not the user's.
         if (error.getExtendedErrorCode() == SQLITE_CONSTRAINT_CHECK)
-            return refuse(QStringLiteral("The accounts data did not take a value of this posting (a text too long or "
-                                         "a figure outside what it allows), so nothing was posted. Check the item's "
-                                         "code, price and quantity."));
+            return refuse(QCoreApplication::translate(
+                "accounts", "The accounts data did not take a value of this posting (a text too long or "
+                            "a figure outside what it allows), so nothing was posted. Check the item's "
+                            "code, price and quantity."));
         ThrowStoreError(m_session->folder, error);
     } catch (const std::exception& error) {
         ThrowStoreError(m_session->folder, error);
@@ -259,16 +264,18 @@ std::optional<SqliteStockPost::CheckedItem> SqliteStockPost::validate(int i, con
         item.stockCode = headerCode;
     const QString& code = item.stockCode;
     if (code.isEmpty())
-        return refused(QStringLiteral("The posting has no stock code."));
+        return refused(QCoreApplication::translate("accounts", "The posting has no stock code."));
     if (!headerCode.isEmpty() && code.compare(headerCode, Qt::CaseInsensitive) != 0)
-        return refused(QStringLiteral("The item's stock code %1 is not the header's stock code %2.")
-                           .arg(Quoted(code), Quoted(headerCode)));
+        return refused(
+            QCoreApplication::translate("accounts", "The item's stock code %1 is not the header's stock code %2.")
+                .arg(Quoted(code), Quoted(headerCode)));
 
     const QVariant typeValue = written.written("TYPE");
     const std::optional<double> type = FiniteNumber(typeValue);
     if (!type || (*type != 1.0 && *type != 2.0))
-        return refused(QStringLiteral("The transaction type %1 for stock code %2 is neither 1 (Adjustment In) nor 2 "
-                                      "(Adjustment Out).")
+        return refused(QCoreApplication::translate(
+                           "accounts", "The transaction type %1 for stock code %2 is neither 1 (Adjustment In) nor 2 "
+                                       "(Adjustment Out).")
                            .arg(typeValue.isValid() ? ShownValue(typeValue) : QStringLiteral("(none)"), Quoted(code)));
     item.adjustmentOut = *type == 2.0;
 
@@ -276,18 +283,18 @@ std::optional<SqliteStockPost::CheckedItem> SqliteStockPost::validate(int i, con
     const std::optional<double> quantity = FiniteNumber(quantityValue);
     if (!quantity || *quantity <= 0)
         return refused(
-            QStringLiteral("The quantity %1 for stock code %2 is not a number above 0.")
+            QCoreApplication::translate("accounts", "The quantity %1 for stock code %2 is not a number above 0.")
                 .arg(quantityValue.isValid() ? ShownValue(quantityValue) : QStringLiteral("(none)"), Quoted(code)));
     item.quantity = *quantity;
 
     item.reference = written.written("REFERENCE").toString();
     if (addonlib::CharacterCount(item.reference) > kReferenceLength)
-        return refused(QStringLiteral("The reference %1 is longer than %2 characters.")
+        return refused(QCoreApplication::translate("accounts", "The reference %1 is longer than %2 characters.")
                            .arg(Quoted(item.reference))
                            .arg(kReferenceLength));
     item.details = written.written("DETAILS").toString();
     if (addonlib::CharacterCount(item.details) > kDetailsLength)
-        return refused(QStringLiteral("The details %1 are longer than %2 characters.")
+        return refused(QCoreApplication::translate("accounts", "The details %1 are longer than %2 characters.")
                            .arg(Quoted(item.details))
                            .arg(kDetailsLength));
 
@@ -295,13 +302,14 @@ std::optional<SqliteStockPost::CheckedItem> SqliteStockPost::validate(int i, con
     if (costValue.isValid()) {
         item.costPrice = FiniteNumber(costValue);
         if (!item.costPrice || *item.costPrice < 0)
-            return refused(QStringLiteral("The cost price %1 for stock code %2 is not a number of 0 or more.")
+            return refused(QCoreApplication::translate(
+                               "accounts", "The cost price %1 for stock code %2 is not a number of 0 or more.")
                                .arg(ShownValue(costValue), Quoted(code)));
     }
 
     item.date = IsoDate(written.written("DATE"));
     if (item.date.isEmpty())
-        return refused(QStringLiteral("The date %1 for stock code %2 is not a date.")
+        return refused(QCoreApplication::translate("accounts", "The date %1 for stock code %2 is not a date.")
                            .arg(ShownValue(written.written("DATE")), Quoted(code)));
     return item;
 }
@@ -317,7 +325,8 @@ std::optional<SqliteStockPost::PostingRow> SqliteStockPost::project(SQLite::Stat
     lookup.reset();
     lookup.bind(1, ToUtf8(item.stockCode));
     if (!lookup.executeStep())
-        return refused(QStringLiteral("The stock code %1 does not exist.").arg(Quoted(item.stockCode)));
+        return refused(
+            QCoreApplication::translate("accounts", "The stock code %1 does not exist.").arg(Quoted(item.stockCode)));
     const std::int64_t recordNumber = lookup.getColumn(0).getInt64();
     const QString storedCode = QString::fromStdString(lookup.getColumn(1).getString());
     const double inStock = lookup.getColumn(2).getDouble();
@@ -325,10 +334,12 @@ std::optional<SqliteStockPost::PostingRow> SqliteStockPost::project(SQLite::Stat
     const std::string itemType = lookup.getColumn(4).getString();
     const std::string inactive = lookup.getColumn(5).getString();
     if (inactive == "Y")
-        return refused(QStringLiteral("The stock item %1 is inactive.").arg(Quoted(storedCode)));
+        return refused(
+            QCoreApplication::translate("accounts", "The stock item %1 is inactive.").arg(Quoted(storedCode)));
     if (itemType != "STOCK")
-        return refused(QStringLiteral("The item %1 is not a stock item (its type is %2), so its stock cannot be "
-                                      "adjusted.")
+        return refused(QCoreApplication::translate(
+                           "accounts", "The item %1 is not a stock item (its type is %2), so its stock cannot be "
+                                       "adjusted.")
                            .arg(Quoted(storedCode), Quoted(QString::fromStdString(itemType))));
 
     auto level =
@@ -340,8 +351,9 @@ std::optional<SqliteStockPost::PostingRow> SqliteStockPost::project(SQLite::Stat
     if (std::abs(after) < kStockEpsilon)
         after = 0;
     if (item.adjustmentOut && after < 0 && !allowNegative)
-        return refused(QStringLiteral("An Adjustment Out of %1 would take the stock of %2 below zero (%3 in stock), "
-                                      "and this company does not allow negative stock.")
+        return refused(QCoreApplication::translate(
+                           "accounts", "An Adjustment Out of %1 would take the stock of %2 below zero (%3 in stock), "
+                                       "and this company does not allow negative stock.")
                            .arg(addonlib::NumberText(item.quantity), Quoted(storedCode), addonlib::NumberText(before)));
     level->second = after;
 
@@ -351,11 +363,12 @@ std::optional<SqliteStockPost::PostingRow> SqliteStockPost::project(SQLite::Stat
     const std::optional<double> postedCost =
         !item.adjustmentOut && item.costPrice ? *item.costPrice : lastPurchasePrice;
     if (*postedCost < 0 || !std::isfinite(*postedCost))
-        return refused(
-            QStringLiteral("The last purchase price of %1 is %2, below zero, and the accounts data values no "
+        return refused(QCoreApplication::translate(
+                           "accounts",
+                           "The last purchase price of %1 is %2, below zero, and the accounts data values no "
                            "stock at a negative price. Correct the item's last purchase price and try "
                            "again.")
-                .arg(Quoted(storedCode), addonlib::NumberText(lastPurchasePrice)));
+                           .arg(Quoted(storedCode), addonlib::NumberText(lastPurchasePrice)));
     return PostingRow{recordNumber,   storedCode,  item.adjustmentOut ? 2 : 1, item.date, item.quantity, postedCost,
                       item.reference, item.details};
 }

@@ -1,6 +1,7 @@
 #include "addonlib/company_folder.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -66,24 +67,27 @@ void Share(int fd, const Sharing& sharing, bool folder)
         return;
     if (sharing.group != static_cast<gid_t>(-1) && info.st_gid != sharing.group) [[maybe_unused]]
         const int changed = ::fchown(fd, static_cast<uid_t>(-1), sharing.group);
-    const mode_t wanted = folder ? sharing.folderMode : FileMode(sharing.folderMode & 0777);
+    // The folder passes its group on to everything made in it, SQLite's own log files included, whoever makes them.
+    const mode_t wanted = folder ? (sharing.folderMode | S_ISGID) : FileMode(sharing.folderMode & 0777);
     if ((info.st_mode & 07777) != wanted) [[maybe_unused]]
         const int changed = ::fchmod(fd, wanted);
 }
 
 QString FolderProblem(const QString& folder, const QString& reason)
 {
-    return QStringLiteral("The folder \"%1\", where Stock Split keeps what every user of this company shares (the "
-                          "split numbers, the locks and the split journal), cannot be used (%2). Nothing was posted. "
-                          "Everyone who splits stock in this company needs to be allowed to change that folder: ask "
-                          "for write access to it and to the company data folder.")
+    return QCoreApplication::translate(
+               "addonlib", "The folder \"%1\", where Stock Split keeps what every user of this company shares (the "
+                           "split numbers, the locks and the split journal), cannot be used (%2). Nothing was posted. "
+                           "Everyone who splits stock in this company needs to be allowed to change that folder: ask "
+                           "for write access to it and to the company data folder.")
         .arg(Native(folder), reason);
 }
 
 QString FileProblem(const QString& file, const QString& reason)
 {
-    return QStringLiteral("The file \"%1\" of Stock Split's company files cannot be used (%2). Nothing was posted. "
-                          "Check that you may change it and its folder, and that the disk is not full.")
+    return QCoreApplication::translate(
+               "addonlib", "The file \"%1\" of Stock Split's company files cannot be used (%2). Nothing was posted. "
+                           "Check that you may change it and its folder, and that the disk is not full.")
         .arg(Native(file), reason);
 }
 
@@ -251,10 +255,12 @@ bool ReplaceCompanyFile(const QString& path, const QByteArray& content, bool dur
     const QString temporary = path + QStringLiteral(".%1.new").arg(::getpid());
     const auto failed = [&](const QString& file, int code) {
         if (error)
-            *error = code == ENOSPC ? QStringLiteral("The disk of the file \"%1\" is full, so nothing was posted. "
-                                                     "Make room on it and try again.")
-                                          .arg(Native(file))
-                                    : FileProblem(file, SystemError(code));
+            *error = code == ENOSPC
+                         ? QCoreApplication::translate("addonlib",
+                                                       "The disk of the file \"%1\" is full, so nothing was posted. "
+                                                       "Make room on it and try again.")
+                               .arg(Native(file))
+                         : FileProblem(file, SystemError(code));
         return false;
     };
     // A file left by a write of an earlier process of the same number is written over.
@@ -302,9 +308,10 @@ std::optional<qint32> ReadCompanySplitNumber(const QString& dataPath, QString* e
     const int number = content->trimmed().toInt(&ok);
     if (!ok || number < 0 || number > 999) {
         if (error)
-            *error = QStringLiteral("The file \"%1\" does not hold a split number, so no number can be taken without "
-                                    "the risk of handing one out twice. Nothing was posted. Write the last reference "
-                                    "number used (for example 42 for SPLIT042) into it, and split again.")
+            *error = QCoreApplication::translate(
+                         "addonlib", "The file \"%1\" does not hold a split number, so no number can be taken without "
+                                     "the risk of handing one out twice. Nothing was posted. Write the last reference "
+                                     "number used (for example 42 for SPLIT042) into it, and split again.")
                          .arg(Native(path));
         return std::nullopt;
     }

@@ -156,8 +156,9 @@ bool CompanyLock::openFile()
     if (m_fd >= 0)
         return true;
     const int error = errno;
-    m_error = QStringLiteral("The lock file \"%1\" could not be opened (%2). Check that you may write to the "
-                             "folder \"%3\".")
+    m_error = QCoreApplication::translate(
+                  "addonlib", "The lock file \"%1\" could not be opened (%2). Check that you may write to the "
+                              "folder \"%3\".")
                   .arg(QDir::toNativeSeparators(m_path), SystemError(error),
                        QDir::toNativeSeparators(QFileInfo(m_path).absolutePath()));
     return false;
@@ -178,7 +179,7 @@ bool CompanyLock::lockFile()
         return true;
     const int error = errno;
     if (error != EWOULDBLOCK) {
-        m_error = QStringLiteral("The lock file \"%1\" could not be locked (%2).")
+        m_error = QCoreApplication::translate("addonlib", "The lock file \"%1\" could not be locked (%2).")
                       .arg(QDir::toNativeSeparators(m_path), SystemError(error));
         closeFile();
     }
@@ -268,7 +269,7 @@ bool CompanyLock::lock(std::chrono::milliseconds timeout)
     if (m_error.isEmpty()) {
         m_heldElsewhere = true;
         const std::optional<Holder> by = holder();
-        m_error = by ? HolderText(*by) : QStringLiteral("another program");
+        m_error = by ? HolderText(*by) : QCoreApplication::translate("addonlib", "another program");
     }
     return false;
 }
@@ -384,19 +385,23 @@ QString CompanyLock::HolderText(const Holder& holder)
 {
     QStringList details;
     if (!holder.user.isEmpty())
-        details << QStringLiteral("user %1").arg(holder.user);
+        details << QCoreApplication::translate("addonlib", "user %1").arg(holder.user);
     if (holder.pid > 0) {
-        QString process = QStringLiteral("process %1").arg(holder.pid);
+        QString process = QCoreApplication::translate("addonlib", "process %1").arg(holder.pid);
         if (!holder.host.isEmpty())
-            process += QStringLiteral(" on host %1").arg(holder.host);
+            process += QCoreApplication::translate("addonlib", " on host %1").arg(holder.host);
         details << process;
     } else if (!holder.host.isEmpty()) {
-        details << QStringLiteral("host %1").arg(holder.host);
+        details << QCoreApplication::translate("addonlib", "host %1").arg(holder.host);
     }
     if (holder.since.isValid())
-        details << QStringLiteral("since %1").arg(holder.since.toLocalTime().toString(QStringLiteral("HH:mm:ss")));
-    const QString program = holder.program.isEmpty() ? QStringLiteral("another program") : holder.program;
-    return details.isEmpty() ? program : program + QStringLiteral(" (") + details.join(QStringLiteral(", ")) + u')';
+        details << QCoreApplication::translate("addonlib", "since %1")
+                       .arg(holder.since.toLocalTime().toString(QStringLiteral("HH:mm:ss")));
+    const QString program =
+        holder.program.isEmpty() ? QCoreApplication::translate("addonlib", "another program") : holder.program;
+    return details.isEmpty()
+               ? program
+               : QCoreApplication::translate("addonlib", "%1 (%2)").arg(program, details.join(QStringLiteral(", ")));
 }
 
 } // namespace addonlib

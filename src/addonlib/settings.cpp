@@ -3,6 +3,7 @@
 #include "addonlib/company_context.h"
 #include "addonlib/company_folder.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -36,11 +37,13 @@ QString statusText(QSettings::Status status, const QString& file)
 {
     const QString native = QDir::toNativeSeparators(file);
     if (status == QSettings::FormatError)
-        return QStringLiteral("The settings file \"%1\" is damaged, so Stock Split cannot read it. Move it aside and "
-                              "start again; the options then have to be set once more.")
+        return QCoreApplication::translate(
+                   "addonlib", "The settings file \"%1\" is damaged, so Stock Split cannot read it. Move it aside and "
+                               "start again; the options then have to be set once more.")
             .arg(native);
-    return QStringLiteral("The settings file \"%1\" cannot be read or written. Check that you may change the file "
-                          "and its folder, and that the disk is not full.")
+    return QCoreApplication::translate(
+               "addonlib", "The settings file \"%1\" cannot be read or written. Check that you may change the file "
+                           "and its folder, and that the disk is not full.")
         .arg(native);
 }
 

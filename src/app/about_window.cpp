@@ -16,7 +16,7 @@ AboutWindow::AboutWindow(QWidget* parent)
 {
     const addonlib::AddOnState& lib = addonlib::Lib();
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("About ") + lib.ProgramTitle);
+    setWindowTitle(tr("About %1").arg(lib.ProgramTitle));
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -29,11 +29,11 @@ AboutWindow::AboutWindow(QWidget* parent)
     layout->addWidget(lblTitle);
 
     const QString addOn = lib.AddOnTitle.isEmpty() ? QStringLiteral("Stock Split") : lib.AddOnTitle;
-    auto* lblAddOn = new QLabel(addOn + QStringLiteral(" - an add-on for Sage 50 Accounts"), this);
+    auto* lblAddOn = new QLabel(tr("%1 - an add-on for Sage 50 Accounts").arg(addOn), this);
     lblAddOn->setObjectName(QStringLiteral("lblAddOn"));
     layout->addWidget(lblAddOn);
 
-    auto* lblVersion = new QLabel(QStringLiteral("Version ") + addonlib::VersionText(addonlib::Lib()), this);
+    auto* lblVersion = new QLabel(tr("Version %1").arg(addonlib::VersionText(addonlib::Lib())), this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     layout->addWidget(lblVersion);
 
@@ -47,13 +47,13 @@ AboutWindow::AboutWindow(QWidget* parent)
     layout->addSpacing(12);
 
     auto* buttons = new QHBoxLayout;
-    auto* cmdUpdate = new QPushButton(QStringLiteral("Check for Update"), this);
+    auto* cmdUpdate = new QPushButton(tr("Check for Update"), this);
     cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
     cmdUpdate->setAutoDefault(false);
-    auto* cmdEula = new QPushButton(QStringLiteral("EULA"), this);
+    auto* cmdEula = new QPushButton(tr("EULA"), this);
     cmdEula->setObjectName(QStringLiteral("cmdEula"));
     cmdEula->setAutoDefault(false);
-    auto* cmdOk = new QPushButton(QStringLiteral("OK"), this);
+    auto* cmdOk = new QPushButton(tr("OK"), this);
     cmdOk->setObjectName(QStringLiteral("cmdOk"));
     cmdOk->setDefault(true);
     buttons->addWidget(cmdUpdate);
@@ -72,8 +72,7 @@ AboutWindow::AboutWindow(QWidget* parent)
 void AboutWindow::showNewVersion()
 {
     const QString newer = addonlib::Lib().NewVersionText;
-    m_lblNewVersion->setText(newer.isEmpty() ? QString()
-                                             : QStringLiteral("Version ") + newer + QStringLiteral(" is available."));
+    m_lblNewVersion->setText(newer.isEmpty() ? QString() : tr("Version %1 is available.").arg(newer));
     m_lblNewVersion->setVisible(!newer.isEmpty());
 }
 

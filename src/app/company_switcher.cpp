@@ -5,6 +5,7 @@
 #include "addonlib/secret_memory.h"
 #include "addonlib/settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace app {
@@ -71,8 +72,10 @@ bool CompanySwitcher::signInToNewCompany()
             m_effects.userChosen(QString());
             m_effects.showSignedInUser(QString());
             m_effects.tell(QStringLiteral("Stock Split"),
-                           QStringLiteral("The company data at \"%1\" needs a sign-in, so its products were not read. "
-                                          "Choose User Name in the menu to sign in, then Refresh.")
+                           QCoreApplication::translate(
+                               "app::CompanySwitcher",
+                               "The company data at \"%1\" needs a sign-in, so its products were not read. "
+                               "Choose User Name in the menu to sign in, then Refresh.")
                                .arg(QDir::toNativeSeparators(lib.DataPath)));
             return false;
         }

@@ -38,13 +38,13 @@ HelpWindow::HelpWindow(Page page, QWidget* parent)
     layout->addWidget(m_txtHelp, 1);
 
     auto* buttons = new QHBoxLayout;
-    auto* cmdGuide = new QPushButton(QStringLiteral("User Guide"), this);
+    auto* cmdGuide = new QPushButton(tr("User Guide"), this);
     cmdGuide->setObjectName(QStringLiteral("cmdGuide"));
-    auto* cmdLicence = new QPushButton(QStringLiteral("Licence"), this);
+    auto* cmdLicence = new QPushButton(tr("Licence"), this);
     cmdLicence->setObjectName(QStringLiteral("cmdLicence"));
-    auto* cmdPrint = new QPushButton(QStringLiteral("Print"), this);
+    auto* cmdPrint = new QPushButton(tr("Print"), this);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
-    auto* cmdClose = new QPushButton(QStringLiteral("Close"), this);
+    auto* cmdClose = new QPushButton(tr("Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setDefault(true);
     for (QPushButton* b : {cmdGuide, cmdLicence, cmdPrint})
@@ -76,10 +76,10 @@ void HelpWindow::showPage(Page page)
     m_page = page;
     const QString title = addonlib::Lib().ProgramTitle;
     if (page == Page::Licence) {
-        setWindowTitle(title + QStringLiteral(" - Licence Agreement"));
+        setWindowTitle(tr("%1 - Licence Agreement").arg(title));
         m_txtHelp->setSource(PageUrl(page), QTextDocument::HtmlResource);
     } else {
-        setWindowTitle(title + QStringLiteral(" - Help"));
+        setWindowTitle(tr("%1 - Help").arg(title));
         // The guide is written once, in Markdown, and shown as it is shipped.
         m_txtHelp->setSource(PageUrl(page), QTextDocument::MarkdownResource);
     }
@@ -100,7 +100,7 @@ void HelpWindow::print()
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     // A caption of its own: the window under it says what is printed.
-    dialog.setWindowTitle(QStringLiteral("Print"));
+    dialog.setWindowTitle(tr("Print"));
     if (dialog.exec() == QDialog::Accepted)
         printTo(&printer);
 }

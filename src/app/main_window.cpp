@@ -53,8 +53,9 @@ bool holdsText(const QString& text)
 
 QString bulbToolTip()
 {
-    return QStringLiteral("A program update to ") + addonlib::Lib().NewVersionText +
-           QStringLiteral(" is available - Click the Bulb for details");
+    return QCoreApplication::translate("app::MainWindow",
+                                       "A program update to %1 is available - Click the Bulb for details")
+        .arg(addonlib::Lib().NewVersionText);
 }
 
 // The longest the load waits for the window manager to put the window on screen.
@@ -197,7 +198,7 @@ void MainWindow::guarded(const std::function<void()>& handler)
     } catch (const std::exception& error) {
         reportUnexpected(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        reportUnexpected(QStringLiteral("An unexpected fault stopped the command."));
+        reportUnexpected(tr("An unexpected fault stopped the command."));
     }
 }
 
@@ -211,7 +212,7 @@ void MainWindow::reportUnexpected(const QString& text)
     setWaitCursor(false);
     if (m_busy)
         SetBusy(false);
-    ui_common::MessageBox::show(this, QStringLiteral("Stock Split Error"), text, addonlib::MessageIcon::Critical);
+    ui_common::MessageBox::show(this, tr("Stock Split Error"), text, addonlib::MessageIcon::Critical);
 }
 
 void MainWindow::watchMouseMoves()
@@ -275,8 +276,7 @@ void MainWindow::placeBulbs()
 QString MainWindow::CaptionText()
 {
     const addonlib::AddOnState& lib = addonlib::Lib();
-    return lib.ProgramTitle + QStringLiteral(" v") + addonlib::VersionText(lib) + QStringLiteral(" - ") +
-           addonlib::DataPathTitle(lib.DataPath);
+    return tr("%1 v%2 - %3").arg(lib.ProgramTitle, addonlib::VersionText(lib), addonlib::DataPathTitle(lib.DataPath));
 }
 
 void MainWindow::Load(const std::function<void()>& beforeProducts)
@@ -331,7 +331,7 @@ void MainWindow::paintBeforeWork()
 void MainWindow::startUpdateCheckAtLoad()
 {
     m_ui.picBulbR->show();
-    setStatusText(2, QStringLiteral("Initialising RSS Version Check"));
+    setStatusText(2, tr("Initialising RSS Version Check"));
     // Only what changed is painted again: the rest of the window was painted a moment ago.
     m_ui.statusBar->repaint();
     m_ui.picBulbR->repaint();
@@ -447,11 +447,11 @@ void MainWindow::showHistory()
     split::SplitHistoryWindow::Services services;
     services.open = [this] { return split::OpenSplitHistory(addonlib::Lib(), m_reporter); };
     services.undo = [this](const split::HistoryPair& pair) {
-        const std::optional<split::LogRow> row = m_engine.UndoSplit(pair.pair);
+        const split::SplitResult undone = m_engine.UndoSplit(pair.pair);
         // The undo is a pair of the session like any split, so the split log shows it.
-        if (row)
-            insertLogRow(*row);
-        return row.has_value();
+        if (undone.logRow)
+            insertLogRow(*undone.logRow);
+        return undone.logRow.has_value();
     };
     split::SplitHistoryWindow window(std::move(services), this);
     window.exec();
@@ -518,7 +518,7 @@ void MainWindow::companyOpened(bool signedIn)
         // Nothing of the company can be read until the user signs in; the list of the one left behind goes.
         m_catalogue.assign({});
         setStatusText(2, catalogue::CountText(0));
-        m_ui.cmdSplit->setToolTip(QStringLiteral("Sign in first: choose User Name in the menu, then Refresh."));
+        m_ui.cmdSplit->setToolTip(tr("Sign in first: choose User Name in the menu, then Refresh."));
         return;
     }
     // The company opened now may hold pairs an earlier run left half posted, as at start.
@@ -537,8 +537,8 @@ void MainWindow::LoadProducts()
     // The list is not the company's as it is now (the message said why): nothing chosen from it may be split, and
     // the disabled Split says so.
     forgetSelection();
-    m_ui.cmdSplit->setToolTip(QStringLiteral("The product list could not be read, so there is nothing to split. Use "
-                                             "Refresh in the menu once the company data can be opened."));
+    m_ui.cmdSplit->setToolTip(tr("The product list could not be read, so there is nothing to split. Use "
+                                 "Refresh in the menu once the company data can be opened."));
 }
 
 void MainWindow::forgetSelection()

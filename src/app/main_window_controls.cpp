@@ -64,19 +64,22 @@ void styleResultLabel(QLabel* label)
     label->setTextFormat(Qt::PlainText);
 }
 
-void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& scale,
-                   catalogue::ProductCatalogue& catalogue)
+namespace {
+
+// The captions beside the boxes have only the room of their English words before the box starts, so a translation
+// gives them words of their own, apart from the same words on the buttons and column headers.
+QStringList Captions()
 {
-    // Drawn before the first text is laid out, which may have to wait for the fonts the start is still reading.
-    const int bulbSize = scale.x(480);
-    const qreal ratio = window.devicePixelRatioF();
-    const QPixmap yellowBulb = svgPixmap(QStringLiteral(":/icons/bulb_yellow.svg"), bulbSize, ratio);
-    const QPixmap redBulb = svgPixmap(QStringLiteral(":/icons/bulb_red.svg"), bulbSize, ratio);
+    return {QCoreApplication::translate("app::MainWindow", "Split", "caption beside the product box"),
+            QCoreApplication::translate("app::MainWindow", "Result", "caption beside the result"),
+            QCoreApplication::translate("app::MainWindow", "Qty", "caption beside a quantity"),
+            QCoreApplication::translate("app::MainWindow", "Qty", "caption beside a quantity")};
+}
 
-    const QFont bold = DesignFont(true);
-    const QStringList captions{QStringLiteral("Split"), QStringLiteral("Result"), QStringLiteral("Qty"),
-                               QStringLiteral("Qty")};
-
+// The product box and the result row below it, and the measuring label.
+void BuildProductRows(MainWindowControls& c, QWidget& window, const TwipsScale& scale)
+{
+    const QStringList captions = Captions();
     // The labels size themselves to their captions from these corners.
     c.lblLabel[0] = makeLabel(&window, QStringLiteral("lblLabel0"), captions[0]);
     c.lblLabel[0]->move(scale.x(120), scale.y(195));
@@ -97,7 +100,13 @@ void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& sca
     c.lblSize->setFrameStyle(QFrame::Box | QFrame::Plain);
     c.lblSize->move(scale.x(3720), scale.y(960));
     c.lblSize->adjustSize();
+}
 
+// The panel of the quantity, the buttons and the bulbs.
+void BuildButtonPanel(MainWindowControls& c, QWidget& window, const TwipsScale& scale, const QPixmap& yellowBulb,
+                      const QPixmap& redBulb)
+{
+    const QStringList captions = Captions();
     c.picButtons = new QWidget(&window);
     c.picButtons->setObjectName(QStringLiteral("picButtons"));
     c.picButtons->setGeometry(scale.rect(5160, 120, 3855, 780));
@@ -117,12 +126,14 @@ void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& sca
     // Not a tab stop, and a click on its arrows leaves the focus in the quantity box.
     c.updQty->setFocusPolicy(Qt::NoFocus);
 
-    c.cmdSplit = makeButton(c.picButtons, QStringLiteral("cmdSplit"), QStringLiteral("Split"));
+    c.cmdSplit =
+        makeButton(c.picButtons, QStringLiteral("cmdSplit"), QCoreApplication::translate("app::MainWindow", "Split"));
     c.cmdSplit->setGeometry(scale.rect(1920, 0, 855, 360));
     c.cmdSplit->setEnabled(false);
     c.cmdSplit->setDefault(true);
 
-    c.cmdExit = makeButton(c.picButtons, QStringLiteral("cmdExit"), QStringLiteral("Exit"));
+    c.cmdExit =
+        makeButton(c.picButtons, QStringLiteral("cmdExit"), QCoreApplication::translate("app::MainWindow", "Exit"));
     c.cmdExit->setGeometry(scale.rect(2880, 0, 855, 360));
 
     c.lblLabel[3] = makeLabel(c.picButtons, QStringLiteral("lblLabel3"), captions[3]);
@@ -141,20 +152,20 @@ void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& sca
     c.picBulbR = makeLabel(c.picButtons, QStringLiteral("picBulbR"), QString());
     c.picBulbR->setGeometry(scale.rect(2580, 150, 480, 480));
     c.picBulbR->setPixmap(redBulb);
-    c.picBulbR->setToolTip(QStringLiteral("Checking RSS feed for update"));
+    c.picBulbR->setToolTip(QCoreApplication::translate("app::MainWindow", "Checking RSS feed for update"));
     c.picBulbR->hide();
 
-    c.cmdMenu = makeButton(c.picButtons, QStringLiteral("cmdMenu"), QStringLiteral("Menu"));
+    c.cmdMenu =
+        makeButton(c.picButtons, QStringLiteral("cmdMenu"), QCoreApplication::translate("app::MainWindow", "Menu"));
     c.cmdMenu->setGeometry(scale.rect(1920, 420, 855, 360));
 
-    c.cmdHelp = makeButton(c.picButtons, QStringLiteral("cmdHelp"), QStringLiteral("Help"));
+    c.cmdHelp =
+        makeButton(c.picButtons, QStringLiteral("cmdHelp"), QCoreApplication::translate("app::MainWindow", "Help"));
     c.cmdHelp->setGeometry(scale.rect(2880, 420, 855, 360));
+}
 
-    for (QLabel* label : c.lblLabel) {
-        label->setFont(bold);
-        label->adjustSize();
-    }
-
+void BuildSplitLog(MainWindowControls& c, QWidget& window)
+{
     c.lviMain = new QTreeWidget(&window);
     c.lviMain->setObjectName(QStringLiteral("lviMain"));
     c.lviMain->setRootIsDecorated(false);
@@ -164,13 +175,19 @@ void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& sca
     c.lviMain->setSelectionBehavior(QAbstractItemView::SelectRows);
     c.lviMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
     c.lviMain->setFocusPolicy(Qt::ClickFocus);
-    c.lviMain->setHeaderLabels(
-        {QStringLiteral("Qty"), QStringLiteral("From Product"), QStringLiteral("Qty"), QStringLiteral("To Product")});
+    c.lviMain->setHeaderLabels({QCoreApplication::translate("app::MainWindow", "Qty"),
+                                QCoreApplication::translate("app::MainWindow", "From Product"),
+                                QCoreApplication::translate("app::MainWindow", "Qty"),
+                                QCoreApplication::translate("app::MainWindow", "To Product")});
     // The last column runs to the right edge, so the header shows no empty stub beyond it; the widths the layout
     // gives the columns stay as they are.
     c.lviMain->header()->setStretchLastSection(true);
     c.lviMain->header()->setSectionsMovable(false);
+}
 
+void BuildMatchList(MainWindowControls& c, QWidget& window, const TwipsScale& scale,
+                    catalogue::ProductCatalogue& catalogue)
+{
     // The match list drops down over the split log, so it is made after it.
     c.matchModel = new ProductMatchModel(catalogue, &window);
     c.lstProd = new QListView(&window);
@@ -187,7 +204,10 @@ void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& sca
     c.lstProd->setItemDelegate(new MatchLineDelegate(c.lstProd));
     c.lstProd->setGeometry(scale.rect(2040, 960, 1455, 2175));
     c.lstProd->hide();
+}
 
+void BuildProgressBar(MainWindowControls& c, QWidget& window)
+{
     c.progressBar = new QProgressBar(&window);
     c.progressBar->setObjectName(QStringLiteral("ProgressBar"));
     c.progressBar->setRange(0, 100);
@@ -197,6 +217,30 @@ void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& sca
     QPalette trough = c.progressBar->palette();
     trough.setColor(QPalette::Base, trough.color(QPalette::Window));
     c.progressBar->setPalette(trough);
+}
+
+} // namespace
+
+void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& scale,
+                   catalogue::ProductCatalogue& catalogue)
+{
+    // Drawn before the first text is laid out, which may have to wait for the fonts the start is still reading.
+    const int bulbSize = scale.x(480);
+    const qreal ratio = window.devicePixelRatioF();
+    const QPixmap yellowBulb = svgPixmap(QStringLiteral(":/icons/bulb_yellow.svg"), bulbSize, ratio);
+    const QPixmap redBulb = svgPixmap(QStringLiteral(":/icons/bulb_red.svg"), bulbSize, ratio);
+
+    const QFont bold = DesignFont(true);
+    BuildProductRows(c, window, scale);
+    BuildButtonPanel(c, window, scale, yellowBulb, redBulb);
+    for (QLabel* label : c.lblLabel) {
+        label->setFont(bold);
+        label->adjustSize();
+    }
+
+    BuildSplitLog(c, window);
+    BuildMatchList(c, window, scale, catalogue);
+    BuildProgressBar(c, window);
 
     c.namedControls = {c.lblLabel[0], c.lblLabel[1], c.lblLabel[2], c.lblLabel[3], c.txtProd,  c.lblProd,    c.lstProd,
                        c.lblSize,     c.picButtons,  c.txtQty,      c.updQty,      c.cmdSplit, c.cmdExit,    c.lblQty,
@@ -208,7 +252,7 @@ void BuildMenu(MainWindowControls& c, QWidget& window)
     // The hidden top-level menu holds the one that pops up; no menu bar is ever shown.
     c.mnuContext = new QMenu(QStringLiteral("Context"), &window);
     c.mnuContext->setObjectName(QStringLiteral("mnuContext"));
-    c.mnuMenu = c.mnuContext->addMenu(QStringLiteral("Menu"));
+    c.mnuMenu = c.mnuContext->addMenu(QCoreApplication::translate("app::MainWindow", "Menu"));
     c.mnuMenu->setObjectName(QStringLiteral("mnuMenu"));
 
     const auto add = [&c](const QString& name, const QString& caption) {
@@ -216,15 +260,16 @@ void BuildMenu(MainWindowControls& c, QWidget& window)
         action->setObjectName(name);
         return action;
     };
-    c.mnuRefresh = add(QStringLiteral("mnuRefresh"), QStringLiteral("&Refresh"));
-    c.mnuAutoSplit = add(QStringLiteral("mnuAutoSplit"), QStringLiteral("Auto &Split"));
-    c.mnuOptions = add(QStringLiteral("mnuOptions"), QStringLiteral("&Options"));
-    c.mnuPath = add(QStringLiteral("mnuPath"), QStringLiteral("&Data Path"));
-    c.mnuUser = add(QStringLiteral("mnuUser"), QStringLiteral("&User Name"));
-    c.mnuAbout = add(QStringLiteral("mnuAbout"), QStringLiteral("&About"));
-    c.mnuHelp = add(QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
-    c.mnuHistory = add(QStringLiteral("mnuHistory"), QStringLiteral("Split H&istory"));
-    c.mnuPreview = add(QStringLiteral("mnuPreview"), QStringLiteral("Auto Split Pre&view"));
+    c.mnuRefresh = add(QStringLiteral("mnuRefresh"), QCoreApplication::translate("app::MainWindow", "&Refresh"));
+    c.mnuAutoSplit = add(QStringLiteral("mnuAutoSplit"), QCoreApplication::translate("app::MainWindow", "Auto &Split"));
+    c.mnuOptions = add(QStringLiteral("mnuOptions"), QCoreApplication::translate("app::MainWindow", "&Options"));
+    c.mnuPath = add(QStringLiteral("mnuPath"), QCoreApplication::translate("app::MainWindow", "&Data Path"));
+    c.mnuUser = add(QStringLiteral("mnuUser"), QCoreApplication::translate("app::MainWindow", "&User Name"));
+    c.mnuAbout = add(QStringLiteral("mnuAbout"), QCoreApplication::translate("app::MainWindow", "&About"));
+    c.mnuHelp = add(QStringLiteral("mnuHelp"), QCoreApplication::translate("app::MainWindow", "&Help"));
+    c.mnuHistory = add(QStringLiteral("mnuHistory"), QCoreApplication::translate("app::MainWindow", "Split H&istory"));
+    c.mnuPreview =
+        add(QStringLiteral("mnuPreview"), QCoreApplication::translate("app::MainWindow", "Auto Split Pre&view"));
 }
 
 void BuildStatusBar(MainWindowControls& c, QWidget& window, const TwipsScale& scale)
@@ -250,7 +295,7 @@ void BuildStatusBar(MainWindowControls& c, QWidget& window, const TwipsScale& sc
         c.panels[i] = panel;
     }
     c.panels[0]->setFixedWidth(scale.x(2280));
-    c.panels[2]->setToolTip(QStringLiteral("Sage User Name when logged in"));
+    c.panels[2]->setToolTip(QCoreApplication::translate("app::MainWindow", "Sage User Name when logged in"));
     c.statusBar->addWidget(c.panels[0]);
     c.statusBar->addWidget(c.panels[1], 1);
     c.statusBar->addPermanentWidget(c.panels[2]);

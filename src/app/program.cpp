@@ -3,6 +3,7 @@
 #include "accounts/sdo_link.h"
 #include "addonlib/lib.h"
 #include "addonlib/secret_memory.h"
+#include "addonlib/translation.h"
 #include "app/font_warm_up.h"
 #include "app/main_window.h"
 #include "app/program_arguments.h"
@@ -63,6 +64,8 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
     QApplication::setOrganizationName(QStringLiteral("Brevane"));
     QApplication::setApplicationName(QStringLiteral("Stock Split"));
     QGuiApplication::setDesktopFileName(run.desktopFileName);
+    // Before the first text is made; help and the version above stay English, as the man pages made from them.
+    const addonlib::InstalledTranslation translation;
 
     // Parsed again now that the application has taken out Qt's own options (-platform, -style and the like).
     const ProgramArguments given = ParseProgramArguments(QApplication::arguments());

@@ -41,11 +41,14 @@ bool AskForPath(addonlib::AddOnState& state)
     accounts::PathDialog dialog(state.DataPath);
     const QString path = state.DataPath.trimmed();
     if (path.isEmpty())
-        dialog.setNote(QStringLiteral("Choose the company data to work on. To try the program first, press Demo, "
-                                      "then OK."));
+        dialog.setNote(QCoreApplication::translate(
+            "app::StartUp", "Choose the company data to work on. To try the program first, press Demo, "
+                            "then OK."));
     else
-        dialog.setNote(QStringLiteral("There is no company data in \"%1\" now. Choose the company data to work on.")
-                           .arg(QDir::toNativeSeparators(path)));
+        dialog.setNote(
+            QCoreApplication::translate("app::StartUp",
+                                        "There is no company data in \"%1\" now. Choose the company data to work on.")
+                .arg(QDir::toNativeSeparators(path)));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     state.DataPath = dialog.chosenPath();

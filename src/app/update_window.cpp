@@ -3,6 +3,7 @@
 #include "addonlib/lib.h"
 #include "addonlib/settings.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,7 +72,8 @@ FeedResult readFeed(const QByteArray& data, const QStringList& names)
     QXmlStreamReader xml(data);
     if (!xml.readNextStartElement() || xml.name() != u"rss" ||
         !xml.attributes().value(QStringLiteral("version")).startsWith(u"2.")) {
-        result.problem = xml.hasError() ? xml.errorString() : QStringLiteral("it is not an RSS 2.0 feed");
+        result.problem = xml.hasError() ? xml.errorString()
+                                        : QCoreApplication::translate("app::UpdateWindow", "it is not an RSS 2.0 feed");
         return result;
     }
     std::optional<Release> newest;
@@ -126,22 +128,22 @@ UpdateWindow::UpdateWindow(ExitCallback onExit, QWidget* parent)
     , m_onExit(std::move(onExit))
 {
     setObjectName(QStringLiteral("frmGetRss"));
-    setWindowTitle(QStringLiteral("Check for Update"));
+    setWindowTitle(tr("Check for Update"));
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
-    m_lblStatus = new QLabel(QStringLiteral("Checking for a newer version..."), this);
+    m_lblStatus = new QLabel(tr("Checking for a newer version..."), this);
     m_lblStatus->setObjectName(QStringLiteral("lblStatus"));
     m_lblStatus->setWordWrap(true);
     m_lblStatus->setMinimumWidth(360);
     layout->addWidget(m_lblStatus);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_cmdDownload = new QPushButton(QStringLiteral("Download"), this);
+    m_cmdDownload = new QPushButton(tr("Download"), this);
     m_cmdDownload->setObjectName(QStringLiteral("cmdDownload"));
     m_cmdDownload->setAutoDefault(false);
     m_cmdDownload->setVisible(false);
-    m_cmdClose = new QPushButton(QStringLiteral("Stop"), this);
+    m_cmdClose = new QPushButton(tr("Stop"), this);
     m_cmdClose->setObjectName(QStringLiteral("cmdClose"));
     m_cmdClose->setDefault(true);
     buttons->addWidget(m_cmdDownload);
@@ -173,13 +175,13 @@ void UpdateWindow::start()
 
     const QString address = addonlib::ReadSetting(FeedUrlSetting(), QString()).trimmed();
     if (address.isEmpty()) {
-        finishLater(false, QStringLiteral("No update feed is set, so no check was made."));
+        finishLater(false, tr("No update feed is set, so no check was made."));
         return;
     }
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"https" && scheme != u"http" && scheme != u"file")) {
-        finishLater(false, QStringLiteral("The update feed address \"%1\" cannot be used.").arg(address));
+        finishLater(false, tr("The update feed address \"%1\" cannot be used.").arg(address));
         return;
     }
 
@@ -203,19 +205,19 @@ void UpdateWindow::readReply()
         return;
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
-        finish(false, QStringLiteral("The update feed could not be read: %1").arg(reply->errorString()));
+        finish(false, tr("The update feed could not be read: %1").arg(reply->errorString()));
         return;
     }
     const QByteArray data = reply->read(kMaxFeedBytes + 1);
     if (data.size() > kMaxFeedBytes) {
-        finish(false, QStringLiteral("The update feed could not be read: it is too large."));
+        finish(false, tr("The update feed could not be read: it is too large."));
         return;
     }
 
     const addonlib::AddOnState& lib = addonlib::Lib();
     const FeedResult feed = readFeed(data, {lib.AddOnTitle, lib.ProgramTitle});
     if (!feed.readable) {
-        finish(false, QStringLiteral("The update feed could not be read: %1").arg(feed.problem));
+        finish(false, tr("The update feed could not be read: %1").arg(feed.problem));
         return;
     }
     const Version running{lib.VersionMajor, lib.VersionMinor, lib.VersionRevision};
@@ -225,14 +227,14 @@ void UpdateWindow::readReply()
         // Kept so the next start knows of it before its own check ends.
         addonlib::WriteSetting(QStringLiteral("NewVersionText"), text);
         m_downloadUrl = feed.newest->link;
-        finish(true, QStringLiteral("Version %1 is available (this is version %2).").arg(text, versionText(running)));
+        finish(true, tr("Version %1 is available (this is version %2).").arg(text, versionText(running)));
         return;
     }
     // A feed that was read and lists nothing newer settles it: a version remembered from an earlier check is
     // installed or withdrawn.
     addonlib::Lib().NewVersionText.clear();
     addonlib::WriteSetting(QStringLiteral("NewVersionText"), QString());
-    finish(false, QStringLiteral("You have the latest version (%1).").arg(versionText(running)));
+    finish(false, tr("You have the latest version (%1).").arg(versionText(running)));
 }
 
 void UpdateWindow::finishLater(bool found, const QString& status)
@@ -248,7 +250,7 @@ void UpdateWindow::finish(bool found, const QString& status)
     m_finished = true;
     m_found = found;
     m_lblStatus->setText(status);
-    m_cmdClose->setText(QStringLiteral("Close"));
+    m_cmdClose->setText(tr("Close"));
     m_cmdDownload->setVisible(found && m_downloadUrl.isValid());
     emit checkFinished(found);
     // Last: the callback may leave the window to be deleted.
@@ -272,7 +274,7 @@ void UpdateWindow::done(int result)
     if (!m_finished) {
         m_started = true;
         stopReply();
-        finish(false, QStringLiteral("The check was stopped."));
+        finish(false, tr("The check was stopped."));
     }
     QDialog::done(result);
 }

@@ -4,6 +4,7 @@
 #include "catalogue/row_rules.h"
 #include "catalogue/utf8_text.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -209,9 +210,8 @@ double ProductRowTable::factor(qint32 r) const
 
 QString CountText(qint64 count)
 {
-    const bool one = count == 1;
-    return QStringLiteral("There ") + (one ? QStringLiteral("is ") : QStringLiteral("are ")) + QString::number(count) +
-           QStringLiteral(" Splittable Product") + (one ? QString() : QStringLiteral("s"));
+    return count == 1 ? QCoreApplication::translate("catalogue", "There is %1 Splittable Product").arg(count)
+                      : QCoreApplication::translate("catalogue", "There are %1 Splittable Products").arg(count);
 }
 
 ProductRowTable::ProductRowTable()

@@ -13,6 +13,7 @@
 #include "catalogue/product_cache.h"
 #include "options/option_defaults.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <exception>
@@ -77,10 +78,11 @@ int CompanySession::open(Purpose purpose, Products products)
         path = addonlib::ReadSetting(addonlib::LastDataPathSetting(), QString());
     path = AbsoluteDataPath(path);
     if (path.trimmed().isEmpty())
-        return fail(
-            QStringLiteral("No company data has been chosen. Give the folder of the company data with --data."));
+        return fail(QCoreApplication::translate(
+            "cli", "No company data has been chosen. Give the folder of the company data with --data."));
     if (!accounts::HoldsCompanyData(path)) {
-        return fail(QStringLiteral("There is no company data in \"%1\". Check the folder given with --data.")
+        return fail(QCoreApplication::translate(
+                        "cli", "There is no company data in \"%1\". Check the folder given with --data.")
                         .arg(QDir::toNativeSeparators(path)));
     }
 
@@ -98,9 +100,10 @@ int CompanySession::open(Purpose purpose, Products products)
     try {
         const accounts::ConnectResult test = accounts::SdoConnect(lib, true, true);
         if (!test) {
-            return fail(test.reason.isEmpty() ? QStringLiteral("The company data in \"%1\" could not be opened.")
-                                                    .arg(QDir::toNativeSeparators(path))
-                                              : test.reason);
+            return fail(test.reason.isEmpty()
+                            ? QCoreApplication::translate("cli", "The company data in \"%1\" could not be opened.")
+                                  .arg(QDir::toNativeSeparators(path))
+                            : test.reason);
         }
     } catch (const std::exception& fault) {
         return fail(QString::fromLocal8Bit(fault.what()));
@@ -117,8 +120,9 @@ int CompanySession::open(Purpose purpose, Products products)
         options::ApplyFirstUseDefaults(lib);
         m_firstUse = true;
         m_reporter.tell(CliMessageTitle(),
-                        QStringLiteral("No options were stored for this company data, so the first-use defaults "
-                                       "have been stored (see the options command)."),
+                        QCoreApplication::translate(
+                            "cli", "No options were stored for this company data, so the first-use defaults "
+                                   "have been stored (see the options command)."),
                         addonlib::MessageIcon::Information);
     }
 
@@ -132,8 +136,8 @@ int CompanySession::open(Purpose purpose, Products products)
 std::string CompanySession::passwordPrompt() const
 {
     const QString& user = addonlib::Lib().UserName;
-    const QString prompt =
-        user.isEmpty() ? QStringLiteral("Password: ") : QStringLiteral("Password for %1: ").arg(user);
+    const QString prompt = user.isEmpty() ? QCoreApplication::translate("cli", "Password: ")
+                                          : QCoreApplication::translate("cli", "Password for %1: ").arg(user);
     return prompt.toStdString();
 }
 
@@ -147,7 +151,8 @@ bool CompanySession::takePassword()
         std::optional<std::string> line =
             atTerminal ? m_console.readSecret(passwordPrompt()) : addonlib::ReadLine(m_console.in);
         if (!line) {
-            fail(QStringLiteral("--password-stdin was given, but standard input holds no password line."));
+            fail(QCoreApplication::translate("cli",
+                                             "--password-stdin was given, but standard input holds no password line."));
             return false;
         }
         lib.UserPassword = QString::fromUtf8(line->data(), static_cast<qsizetype>(line->size()));
@@ -165,8 +170,9 @@ bool CompanySession::takePassword()
         return true;
 
     if (!m_console.interactive || !m_console.readSecret) {
-        fail(QStringLiteral("The company data in \"%1\" needs a sign-in. Give the user name with --user and the "
-                            "password on standard input with --password-stdin.")
+        fail(QCoreApplication::translate(
+                 "cli", "The company data in \"%1\" needs a sign-in. Give the user name with --user and the "
+                        "password on standard input with --password-stdin.")
                  .arg(QDir::toNativeSeparators(lib.DataPath)));
         return false;
     }
@@ -176,13 +182,15 @@ bool CompanySession::takePassword()
         lib.UserName =
             user ? QString::fromUtf8(user->data(), static_cast<qsizetype>(user->size())).trimmed() : QString();
         if (lib.UserName.isEmpty()) {
-            fail(QStringLiteral("No user name was given; the company data cannot be opened without a sign-in."));
+            fail(QCoreApplication::translate(
+                "cli", "No user name was given; the company data cannot be opened without a sign-in."));
             return false;
         }
     }
     std::optional<std::string> secret = m_console.readSecret(passwordPrompt());
     if (!secret) {
-        fail(QStringLiteral("No password was entered; the company data cannot be opened without a sign-in."));
+        fail(QCoreApplication::translate(
+            "cli", "No password was entered; the company data cannot be opened without a sign-in."));
         return false;
     }
     lib.UserPassword = QString::fromUtf8(secret->data(), static_cast<qsizetype>(secret->size()));

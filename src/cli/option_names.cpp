@@ -1,5 +1,6 @@
 #include "cli/option_names.h"
 
+#include <QCoreApplication>
 #include <set>
 
 namespace cli {
@@ -61,11 +62,11 @@ QString AllowedValues(const OptionName& option)
 {
     switch (option.kind) {
     case OptionName::Kind::Field:
-        return QStringLiteral("CUSTOM_1, CUSTOM_2 or CUSTOM_3");
+        return QCoreApplication::translate("cli", "CUSTOM_1, CUSTOM_2 or CUSTOM_3");
     case OptionName::Kind::Flag:
-        return QStringLiteral("Y or N");
+        return QCoreApplication::translate("cli", "Y or N");
     case OptionName::Kind::MinLength:
-        return QStringLiteral("a whole number from 2 to 9");
+        return QCoreApplication::translate("cli", "a whole number from 2 to 9");
     }
     return {};
 }
@@ -87,18 +88,18 @@ std::optional<std::vector<std::pair<addonlib::Option, QString>>> ParseOptionAssi
             QStringList names;
             for (const OptionName& known : OptionNames())
                 names << known.name;
-            error = QStringLiteral("There is no option \"%1\"; the options are %2.")
+            error = QCoreApplication::translate("cli", "There is no option \"%1\"; the options are %2.")
                         .arg(key.trimmed(), names.join(QStringLiteral(", ")));
             return std::nullopt;
         }
         const std::optional<QString> value = NormaliseOptionValue(*option, argument.mid(equals + 1));
         if (!value) {
-            error = QStringLiteral("The option %1 takes %2, not \"%3\".")
+            error = QCoreApplication::translate("cli", "The option %1 takes %2, not \"%3\".")
                         .arg(option->name, AllowedValues(*option), argument.mid(equals + 1));
             return std::nullopt;
         }
         if (seen.contains(option->option)) {
-            error = QStringLiteral("The option %1 is given more than once.").arg(option->name);
+            error = QCoreApplication::translate("cli", "The option %1 is given more than once.").arg(option->name);
             return std::nullopt;
         }
         seen.insert(option->option);

@@ -3,6 +3,7 @@
 
 #include "accounts/sdo_link.h"
 #include "addonlib/secret_memory.h"
+#include "addonlib/translation.h"
 #include "tryton/tryton_backend.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,8 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Brevane"));
     QCoreApplication::setApplicationName(QStringLiteral("Stock Split"));
+    // The messages in the desktop's language; the JSON keys, the exit codes and the files written stay as they are.
+    const addonlib::InstalledTranslation translation;
     accounts::RegisterWithLibrary();
     tryton::RegisterTrytonBackend();
 

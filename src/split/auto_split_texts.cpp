@@ -6,6 +6,7 @@
 #include "addonlib/number_text.h"
 #include "addonlib/option_values.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -16,38 +17,49 @@ namespace split {
 
 QString AutoSplitDryRunCountText(qint64 count)
 {
-    return addonlib::NumberText(count) + (count == 1 ? u" Product would be split"_s : u" Products would be split"_s);
+    const QString n = addonlib::NumberText(count);
+    return count == 1 ? QCoreApplication::translate("split", "%1 Product would be split").arg(n)
+                      : QCoreApplication::translate("split", "%1 Products would be split").arg(n);
 }
 
 QString AutoSplitConfirmationTitle()
 {
-    return u"Auto Split"_s;
+    return QCoreApplication::translate("split", "Auto Split");
 }
 
 QString AutoSplitConfirmationText(const addonlib::OptionArray& options)
 {
     const bool freeStock = addonlib::IsSet(options[addonlib::Option::UseFreeStock]);
     const bool reorderLevel = addonlib::IsSet(options[addonlib::Option::UseReorderLevel]);
-    const QString a = reorderLevel ? QString() : u"negative "_s;
-    const QString b = freeStock ? u"free "_s : QString();
-    const QString c = reorderLevel ? u"less than their reorder level "_s : QString();
-    const QString d = reorderLevel ? u"their reorder level or higher."_s : u"zero or a positive amount."_s;
-    const QStringList lines{
-        u"Are you sure that you want to run the Auto Split routine ?"_s,
-        QString(),
-        QString(u"This routine will find all products that have a "_s + a + b + u"stock level"_s),
-        QString(c + u"and attempt to split enough parent stock to"_s),
-        QString(u"bring their "_s + b + u"stock levels back up to "_s + d),
+    // The rule of the run in three lines, one text for each set of the two options, so that a translation words
+    // each as a whole; indexed by the re-order option, then the free stock option.
+    static const char* const rules[2][2] = {
+        {QT_TRANSLATE_NOOP("split", "This routine will find all products that have a negative stock level\n"
+                                    "and attempt to split enough parent stock to\n"
+                                    "bring their stock levels back up to zero or a positive amount."),
+         QT_TRANSLATE_NOOP("split", "This routine will find all products that have a negative free stock level\n"
+                                    "and attempt to split enough parent stock to\n"
+                                    "bring their free stock levels back up to zero or a positive amount.")},
+        {QT_TRANSLATE_NOOP("split", "This routine will find all products that have a stock level\n"
+                                    "less than their reorder level and attempt to split enough parent stock to\n"
+                                    "bring their stock levels back up to their reorder level or higher."),
+         QT_TRANSLATE_NOOP("split", "This routine will find all products that have a free stock level\n"
+                                    "less than their reorder level and attempt to split enough parent stock to\n"
+                                    "bring their free stock levels back up to their reorder level or higher.")},
     };
+    QStringList lines{
+        QCoreApplication::translate("split", "Are you sure that you want to run the Auto Split routine ?"), QString()};
+    lines << QCoreApplication::translate("split", rules[reorderLevel ? 1 : 0][freeStock ? 1 : 0]).split(u'\n');
     if (addonlib::IsSet(options[addonlib::Option::SplitThroughChains]))
-        return QStringList(lines + QStringList{u"Parents that are short are first split from their own parents."_s})
-            .join(texts::NewLine());
+        lines << QCoreApplication::translate("split", "Parents that are short are first split from their own parents.");
     return lines.join(texts::NewLine());
 }
 
 QString AutoSplitCountText(qint64 count)
 {
-    return addonlib::NumberText(count) + (count == 1 ? u" Product was split"_s : u" Products were split"_s);
+    const QString n = addonlib::NumberText(count);
+    return count == 1 ? QCoreApplication::translate("split", "%1 Product was split").arg(n)
+                      : QCoreApplication::translate("split", "%1 Products were split").arg(n);
 }
 
 QString AutoSplitStatusText(qint64 count, const std::vector<QString>& passedOver, bool dryRun)
@@ -62,8 +74,11 @@ QString AutoSplitStatusText(qint64 count, const std::vector<QString>& passedOver
         names << passedOver[i];
     QString named = names.join(u", "_s);
     if (passedOver.size() > kNamed)
-        named += u" and %1 more"_s.arg(passedOver.size() - kNamed);
-    return counted + u"; passed over (no whole quantity in stock splits into whole units): "_s + named;
+        named = QCoreApplication::translate("split", "%1 and %2 more")
+                    .arg(named, QString::number(passedOver.size() - kNamed));
+    return QCoreApplication::translate("split",
+                                       "%1; passed over (no whole quantity in stock splits into whole units): %2")
+        .arg(counted, named);
 }
 
 } // namespace split

@@ -2,6 +2,7 @@
 
 #include "accounts/accounts_error.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <exception>
@@ -17,9 +18,10 @@ inline QString CurrentFaultText()
     } catch (const accounts::AccountsError& error) {
         return error.text();
     } catch (const std::exception& error) {
-        return QStringLiteral("An unexpected fault stopped the split: %1").arg(QString::fromLocal8Bit(error.what()));
+        return QCoreApplication::translate("split", "An unexpected fault stopped the split: %1")
+            .arg(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        return QStringLiteral("An unexpected fault stopped the split.");
+        return QCoreApplication::translate("split", "An unexpected fault stopped the split.");
     }
 }
 

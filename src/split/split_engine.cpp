@@ -1,5 +1,6 @@
 #include "split/split_engine.h"
 
+#include "split/operation_frame.h"
 #include "split/split_numbers.h"
 #include "split/split_texts.h"
 
@@ -8,6 +9,8 @@
 #include "addonlib/number_text.h"
 #include "addonlib/reporter.h"
 #include "addonlib/settings.h"
+
+#include <QCoreApplication>
 
 using namespace Qt::StringLiterals;
 
@@ -18,13 +21,15 @@ SplitEngine::SplitEngine(addonlib::CompanyContext& company, addonlib::Reporter& 
     , m_reporter(reporter)
 {}
 
-qint32 SplitEngine::TakeNextSplitNumber()
+qint32 SplitEngine::TakeNextSplitNumber(QString* problem)
 {
     // The stock split CLI, or another copy of the program, may have taken numbers on this company since the options
     // were loaded; the number is read, moved on and stored as one step inside their common lock.
     SplitNumbers numbers(m_company);
+    numbers.TakeFrom(m_connection);
     const std::optional<qint32> number = numbers.TakeOne();
-    m_numberProblem = numbers.problem();
+    if (problem != nullptr)
+        *problem = numbers.problem();
     if (!number)
         return 0;
     m_splitNumber = *number;
@@ -37,8 +42,16 @@ void SplitEngine::reportFailure(const QString& text)
     tell(texts::ErrorTitle(), text, addonlib::MessageIcon::Critical);
 }
 
+void SplitEngine::noteFault()
+{
+    if (m_operation != nullptr)
+        m_operation->noteFault();
+}
+
 void SplitEngine::tell(const QString& title, const QString& text, addonlib::MessageIcon icon)
 {
+    if (m_operation != nullptr)
+        m_operation->record({title, text, icon});
     if (m_holdingMessages > 0) {
         m_heldMessages.push_back({title, text, icon});
         return;
@@ -76,8 +89,10 @@ accounts::SplitJournal& SplitEngine::journal()
 accounts::WorkSpace& SplitEngine::openWorkSpace() const
 {
     if (m_connection == nullptr) {
-        throw accounts::AccountsError(accounts::AccountsError::Kind::Usage,
-                                      u"The accounts data is not open. Open the company data and try again."_s);
+        throw accounts::AccountsError(
+            accounts::AccountsError::Kind::Usage,
+            QCoreApplication::translate("split",
+                                        "The accounts data is not open. Open the company data and try again."));
     }
     return m_connection->workSpace();
 }
@@ -86,16 +101,12 @@ void SplitEngine::releaseJournal()
 {
     m_journal.reset();
     m_journalPath.clear();
-    m_checkedParent.clear();
-    m_checkedParentPrice.reset();
 }
 
-std::optional<QString>
+SplitEngine::ParentNow
 SplitEngine::checkParentNow(const QString& parentCode, const QString& childCode,
                             const std::function<bool(const catalogue::SplitInfo& now)>& sameFactor)
 {
-    m_checkedParent.clear();
-    m_checkedParentPrice.reset();
     accounts::WorkSpace& workSpace = openWorkSpace();
     // Options never set have the options dialog's default field.
     QString fieldName = m_company.OptionValues[addonlib::Option::SplitInfoField].trimmed();
@@ -107,28 +118,51 @@ SplitEngine::checkParentNow(const QString& parentCode, const QString& childCode,
     accounts::Field& price = record->Fields(u"LAST_PURCHASE_PRICE"_s);
     record->SetValue(u"STOCK_CODE"_s, parentCode);
     if (!record->Find(false)) {
-        return u"The product %1 is no longer in the accounts data. Nothing was posted. %2"_s.arg(parentCode,
-                                                                                                 afterListChanged());
+        return {QCoreApplication::translate("split",
+                                            "The product %1 is no longer in the accounts data. Nothing was posted. %2")
+                    .arg(parentCode, afterListChanged()),
+                std::nullopt};
     }
     const QString splitText = splitInfo.Value().toString();
-    m_checkedParent = parentCode;
-    m_checkedParentPrice = price.Value().toDouble();
+    // Its last purchase price goes into the pair's record for the cost.
+    ParentNow parent{std::nullopt, price.Value().toDouble()};
 
     const std::optional<catalogue::SplitInfo> now = catalogue::ParseSplitInfo(splitText);
     // Codes are the same record whatever their letter case, as the accounts package looks them up.
     if (now && now->childCode.compare(childCode, Qt::CaseInsensitive) == 0 && sameFactor(*now))
-        return std::nullopt;
-    const QString reads =
-        splitText.trimmed().isEmpty() ? u"it is now empty"_s : u"it now reads \"%1\""_s.arg(splitText.trimmed());
-    return u"The split information of %1 has changed in the accounts data since the product list was read: %2. "
-           u"Nothing was posted. %3"_s.arg(parentCode, reads, afterListChanged());
+        return parent;
+    const QString reads = splitText.trimmed().isEmpty()
+                              ? QCoreApplication::translate("split", "it is now empty")
+                              : QCoreApplication::translate("split", "it now reads \"%1\"").arg(splitText.trimmed());
+    parent.problem =
+        QCoreApplication::translate(
+            "split", "The split information of %1 has changed in the accounts data since the product list was read: "
+                     "%2. Nothing was posted. %3")
+            .arg(parentCode, reads, afterListChanged());
+    return parent;
+}
+
+SplitRequest RequestForRow(const catalogue::ProductRowTable& table, qint32 row, const QString& productText,
+                           const QString& quantityText)
+{
+    SplitRequest request;
+    request.codes = table.codesText(row);
+    request.factor = table.factor(row);
+    request.quantityText = quantityText;
+    // Only digits make a quantity: "12abc" or "1e2" read by the leading-number rule would split a number the user
+    // never wrote.
+    request.quantity = addonlib::QuantityToSplit(quantityText);
+    request.productText = productText;
+    request.childText = table.text(row, catalogue::Column::ToText);
+    return request;
 }
 
 QString SplitEngine::afterListChanged() const
 {
     if (m_listReadAgainOnChange)
-        return u"The product list is read again now; split again once it shows the product as it is."_s;
-    return u"Refresh the product list, then split again."_s;
+        return QCoreApplication::translate(
+            "split", "The product list is read again now; split again once it shows the product as it is.");
+    return QCoreApplication::translate("split", "Refresh the product list, then split again.");
 }
 
 } // namespace split

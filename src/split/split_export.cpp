@@ -3,6 +3,7 @@
 #include "accounts/sdo_link.h"
 #include "addonlib/number_text.h"
 
+#include <QCoreApplication>
 #include <csv.h>
 
 #include <cmath>
@@ -95,28 +96,35 @@ std::optional<QByteArray> ImportLines(const HistoryPair& pair, QString& problem)
     for (const PairPosting& posting : pair.postings) {
         const bool out = posting.type == 2;
         const auto cannot = [&](const QString& what) {
-            problem = u"The posting %1 of %2 cannot be written in the import layout: %3. Nothing was written."_s.arg(
-                QString::number(posting.tranNumber), PairName(pair), what);
+            problem =
+                QCoreApplication::translate(
+                    "split", "The posting %1 of %2 cannot be written in the import layout: %3. Nothing was written.")
+                    .arg(QString::number(posting.tranNumber), PairName(pair), what);
             return std::nullopt;
         };
         if (posting.stockCode.size() > kCodeLength)
-            return cannot(u"its stock code %1 is longer than %2 characters"_s.arg(posting.stockCode).arg(kCodeLength));
+            return cannot(QCoreApplication::translate("split", "its stock code %1 is longer than %2 characters")
+                              .arg(posting.stockCode)
+                              .arg(kCodeLength));
         if (posting.reference.size() > kReferenceLength)
-            return cannot(
-                u"its reference %1 is longer than %2 characters"_s.arg(posting.reference).arg(kReferenceLength));
+            return cannot(QCoreApplication::translate("split", "its reference %1 is longer than %2 characters")
+                              .arg(posting.reference)
+                              .arg(kReferenceLength));
         if (posting.details.size() > kDetailsLength)
-            return cannot(u"its details are longer than %1 characters"_s.arg(kDetailsLength));
+            return cannot(
+                QCoreApplication::translate("split", "its details are longer than %1 characters").arg(kDetailsLength));
         const std::optional<QString> quantity = LayoutNumber(posting.quantity, false);
         if (!quantity) {
-            return cannot(
-                u"its quantity %1 does not fit 8 digits and 2 decimals"_s.arg(addonlib::NumberText(posting.quantity)));
+            return cannot(QCoreApplication::translate("split", "its quantity %1 does not fit 8 digits and 2 decimals")
+                              .arg(addonlib::NumberText(posting.quantity)));
         }
         QString cost;
         if (!out) {
             const std::optional<QString> price = LayoutNumber(posting.costPrice.value_or(0), true);
             if (!price) {
-                return cannot(u"its cost price %1 does not fit 8 digits and 2 decimals"_s.arg(
-                    addonlib::NumberText(posting.costPrice.value_or(0))));
+                return cannot(
+                    QCoreApplication::translate("split", "its cost price %1 does not fit 8 digits and 2 decimals")
+                        .arg(addonlib::NumberText(posting.costPrice.value_or(0))));
             }
             cost = *price;
         }

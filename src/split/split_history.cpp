@@ -8,6 +8,7 @@
 #include "addonlib/number_text.h"
 #include "addonlib/text_services.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
@@ -188,7 +189,8 @@ QString UndoDetails(const QString& reference, const QDate& date, qint64 pairNumb
 
 QString PairName(const HistoryPair& pair)
 {
-    return u"%1 of %2 (pair %3)"_s.arg(pair.reference, AccountsDateText(pair.date), QString::number(pair.pair));
+    return QCoreApplication::translate("split", "%1 of %2 (pair %3)")
+        .arg(pair.reference, AccountsDateText(pair.date), QString::number(pair.pair));
 }
 
 bool IsSplitReference(const QString& text)
@@ -599,16 +601,19 @@ std::vector<HistoryPair> PairsWithReference(SplitHistory& history, const QString
 
 QString UndoConfirmationTitle()
 {
-    return u"Undo Split"_s;
+    return QCoreApplication::translate("split", "Undo Split");
 }
 
 QString UndoConfirmationText(const HistoryPair& pair)
 {
-    return u"Are you sure that you want to undo %1 ?"_s.arg(PairName(pair)) + texts::NewLine() + texts::NewLine() +
-           u"This posts an Adjustment Out of %1 %2 and an Adjustment In of %3 %4 under the next split reference, "
-           u"with the details \"%5\"."_s.arg(addonlib::NumberText(pair.childQty.value_or(0)), pair.child,
-                                             addonlib::NumberText(pair.parentQty), pair.parent,
-                                             UndoDetails(pair.reference, pair.date, pair.pair));
+    return QCoreApplication::translate("split", "Are you sure that you want to undo %1 ?").arg(PairName(pair)) +
+           texts::NewLine() + texts::NewLine() +
+           QCoreApplication::translate(
+               "split",
+               "This posts an Adjustment Out of %1 %2 and an Adjustment In of %3 %4 under the next split reference, "
+               "with the details \"%5\".")
+               .arg(addonlib::NumberText(pair.childQty.value_or(0)), pair.child, addonlib::NumberText(pair.parentQty),
+                    pair.parent, UndoDetails(pair.reference, pair.date, pair.pair));
 }
 
 } // namespace split

@@ -1,11 +1,14 @@
 #include "split/split_numbers.h"
 
+#include "accounts/sdo_link.h"
+
 #include "addonlib/company_context.h"
 #include "addonlib/company_folder.h"
 #include "addonlib/company_lock.h"
 #include "addonlib/number_text.h"
 #include "addonlib/settings.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 
@@ -24,9 +27,11 @@ constexpr int kLargestBlock = 64;
 
 QString NotStored(const QString& reason)
 {
-    return u"The next split number could not be stored, so nothing was posted: every split needs a number of its "
-           u"own, and a number that is not stored would be handed out again. "_s +
-           reason + u" Then split again."_s;
+    return QCoreApplication::translate("split",
+                                       "The next split number could not be stored, so nothing was posted: every "
+                                       "split needs a number of its own, and a number that is not stored would "
+                                       "be handed out again. %1 Then split again.")
+        .arg(reason);
 }
 
 // Reads the stored number inside the lock, gives it to the step, and stores what the step makes of it.
@@ -46,9 +51,12 @@ public:
             problem = NotStored(m_lock.errorText());
             return false;
         }
-        problem = u"The next split number could not be taken: %1 kept the split numbers of this company for more "
-                  u"than %2 seconds. Nothing was posted; try again in a moment."_s.arg(m_lock.errorText())
-                      .arg(kNumberLockWait.count() / 1000);
+        problem =
+            QCoreApplication::translate(
+                "split", "The next split number could not be taken: %1 kept the split numbers of this company for more "
+                         "than %2 seconds. Nothing was posted; try again in a moment.")
+                .arg(m_lock.errorText())
+                .arg(kNumberLockWait.count() / 1000);
         return false;
     }
 
@@ -129,9 +137,47 @@ qint32 NextSplitNumber(qint64 n)
     return static_cast<qint32>(next);
 }
 
+bool SplitNumbers::fromPackage() const
+{
+    return m_connection != nullptr && m_connection->SdoTakesSplitNumbers();
+}
+
+bool SplitNumbers::reserveFromPackage(int count)
+{
+    QString problem;
+    std::optional<qint32> first;
+    try {
+        first = m_connection->SdoTakeSplitNumbers(count, problem);
+    } catch (const std::exception& fault) {
+        problem = QString::fromLocal8Bit(fault.what());
+    }
+    if (!first) {
+        m_problem = QCoreApplication::translate("split", "No split number could be taken, so nothing was posted. %1")
+                        .arg(problem);
+        return false;
+    }
+    qint32 last = *first;
+    for (int i = 1; i < count; ++i)
+        last = NextSplitNumber(last);
+    // The user's own option keeps the last number taken, as it does for company data in a folder.
+    addonlib::StoreSplitNumberTaken(m_company, QString::number(last));
+    m_company.OptionValues[addonlib::Option::SplitNumber] = QString::number(last);
+    m_next = *first;
+    m_left = count;
+    m_blockEnd = last;
+    m_lastHanded = 0;
+    return true;
+}
+
 std::optional<qint32> SplitNumbers::TakeOne()
 {
     m_problem.clear();
+    if (fromPackage()) {
+        if (!reserveFromPackage(1))
+            return std::nullopt;
+        m_left = 0;
+        return m_next;
+    }
     NumberLock lock(m_company);
     if (!lock.take(m_problem))
         return std::nullopt;
@@ -146,6 +192,8 @@ std::optional<qint32> SplitNumbers::TakeOne()
 
 bool SplitNumbers::reserve(int count)
 {
+    if (fromPackage())
+        return reserveFromPackage(count);
     NumberLock lock(m_company);
     if (!lock.take(m_problem))
         return false;
@@ -183,7 +231,8 @@ std::optional<qint32> SplitNumbers::Next()
 
 void SplitNumbers::GiveBack()
 {
-    if (m_left == 0)
+    // Numbers the package took stay taken: another user may have taken the ones after them meanwhile.
+    if (m_left == 0 || fromPackage())
         return;
     m_left = 0;
     NumberLock lock(m_company);

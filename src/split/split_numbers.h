@@ -2,6 +2,10 @@
 
 #include "addonlib/company_context.h"
 
+namespace accounts {
+class Connection;
+}
+
 #include <QString>
 
 #include <optional>
@@ -23,6 +27,10 @@ public:
         : m_company(company)
     {}
 
+    // Takes the numbers from the package itself where it keeps them (Connection::SdoTakesSplitNumbers), for every
+    // user on every computer, instead of from the company's number file.
+    void TakeFrom(accounts::Connection* connection) { m_connection = connection; }
+
     // One number, for a manual split. Empty, with problem() saying why, when it could not be taken or stored.
     std::optional<qint32> TakeOne();
 
@@ -38,7 +46,12 @@ private:
     // Takes count numbers in one store; false with the problem set.
     bool reserve(int count);
 
+    // Takes count numbers from the package; false with the problem set.
+    bool reserveFromPackage(int count);
+    bool fromPackage() const;
+
     addonlib::CompanyContext& m_company;
+    accounts::Connection* m_connection = nullptr;
     QString m_problem;
     qint32 m_next = 0;       // the next number of the block to hand out
     int m_left = 0;          // numbers of the block not yet handed out

@@ -2,13 +2,14 @@
 
 // The engine's own texts, shared by its source files so that each is spelt in one place.
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace split::texts {
 
 inline QString ErrorTitle()
 {
-    return QStringLiteral("Stock Split Error");
+    return QCoreApplication::translate("split", "Stock Split Error");
 }
 
 // Line breaks inside message texts are CR LF, as the messages have always had them.
@@ -19,35 +20,36 @@ inline QString NewLine()
 
 inline QString AdjustmentOutFailed()
 {
-    return QStringLiteral("ERROR - Adjustment Out Failed");
+    return QCoreApplication::translate("split", "ERROR - Adjustment Out Failed");
 }
 inline QString AdjustmentInFailed()
 {
-    return QStringLiteral("ERROR - Adjustment In Failed");
+    return QCoreApplication::translate("split", "ERROR - Adjustment In Failed");
 }
 inline QString ReversalFailed()
 {
-    return QStringLiteral("SERIOUS ERROR - Adjustment In Failed and Adjustment Out could not be Reversed");
+    return QCoreApplication::translate("split",
+                                       "SERIOUS ERROR - Adjustment In Failed and Adjustment Out could not be Reversed");
 }
 inline QString StockSplitFailed()
 {
-    return QStringLiteral("ERROR - Stock Split Failed");
+    return QCoreApplication::translate("split", "ERROR - Stock Split Failed");
 }
 inline QString NotEnoughStock()
 {
-    return QStringLiteral("ERROR - Not Enough Stock.");
+    return QCoreApplication::translate("split", "ERROR - Not Enough Stock.");
 }
 inline QString InvalidQuantity()
 {
-    return QStringLiteral("ERROR - Invalid Quantity");
+    return QCoreApplication::translate("split", "ERROR - Invalid Quantity");
 }
 inline QString UndoRefused()
 {
-    return QStringLiteral("ERROR - Undo Refused");
+    return QCoreApplication::translate("split", "ERROR - Undo Refused");
 }
 inline QString AutoSplitStopped()
 {
-    return QStringLiteral("ERROR - Auto Split Stopped");
+    return QCoreApplication::translate("split", "ERROR - Auto Split Stopped");
 }
 inline QString ReverseDetails()
 {
@@ -60,6 +62,12 @@ inline QString SplitToCreate()
 inline QString CreatedBySplitting()
 {
     return QStringLiteral("Created by Splitting ");
+}
+
+// The stock a split would need and does not find.
+inline QString CurrentStockLevel(const QString& code, const QString& level)
+{
+    return QCoreApplication::translate("split", "Current Stock Level for %1 is %2").arg(code, level);
 }
 
 // A headline followed by a blank line and the explanation.

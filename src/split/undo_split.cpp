@@ -2,6 +2,7 @@
 
 #include "split/connection_scope.h"
 #include "split/fault_text.h"
+#include "split/operation_frame.h"
 #include "split/pair_guard.h"
 #include "split/split_engine.h"
 #include "split/split_history.h"
@@ -14,6 +15,7 @@
 #include "addonlib/reporter.h"
 #include "addonlib/text_services.h"
 
+#include <QCoreApplication>
 #include <cmath>
 #include <limits>
 
@@ -51,18 +53,27 @@ std::optional<ProductNow> ReadProduct(accounts::WorkSpace& workSpace, const QStr
 std::optional<QString> WhyNotUndoable(const FoundPair& found, qint64 pairNumber)
 {
     if (!found.pair)
-        return u"The accounts data holds no split pair %1, so nothing was posted."_s.arg(pairNumber);
+        return QCoreApplication::translate("split", "The accounts data holds no split pair %1, so nothing was posted.")
+            .arg(pairNumber);
     const HistoryPair& pair = *found.pair;
     const QString name = PairName(pair);
     switch (pair.state) {
     case PairState::Reversed:
-        return u"%1 was reversed when it was posted: its Adjustment In was refused and the Adjustment Out put back, "
-               u"so there is nothing to undo. Nothing was posted."_s.arg(name);
+        return QCoreApplication::translate(
+                   "split",
+                   "%1 was reversed when it was posted: its Adjustment In was refused and the Adjustment Out put back, "
+                   "so there is nothing to undo. Nothing was posted.")
+            .arg(name);
     case PairState::Interrupted:
-        return u"%1 was cut short before its Adjustment In was posted. It is finished at the next start of the "
-               u"program (or by stocksplit-cli recover); undo it once it is done. Nothing was posted."_s.arg(name);
+        return QCoreApplication::translate(
+                   "split",
+                   "%1 was cut short before its Adjustment In was posted. It is finished at the next start of the "
+                   "program (or by stocksplit-cli recover); undo it once it is done. Nothing was posted.")
+            .arg(name);
     case PairState::Undone:
-        return u"%1 has already been undone by pair %2. Nothing was posted."_s.arg(name).arg(pair.undoneBy.value_or(0));
+        return QCoreApplication::translate("split", "%1 has already been undone by pair %2. Nothing was posted.")
+            .arg(name)
+            .arg(pair.undoneBy.value_or(0));
     case PairState::Done:
         break;
     }
@@ -97,25 +108,29 @@ UndoPlan PlanUndo(accounts::WorkSpace& workSpace, bool allowsNegativeStock, cons
     const std::optional<ProductNow> child = ReadProduct(workSpace, pair.child);
     if (!parent || !child) {
         return Refusal(SplitOutcome::NotUndoable,
-                       texts::WithReason(texts::UndoRefused(),
-                                         u"The product %1 of %2 is no longer in the accounts data, so the split cannot "
-                                         u"be taken back. Nothing was posted."_s.arg(parent ? pair.child : pair.parent,
-                                                                                     PairName(pair))));
+                       texts::WithReason(
+                           texts::UndoRefused(),
+                           QCoreApplication::translate(
+                               "split", "The product %1 of %2 is no longer in the accounts data, so the split cannot "
+                                        "be taken back. Nothing was posted.")
+                               .arg(parent ? pair.child : pair.parent, PairName(pair))));
     }
     const std::optional<qint32> outQty = WholeQuantity(pair.childQty.value_or(0));
     const std::optional<qint32> inQty = WholeQuantity(pair.parentQty);
     if (!outQty || !inQty) {
-        return Refusal(SplitOutcome::NotUndoable,
-                       texts::WithReason(texts::UndoRefused(),
-                                         u"The quantities of %1 are not whole numbers that can be posted again, so it "
-                                         u"cannot be undone. Nothing was posted."_s.arg(PairName(pair))));
+        return Refusal(
+            SplitOutcome::NotUndoable,
+            texts::WithReason(texts::UndoRefused(),
+                              QCoreApplication::translate(
+                                  "split", "The quantities of %1 are not whole numbers that can be posted again, so it "
+                                           "cannot be undone. Nothing was posted.")
+                                  .arg(PairName(pair))));
     }
     if (!allowsNegativeStock && child->inStock < *outQty) {
         // The message of a split that lacks the stock, about the product that would go short.
         return Refusal(SplitOutcome::NotEnoughStock,
                        QString(texts::NotEnoughStock() + texts::NewLine() + texts::NewLine() +
-                               u"Current Stock Level for "_s + pair.child + u" is "_s +
-                               addonlib::NumberText(child->inStock)));
+                               texts::CurrentStockLevel(pair.child, addonlib::NumberText(child->inStock))));
     }
     UndoPlan plan;
     plan.outQty = *outQty;
@@ -128,83 +143,68 @@ UndoPlan PlanUndo(accounts::WorkSpace& workSpace, bool allowsNegativeStock, cons
 
 } // namespace
 
-std::optional<LogRow> SplitEngine::UndoSplit(qint64 pairNumber)
+SplitResult SplitEngine::UndoSplit(qint64 pairNumber)
 {
+    OperationFrame frame(*this, QCoreApplication::translate("split", "Undoing Split"));
+    frame.showSteps(4);
     std::optional<LogRow> logRow;
-    m_lastOutcome = SplitOutcome::Error;
-    m_lastFaulted = false;
-
-    m_reporter.SetBusy(true);
-    m_reporter.showStatus(u"Undoing Split"_s);
-    m_reporter.setProgressValue(0);
-    m_reporter.setProgressMaximum(4);
-    m_reporter.setProgressValue(1);
-    m_reporter.refreshDisplay();
-
-    const auto refuse = [this](SplitOutcome outcome, const QString& text) {
-        m_lastOutcome = outcome;
-        m_reporter.setProgressValue(0);
-        m_reporter.setWaiting(false);
-        tell(texts::ErrorTitle(), text, addonlib::MessageIcon::Exclamation);
-    };
-
     QString undone;
-    try {
-        ConnectionScope connection(*this);
-        if (!connection.open(false, texts::StockSplitFailed())) {
-            m_lastOutcome = SplitOutcome::ConnectFailed;
-        } else {
-            m_reporter.setWaiting(true);
-            accounts::WorkSpace& workSpace = openWorkSpace();
-            // From reading the pair to its last posting no other program posts to this company: the pair judged is
-            // the pair taken back, and no second undo of it can slip in between.
-            const HeldMessages held(*this);
-            addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
-            if (!posting.lock(kPostingLockWait)) {
-                refuse(SplitOutcome::Locked, texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting)));
-            } else {
-                FoundPair found;
-                {
-                    SplitHistory history(workSpace.CreateStockTran());
-                    found = FindPair(history, pairNumber);
-                }
-                m_reporter.setProgressValue(2);
-                const UndoPlan plan = PlanUndo(workSpace, m_connection->SdoAllowsNegativeStock(), found, pairNumber);
-                if (!plan.refusal.isEmpty()) {
-                    refuse(plan.outcome, plan.refusal);
-                } else if (TakeNextSplitNumber() == 0) {
-                    refuse(SplitOutcome::NumberNotStored,
-                           texts::WithReason(texts::StockSplitFailed(), m_numberProblem));
-                } else {
-                    const HistoryPair& pair = *found.pair;
-                    const QString details = UndoDetails(pair.reference, pair.date, pair.pair);
-                    m_lastOutcome = PostSplitPair(
-                        pair.child, plan.outQty, details, pair.parent, plan.inQty, details,
-                        [this] { m_reporter.setProgressValue(3); }, plan.parentCost);
-                    if (m_lastOutcome == SplitOutcome::Done) {
-                        m_reporter.setProgressValue(4);
-                        logRow = LogRow{addonlib::NumberText(plan.outQty), pair.child, addonlib::NumberText(plan.inQty),
-                                        pair.parent};
-                        undone = u"%1 was undone by SPLIT%2"_s.arg(pair.reference,
-                                                                   addonlib::FormatFixedWidth(m_splitNumber, 3));
-                    }
-                }
-            }
-            connection.close();
-        }
-    } catch (...) {
-        m_lastOutcome = SplitOutcome::Error;
-        m_lastFaulted = true;
-        logRow.reset();
-        reportFailure(texts::WithReason(texts::StockSplitFailed(), CurrentFaultText()));
+    frame.run(texts::StockSplitFailed(), [&] { logRow = undoSplit(pairNumber, frame, undone); });
+    frame.finish(undone, OperationFrame::Then::Stay);
+    return frame.result(std::move(logRow));
+}
+
+std::optional<LogRow> SplitEngine::undoSplit(qint64 pairNumber, OperationFrame& frame, QString& undone)
+{
+    ConnectionScope connection(*this);
+    if (!connection.open(false, texts::StockSplitFailed())) {
+        frame.end(SplitOutcome::ConnectFailed);
+        return std::nullopt;
+    }
+    m_reporter.setWaiting(true);
+    accounts::WorkSpace& workSpace = openWorkSpace();
+    // From reading the pair to its last posting no other program posts to this company: the pair judged is the pair
+    // taken back, and no second undo of it can slip in between.
+    const HeldMessages held(*this);
+    addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
+    if (!posting.lock(kPostingLockWait)) {
+        frame.refuse(SplitOutcome::Locked, texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting)));
+        return std::nullopt;
     }
 
-    releaseJournal();
-    m_reporter.setProgressValue(0);
-    m_reporter.showStatus(undone);
-    m_reporter.SetBusy(false);
-    m_reporter.setWaiting(false);
-    return logRow;
+    FoundPair found;
+    {
+        SplitHistory history(workSpace.CreateStockTran());
+        found = FindPair(history, pairNumber);
+    }
+    m_reporter.setProgressValue(2);
+    const UndoPlan plan = PlanUndo(workSpace, m_connection->SdoAllowsNegativeStock(), found, pairNumber);
+    if (!plan.refusal.isEmpty()) {
+        frame.refuse(plan.outcome, plan.refusal);
+        return std::nullopt;
+    }
+    if (QString problem; TakeNextSplitNumber(&problem) == 0) {
+        frame.refuse(SplitOutcome::NumberNotStored, texts::WithReason(texts::StockSplitFailed(), problem));
+        return std::nullopt;
+    }
+
+    const HistoryPair& pair = *found.pair;
+    const QString details = UndoDetails(pair.reference, pair.date, pair.pair);
+    PairToPost undo;
+    undo.parentCode = pair.child;
+    undo.parentQty = plan.outQty;
+    undo.outDetails = details;
+    undo.childCode = pair.parent;
+    undo.childQty = plan.inQty;
+    undo.inDetails = details;
+    undo.inCostPrice = plan.parentCost;
+    frame.end(PostSplitPair(undo, [this] { m_reporter.setProgressValue(3); }));
+    if (frame.outcome() != SplitOutcome::Done)
+        return std::nullopt;
+    m_reporter.setProgressValue(4);
+    undone = QCoreApplication::translate("split", "%1 was undone by SPLIT%2")
+                 .arg(pair.reference, addonlib::FormatFixedWidth(m_splitNumber, 3));
+    return LogRow{addonlib::NumberText(plan.outQty), pair.child, addonlib::NumberText(plan.inQty), pair.parent};
 }
 
 } // namespace split

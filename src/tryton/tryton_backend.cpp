@@ -48,6 +48,46 @@ public:
     bool signInChecked() const override { return true; }
     // Our module posts a pair in one transaction.
     bool postsPairs() const override { return true; }
+    // Our module keeps the company's split numbers, so users on other computers never meet on a reference.
+    bool takesSplitNumbers() const override { return true; }
+    // And it holds the one Auto Split at a time for every computer.
+    bool holdsAutoSplit() const override { return true; }
+    bool holdAutoSplit(const QString& holder, int seconds, QString& heldBy, const QString& replacing) override
+    {
+        const QJsonObject answer =
+            m_session->rpc
+                ->model(QStringLiteral("stocksplit.auto_split_hold"), QStringLiteral("acquire"),
+                        QJsonArray{holder, seconds, replacing.isEmpty() ? QJsonValue() : QJsonValue(replacing)})
+                .toObject();
+        if (answer.value(u"held").toBool())
+            return true;
+        heldBy = answer.value(u"holder").toString();
+        return false;
+    }
+    void releaseAutoSplit(const QString& holder) override
+    {
+        m_session->rpc->model(QStringLiteral("stocksplit.auto_split_hold"), QStringLiteral("release"),
+                              QJsonArray{holder});
+    }
+
+    std::optional<qint32> takeSplitNumbers(int count, QString& problem) override
+    {
+        std::optional<ServerFault> fault;
+        const QJsonValue first = m_session->rpc->call(QStringLiteral("model.stock.move.stocksplit_take_references"),
+                                                      QJsonArray{count, m_session->rpc->context()}, &fault);
+        if (fault) {
+            problem = fault->message;
+            return std::nullopt;
+        }
+        const qint64 number = first.toInteger();
+        if (number < 1 || number > 999) {
+            problem = QCoreApplication::translate(
+                          "tryton", "The Tryton server gave the split number %1, which is not from 1 to 999.")
+                          .arg(number);
+            return std::nullopt;
+        }
+        return static_cast<qint32>(number);
+    }
     void beginReading() override { ++m_session->reading; }
     void endReading() noexcept override
     {
@@ -213,19 +253,21 @@ QString Open(std::shared_ptr<TrytonSession>& session, addonlib::CompanyContext& 
 {
     const std::optional<Address> address = Address::Parse(company.DataPath);
     if (!address) {
-        return QStringLiteral("The data path \"%1\" is not a Tryton address. Write it as "
-                              "tryton://HOST:PORT/DATABASE (or trytons:// for HTTPS).")
+        return QCoreApplication::translate("tryton", "The data path \"%1\" is not a Tryton address. Write it as "
+                                                     "tryton://HOST:PORT/DATABASE (or trytons:// for HTTPS).")
             .arg(company.DataPath.trimmed());
     }
     if (address->endpoint.scheme() == u"http" && !IsLoopback(address->endpoint.host())) {
         // The password would cross the network as plain text.
-        return QStringLiteral("The Tryton server at %1 is not on this computer, and tryton:// would send the password "
-                              "over the network unencrypted. Use trytons://%1 (HTTPS) instead.")
+        return QCoreApplication::translate(
+                   "tryton", "The Tryton server at %1 is not on this computer, and tryton:// would send the password "
+                             "over the network unencrypted. Use trytons://%1 (HTTPS) instead.")
             .arg(address->shown);
     }
     if (company.UserName.trimmed().isEmpty()) {
-        return QStringLiteral("The Tryton database %1 needs a sign-in, and no user name was given. Sign in with your "
-                              "Tryton user name and password.")
+        return QCoreApplication::translate(
+                   "tryton", "The Tryton database %1 needs a sign-in, and no user name was given. Sign in with your "
+                             "Tryton user name and password.")
             .arg(address->shown);
     }
     session = std::make_shared<TrytonSession>();
@@ -248,8 +290,11 @@ QString Open(std::shared_ptr<TrytonSession>& session, addonlib::CompanyContext& 
             .toArray();
     if (warehouses.isEmpty()) {
         return address->warehouseCode.isEmpty()
-                   ? QStringLiteral("The Tryton database %1 has no warehouse to keep the stock in.").arg(address->shown)
-                   : QStringLiteral("The Tryton database %1 has no warehouse with the code \"%2\".")
+                   ? QCoreApplication::translate("tryton",
+                                                 "The Tryton database %1 has no warehouse to keep the stock in.")
+                         .arg(address->shown)
+                   : QCoreApplication::translate("tryton",
+                                                 "The Tryton database %1 has no warehouse with the code \"%2\".")
                          .arg(address->shown, address->warehouseCode);
     }
     session->warehouse = warehouses.at(0).toInteger();
@@ -258,8 +303,9 @@ QString Open(std::shared_ptr<TrytonSession>& session, addonlib::CompanyContext& 
     const QJsonObject locations =
         session->rpc->call(QStringLiteral("model.stock.move.stocksplit_locations"), args, &fault).toObject();
     if (fault) {
-        return QStringLiteral("The Tryton database %1 cannot be used by Stock Split: %2 Check that the stocksplit "
-                              "module is activated in it.")
+        return QCoreApplication::translate(
+                   "tryton", "The Tryton database %1 cannot be used by Stock Split: %2 Check that the stocksplit "
+                             "module is activated in it.")
             .arg(address->shown, fault->message);
     }
     session->storage = locations.value(u"storage").toInteger();

@@ -2,6 +2,7 @@
 
 #include "accounts/accounts_error.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -154,22 +155,24 @@ QJsonObject RpcClient::post(const QByteArray& body, int& httpStatus)
     httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray answer = reply->readAll();
     if (httpStatus == 0) {
-        throw accounts::AccountsError(Kind::Missing,
-                                      QStringLiteral("The Tryton server at %1 does not answer (%2). Check that it is "
-                                                     "running and that the data path names it, then try again.")
-                                          .arg(m_address.shown, reply->errorString()));
+        throw accounts::AccountsError(
+            Kind::Missing,
+            QCoreApplication::translate("tryton", "The Tryton server at %1 does not answer (%2). Check that it is "
+                                                  "running and that the data path names it, then try again.")
+                .arg(m_address.shown, reply->errorString()));
     }
     if (httpStatus == 401 || httpStatus == 403)
         return {};
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(answer, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        throw accounts::AccountsError(Kind::Other,
-                                      QStringLiteral("The Tryton server at %1 gave an answer that is not JSON-RPC "
-                                                     "(HTTP status %2). Check that the data path names a Tryton "
-                                                     "server and its database.")
-                                          .arg(m_address.shown)
-                                          .arg(httpStatus));
+        throw accounts::AccountsError(
+            Kind::Other,
+            QCoreApplication::translate("tryton", "The Tryton server at %1 gave an answer that is not JSON-RPC "
+                                                  "(HTTP status %2). Check that the data path names a Tryton "
+                                                  "server and its database.")
+                .arg(m_address.shown)
+                .arg(httpStatus));
     }
     return document.object();
 }
@@ -187,11 +190,13 @@ QString RpcClient::login(const QString& user, const QString& password)
     const QJsonArray result = answer.value(u"result").toArray();
     if (status == 401 || status == 403 || result.size() < 2) {
         if (status == 404 || answer.value(u"error").toArray().at(0).toString().contains(u"Database")) {
-            return QStringLiteral("The Tryton server at %1 has no database \"%2\". Check the data path.")
+            return QCoreApplication::translate("tryton",
+                                               "The Tryton server at %1 has no database \"%2\". Check the data path.")
                 .arg(m_address.shown, m_address.database);
         }
-        return QStringLiteral("The user name or the password is not right for the Tryton database %1. Check both "
-                              "(letter case counts in the password) and sign in again.")
+        return QCoreApplication::translate(
+                   "tryton", "The user name or the password is not right for the Tryton database %1. Check both "
+                             "(letter case counts in the password) and sign in again.")
             .arg(m_address.shown);
     }
     const QByteArray token =
@@ -199,7 +204,8 @@ QString RpcClient::login(const QString& user, const QString& password)
     m_authorization = QByteArrayLiteral("Session ") + token.toBase64();
     if (!refreshContext()) {
         m_authorization.clear();
-        return QStringLiteral("The Tryton server at %1 took the sign-in of %2 and then refused it. Sign in again.")
+        return QCoreApplication::translate(
+                   "tryton", "The Tryton server at %1 took the sign-in of %2 and then refused it. Sign in again.")
             .arg(m_address.shown, m_login);
     }
     return {};
@@ -255,10 +261,11 @@ QJsonValue RpcClient::call(const QString& method, const QJsonArray& params, std:
         std::fprintf(stderr, "tryton: %s %.1f ms\n", qPrintable(method),
                      static_cast<double>(timer.nsecsElapsed()) / 1e6);
     if (status == 401 || status == 403) {
-        throw accounts::AccountsError(Kind::Other,
-                                      QStringLiteral("The Tryton server at %1 no longer accepts the sign-in of %2 "
-                                                     "(the session ended). Sign in again.")
-                                          .arg(m_address.shown, m_login));
+        throw accounts::AccountsError(
+            Kind::Other,
+            QCoreApplication::translate("tryton", "The Tryton server at %1 no longer accepts the sign-in of %2 "
+                                                  "(the session ended). Sign in again.")
+                .arg(m_address.shown, m_login));
     }
     if (answer.contains(u"error") && !answer.value(u"error").isNull()) {
         // [name, [message, description, ...]] for a user's error, [name, text] for others.
@@ -274,8 +281,9 @@ QJsonValue RpcClient::call(const QString& method, const QJsonArray& params, std:
             *fault = serverFault;
             return {};
         }
-        throw accounts::AccountsError(Kind::Other, QStringLiteral("The Tryton server at %1 refused the request: %2")
-                                                       .arg(m_address.shown, serverFault.message));
+        throw accounts::AccountsError(
+            Kind::Other, QCoreApplication::translate("tryton", "The Tryton server at %1 refused the request: %2")
+                             .arg(m_address.shown, serverFault.message));
     }
     return answer.value(u"result");
 }

@@ -4,6 +4,7 @@
 #include "accounts/sdo_link.h"
 #include "accounts/stock_fields.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonObject>
@@ -77,6 +78,12 @@ QJsonArray Clause(const QString& field, const QString& op, const QJsonValue& val
 QString LikePattern(const QString& text, bool partial)
 {
     return accounts::EscapedForLike(text) + (partial ? QStringLiteral("%") : QString());
+}
+
+// The stock records are the products that have a code: one without is no stock record the add-on can post to.
+QJsonArray WithCode()
+{
+    return QJsonArray{QStringLiteral("code"), QStringLiteral("!="), QJsonValue()};
 }
 
 QJsonArray Order()
@@ -236,8 +243,8 @@ public:
     int Count() override
     {
         return m_session->rpc
-            ->model(QStringLiteral("product.product"), QStringLiteral("search_count"), QJsonArray{QJsonArray{}},
-                    StockContext(*m_session))
+            ->model(QStringLiteral("product.product"), QStringLiteral("search_count"),
+                    QJsonArray{QJsonArray{WithCode()}}, StockContext(*m_session))
             .toInt();
     }
 
@@ -373,7 +380,7 @@ private:
         qint64 after = 0;
         for (;;) {
             const std::vector<ProductRow> page = m_session->readProducts(
-                QJsonArray{Clause(QStringLiteral("id"), QStringLiteral(">"), after)}, kPageSize, fields);
+                QJsonArray{Clause(QStringLiteral("id"), QStringLiteral(">"), after), WithCode()}, kPageSize, fields);
             if (!page.empty())
                 after = page.back().id;
             if (static_cast<int>(page.size()) < kPageSize)
@@ -384,8 +391,9 @@ private:
 
     bool readPageAfter(qint64 id)
     {
-        std::vector<ProductRow> page = m_session->readProducts(
-            QJsonArray{Clause(QStringLiteral("id"), QStringLiteral(">"), id)}, kPageSize, m_asked | kBaseFields);
+        std::vector<ProductRow> page =
+            m_session->readProducts(QJsonArray{Clause(QStringLiteral("id"), QStringLiteral(">"), id), WithCode()},
+                                    kPageSize, m_asked | kBaseFields);
         const bool full = static_cast<int>(page.size()) == kPageSize;
         if (!full && m_walkedFromStart && m_session->readOnly)
             m_session->knowsAll = true;
@@ -512,30 +520,32 @@ std::optional<QJsonObject> PostedItem(const PostFields& item, const QString& cod
     bool typeOk = impliedType.has_value();
     const int type = impliedType ? *impliedType : item.value(QStringLiteral("TYPE")).toInt(&typeOk);
     if (!typeOk || (type != 1 && type != 2)) {
-        return refused(QStringLiteral("The transaction type %1 for stock code %2 is neither 1 (Adjustment In) "
-                                      "nor 2 (Adjustment Out).")
+        return refused(QCoreApplication::translate(
+                           "tryton", "The transaction type %1 for stock code %2 is neither 1 (Adjustment In) "
+                                     "nor 2 (Adjustment Out).")
                            .arg(accounts::ShownValue(item.value(QStringLiteral("TYPE"))), accounts::Quoted(code)));
     }
     const std::optional<double> quantity = accounts::FiniteNumber(item.value(QStringLiteral("QUANTITY")));
     if (!quantity || *quantity <= 0) {
-        return refused(QStringLiteral("The quantity %1 for stock code %2 is not a number above 0.")
-                           .arg(accounts::ShownValue(item.value(QStringLiteral("QUANTITY"))), accounts::Quoted(code)));
+        return refused(
+            QCoreApplication::translate("tryton", "The quantity %1 for stock code %2 is not a number above 0.")
+                .arg(accounts::ShownValue(item.value(QStringLiteral("QUANTITY"))), accounts::Quoted(code)));
     }
     const QString reference = item.value(QStringLiteral("REFERENCE")).toString();
     const QString details = item.value(QStringLiteral("DETAILS")).toString();
     if (reference.size() > accounts::kReferenceLength) {
-        return refused(QStringLiteral("The reference %1 is longer than %2 characters.")
+        return refused(QCoreApplication::translate("tryton", "The reference %1 is longer than %2 characters.")
                            .arg(accounts::Quoted(reference))
                            .arg(accounts::kReferenceLength));
     }
     if (details.size() > accounts::kDetailsLength) {
-        return refused(QStringLiteral("The details %1 are longer than %2 characters.")
+        return refused(QCoreApplication::translate("tryton", "The details %1 are longer than %2 characters.")
                            .arg(accounts::Quoted(details))
                            .arg(accounts::kDetailsLength));
     }
     const QDate date = DateOfItem(item.value(QStringLiteral("DATE")));
     if (!date.isValid()) {
-        return refused(QStringLiteral("The date %1 for stock code %2 is not a date.")
+        return refused(QCoreApplication::translate("tryton", "The date %1 for stock code %2 is not a date.")
                            .arg(accounts::ShownValue(item.value(QStringLiteral("DATE"))), accounts::Quoted(code)));
     }
     QJsonObject posted{{QStringLiteral("code"), code},
@@ -549,7 +559,8 @@ std::optional<QJsonObject> PostedItem(const PostFields& item, const QString& cod
     if (cost.isValid() && !(cost.typeId() == QMetaType::QString && cost.toString().trimmed().isEmpty())) {
         const std::optional<double> price = accounts::FiniteNumber(cost);
         if (!price || *price < 0) {
-            return refused(QStringLiteral("The cost price %1 for stock code %2 is not a number of 0 or more.")
+            return refused(QCoreApplication::translate(
+                               "tryton", "The cost price %1 for stock code %2 is not a number of 0 or more.")
                                .arg(accounts::ShownValue(cost), accounts::Quoted(code)));
         }
         posted.insert(QStringLiteral("cost_price"), DecimalValue(accounts::RoundedDecimalText(*price, kPriceDecimals)));
@@ -573,11 +584,14 @@ public:
     {
         m_lastError.clear();
         if (m_session->readOnly)
-            return refuse(QStringLiteral("The company data was opened for reading only, so no posting can be made."));
+            return refuse(QCoreApplication::translate(
+                "tryton", "The company data was opened for reading only, so no posting can be made."));
         if (m_sent)
-            return refuse(QStringLiteral("This posting has already been sent; a new adjustment needs a new posting."));
+            return refuse(QCoreApplication::translate(
+                "tryton", "This posting has already been sent; a new adjustment needs a new posting."));
         if (m_items.Count() == 0)
-            return refuse(QStringLiteral("The posting has no item; add an item before sending it."));
+            return refuse(
+                QCoreApplication::translate("tryton", "The posting has no item; add an item before sending it."));
 
         const QString headerCode = m_header.value(QStringLiteral("STOCK_CODE")).toString().trimmed();
         QJsonArray items;
@@ -586,10 +600,11 @@ public:
             const PostFields& item = m_items.at(i);
             const QString code = item.value(QStringLiteral("STOCK_CODE")).toString().trimmed();
             if (code.isEmpty())
-                return refuse(QStringLiteral("The posting has no stock code."));
+                return refuse(QCoreApplication::translate("tryton", "The posting has no stock code."));
             if (code.compare(headerCode, Qt::CaseInsensitive) != 0) {
-                return refuse(QStringLiteral("The item's stock code %1 is not the header's stock code %2.")
-                                  .arg(accounts::Quoted(code), accounts::Quoted(headerCode)));
+                return refuse(
+                    QCoreApplication::translate("tryton", "The item's stock code %1 is not the header's stock code %2.")
+                        .arg(accounts::Quoted(code), accounts::Quoted(headerCode)));
             }
             QString reason;
             const std::optional<QJsonObject> posted = PostedItem(item, code, std::nullopt, reason);
@@ -652,13 +667,15 @@ public:
     {
         m_lastError.clear();
         if (m_session->readOnly)
-            return refuse(QStringLiteral("The company data was opened for reading only, so no posting can be made."));
+            return refuse(QCoreApplication::translate(
+                "tryton", "The company data was opened for reading only, so no posting can be made."));
         if (m_sent)
-            return refuse(QStringLiteral("This posting has already been sent; a new adjustment needs a new posting."));
+            return refuse(QCoreApplication::translate(
+                "tryton", "This posting has already been sent; a new adjustment needs a new posting."));
         const QString outCode = m_out.value(QStringLiteral("STOCK_CODE")).toString().trimmed();
         const QString inCode = m_in.value(QStringLiteral("STOCK_CODE")).toString().trimmed();
         if (outCode.isEmpty() || inCode.isEmpty())
-            return refuse(QStringLiteral("The posting has no stock code."));
+            return refuse(QCoreApplication::translate("tryton", "The posting has no stock code."));
         QString reason;
         const std::optional<QJsonObject> out = PostedItem(m_out, outCode, 2, reason);
         if (!out)
@@ -690,8 +707,9 @@ public:
             return Result::Reversed;
         }
         if (state != u"refused") {
-            throw AccountsError(Kind::Other, QStringLiteral("The Tryton server answered the pair with \"%1\", which "
-                                                            "the add-on does not know.")
+            throw AccountsError(Kind::Other, QCoreApplication::translate(
+                                                 "tryton", "The Tryton server answered the pair with \"%1\", which "
+                                                           "the add-on does not know.")
                                                  .arg(state));
         }
         return Result::Refused;

@@ -2,6 +2,8 @@
 
 #include "addonlib/process_state.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <utility>
 
 namespace ui_common {
 
@@ -125,6 +128,17 @@ addonlib::MessageAnswer MessageBox::show(QWidget* parent, const QString& title, 
     case addonlib::MessageButtons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;
+    }
+    // The buttons in the language of the rest of the box, whatever translations of Qt's own the desktop has.
+    const std::pair<QMessageBox::StandardButton, const char*> captions[] = {
+        {QMessageBox::Ok, QT_TRANSLATE_NOOP("ui_common::MessageBox", "OK")},
+        {QMessageBox::Cancel, QT_TRANSLATE_NOOP("ui_common::MessageBox", "Cancel")},
+        {QMessageBox::Yes, QT_TRANSLATE_NOOP("ui_common::MessageBox", "&Yes")},
+        {QMessageBox::No, QT_TRANSLATE_NOOP("ui_common::MessageBox", "&No")},
+    };
+    for (const auto& [which, caption] : captions) {
+        if (QAbstractButton* b = box.button(which))
+            b->setText(QCoreApplication::translate("ui_common::MessageBox", caption));
     }
     switch (box.exec()) {
     case QMessageBox::Ok:

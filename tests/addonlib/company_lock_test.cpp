@@ -15,6 +15,8 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
+
 using addonlib::CompanyLock;
 using namespace std::chrono_literals;
 
@@ -57,6 +59,13 @@ TEST_F(CompanyLockTest, ALockIsHeldByOneHolderAtATimeWhoIsNamed)
     EXPECT_TRUE(number.lock(0ms));
     CompanyLock elsewhere(env.path(QStringLiteral("other")), CompanyLock::Kind::Posting);
     EXPECT_TRUE(elsewhere.lock(0ms));
+
+    // The company's folder passes the company data folder's group on to everything made in it.
+    struct stat folder
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(addonlib::CompanyFolderPath(company)).constData(), &folder), 0);
+    EXPECT_NE(folder.st_mode & S_ISGID, 0u);
 
     first.unlock();
     EXPECT_FALSE(second.holder().has_value()); // what the file still says counts for nothing now

@@ -463,10 +463,16 @@ TEST_F(RecoveryTest, TheSearchStartsAfterTheCheckpointOnlyWhenItIsThisDatas)
     Post(u"CASE12"_s, 2, 2, kOutDetails, u"SPLIT008"_s);
     testing_support::SetStockField(companyFolder(), u"EACH"_s, u"INACTIVE"_s, u"Y"_s);
     testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"INACTIVE"_s, u"Y"_s);
+    addonlib::StorePostingsCheckpoint(companyFolder(), {1, u"2001-01-01T00:00:00.000Z"_s});
     result = Recover();
     ASSERT_EQ(result.pairs.size(), 1u);
     EXPECT_EQ(result.pairs[0].action, RecoveredPair::Action::ReversalRefused);
     EXPECT_EQ(result.leftOpen, 1);
+    // Kept before the open pair, and never the checkpoint of other data it met.
+    const std::optional<addonlib::PostingsCheckpoint> kept = addonlib::ReadPostingsCheckpoint(companyFolder());
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_NE(kept->postedAt, u"2001-01-01T00:00:00.000Z"_s);
+    EXPECT_LT(kept->tranNumber, Trans().back().tranNumber);
     EXPECT_EQ(Recover().pairs.size(), 1u);
     testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"INACTIVE"_s, u"N"_s);
     result = Recover();
@@ -497,8 +503,7 @@ TEST_P(PairJournalTest, ARecordStaysOnlyWhileThePairMayBeHalfPosted)
     ScopedInjection watch;
     watch->refuseUpdates = c.refuse;
     watch->throwUpdates = c.throwing;
-    engine.ManualSplit({kCase, u"2"_s, u"24"_s, kEach}, kCaseRow, 1);
-    EXPECT_EQ(engine.LastOutcome(), c.outcome);
+    EXPECT_EQ(SplitOf(engine, kCaseRow, u"2"_s, u"24"_s, 1).outcome, c.outcome);
     const std::vector<JournalRecord> open = OpenRecords();
     ASSERT_EQ(open.size(), c.open);
     if (!open.empty()) {
@@ -531,8 +536,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RecoveryTest, APairThatCannotBeRecordedIsNotPosted)
 {
     ASSERT_TRUE(QDir().mkpath(SplitJournal::FilePath(companyFolder())));
-    EXPECT_FALSE(engine.ManualSplit({kCase, u"2"_s, u"24"_s, kEach}, kCaseRow, 1).has_value());
-    EXPECT_EQ(engine.LastOutcome(), SplitOutcome::Error);
+    const split::SplitResult result = SplitOf(engine, kCaseRow, u"2"_s, u"24"_s, 1);
+    EXPECT_FALSE(result.logRow.has_value());
+    EXPECT_EQ(result.outcome, SplitOutcome::Error);
     EXPECT_TRUE(Trans().empty());
     ASSERT_EQ(reporter.splitErrors().size(), 1u);
     EXPECT_TRUE(reporter.splitErrors()[0].text.startsWith(

@@ -77,10 +77,11 @@ protected:
         ASSERT_TRUE(server->running()) << server->problem().toStdString();
     }
 
-    std::unique_ptr<QProcess> start(const QString& user, const QStringList& arguments)
+    std::unique_ptr<QProcess> start(const QString& user, const QStringList& arguments,
+                                    const QMap<QString, QString>& environment = {})
     {
         std::unique_ptr<QProcess> process = testing_support::StartCli(
-            server->dataPath(), QStringList{u"--user"_s, user, u"--password-stdin"_s} + arguments);
+            server->dataPath(), QStringList{u"--user"_s, user, u"--password-stdin"_s} + arguments, environment);
         process->waitForStarted();
         process->write((TrytonServer::Password(user) + u'\n').toUtf8());
         process->closeWriteChannel();
@@ -127,11 +128,19 @@ protected:
 TEST_F(TrytonProcessTest, TwoUsersSplittingAtOnceKeepPairsWholeAndReferencesTheirOwn)
 {
     server->addProducts(ShortCompany(kChildren));
+    // The second user works from a home of their own, as on another computer: only the server is shared.
+    const QMap<QString, QString> otherHome{{u"XDG_CONFIG_HOME"_s, env.path(u"second/config"_s)},
+                                           {u"XDG_DATA_HOME"_s, env.path(u"second/data"_s)},
+                                           {u"XDG_CACHE_HOME"_s, env.path(u"second/cache"_s)}};
     std::vector<std::unique_ptr<QProcess>> processes;
     processes.push_back(start(u"admin"_s, {u"auto-split"_s, u"--yes"_s}));
-    processes.push_back(start(u"second"_s, {u"auto-split"_s, u"--yes"_s}));
-    for (int i = 1; i <= 4; ++i)
-        processes.push_back(start(i % 2 ? u"second"_s : u"admin"_s, {u"split"_s, Code(u'P', i), u"1"_s}));
+    processes.push_back(start(u"second"_s, {u"auto-split"_s, u"--yes"_s}, otherHome));
+    for (int i = 1; i <= 4; ++i) {
+        if (i % 2)
+            processes.push_back(start(u"second"_s, {u"split"_s, Code(u'P', i), u"1"_s}, otherHome));
+        else
+            processes.push_back(start(u"admin"_s, {u"split"_s, Code(u'P', i), u"1"_s}));
+    }
     for (const std::unique_ptr<QProcess>& process : processes) {
         const ProcessRun done = testing_support::FinishCli(*process);
         ASSERT_FALSE(done.killed) << Told(done);

@@ -71,6 +71,7 @@ class Move(metaclass=PoolMeta):
                 'stocksplit_post': RPC(readonly=False),
                 'stocksplit_post_pair': RPC(readonly=False),
                 'stocksplit_take_reference': RPC(readonly=False),
+                'stocksplit_take_references': RPC(readonly=False),
                 'stocksplit_locations': RPC(),
                 })
 
@@ -261,20 +262,32 @@ class Move(metaclass=PoolMeta):
                 'moves': [m.id for m in moves]}
 
     @classmethod
-    def _stocksplit_next_reference(cls, company):
+    def _stocksplit_take_numbers(cls, company, count):
+        "The first of count split numbers taken for good for the company, in one transaction with its lock."
         Counter = Pool().get('stocksplit.counter')
+        count = max(1, min(int(count), SPLIT_ROUND))
         _lock_table(Counter)
         with Transaction().set_context(_check_access=False):
             counters = Counter.search([('company', '=', company.id)], limit=1)
             if counters:
                 counter, = counters
-                number = counter.number % SPLIT_ROUND + 1
-                counter.number = number
+                first = counter.number % SPLIT_ROUND + 1
+                counter.number = (first + count - 2) % SPLIT_ROUND + 1
                 counter.save()
             else:
-                number = 1
-                Counter.create([{'company': company.id, 'number': number}])
-        return '%s%03d' % (SPLIT_PREFIX, number)
+                first = 1
+                Counter.create([{'company': company.id, 'number': count}])
+        return first
+
+    @classmethod
+    def _stocksplit_next_reference(cls, company):
+        return '%s%03d' % (SPLIT_PREFIX, cls._stocksplit_take_numbers(company, 1))
+
+    @classmethod
+    def stocksplit_take_references(cls, count):
+        """The first of count SPLIT numbers (1 to 999, coming round) taken for good for the user's company. Taking a
+        number posts nothing, so it needs no Stock group: the posting that follows is what is refused."""
+        return cls._stocksplit_take_numbers(cls._stocksplit_company(), count)
 
     @classmethod
     def stocksplit_take_reference(cls):
@@ -314,12 +327,12 @@ class AutoSplitHold(ModelSQL):
                 })
 
     @classmethod
-    def acquire(cls, holder, seconds):
+    def acquire(cls, holder, seconds, replacing=None):
         """Holds the company's Auto Split for the holder for so many seconds (a run renews it as it goes), unless
         another holder has it: {'held': True} or {'held': False, 'holder': the other}. A hold not renewed lapses, so
         a run that was stopped dead never blocks the next one for longer than that."""
+        # Holding posts nothing, so it needs no Stock group: the postings of the run are what is refused.
         Move = Pool().get('stock.move')
-        Move._stocksplit_check_rights()
         company = Move._stocksplit_company()
         _lock_table(cls)
         now = datetime.datetime.utcnow()
@@ -328,7 +341,8 @@ class AutoSplitHold(ModelSQL):
             holds = cls.search([('company', '=', company.id)], limit=1)
             if holds:
                 hold, = holds
-                if hold.holder != holder and hold.expires > now:
+                # replacing names a holder the caller knows to be gone (a run stopped dead on its own computer).
+                if hold.holder not in (holder, replacing) and hold.expires > now:
                     return {'held': False, 'holder': hold.holder}
                 cls.write([hold], {'holder': holder, 'expires': expires})
             else:

@@ -1,8 +1,8 @@
 #include "accounts/dialogs/login_dialog.h"
 
+#include "addonlib/company_paths.h"
 #include "addonlib/secret_memory.h"
 #include "addonlib/settings.h"
-#include "addonlib/company_paths.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -18,7 +18,7 @@ LoginDialog::LoginDialog(const QString& userName, QWidget* parent)
     , m_userName(userName)
 {
     setObjectName(QStringLiteral("frmLogin"));
-    setWindowTitle(QStringLiteral("Login"));
+    setWindowTitle(tr("Login"));
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -38,10 +38,10 @@ LoginDialog::LoginDialog(const QString& userName, QWidget* parent)
     m_txtPassword->setDragEnabled(false);
     m_txtPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
 
-    auto* lblUsercode = new QLabel(QStringLiteral("User Name"), this);
+    auto* lblUsercode = new QLabel(tr("User Name"), this);
     lblUsercode->setObjectName(QStringLiteral("lblUsercode"));
     lblUsercode->setBuddy(m_txtUsercode);
-    auto* lblPassword = new QLabel(QStringLiteral("Password"), this);
+    auto* lblPassword = new QLabel(tr("Password"), this);
     lblPassword->setObjectName(QStringLiteral("lblPassword"));
     lblPassword->setBuddy(m_txtPassword);
     form->addRow(lblUsercode, m_txtUsercode);
@@ -49,10 +49,10 @@ LoginDialog::LoginDialog(const QString& userName, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* cmdOk = new QPushButton(QStringLiteral("OK"), this);
+    auto* cmdOk = new QPushButton(tr("OK"), this);
     cmdOk->setObjectName(QStringLiteral("cmdOk"));
     cmdOk->setDefault(true);
-    auto* cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cmdCancel = new QPushButton(tr("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setAutoDefault(false);
     buttons->addWidget(cmdOk);

@@ -10,6 +10,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -31,10 +32,9 @@ namespace accounts {
 
 namespace {
 
-const QString& dialogTitle()
+QString dialogTitle()
 {
-    static const QString title = QStringLiteral("Sage Line 50 Data Path");
-    return title;
+    return QCoreApplication::translate("accounts::PathDialog", "Sage Line 50 Data Path");
 }
 
 QString quickAccessSetting()
@@ -125,7 +125,7 @@ PathDialog::PathDialog(const QString& dataPath, QWidget* parent)
         ui_common::MessageBox::show(this, title, text, addonlib::MessageIcon::Exclamation);
     };
     m_folderChooser = [](QWidget* owner, const QString& start) {
-        return ui_common::FileDialog::existingFolder(owner, QStringLiteral("Choose the Company Data Folder"), start);
+        return ui_common::FileDialog::existingFolder(owner, tr("Choose the Company Data Folder"), start);
     };
 
     auto* layout = new QVBoxLayout(this);
@@ -134,36 +134,52 @@ PathDialog::PathDialog(const QString& dataPath, QWidget* parent)
     m_lblNote->setWordWrap(true);
     m_lblNote->setVisible(false);
     layout->addWidget(m_lblNote);
+    addPathRows(*layout);
+    addCommandButtons(*layout);
+    addQuickAccessList(*layout);
+    addOkCancel(*layout);
+
+    setQuickAccessList(StoredQuickAccessList());
+    QString start = dataPath;
+    if (start.trimmed().isEmpty())
+        start = addonlib::ReadSetting(addonlib::LastDataPathSetting(), QString());
+    m_txtPath->setText(start);
+    showCompanyOf(start);
+    m_txtPath->setFocus();
+}
+
+QPushButton* PathDialog::commandButton(const QString& name, const QString& text, const QString& tip)
+{
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setToolTip(tip);
+    return b;
+}
+
+void PathDialog::addPathRows(QVBoxLayout& layout)
+{
     auto* grid = new QGridLayout;
-    layout->addLayout(grid);
+    layout.addLayout(grid);
 
-    const auto button = [this](const QString& name, const QString& text, const QString& tip) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        b->setToolTip(tip);
-        return b;
-    };
-
-    auto* lblPath = new QLabel(QStringLiteral("Sage Path"), this);
+    auto* lblPath = new QLabel(tr("Sage Path"), this);
     lblPath->setObjectName(QStringLiteral("lblPath"));
     m_txtPath = new QLineEdit(this);
     m_txtPath->setObjectName(QStringLiteral("txtPath"));
     m_txtPath->setMinimumWidth(420);
-    m_txtPath->setToolTip(QStringLiteral("The folder that holds the company data."));
+    m_txtPath->setToolTip(tr("The folder that holds the company data."));
     lblPath->setBuddy(m_txtPath);
-    QPushButton* cmdBrowse =
-        button(QStringLiteral("cmdBrowse"), QStringLiteral("Browse"), QStringLiteral("Choose the folder."));
+    QPushButton* cmdBrowse = commandButton(QStringLiteral("cmdBrowse"), tr("Browse"), tr("Choose the folder."));
     grid->addWidget(lblPath, 0, 0);
     grid->addWidget(m_txtPath, 0, 1, 1, 3);
     grid->addWidget(cmdBrowse, 0, 4);
 
-    auto* lblCompany = new QLabel(QStringLiteral("Company Name"), this);
+    auto* lblCompany = new QLabel(tr("Company Name"), this);
     m_txtCompany = new QLineEdit(this);
     m_txtCompany->setObjectName(QStringLiteral("txtCompany"));
     m_txtCompany->setReadOnly(true);
     m_txtCompany->setFocusPolicy(Qt::NoFocus);
-    auto* lblVer = new QLabel(QStringLiteral("Version"), this);
+    auto* lblVer = new QLabel(tr("Version"), this);
     m_txtVer = new QLineEdit(this);
     m_txtVer->setObjectName(QStringLiteral("txtVer"));
     m_txtVer->setReadOnly(true);
@@ -174,23 +190,37 @@ PathDialog::PathDialog(const QString& dataPath, QWidget* parent)
     grid->addWidget(lblVer, 1, 2);
     grid->addWidget(m_txtVer, 1, 3);
 
+    connect(m_txtPath, &QLineEdit::textChanged, this, &PathDialog::showCompanyOf);
+    connect(cmdBrowse, &QPushButton::clicked, this, &PathDialog::browse);
+}
+
+void PathDialog::addCommandButtons(QVBoxLayout& layout)
+{
     auto* commands = new QHBoxLayout;
-    QPushButton* cmdGetAll = button(QStringLiteral("cmdGetAll"), QStringLiteral("Get All"),
-                                    QStringLiteral("Find every company in the standard data folder."));
-    QPushButton* cmdAdd = button(QStringLiteral("cmdAdd"), QStringLiteral("Add"),
-                                 QStringLiteral("Add this folder to the Quick Access List."));
-    QPushButton* cmdPractice = button(QStringLiteral("cmdPractice"), QStringLiteral("Practice"),
-                                      QStringLiteral("The practice company (an empty company to try things in)."));
-    QPushButton* cmdDemo = button(QStringLiteral("cmdDemo"), QStringLiteral("Demo"),
-                                  QStringLiteral("The demo company, with a sample stock list."));
-    QPushButton* cmdLast =
-        button(QStringLiteral("cmdLast"), QStringLiteral("Last"), QStringLiteral("The last folder used."));
+    QPushButton* cmdGetAll = commandButton(QStringLiteral("cmdGetAll"), tr("Get All"),
+                                           tr("Find every company in the standard data folder."));
+    QPushButton* cmdAdd =
+        commandButton(QStringLiteral("cmdAdd"), tr("Add"), tr("Add this folder to the Quick Access List."));
+    QPushButton* cmdPractice = commandButton(QStringLiteral("cmdPractice"), tr("Practice"),
+                                             tr("The practice company (an empty company to try things in)."));
+    QPushButton* cmdDemo =
+        commandButton(QStringLiteral("cmdDemo"), tr("Demo"), tr("The demo company, with a sample stock list."));
+    QPushButton* cmdLast = commandButton(QStringLiteral("cmdLast"), tr("Last"), tr("The last folder used."));
     for (QPushButton* b : {cmdGetAll, cmdAdd, cmdPractice, cmdDemo, cmdLast})
         commands->addWidget(b);
     commands->addStretch();
-    layout->addLayout(commands);
+    layout.addLayout(commands);
 
-    auto* fraQuick = new QGroupBox(QStringLiteral("Quick Access List"), this);
+    connect(cmdGetAll, &QPushButton::clicked, this, &PathDialog::getAll);
+    connect(cmdAdd, &QPushButton::clicked, this, &PathDialog::addCurrent);
+    connect(cmdPractice, &QPushButton::clicked, this, &PathDialog::usePractice);
+    connect(cmdDemo, &QPushButton::clicked, this, &PathDialog::useDemo);
+    connect(cmdLast, &QPushButton::clicked, this, &PathDialog::useLast);
+}
+
+void PathDialog::addQuickAccessList(QVBoxLayout& layout)
+{
+    auto* fraQuick = new QGroupBox(tr("Quick Access List"), this);
     fraQuick->setObjectName(QStringLiteral("fraQuick"));
     auto* quickLayout = new QVBoxLayout(fraQuick);
     m_lviQuick = new QTreeWidget(fraQuick);
@@ -198,50 +228,38 @@ PathDialog::PathDialog(const QString& dataPath, QWidget* parent)
     m_lviQuick->setRootIsDecorated(false);
     m_lviQuick->setUniformRowHeights(true);
     m_lviQuick->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_lviQuick->setHeaderLabels(
-        {QStringLiteral("Company Name"), QStringLiteral("Version"), QStringLiteral("Data Path")});
+    m_lviQuick->setHeaderLabels({tr("Company Name"), tr("Version"), tr("Data Path")});
     m_lviQuick->header()->setStretchLastSection(true);
     m_lviQuick->setColumnWidth(0, 200);
     m_lviQuick->setColumnWidth(1, 60);
-    m_lviQuick->setToolTip(QStringLiteral("Choose a company; Delete removes it from the list."));
+    m_lviQuick->setToolTip(tr("Choose a company; Delete removes it from the list."));
     quickLayout->addWidget(m_lviQuick);
-    layout->addWidget(fraQuick, 1);
+    layout.addWidget(fraQuick, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_cmdOk = new QPushButton(QStringLiteral("OK"), this);
-    m_cmdOk->setObjectName(QStringLiteral("cmdOk"));
-    m_cmdOk->setDefault(true);
-    auto* cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAutoDefault(false);
-    buttons->addWidget(m_cmdOk);
-    buttons->addWidget(cmdCancel);
-    layout->addLayout(buttons);
-
-    connect(m_txtPath, &QLineEdit::textChanged, this, &PathDialog::showCompanyOf);
     connect(m_lviQuick, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item)
             m_txtPath->setText(item->data(2, Qt::UserRole).toString());
     });
     connect(m_lviQuick, &QTreeWidget::itemDoubleClicked, this, &PathDialog::confirm);
     m_lviQuick->installEventFilter(this);
-    connect(cmdGetAll, &QPushButton::clicked, this, &PathDialog::getAll);
-    connect(cmdAdd, &QPushButton::clicked, this, &PathDialog::addCurrent);
-    connect(cmdPractice, &QPushButton::clicked, this, &PathDialog::usePractice);
-    connect(cmdDemo, &QPushButton::clicked, this, &PathDialog::useDemo);
-    connect(cmdLast, &QPushButton::clicked, this, &PathDialog::useLast);
-    connect(cmdBrowse, &QPushButton::clicked, this, &PathDialog::browse);
+}
+
+void PathDialog::addOkCancel(QVBoxLayout& layout)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_cmdOk = new QPushButton(tr("OK"), this);
+    m_cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    m_cmdOk->setDefault(true);
+    auto* cmdCancel = new QPushButton(tr("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    buttons->addWidget(m_cmdOk);
+    buttons->addWidget(cmdCancel);
+    layout.addLayout(buttons);
+
     connect(m_cmdOk, &QPushButton::clicked, this, &PathDialog::confirm);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    setQuickAccessList(StoredQuickAccessList());
-    QString start = dataPath;
-    if (start.trimmed().isEmpty())
-        start = addonlib::ReadSetting(addonlib::LastDataPathSetting(), QString());
-    m_txtPath->setText(start);
-    showCompanyOf(start);
-    m_txtPath->setFocus();
 }
 
 QStringList PathDialog::StoredQuickAccessList()
@@ -283,7 +301,7 @@ void PathDialog::setQuickAccessList(const QStringList& paths)
         // The path as stored, whatever the separators shown.
         item->setData(2, Qt::UserRole, path);
         if (!info.holdsData)
-            item->setToolTip(0, QStringLiteral("There is no company data in this folder now."));
+            item->setToolTip(0, tr("There is no company data in this folder now."));
         else if (!info.problem.isEmpty())
             item->setToolTip(0, info.problem);
     }
@@ -336,8 +354,8 @@ void PathDialog::getAll()
     const QString standard = addonlib::StandardDataFolder();
     const QStringList found = companyFoldersUnder(standard);
     if (found.isEmpty()) {
-        tell(QStringLiteral("No company data was found in \"%1\", so nothing was added to the Quick Access List. "
-                            "Press Browse to choose company data kept elsewhere.")
+        tell(tr("No company data was found in \"%1\", so nothing was added to the Quick Access List. "
+                "Press Browse to choose company data kept elsewhere.")
                  .arg(shown(standard)));
         return;
     }
@@ -354,9 +372,9 @@ void PathDialog::addCurrent()
 {
     const QString path = normalisedPath(m_txtPath->text());
     if (!HoldsCompanyData(path)) {
-        tell(path.isEmpty() ? QStringLiteral("Enter the folder of the company data first.")
-                            : QStringLiteral("There is no company data in \"%1\", so it was not added to the "
-                                             "Quick Access List.")
+        tell(path.isEmpty() ? tr("Enter the folder of the company data first.")
+                            : tr("There is no company data in \"%1\", so it was not added to the "
+                                 "Quick Access List.")
                                   .arg(shown(path)));
         return;
     }
@@ -382,8 +400,8 @@ bool PathDialog::ensureCompany(const QString& folder, const QString& name, bool 
     } catch (const AccountsError& error) {
         tell(error.text());
     } catch (const std::exception& error) {
-        tell(QStringLiteral("The company could not be made in \"%1\": %2")
-                 .arg(shown(folder), QString::fromLocal8Bit(error.what())));
+        tell(
+            tr("The company could not be made in \"%1\": %2").arg(shown(folder), QString::fromLocal8Bit(error.what())));
     }
     return false;
 }
@@ -406,7 +424,7 @@ void PathDialog::useLast()
 {
     const QString last = addonlib::ReadSetting(addonlib::LastDataPathSetting(), QString());
     if (last.isEmpty()) {
-        tell(QStringLiteral("No data path has been used yet."));
+        tell(tr("No data path has been used yet."));
         return;
     }
     m_txtPath->setText(last);
@@ -426,13 +444,13 @@ void PathDialog::confirm()
 {
     const QString path = normalisedPath(m_txtPath->text());
     if (path.isEmpty()) {
-        tell(QStringLiteral("Enter the folder of the company data, or choose one from the Quick Access List."));
+        tell(tr("Enter the folder of the company data, or choose one from the Quick Access List."));
         return;
     }
     const CompanyInfo info = companyInfo(path);
     if (!info.holdsData) {
-        tell(QStringLiteral("There is no company data in \"%1\". Choose a folder that holds company data, or press "
-                            "Demo or Practice to use a company made for trying the program.")
+        tell(tr("There is no company data in \"%1\". Choose a folder that holds company data, or press "
+                "Demo or Practice to use a company made for trying the program.")
                  .arg(shown(path)));
         return;
     }

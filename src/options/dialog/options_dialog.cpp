@@ -79,21 +79,21 @@ QFont OptionsDialog::DialogFont()
 double OptionsDialog::LayoutGrowth(const QFont& font, int dpiX)
 {
     static constexpr LabelRoom rooms[] = {
-        {"Stock Split Info Field", 1800 - 240},
-        {"Cache Product List", 1800 - 240},
-        {"Search Descriptions", 1800 - 240},
-        {"Min Search Length", 1800 - 240},
-        {"Calculate New CP", 1800 - 240},
-        {"(9999 Records Cached)", 4215 - 2160},
-        {"Use free stock level instead of quantity in stock", 3840 - 240},
-        {"Auto split when quantity is less than reorder level", 3840 - 240},
-        {"Split through chains", 3840 - 240},
+        {QT_TR_NOOP("Stock Split Info Field"), 1800 - 240},
+        {QT_TR_NOOP("Cache Product List"), 1800 - 240},
+        {QT_TR_NOOP("Search Descriptions"), 1800 - 240},
+        {QT_TR_NOOP("Min Search Length"), 1800 - 240},
+        {QT_TR_NOOP("Calculate New CP"), 1800 - 240},
+        {QT_TR_NOOP("(9999 Records Cached)"), 4215 - 2160},
+        {QT_TR_NOOP("Use free stock level instead of quantity in stock"), 3840 - 240},
+        {QT_TR_NOOP("Auto split when quantity is less than reorder level"), 3840 - 240},
+        {QT_TR_NOOP("Split through chains"), 3840 - 240},
     };
     const QFontMetricsF metrics(font);
     double grow = 1.0;
     for (const LabelRoom& room : rooms) {
         const double roomPixels = (room.widthTwips - kLabelGapTwips) * dpiX / 1440.0;
-        grow = std::max(grow, metrics.horizontalAdvance(QString::fromLatin1(room.text)) / roomPixels);
+        grow = std::max(grow, metrics.horizontalAdvance(tr(room.text)) / roomPixels);
     }
     return grow;
 }
@@ -101,9 +101,9 @@ double OptionsDialog::LayoutGrowth(const QFont& font, int dpiX)
 QString CachedRecordsText(const QString& option5)
 {
     const double n = addonlib::Val(option5);
-    const QString plural = n == 1 ? QString() : QStringLiteral("s");
-    return QStringLiteral("(") + addonlib::NumberText(n) + QStringLiteral(" Record") + plural +
-           QStringLiteral(" Cached)");
+    const QString count = addonlib::NumberText(n);
+    return n == 1 ? QCoreApplication::translate("options::OptionsDialog", "(%1 Record Cached)").arg(count)
+                  : QCoreApplication::translate("options::OptionsDialog", "(%1 Records Cached)").arg(count);
 }
 
 OptionsDialog::OptionsDialog(addonlib::CompanyContext& company, const QString& programTitle, QWidget* parent)
@@ -117,7 +117,7 @@ OptionsDialog::OptionsDialog(addonlib::CompanyContext& company, const QString& p
     setModal(true);
     buildLayout();
 
-    setWindowTitle(programTitle + QStringLiteral(" - Options"));
+    setWindowTitle(tr("%1 - Options").arg(programTitle));
     // The defaults are stored as the dialog opens, so they stay even when the user then presses Cancel.
     ApplyFirstUseDefaults(m_company);
     loadOptions();
@@ -127,82 +127,127 @@ OptionsDialog::OptionsDialog(addonlib::CompanyContext& company, const QString& p
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+// What every control of the layout is made with: the table's twips, the fonts and the size of a bare check box.
+struct OptionsDialog::LayoutKit
+{
+    LayoutKit(const QWidget* dialog, double growth);
+
+    QLabel* label(QWidget* in, int number, const QString& text, int left, int top) const;
+    QCheckBox* checkBox(QWidget* in, const QString& name, int left, int top) const;
+    QGroupBox* frame(QWidget* in, const QString& caption, const QString& name) const;
+
+    Twips t;
+    QFont frameFont;
+    QFont controlFont;
+    int boxWidth;
+    int boxHeight;
+    QString frameStyle;
+};
+
+OptionsDialog::LayoutKit::LayoutKit(const QWidget* dialog, double growth)
+    : t(dialog, growth)
+    , frameFont(dialog->font())
+    , controlFont(dialog->font())
+    // A bare check box is 195 twips square, or as large as the style draws its box, whichever is larger.
+    , boxWidth(std::max(t.x(195), dialog->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, dialog)))
+    , boxHeight(std::max(t.y(195), dialog->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, dialog)))
+{
+    frameFont.setBold(true);
+    // A font set on a frame passes to everything inside it; the controls keep the dialog's own font.
+    controlFont.setFamilies(controlFont.families());
+    controlFont.setPointSizeF(controlFont.pointSizeF());
+    controlFont.setBold(false);
+    // The caption sits on its frame's top edge, as the design draws it, so the first row inside stays clear of the
+    // frame instead of meeting the edge drawn below a caption.
+    frameStyle = QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: %1px; }"
+                                "QGroupBox::title { subcontrol-origin: margin; left: %2px; padding: 0 %3px; }")
+                     .arg(QFontMetrics(frameFont).height() / 2)
+                     .arg(t.x(90))
+                     .arg(t.x(30));
+}
+
+QLabel* OptionsDialog::LayoutKit::label(QWidget* in, int number, const QString& text, int left, int top) const
+{
+    auto* l = new QLabel(text, in);
+    l->setObjectName(QStringLiteral("lblLabel%1").arg(number));
+    l->setFont(controlFont);
+    l->move(t.point(left, top));
+    l->adjustSize();
+    return l;
+}
+
+QCheckBox* OptionsDialog::LayoutKit::checkBox(QWidget* in, const QString& name, int left, int top) const
+{
+    auto* c = new QCheckBox(in);
+    c->setObjectName(name);
+    c->setFont(controlFont);
+    c->setGeometry(t.x(left), t.y(top), boxWidth, boxHeight);
+    return c;
+}
+
+QGroupBox* OptionsDialog::LayoutKit::frame(QWidget* in, const QString& caption, const QString& name) const
+{
+    auto* f = new QGroupBox(caption, in);
+    f->setObjectName(name);
+    f->setFont(frameFont);
+    f->setStyleSheet(frameStyle);
+    return f;
+}
+
 void OptionsDialog::buildLayout()
 {
     setFont(DialogFont());
     m_growth = LayoutGrowth(font(), logicalDpiX());
-    const Twips t(this, m_growth);
+    const LayoutKit kit(this, m_growth);
     // One row taller than the table draws it, for Split through chains under the two Auto Split boxes.
-    setFixedSize(t.x(4470), t.y(3975 + kChainsRowTwips));
+    setFixedSize(kit.t.x(4470), kit.t.y(3975 + kChainsRowTwips));
+    buildMainFrame(kit);
+    buildAutoSplitFrame(kit);
+    buildButtons(kit);
 
-    QFont frameFont = font();
-    frameFont.setBold(true);
-    // A font set on a frame passes to everything inside it; the controls keep the dialog's own font.
-    QFont controlFont = font();
-    controlFont.setFamilies(controlFont.families());
-    controlFont.setPointSizeF(controlFont.pointSizeF());
-    controlFont.setBold(false);
-    // A bare check box is 195 twips square, or as large as the style draws its box, whichever is larger.
-    const int boxWidth = std::max(t.x(195), style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this));
-    const int boxHeight = std::max(t.y(195), style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this));
+    setTabOrder(m_cobField, m_chkCache);
+    setTabOrder(m_chkCache, m_chkDesc);
+    setTabOrder(m_chkDesc, m_updStk);
+    setTabOrder(m_updStk, m_chkCalc);
+    setTabOrder(m_chkCalc, m_chkFree);
+    setTabOrder(m_chkFree, m_chkReorder);
+    setTabOrder(m_chkReorder, m_chkChains);
+    setTabOrder(m_chkChains, m_cmdOk);
+    setTabOrder(m_cmdOk, m_cmdCancel);
+}
 
-    const auto label = [&](QWidget* in, int number, const QString& text, int left, int top) {
-        auto* l = new QLabel(text, in);
-        l->setObjectName(QStringLiteral("lblLabel%1").arg(number));
-        l->setFont(controlFont);
-        l->move(t.point(left, top));
-        l->adjustSize();
-        return l;
-    };
-    const auto checkBox = [&](QWidget* in, const QString& name, int left, int top) {
-        auto* c = new QCheckBox(in);
-        c->setObjectName(name);
-        c->setFont(controlFont);
-        c->setGeometry(t.x(left), t.y(top), boxWidth, boxHeight);
-        return c;
-    };
-
-    // The caption sits on its frame's top edge, as the design draws it, so the first row inside stays clear of the
-    // frame instead of meeting the edge drawn below a caption.
-    const QString frameStyle =
-        QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: %1px; }"
-                       "QGroupBox::title { subcontrol-origin: margin; left: %2px; padding: 0 %3px; }")
-            .arg(QFontMetrics(frameFont).height() / 2)
-            .arg(t.x(90))
-            .arg(t.x(30));
-
-    m_fraMain = new QGroupBox(QStringLiteral("Options"), this);
-    m_fraMain->setStyleSheet(frameStyle);
-    m_fraMain->setObjectName(QStringLiteral("fraMain"));
-    m_fraMain->setFont(frameFont);
+void OptionsDialog::buildMainFrame(const LayoutKit& kit)
+{
+    const Twips& t = kit.t;
+    m_fraMain = kit.frame(this, tr("Options"), QStringLiteral("fraMain"));
     m_fraMain->setGeometry(t.rect(120, 120, 4215, 2175));
 
-    label(m_fraMain, 0, QStringLiteral("Stock Split Info Field"), 240, 360);
+    kit.label(m_fraMain, 0, tr("Stock Split Info Field"), 240, 360);
     m_cobField = new QComboBox(m_fraMain);
     m_cobField->setObjectName(QStringLiteral("cobField"));
-    m_cobField->setFont(controlFont);
+    m_cobField->setFont(kit.controlFont);
     m_cobField->setEditable(false);
     m_cobField->setGeometry(t.rect(1800, 300, 2280, 315));
-    m_cobField->setToolTip(QStringLiteral(
-        "The stock record field (CUSTOM_1 to CUSTOM_3) that holds the split text, for example 12 x EACH"));
+    m_cobField->setToolTip(
+        tr("The stock record field (CUSTOM_1 to CUSTOM_3) that holds the split text, for example 12 x EACH"));
 
-    label(m_fraMain, 1, QStringLiteral("Cache Product List"), 240, 720);
-    m_chkCache = checkBox(m_fraMain, QStringLiteral("chkCache"), 1800, 720);
-    m_lblCache = new QLabel(QStringLiteral("(9999 Records Cached)"), m_fraMain);
+    kit.label(m_fraMain, 1, tr("Cache Product List"), 240, 720);
+    m_chkCache = kit.checkBox(m_fraMain, QStringLiteral("chkCache"), 1800, 720);
+    m_lblCache = new QLabel(tr("(9999 Records Cached)"), m_fraMain);
     m_lblCache->setObjectName(QStringLiteral("lblCache"));
-    m_lblCache->setFont(controlFont);
+    m_lblCache->setFont(kit.controlFont);
     m_lblCache->move(t.point(2160, 720));
     m_lblCache->adjustSize();
 
-    label(m_fraMain, 2, QStringLiteral("Search Descriptions"), 240, 1080);
-    m_chkDesc = checkBox(m_fraMain, QStringLiteral("chkDesc"), 1800, 1080);
+    kit.label(m_fraMain, 2, tr("Search Descriptions"), 240, 1080);
+    m_chkDesc = kit.checkBox(m_fraMain, QStringLiteral("chkDesc"), 1800, 1080);
 
-    const QString stepTip = QStringLiteral("Select the minimum number of characters that must be entered in the "
-                                           "search box before a Product search will be carried out.");
-    label(m_fraMain, 3, QStringLiteral("Min Search Length"), 240, 1440);
+    const QString stepTip = tr("Select the minimum number of characters that must be entered in the "
+                               "search box before a Product search will be carried out.");
+    kit.label(m_fraMain, 3, tr("Min Search Length"), 240, 1440);
     m_txtStk = new QLineEdit(m_fraMain);
     m_txtStk->setObjectName(QStringLiteral("txtStk"));
-    m_txtStk->setFont(controlFont);
+    m_txtStk->setFont(kit.controlFont);
     m_txtStk->setGeometry(t.rect(1800, 1395, 240, 285));
     // Only the up-down control writes here, and it writes one digit. No length limit is set on the box itself:
     // it would cut a stored "12" to "1", and the stored value must show and go back unchanged.
@@ -216,48 +261,42 @@ void OptionsDialog::buildLayout()
     m_updStk->setRange(2, 9);
     m_updStk->setToolTip(stepTip);
 
-    label(m_fraMain, 4, QStringLiteral("Calculate New CP"), 240, 1800);
-    m_chkCalc = checkBox(m_fraMain, QStringLiteral("chkCalc"), 1800, 1800);
+    kit.label(m_fraMain, 4, tr("Calculate New CP"), 240, 1800);
+    m_chkCalc = kit.checkBox(m_fraMain, QStringLiteral("chkCalc"), 1800, 1800);
+}
 
-    m_fraAuto = new QGroupBox(QStringLiteral("Auto Split"), this);
-    m_fraAuto->setObjectName(QStringLiteral("fraAuto"));
-    m_fraAuto->setFont(frameFont);
-    m_fraAuto->setStyleSheet(frameStyle);
-    m_fraAuto->setGeometry(t.rect(120, 2400, 4215, 975 + kChainsRowTwips));
-    label(m_fraAuto, 5, QStringLiteral("Use free stock level instead of quantity in stock"), 240, 240);
-    m_chkFree = checkBox(m_fraAuto, QStringLiteral("chkFree"), 3840, 240);
-    label(m_fraAuto, 6, QStringLiteral("Auto split when quantity is less than reorder level"), 240, 600);
-    m_chkReorder = checkBox(m_fraAuto, QStringLiteral("chkReorder"), 3840, 600);
-    const QString chainsTip = QStringLiteral(
-        "Tick to let Auto Split first split a parent that is short from its own parent, and so on up to 8 levels: "
-        "a pallet into cases, then a case into units.");
-    label(m_fraAuto, 7, QStringLiteral("Split through chains"), 240, 960)->setToolTip(chainsTip);
-    m_chkChains = checkBox(m_fraAuto, QStringLiteral("chkChains"), 3840, 960);
+void OptionsDialog::buildAutoSplitFrame(const LayoutKit& kit)
+{
+    m_fraAuto = kit.frame(this, tr("Auto Split"), QStringLiteral("fraAuto"));
+    m_fraAuto->setGeometry(kit.t.rect(120, 2400, 4215, 975 + kChainsRowTwips));
+    kit.label(m_fraAuto, 5, tr("Use free stock level instead of quantity in stock"), 240, 240);
+    m_chkFree = kit.checkBox(m_fraAuto, QStringLiteral("chkFree"), 3840, 240);
+    kit.label(m_fraAuto, 6, tr("Auto split when quantity is less than reorder level"), 240, 600);
+    m_chkReorder = kit.checkBox(m_fraAuto, QStringLiteral("chkReorder"), 3840, 600);
+    const QString chainsTip =
+        tr("Tick to let Auto Split first split a parent that is short from its own parent, and so on up to 8 levels: "
+           "a pallet into cases, then a case into units.");
+    kit.label(m_fraAuto, 7, tr("Split through chains"), 240, 960)->setToolTip(chainsTip);
+    m_chkChains = kit.checkBox(m_fraAuto, QStringLiteral("chkChains"), 3840, 960);
     m_chkChains->setToolTip(chainsTip);
+}
 
+void OptionsDialog::buildButtons(const LayoutKit& kit)
+{
+    const Twips& t = kit.t;
     m_picButtons = new QWidget(this);
     m_picButtons->setObjectName(QStringLiteral("picButtons"));
     m_picButtons->setGeometry(t.rect(1440, 3480 + kChainsRowTwips, 2895, 375));
-    m_cmdOk = new QPushButton(QStringLiteral("OK"), m_picButtons);
+    m_cmdOk = new QPushButton(tr("OK"), m_picButtons);
     m_cmdOk->setObjectName(QStringLiteral("cmdOk"));
     m_cmdOk->setGeometry(t.rect(0, 0, 1335, 375));
-    m_cmdOk->setToolTip(QStringLiteral("Press this button to save any changes and close this window."));
+    m_cmdOk->setToolTip(tr("Press this button to save any changes and close this window."));
     m_cmdOk->setDefault(true);
-    m_cmdCancel = new QPushButton(QStringLiteral("Cancel"), m_picButtons);
+    m_cmdCancel = new QPushButton(tr("Cancel"), m_picButtons);
     m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     m_cmdCancel->setGeometry(t.rect(1560, 0, 1335, 375));
-    m_cmdCancel->setToolTip(QStringLiteral("Press this button to close this window without saving any changes."));
+    m_cmdCancel->setToolTip(tr("Press this button to close this window without saving any changes."));
     m_cmdCancel->setAutoDefault(false);
-
-    setTabOrder(m_cobField, m_chkCache);
-    setTabOrder(m_chkCache, m_chkDesc);
-    setTabOrder(m_chkDesc, m_updStk);
-    setTabOrder(m_updStk, m_chkCalc);
-    setTabOrder(m_chkCalc, m_chkFree);
-    setTabOrder(m_chkFree, m_chkReorder);
-    setTabOrder(m_chkReorder, m_chkChains);
-    setTabOrder(m_chkChains, m_cmdOk);
-    setTabOrder(m_cmdOk, m_cmdCancel);
 }
 
 void OptionsDialog::loadOptions()

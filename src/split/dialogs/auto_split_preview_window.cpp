@@ -5,6 +5,7 @@
 #include "ui_common/screen_fit.h"
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -53,8 +54,9 @@ public:
         if (role == Qt::ToolTipRole) {
             if (!row.via)
                 return {};
-            return u"Split first, to bring %1 into stock for the split on line %2"_s.arg(row.child,
-                                                                                         QString::number(*row.via));
+            return QCoreApplication::translate("split::AutoSplitPreviewWindow",
+                                               "Split first, to bring %1 into stock for the split on line %2")
+                .arg(row.child, QString::number(*row.via));
         }
         if (role != Qt::DisplayRole)
             return {};
@@ -84,10 +86,16 @@ public:
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return QAbstractTableModel::headerData(section, orientation, role);
-        static const QStringList headers{u"Parent"_s,       u"Qty"_s,         u"Child"_s,         u"Qty"_s,
-                                         u"Level Before"_s, u"Level After"_s, u"Re-order Level"_s};
+        const QStringList headers{QCoreApplication::translate("split::AutoSplitPreviewWindow", "Parent"),
+                                  QCoreApplication::translate("split::AutoSplitPreviewWindow", "Qty"),
+                                  QCoreApplication::translate("split::AutoSplitPreviewWindow", "Child"),
+                                  QCoreApplication::translate("split::AutoSplitPreviewWindow", "Qty"),
+                                  QCoreApplication::translate("split::AutoSplitPreviewWindow", "Level Before"),
+                                  QCoreApplication::translate("split::AutoSplitPreviewWindow", "Level After"),
+                                  QCoreApplication::translate("split::AutoSplitPreviewWindow", "Re-order Level")};
         // With free stock the levels are the free stock (in stock less allocated), and say so.
-        static const QStringList freeStock{u"Free Stock Before"_s, u"Free Stock After"_s};
+        const QStringList freeStock{QCoreApplication::translate("split::AutoSplitPreviewWindow", "Free Stock Before"),
+                                    QCoreApplication::translate("split::AutoSplitPreviewWindow", "Free Stock After")};
         if (m_freeStock && (section == 4 || section == 5))
             return freeStock.value(section - 4);
         return headers.value(section);
@@ -120,7 +128,7 @@ AutoSplitPreviewWindow::AutoSplitPreviewWindow(const AutoSplitResult& plan, cons
     : QDialog(parent)
 {
     setObjectName(u"frmPreview"_s);
-    setWindowTitle(u"Auto Split Preview"_s);
+    setWindowTitle(tr("Auto Split Preview"));
 
     m_lblRule = new QLabel(RuleText(options), this);
     m_lblRule->setObjectName(u"lblRule"_s);
@@ -140,7 +148,9 @@ AutoSplitPreviewWindow::AutoSplitPreviewWindow(const AutoSplitResult& plan, cons
     m_lviPlan->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_lviPlan->horizontalHeader()->setStretchLastSection(true);
     const int code = fontMetrics().horizontalAdvance(u"W"_s) * 14;
-    const int number = fontMetrics().horizontalAdvance(u"Free Stock Before"_s) + 16;
+    const int number = fontMetrics().horizontalAdvance(
+                           QCoreApplication::translate("split::AutoSplitPreviewWindow", "Free Stock Before")) +
+                       16;
     const int columns = m_lviPlan->model()->columnCount();
     for (int column = 0; column < columns; ++column)
         m_lviPlan->setColumnWidth(column, column == 0 || column == 2 ? code : number);
@@ -148,8 +158,8 @@ AutoSplitPreviewWindow::AutoSplitPreviewWindow(const AutoSplitResult& plan, cons
     m_lblCount = new QLabel(AutoSplitStatusText(plan.count, plan.passedOver, true), this);
     m_lblCount->setObjectName(u"lblCount"_s);
 
-    m_cmdRun = MakeButton(this, u"cmdRun"_s, u"&Run Auto Split"_s);
-    m_cmdClose = MakeButton(this, u"cmdClose"_s, u"&Close"_s);
+    m_cmdRun = MakeButton(this, u"cmdRun"_s, tr("&Run Auto Split"));
+    m_cmdClose = MakeButton(this, u"cmdClose"_s, tr("&Close"));
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(m_lblCount, 1);
     buttonRow->addWidget(m_cmdRun);

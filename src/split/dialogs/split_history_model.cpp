@@ -3,6 +3,8 @@
 #include "accounts/accounts_error.h"
 #include "addonlib/number_text.h"
 
+#include <QCoreApplication>
+
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -15,13 +17,13 @@ QString StateText(PairState state)
 {
     switch (state) {
     case PairState::Done:
-        return u"Done"_s;
+        return QCoreApplication::translate("split::SplitHistoryModel", "Done");
     case PairState::Reversed:
-        return u"Reversed"_s;
+        return QCoreApplication::translate("split::SplitHistoryModel", "Reversed");
     case PairState::Interrupted:
-        return u"Interrupted"_s;
+        return QCoreApplication::translate("split::SplitHistoryModel", "Interrupted");
     case PairState::Undone:
-        return u"Undone"_s;
+        return QCoreApplication::translate("split::SplitHistoryModel", "Undone");
     }
     return {};
 }
@@ -41,12 +43,16 @@ QString StateCellText(const HistoryPair& pair)
 {
     // By reference, as the user knows the undo; the tooltip names it by number as well.
     if (pair.undoneBy)
-        return u"%1 by %2"_s.arg(StateText(pair.state), pair.undoneByReference);
+        return QCoreApplication::translate("split::SplitHistoryModel", "%1 by %2")
+            .arg(StateText(pair.state), pair.undoneByReference);
     if (!pair.isUndo())
         return StateText(pair.state);
-    const QString undid = u"%1 of %2"_s.arg(pair.undoesReference, AccountsDateText(pair.undoesDate));
-    return pair.state == PairState::Done ? u"Undo of %1"_s.arg(undid)
-                                         : u"%1 undo of %2"_s.arg(StateText(pair.state), undid);
+    const QString undid = QCoreApplication::translate("split::SplitHistoryModel", "%1 of %2")
+                              .arg(pair.undoesReference, AccountsDateText(pair.undoesDate));
+    return pair.state == PairState::Done
+               ? QCoreApplication::translate("split::SplitHistoryModel", "Undo of %1").arg(undid)
+               : QCoreApplication::translate("split::SplitHistoryModel", "%1 undo of %2")
+                     .arg(StateText(pair.state), undid);
 }
 
 } // namespace
@@ -110,7 +116,10 @@ QVariant SplitHistoryModel::data(const QModelIndex& index, int role) const
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     case Qt::ToolTipRole:
-        return pair.undoneBy ? u"%1, undone by pair %2"_s.arg(PairName(pair)).arg(*pair.undoneBy) : PairName(pair);
+        return pair.undoneBy ? QCoreApplication::translate("split::SplitHistoryModel", "%1, undone by pair %2")
+                                   .arg(PairName(pair))
+                                   .arg(*pair.undoneBy)
+                             : PairName(pair);
     default:
         return {};
     }
@@ -120,8 +129,15 @@ QVariant SplitHistoryModel::headerData(int section, Qt::Orientation orientation,
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const QStringList headers{u"Pair"_s,       u"Date"_s, u"Reference"_s, u"From Product"_s, u"Qty"_s,
-                                     u"To Product"_s, u"Qty"_s,  u"Cost"_s,      u"State"_s};
+    const QStringList headers{QCoreApplication::translate("split::SplitHistoryModel", "Pair"),
+                              QCoreApplication::translate("split::SplitHistoryModel", "Date"),
+                              QCoreApplication::translate("split::SplitHistoryModel", "Reference"),
+                              QCoreApplication::translate("split::SplitHistoryModel", "From Product"),
+                              QCoreApplication::translate("split::SplitHistoryModel", "Qty"),
+                              QCoreApplication::translate("split::SplitHistoryModel", "To Product"),
+                              QCoreApplication::translate("split::SplitHistoryModel", "Qty"),
+                              QCoreApplication::translate("split::SplitHistoryModel", "Cost"),
+                              QCoreApplication::translate("split::SplitHistoryModel", "State")};
     return headers.value(section);
 }
 

@@ -7,6 +7,7 @@
 #include "ui_common/screen_fit.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -43,19 +44,19 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
 
 QString ErrorTitle()
 {
-    return u"Stock Split Error"_s;
+    return QCoreApplication::translate("split::SplitHistoryWindow", "Stock Split Error");
 }
 
 } // namespace
 
 QString SplitHistoryWindow::CsvFilter()
 {
-    return u"Split history for a spreadsheet (*.csv)"_s;
+    return tr("Split history for a spreadsheet (*.csv)");
 }
 
 QString SplitHistoryWindow::ImportFilter()
 {
-    return u"Stock transactions for the accounts package's import (*.csv)"_s;
+    return tr("Stock transactions for the accounts package's import (*.csv)");
 }
 
 QString SplitHistoryWindow::CsvFileName()
@@ -78,9 +79,9 @@ SplitHistoryWindow::SplitHistoryWindow(Services services, QWidget* parent)
     , m_services(std::move(services))
 {
     setObjectName(u"frmHistory"_s);
-    setWindowTitle(u"Split History"_s);
+    setWindowTitle(tr("Split History"));
 
-    m_lblFilter = new QLabel(u"&Product or reference:"_s, this);
+    m_lblFilter = new QLabel(tr("&Product or reference:"), this);
     m_lblFilter->setObjectName(u"lblFilter"_s);
     m_txtFilter = new QLineEdit(this);
     m_txtFilter->setObjectName(u"txtFilter"_s);
@@ -108,9 +109,9 @@ SplitHistoryWindow::SplitHistoryWindow(Services services, QWidget* parent)
     m_lblCount->setObjectName(u"lblCount"_s);
     m_lblCount->setAlignment(Qt::AlignCenter);
 
-    m_cmdUndo = MakeButton(this, u"cmdUndo"_s, u"&Undo"_s);
-    m_cmdExport = MakeButton(this, u"cmdExport"_s, u"&Export"_s);
-    m_cmdClose = MakeButton(this, u"cmdClose"_s, u"&Close"_s);
+    m_cmdUndo = MakeButton(this, u"cmdUndo"_s, tr("&Undo"));
+    m_cmdExport = MakeButton(this, u"cmdExport"_s, tr("&Export"));
+    m_cmdClose = MakeButton(this, u"cmdClose"_s, tr("&Close"));
 
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(m_lblFilter);
@@ -186,8 +187,8 @@ bool SplitHistoryWindow::eventFilter(QObject* watched, QEvent* event)
 void SplitHistoryWindow::updateCount()
 {
     const int rows = m_model->rowCount();
-    const QString pairs = rows == 1 ? u"1 split pair"_s : u"%1 split pairs"_s.arg(rows);
-    m_lblCount->setText(m_model->allRead() ? pairs : u"%1 so far, more as you scroll"_s.arg(pairs));
+    const QString pairs = rows == 1 ? tr("1 split pair") : tr("%1 split pairs").arg(rows);
+    m_lblCount->setText(m_model->allRead() ? pairs : tr("%1 so far, more as you scroll").arg(pairs));
 }
 
 QString SplitHistoryWindow::statusText() const
@@ -213,17 +214,17 @@ void SplitHistoryWindow::updateButtons()
 QString SplitHistoryWindow::UndoUnavailableText(const HistoryPair* pair)
 {
     if (pair == nullptr)
-        return u"Choose the pair to undo in the list."_s;
+        return tr("Choose the pair to undo in the list.");
     switch (pair->state) {
     case PairState::Done:
         return {};
     case PairState::Reversed:
-        return u"This pair cannot be undone: its Adjustment In was refused and its Adjustment Out reversed, so it "
-               u"changed no stock."_s;
+        return tr("This pair cannot be undone: its Adjustment In was refused and its Adjustment Out reversed, so it "
+                  "changed no stock.");
     case PairState::Interrupted:
-        return u"This pair cannot be undone yet: it was cut short, and the next start of the program finishes it."_s;
+        return tr("This pair cannot be undone yet: it was cut short, and the next start of the program finishes it.");
     case PairState::Undone:
-        return u"This pair cannot be undone again: %1 undid it."_s.arg(pair->undoneByReference);
+        return tr("This pair cannot be undone again: %1 undid it.").arg(pair->undoneByReference);
     }
     return {};
 }
@@ -234,7 +235,8 @@ void SplitHistoryWindow::showFault(const QString& text)
     QPointer<SplitHistoryWindow> guard(this);
     QTimer::singleShot(0, this, [guard, text] {
         if (guard) {
-            ui_common::MessageBox::show(guard, ErrorTitle(), u"The split history could not be read further. "_s + text,
+            ui_common::MessageBox::show(guard, ErrorTitle(),
+                                        tr("The split history could not be read further. %1").arg(text),
                                         addonlib::MessageIcon::Critical);
         }
     });
@@ -252,8 +254,8 @@ void SplitHistoryWindow::undoSelected()
     if (answer != addonlib::MessageAnswer::Yes)
         return;
     const bool undone = m_services.undo(pair);
-    m_lblStatus->setText(undone ? u"%1 was undone."_s.arg(PairName(pair))
-                                : u"%1 was not undone."_s.arg(PairName(pair)));
+    m_lblStatus->setText(undone ? tr("%1 was undone.").arg(PairName(pair))
+                                : tr("%1 was not undone.").arg(PairName(pair)));
     // Whatever became of it, the table shows the postings as they are now.
     m_model->reload();
     updateButtons();
@@ -266,7 +268,7 @@ void SplitHistoryWindow::exportShown()
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const ui_common::FileDialog::SaveAs where = ui_common::FileDialog::saveFile(
-        this, u"Export Split History"_s, folder, {CsvFilter(), ImportFilter()}, {CsvFileName(), ImportFileName()});
+        this, tr("Export Split History"), folder, {CsvFilter(), ImportFilter()}, {CsvFileName(), ImportFileName()});
     if (where.path.isEmpty())
         return;
     const ExportFormat format = where.filter == ImportFilter() ? ExportFormat::Import : ExportFormat::Csv;
@@ -281,20 +283,22 @@ void SplitHistoryWindow::exportShown()
         // Written whole or not at all: a file left half written would be imported as if it were complete.
         QSaveFile out(where.path);
         if (!out.open(QIODevice::WriteOnly) || out.write(file.data) != file.data.size() || !out.commit()) {
-            failure = u"The file \"%1\" could not be written (%2). Nothing was written; check the folder and the free "
-                      u"space, then export again."_s.arg(QDir::toNativeSeparators(where.path), out.errorString());
+            failure = tr("The file \"%1\" could not be written (%2). Nothing was written; check the folder and the "
+                         "free space, then export again.")
+                          .arg(QDir::toNativeSeparators(where.path), out.errorString());
         }
     }
     QApplication::restoreOverrideCursor();
     if (!failure.isEmpty()) {
-        m_lblStatus->setText(u"Nothing was exported."_s);
+        m_lblStatus->setText(tr("Nothing was exported."));
         ui_common::MessageBox::show(this, ErrorTitle(), failure, addonlib::MessageIcon::Critical);
         return;
     }
     addonlib::WriteSetting(ExportFolderSetting(), QFileInfo(where.path).absolutePath());
     const qsizetype count = static_cast<qsizetype>(pairs.size());
-    m_lblStatus->setText(u"%1 exported to %2."_s.arg(count == 1 ? u"1 split pair"_s : u"%1 split pairs"_s.arg(count),
-                                                     QDir::toNativeSeparators(where.path)));
+    m_lblStatus->setText(tr("%1 exported to %2.")
+                             .arg(count == 1 ? tr("1 split pair") : tr("%1 split pairs").arg(count),
+                                  QDir::toNativeSeparators(where.path)));
 }
 
 } // namespace split

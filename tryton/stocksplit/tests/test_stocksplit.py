@@ -156,6 +156,13 @@ class StockSplitTestCase(CompanyTestMixin, ModuleTestCase):
             counter.number = 999
             counter.save()
             self.assertEqual(Move.stocksplit_take_reference(), 'SPLIT001')
+            # A block of numbers: the first is given, the counter moves to its last, round past 999.
+            self.assertEqual(Move.stocksplit_take_references(10), 2)
+            self.assertEqual(Move.stocksplit_take_references(1), 12)
+            counter.number = 995
+            counter.save()
+            self.assertEqual(Move.stocksplit_take_references(8), 996)
+            self.assertEqual(Move.stocksplit_take_reference(), 'SPLIT005')
 
     @with_transaction()
     def test_auto_split_is_held_by_one_holder(self):
@@ -167,6 +174,9 @@ class StockSplitTestCase(CompanyTestMixin, ModuleTestCase):
             self.assertEqual(Hold.acquire('bob@b', 60), {'held': False, 'holder': 'alice@a'})
             Hold.release('alice@a')
             self.assertTrue(Hold.acquire('bob@b', 60)['held'])
+            # A holder known to be gone is replaced; another is not.
+            self.assertFalse(Hold.acquire('carol@c', 60, 'alice@a')['held'])
+            self.assertTrue(Hold.acquire('carol@c', 60, 'bob@b')['held'])
 
     @with_transaction()
     def test_posting_needs_the_stock_group(self):
