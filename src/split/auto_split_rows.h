@@ -139,9 +139,14 @@ private:
 class SimulatedLevels : public LevelSource
 {
 public:
-    explicit SimulatedLevels(accounts::StockRecord& record)
+    // expectedCodes: about how many codes the run meets (one a row: its child); the room for them is taken at once,
+    // where growing it would hold the old and the new for a moment.
+    SimulatedLevels(accounts::StockRecord& record, std::size_t expectedCodes)
         : m_fields(record)
-    {}
+    {
+        m_indexOf.reserve(expectedCodes);
+        m_levels.reserve(expectedCodes);
+    }
 
     std::optional<StockLevels> Read(const QString& code) override
     {
