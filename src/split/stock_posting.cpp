@@ -279,9 +279,10 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
             inFault.isEmpty() ? putBack : QString(inFault + texts::NewLine() + texts::NewLine() + putBack)));
         return SplitOutcome::AdjustmentInFailed;
     }
-    // The record stays open: the recovery posts the reversal once the accounts data takes it.
+    // The record stays open: the recovery posts the reversal once the accounts data takes it. A reason both postings
+    // met (a full disk) is said once.
     QString reasons = inFault;
-    if (!reverseFault.isEmpty())
+    if (!reverseFault.isEmpty() && reverseFault != inFault)
         reasons = reasons.isEmpty() ? reverseFault : QString(reasons + texts::NewLine() + reverseFault);
     reportFailure(texts::WithReason(texts::ReversalFailed(), reasons));
     return SplitOutcome::ReversalFailed;
