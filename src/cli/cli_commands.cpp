@@ -191,22 +191,22 @@ int SplitCommand(const GlobalOptions& global, const QString& product, const QStr
                         .arg(found.text));
             return static_cast<int>(kExitBadInput);
         }
-        // The texts the window would show once the product is selected and the quantity typed.
-        const split::SplitTexts texts{products.row(selected).FromText, quantity, shown.lblQty, shown.lblProd};
+        // The row as the window would have it once the product is selected, and the quantity as typed.
+        const split::SplitRequest request =
+            split::RequestForRow(products.ProductTable(), selected, products.row(selected).FromText, quantity);
 
         split::SplitEngine engine(addonlib::Lib(), reporter);
-        const std::optional<split::LogRow> row =
-            engine.ManualSplit(texts, products.row(selected), products.ProductCount());
+        const split::SplitResult result = engine.ManualSplit(request, products.ProductCount());
         // Company data that could not be read or written is the caller's problem to put right, whichever half of
         // the pair it stopped.
-        if (engine.LastFaulted())
+        if (result.faulted)
             return static_cast<int>(kExitNoCompany);
-        if (!row)
-            return ExitCodeFor(engine.LastOutcome() == split::SplitOutcome::Done ? split::SplitOutcome::Error
-                                                                                 : engine.LastOutcome());
-        log.push_back(*row);
+        if (!result.logRow)
+            return ExitCodeFor(result.outcome == split::SplitOutcome::Done ? split::SplitOutcome::Error
+                                                                           : result.outcome);
+        log.push_back(*result.logRow);
         if (!global.json)
-            WriteLine(console.out, LogLine(*row));
+            WriteLine(console.out, LogLine(*result.logRow));
         return static_cast<int>(kExitDone);
     }();
 
@@ -271,7 +271,7 @@ int AutoSplitCommand(const GlobalOptions& global, bool dryRun, bool yes, Console
             });
         }
         WriteLine(console.err, reporter.statusText());
-        if (engine.LastFaulted())
+        if (result.faulted)
             return static_cast<int>(kExitNoCompany);
         return ExitCodeFor(result.outcome);
     }();
@@ -370,6 +370,152 @@ int RecoverCommand(const GlobalOptions& global, bool dryRun, Console& console)
     return code;
 }
 
+namespace {
+
+// What the command line said: the global options, the command given and its words, as the parser fills them.
+struct CommandLine
+{
+    std::string dataPath;
+    std::string userName;
+    GlobalOptions global;
+
+    CLI::App* products = nullptr;
+    std::string search;
+    CLI::Option* searchOption = nullptr;
+
+    CLI::App* split = nullptr;
+    std::string product;
+    std::string quantity;
+
+    CLI::App* autoSplit = nullptr;
+    bool dryRun = false;
+    bool yes = false;
+
+    CLI::App* options = nullptr;
+    std::vector<std::string> assignments;
+
+    CLI::App* recover = nullptr;
+    bool recoverDryRun = false;
+
+    CLI::App* history = nullptr;
+    std::string historyReference;
+    std::string historyProduct;
+    std::string historySince;
+    HistoryFormat historyFormat = HistoryFormat::Text;
+
+    CLI::App* undo = nullptr;
+    std::string undoPair;
+    bool undoYes = false;
+};
+
+void AddGlobalOptions(CLI::App& app, CommandLine& line)
+{
+    app.add_option("--data", line.dataPath, "Folder of the company data (default: the last one used)")
+        ->type_name("DIR");
+    app.add_option("--user", line.userName, "User name for the sign-in (default: the last one used)")
+        ->type_name("NAME");
+    app.add_flag("--password-stdin", line.global.passwordStdin,
+                 "Read the password from the first line of standard input");
+    app.add_flag("--json", line.global.json, "Print the result as JSON on standard output");
+}
+
+void AddSplitCommands(CLI::App& app, CommandLine& line)
+{
+    line.products = app.add_subcommand("products", "List the splittable products, or those SEARCH matches");
+    line.searchOption = line.products->add_option("SEARCH", line.search, "Text as typed into the product box");
+
+    line.split = app.add_subcommand("split", "Split QTY units of the one product PRODUCT selects");
+    line.split->add_option("PRODUCT", line.product, "Text as typed into the product box; must select one product")
+        ->required();
+    line.split->add_option("QTY", line.quantity, "Number of parent units to split")->required();
+
+    line.autoSplit = app.add_subcommand("auto-split", "Top up every short child product from its parent");
+    line.autoSplit->add_flag("--dry-run", line.dryRun, "List what would be split and post nothing");
+    line.autoSplit->add_flag("--yes", line.yes, "Run without asking for confirmation");
+}
+
+void AddSettingCommands(CLI::App& app, CommandLine& line)
+{
+    line.options = app.add_subcommand(
+        "options", "Show the options, or set them: field, cache, descriptions, min-length, calculate-cost, "
+                   "free-stock, reorder, chains");
+    line.options->add_option("KEY=VALUE", line.assignments, "Options to set, for example reorder=Y");
+
+    line.recover = app.add_subcommand(
+        "recover", "Finish the splits a stopped program left half posted (also done before every posting command)");
+    line.recover->add_flag("--dry-run", line.recoverDryRun, "List what would be done and post nothing");
+}
+
+void AddHistoryCommands(CLI::App& app, CommandLine& line)
+{
+    line.history = app.add_subcommand("history", "List the split pairs, newest first");
+    line.history->add_option("--reference", line.historyReference, "Only the pairs with this reference")
+        ->type_name("REF");
+    line.history->add_option("--product", line.historyProduct, "Only the pairs that split from or into this stock code")
+        ->type_name("CODE");
+    line.history->add_option("--since", line.historySince, "Only the pairs of this day or later")
+        ->type_name("YYYY-MM-DD");
+    line.history->add_flag("--json", line.global.json, "Print the pairs as a JSON array");
+    line.history
+        ->add_option("--format", line.historyFormat,
+                     "csv: a CSV file with a header row; import: the pairs' postings in the accounts package's "
+                     "stock-transaction import layout")
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, HistoryFormat>{{"csv", HistoryFormat::Csv}, {"import", HistoryFormat::Import}},
+            CLI::ignore_case))
+        ->type_name("csv|import");
+
+    line.undo = app.add_subcommand("undo", "Take back a split pair by posting its opposite");
+    line.undo
+        ->add_option("PAIR", line.undoPair, "The pair number history lists, or a reference only one done pair carries")
+        ->required();
+    line.undo->add_flag("--yes", line.undoYes, "Undo without asking for confirmation");
+}
+
+// Why the global options cannot be used, or empty when they can.
+std::optional<std::string> GlobalProblem(const GlobalOptions& global)
+{
+    // A user name goes into every posting and into the lock holder's lines that other users are shown: a line break
+    // in it would make up a second holder.
+    if (std::any_of(global.userName.cbegin(), global.userName.cend(),
+                    [](QChar c) { return c.category() == QChar::Other_Control; })) {
+        return "the user name given with --user holds a line break or another control character; give the name as "
+               "it is set up in the company data.\n";
+    }
+    return std::nullopt;
+}
+
+int RunCommand(const CommandLine& line, Console& console)
+{
+    const GlobalOptions& global = line.global;
+    if (line.products->parsed()) {
+        std::optional<QString> searchText;
+        if (line.searchOption->count() > 0)
+            searchText = FromUtf8(line.search);
+        return ProductsCommand(global, searchText, console);
+    }
+    if (line.split->parsed())
+        return SplitCommand(global, FromUtf8(line.product), FromUtf8(line.quantity), console);
+    if (line.autoSplit->parsed())
+        return AutoSplitCommand(global, line.dryRun, line.yes, console);
+    if (line.recover->parsed())
+        return RecoverCommand(global, line.recoverDryRun, console);
+    if (line.history->parsed()) {
+        return HistoryCommand(global,
+                              {FromUtf8(line.historyReference), FromUtf8(line.historyProduct),
+                               FromUtf8(line.historySince), line.historyFormat},
+                              console);
+    }
+    if (line.undo->parsed())
+        return UndoCommand(global, FromUtf8(line.undoPair), line.undoYes, console);
+    QStringList keyValues;
+    for (const std::string& assignment : line.assignments)
+        keyValues << FromUtf8(assignment);
+    return OptionsCommand(global, keyValues, console);
+}
+
+} // namespace
+
 int RunCli(const std::vector<std::string>& arguments, Console& console)
 {
     // The identity the program hands its library; the options dialog's caption and the messages use it.
@@ -390,67 +536,11 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
     // reported by the parser as not expected rather than as a missing command.
     app.require_subcommand(0, 1);
 
-    std::string dataPath;
-    std::string userName;
-    GlobalOptions global;
-    app.add_option("--data", dataPath, "Folder of the company data (default: the last one used)")->type_name("DIR");
-    app.add_option("--user", userName, "User name for the sign-in (default: the last one used)")->type_name("NAME");
-    app.add_flag("--password-stdin", global.passwordStdin, "Read the password from the first line of standard input");
-    app.add_flag("--json", global.json, "Print the result as JSON on standard output");
-
-    CLI::App* products = app.add_subcommand("products", "List the splittable products, or those SEARCH matches");
-    std::string search;
-    CLI::Option* searchOption = products->add_option("SEARCH", search, "Text as typed into the product box");
-
-    CLI::App* splitCommand = app.add_subcommand("split", "Split QTY units of the one product PRODUCT selects");
-    std::string product;
-    std::string quantity;
-    splitCommand->add_option("PRODUCT", product, "Text as typed into the product box; must select one product")
-        ->required();
-    splitCommand->add_option("QTY", quantity, "Number of parent units to split")->required();
-
-    CLI::App* autoSplit = app.add_subcommand("auto-split", "Top up every short child product from its parent");
-    bool dryRun = false;
-    bool yes = false;
-    autoSplit->add_flag("--dry-run", dryRun, "List what would be split and post nothing");
-    autoSplit->add_flag("--yes", yes, "Run without asking for confirmation");
-
-    CLI::App* optionsCommand = app.add_subcommand(
-        "options", "Show the options, or set them: field, cache, descriptions, min-length, calculate-cost, "
-                   "free-stock, reorder, chains");
-    std::vector<std::string> assignments;
-    optionsCommand->add_option("KEY=VALUE", assignments, "Options to set, for example reorder=Y");
-
-    CLI::App* recover = app.add_subcommand(
-        "recover", "Finish the splits a stopped program left half posted (also done before every posting command)");
-    bool recoverDryRun = false;
-    recover->add_flag("--dry-run", recoverDryRun, "List what would be done and post nothing");
-
-    CLI::App* history = app.add_subcommand("history", "List the split pairs, newest first");
-    std::string historyReference;
-    std::string historyProduct;
-    std::string historySince;
-    HistoryFormat historyFormat = HistoryFormat::Text;
-    history->add_option("--reference", historyReference, "Only the pairs with this reference")->type_name("REF");
-    history->add_option("--product", historyProduct, "Only the pairs that split from or into this stock code")
-        ->type_name("CODE");
-    history->add_option("--since", historySince, "Only the pairs of this day or later")->type_name("YYYY-MM-DD");
-    history->add_flag("--json", global.json, "Print the pairs as a JSON array");
-    history
-        ->add_option("--format", historyFormat,
-                     "csv: a CSV file with a header row; import: the pairs' postings in the accounts package's "
-                     "stock-transaction import layout")
-        ->transform(CLI::CheckedTransformer(
-            std::map<std::string, HistoryFormat>{{"csv", HistoryFormat::Csv}, {"import", HistoryFormat::Import}},
-            CLI::ignore_case))
-        ->type_name("csv|import");
-
-    CLI::App* undo = app.add_subcommand("undo", "Take back a split pair by posting its opposite");
-    std::string undoPair;
-    bool undoYes = false;
-    undo->add_option("PAIR", undoPair, "The pair number history lists, or a reference only one done pair carries")
-        ->required();
-    undo->add_flag("--yes", undoYes, "Undo without asking for confirmation");
+    CommandLine line;
+    AddGlobalOptions(app, line);
+    AddSplitCommands(app, line);
+    AddSettingCommands(app, line);
+    AddHistoryCommands(app, line);
 
     try {
         // CLI11 takes the arguments last first.
@@ -468,41 +558,13 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
         return kExitBadInput;
     }
 
-    global.dataPath = FromUtf8(dataPath);
-    global.userName = FromUtf8(userName);
-    // A user name goes into every posting and into the lock holder's lines that other users are shown: a line break
-    // in it would make up a second holder.
-    if (std::any_of(global.userName.cbegin(), global.userName.cend(),
-                    [](QChar c) { return c.category() == QChar::Other_Control; })) {
-        console.err << kErrorPrefix
-                    << "the user name given with --user holds a line break or another control character; give the "
-                       "name as it is set up in the company data.\n";
+    line.global.dataPath = FromUtf8(line.dataPath);
+    line.global.userName = FromUtf8(line.userName);
+    if (const std::optional<std::string> problem = GlobalProblem(line.global)) {
+        console.err << kErrorPrefix << *problem;
         return kExitBadInput;
     }
-
-    if (products->parsed()) {
-        std::optional<QString> searchText;
-        if (searchOption->count() > 0)
-            searchText = FromUtf8(search);
-        return ProductsCommand(global, searchText, console);
-    }
-    if (splitCommand->parsed())
-        return SplitCommand(global, FromUtf8(product), FromUtf8(quantity), console);
-    if (autoSplit->parsed())
-        return AutoSplitCommand(global, dryRun, yes, console);
-    if (recover->parsed())
-        return RecoverCommand(global, recoverDryRun, console);
-    if (history->parsed()) {
-        return HistoryCommand(
-            global, {FromUtf8(historyReference), FromUtf8(historyProduct), FromUtf8(historySince), historyFormat},
-            console);
-    }
-    if (undo->parsed())
-        return UndoCommand(global, FromUtf8(undoPair), undoYes, console);
-    QStringList keyValues;
-    for (const std::string& assignment : assignments)
-        keyValues << FromUtf8(assignment);
-    return OptionsCommand(global, keyValues, console);
+    return RunCommand(line, console);
 }
 
 } // namespace cli

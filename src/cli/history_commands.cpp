@@ -57,7 +57,8 @@ QString TextLine(const split::HistoryPair& pair)
 
 QString PairsText(qint64 count)
 {
-    return count == 1 ? u"1 split pair"_s : u"%1 split pairs"_s.arg(count);
+    return count == 1 ? QCoreApplication::translate("cli", "1 split pair")
+                      : QCoreApplication::translate("cli", "%1 split pairs").arg(count);
 }
 
 // The history of the company the session opened, or null when the data could not be opened (already told).
@@ -95,7 +96,8 @@ int HistoryCommand(const GlobalOptions& global, const HistoryRequest& request, C
 {
     CliReporter reporter(console.err);
     if (global.json && request.format != HistoryFormat::Text) {
-        Problem(reporter, u"--json and --format are two ways of writing the history; give one of them."_s);
+        Problem(reporter, QCoreApplication::translate(
+                              "cli", "--json and --format are two ways of writing the history; give one of them."));
         return kExitBadInput;
     }
     split::HistoryFilter filter;
@@ -104,8 +106,9 @@ int HistoryCommand(const GlobalOptions& global, const HistoryRequest& request, C
     if (!request.since.isEmpty()) {
         filter.since = QDate::fromString(request.since.trimmed(), Qt::ISODate);
         if (!filter.since.isValid() || request.since.trimmed().size() != 10) {
-            Problem(reporter,
-                    u"--since wants a day as YYYY-MM-DD (for example 2026-12-01), not \"%1\"."_s.arg(request.since));
+            Problem(reporter, QCoreApplication::translate(
+                                  "cli", "--since wants a day as YYYY-MM-DD (for example 2026-12-01), not \"%1\".")
+                                  .arg(request.since));
             return kExitBadInput;
         }
     }
@@ -168,18 +171,114 @@ int HistoryCommand(const GlobalOptions& global, const HistoryRequest& request, C
     return kExitDone;
 }
 
+namespace {
+
+bool IsPairNumber(const QString& given)
+{
+    bool isNumber = !given.isEmpty();
+    for (const QChar c : given)
+        isNumber = isNumber && c >= u'0' && c <= u'9';
+    return isNumber;
+}
+
+// The pair the number or the reference given names, into pair; kExitDone when there is one, else the exit code of a
+// problem told.
+int FindPairToUndo(CliReporter& reporter, const QString& given, std::optional<split::HistoryPair>& pair)
+{
+    try {
+        std::unique_ptr<split::SplitHistory> history = OpenHistory(reporter);
+        if (!history)
+            return kExitNoCompany;
+        if (IsPairNumber(given)) {
+            bool ok = false;
+            const qint64 number = given.toLongLong(&ok);
+            if (ok)
+                pair = split::FindPair(*history, number).pair;
+            if (!pair) {
+                Problem(reporter, QCoreApplication::translate(
+                                      "cli", "There is no split pair %1 in the company data. Nothing was posted.")
+                                      .arg(given));
+                return kExitBadInput;
+            }
+            return kExitDone;
+        }
+        const std::vector<split::HistoryPair> named = split::PairsWithReference(*history, given);
+        std::vector<const split::HistoryPair*> done;
+        for (const split::HistoryPair& candidate : named) {
+            if (candidate.state == split::PairState::Done)
+                done.push_back(&candidate);
+        }
+        if (named.empty()) {
+            Problem(reporter,
+                    QCoreApplication::translate("cli", "No split pair has the reference %1. Nothing was posted.")
+                        .arg(given.toUpper()));
+            return kExitBadInput;
+        }
+        if (done.size() > 1) {
+            QStringList lines{QCoreApplication::translate(
+                                  "cli",
+                                  "%1 names %2 split pairs that could be undone (references come round again after 999 "
+                                  "splits); give the pair number of the one to undo. Nothing was posted.")
+                                  .arg(given.toUpper())
+                                  .arg(static_cast<qint64>(done.size()))};
+            for (const split::HistoryPair* candidate : done)
+                lines << u"  "_s + TextLine(*candidate);
+            Problem(reporter, lines.join(u"\r\n"_s));
+            return kExitBadInput;
+        }
+        // None done: the newest of them says why it cannot be undone.
+        pair = done.empty() ? named.front() : *done.front();
+        return kExitDone;
+    } catch (const accounts::AccountsError& error) {
+        Problem(reporter,
+                QCoreApplication::translate("cli", "The split history could not be read. %1").arg(error.text()),
+                addonlib::MessageIcon::Critical);
+        return kExitNoCompany;
+    }
+}
+
+// Asks whether to undo a pair that can be undone, unless --yes has answered; the exit code when the undo is not to
+// go ahead.
+std::optional<int> WithoutConfirmation(const split::HistoryPair& pair, bool yes, Console& console,
+                                       CliReporter& reporter)
+{
+    // Only a pair that can be undone is worth a question; the undo itself says why another cannot. --yes has
+    // answered the window's question; only a person at the terminal is asked it (nobody answers through the
+    // reporter, which would answer No).
+    if (pair.state != split::PairState::Done || yes)
+        return std::nullopt;
+    if (!console.interactive) {
+        Problem(reporter,
+                QCoreApplication::translate("cli", "The split was not undone: the undo needs a confirmation, and "
+                                                   "there is no terminal to ask at. Give --yes to "
+                                                   "undo it without asking."));
+        return kExitBadInput;
+    }
+    reporter.ask(split::UndoConfirmationTitle(), split::UndoConfirmationText(pair), addonlib::MessageIcon::Question,
+                 addonlib::MessageButtons::YesNo);
+    console.err << "Undo it now? [y/N] " << std::flush;
+    const std::optional<std::string> answer = addonlib::ReadLine(console.in);
+    if (!answer || !IsYes(*answer)) {
+        WriteLine(console.err, QCoreApplication::translate("cli", "The split was not undone."));
+        return kExitDone;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 int UndoCommand(const GlobalOptions& global, const QString& pairText, bool yes, Console& console)
 {
     CliReporter reporter(console.err);
     std::vector<split::LogRow> log;
     const int code = [&] {
         const QString given = pairText.trimmed();
-        bool isNumber = !given.isEmpty();
-        for (const QChar c : given)
-            isNumber = isNumber && c >= u'0' && c <= u'9';
-        if (!isNumber && !split::IsSplitReference(given)) {
-            Problem(reporter, u"\"%1\" names no split pair: give the pair number that stocksplit-cli history lists, "
-                              u"or a reference such as SPLIT042. Nothing was posted."_s.arg(pairText));
+        if (!IsPairNumber(given) && !split::IsSplitReference(given)) {
+            Problem(reporter,
+                    QCoreApplication::translate(
+                        "cli", "\"%1\" names no split pair: give the pair number that stocksplit-cli history lists, "
+                               "or a reference such as SPLIT042. Nothing was posted.")
+                        .arg(pairText));
             return static_cast<int>(kExitBadInput);
         }
 
@@ -193,89 +292,23 @@ int UndoCommand(const GlobalOptions& global, const QString& pairText, bool yes, 
         }
 
         std::optional<split::HistoryPair> pair;
-        try {
-            std::unique_ptr<split::SplitHistory> history = OpenHistory(reporter);
-            if (!history)
-                return static_cast<int>(kExitNoCompany);
-            if (isNumber) {
-                bool ok = false;
-                const qint64 number = given.toLongLong(&ok);
-                if (ok)
-                    pair = split::FindPair(*history, number).pair;
-                if (!pair) {
-                    Problem(reporter, QCoreApplication::translate(
-                                          "cli", "There is no split pair %1 in the company data. Nothing was posted.")
-                                          .arg(given));
-                    return static_cast<int>(kExitBadInput);
-                }
-            } else {
-                const std::vector<split::HistoryPair> named = split::PairsWithReference(*history, given);
-                std::vector<const split::HistoryPair*> done;
-                for (const split::HistoryPair& candidate : named) {
-                    if (candidate.state == split::PairState::Done)
-                        done.push_back(&candidate);
-                }
-                if (named.empty()) {
-                    Problem(reporter, QCoreApplication::translate(
-                                          "cli", "No split pair has the reference %1. Nothing was posted.")
-                                          .arg(given.toUpper()));
-                    return static_cast<int>(kExitBadInput);
-                }
-                if (done.size() > 1) {
-                    QStringList lines{u"%1 names %2 split pairs that could be undone (references come round again "
-                                      u"after 999 splits); give the pair number of the one to undo. Nothing was "
-                                      u"posted."_s.arg(given.toUpper())
-                                          .arg(static_cast<qint64>(done.size()))};
-                    for (const split::HistoryPair* candidate : done)
-                        lines << u"  "_s + TextLine(*candidate);
-                    Problem(reporter, lines.join(u"\r\n"_s));
-                    return static_cast<int>(kExitBadInput);
-                }
-                // None done: the newest of them says why it cannot be undone.
-                pair = done.empty() ? named.front() : *done.front();
-            }
-        } catch (const accounts::AccountsError& error) {
-            Problem(reporter,
-                    QCoreApplication::translate("cli", "The split history could not be read. %1").arg(error.text()),
-                    addonlib::MessageIcon::Critical);
-            return static_cast<int>(kExitNoCompany);
-        }
-
-        // Only a pair that can be undone is worth a question; the undo itself says why another cannot.
-        if (pair->state == split::PairState::Done) {
-            // --yes has answered the window's question; only a person at the terminal is asked it (nobody answers
-            // through the reporter, which would answer No).
-            if (!yes) {
-                if (!console.interactive) {
-                    Problem(reporter, QCoreApplication::translate(
-                                          "cli", "The split was not undone: the undo needs a confirmation, and "
-                                                 "there is no terminal to ask at. Give --yes to "
-                                                 "undo it without asking."));
-                    return static_cast<int>(kExitBadInput);
-                }
-                reporter.ask(split::UndoConfirmationTitle(), split::UndoConfirmationText(*pair),
-                             addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
-                console.err << "Undo it now? [y/N] " << std::flush;
-                const std::optional<std::string> answer = addonlib::ReadLine(console.in);
-                if (!answer || !IsYes(*answer)) {
-                    WriteLine(console.err, QCoreApplication::translate("cli", "The split was not undone."));
-                    return static_cast<int>(kExitDone);
-                }
-            }
-        }
+        if (const int found = FindPairToUndo(reporter, given, pair); found != kExitDone)
+            return found;
+        if (const std::optional<int> stop = WithoutConfirmation(*pair, yes, console, reporter))
+            return *stop;
 
         split::SplitEngine engine(addonlib::Lib(), reporter);
-        const std::optional<split::LogRow> row = engine.UndoSplit(pair->pair);
-        if (engine.LastFaulted())
+        const split::SplitResult undone = engine.UndoSplit(pair->pair);
+        if (undone.faulted)
             return static_cast<int>(kExitNoCompany);
-        if (!row) {
-            return ExitCodeForUndo(engine.LastOutcome() == split::SplitOutcome::Done ? split::SplitOutcome::Error
-                                                                                     : engine.LastOutcome());
+        if (!undone.logRow) {
+            return ExitCodeForUndo(undone.outcome == split::SplitOutcome::Done ? split::SplitOutcome::Error
+                                                                               : undone.outcome);
         }
-        log.push_back(*row);
+        const split::LogRow& row = *undone.logRow;
+        log.push_back(row);
         if (!global.json)
-            WriteLine(console.out,
-                      row->qty + u'\t' + row->fromProduct + u'\t' + row->childQty + u'\t' + row->toProduct);
+            WriteLine(console.out, row.qty + u'\t' + row.fromProduct + u'\t' + row.childQty + u'\t' + row.toProduct);
         WriteLine(console.err, reporter.statusText());
         return static_cast<int>(kExitDone);
     }();

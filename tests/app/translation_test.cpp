@@ -5,11 +5,17 @@
 #include "addonlib/lib.h"
 #include "addonlib/translation.h"
 #include "app/about_window.h"
+#include "app/help_window.h"
 #include "options/dialog/options_dialog.h"
 #include "split/split_engine.h"
+#include "support/shown_window.h"
 #include "support/test_environment.h"
+#include "ui_common/message_box.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -146,6 +152,60 @@ private slots:
         QCOMPARE(login.windowTitle(), QStringLiteral("Login"));
         QCOMPARE(options::CachedRecordsText(QStringLiteral("1234")), QStringLiteral("(1234 Records Cached)"));
         QCOMPARE(split::AutoSplitCountText(2), QStringLiteral("2 Products were split"));
+    }
+
+    // The message box's buttons follow the program's language, whatever translations of Qt the desktop has.
+    void theMessageBoxButtonsSpeakTheProgramsLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("captions"); // Yes, No, OK, Cancel
+        QTest::newRow("German") << QStringLiteral("de_DE")
+                                << QStringList{QStringLiteral("&Ja"), QStringLiteral("&Nein"), QStringLiteral("OK"),
+                                               QStringLiteral("Abbrechen")};
+        QTest::newRow("English") << QStringLiteral("en_GB")
+                                 << QStringList{QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("OK"),
+                                                QStringLiteral("Cancel")};
+    }
+    void theMessageBoxButtonsSpeakTheProgramsLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, captions);
+        const addonlib::InstalledTranslation translation{QLocale(locale)};
+        QStringList shown;
+        const auto read = [&shown](QMessageBox* box) {
+            for (const QMessageBox::StandardButton which :
+                 {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel}) {
+                if (QAbstractButton* button = box->button(which))
+                    shown << button->text();
+            }
+            box->done(-1);
+        };
+        {
+            testing_support::OnFirstShown<QMessageBox> answerer(read);
+            ui_common::MessageBox::show(nullptr, QStringLiteral("Stock Split"), QStringLiteral("?"),
+                                        addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
+        }
+        {
+            testing_support::OnFirstShown<QMessageBox> answerer(read);
+            ui_common::MessageBox::show(nullptr, QStringLiteral("Stock Split"), QStringLiteral("?"),
+                                        addonlib::MessageIcon::Question, addonlib::MessageButtons::OkCancel);
+        }
+        QCOMPARE(shown, captions);
+    }
+
+    // Texts once joined from pieces and now one text with placeholders, which no other test reads: in English they
+    // are the pieces joined as before.
+    void theEnglishOfTextsWithPlaceholdersIsAsBefore()
+    {
+        addonlib::Lib().ProgramTitle = QStringLiteral("Torvikss");
+        app::HelpWindow help(app::HelpWindow::Page::UserGuide);
+        QCOMPARE(help.windowTitle(), QStringLiteral("Torvikss - Help"));
+        app::HelpWindow licence(app::HelpWindow::Page::Licence);
+        QCOMPARE(licence.windowTitle(), QStringLiteral("Torvikss - Licence Agreement"));
+        app::AboutWindow about;
+        QCOMPARE(control<QLabel>(about, "lblAddOn")->text(),
+                 QStringLiteral("Stock Split - an add-on for Sage 50 Accounts"));
+        QCOMPARE(about.windowTitle(), QStringLiteral("About Torvikss"));
     }
 
     void theEnglishComesBackWhenTheTranslationGoes()

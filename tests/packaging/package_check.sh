@@ -64,6 +64,7 @@ depends=$(field Depends)
 for needed in libc6 libqt6core6 libqt6widgets6 libsqlite3-0 libsodium23; do
     [[ ,$depends, =~ [,\ ]$needed[\ ,] ]] || fail "Depends lacks $needed: $depends"
 done
+[[ $(field Suggests) == *qt6-translations-l10n* ]] || fail "Suggests lacks qt6-translations-l10n: '$(field Suggests)'"
 if [[ $depends =~ -dev|gtest|gmock|benchmark ]]; then
     fail "Depends names a build or test library: $depends"
 fi
