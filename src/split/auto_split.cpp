@@ -307,6 +307,8 @@ void SplitEngine::autoSplitRows(const catalogue::ProductRowTable& rows, qint32 l
         pass.scan();
         pass.finish();
     }
+    if (!dryRun)
+        moveCheckpointOn();
     packageHold.release();
 }
 
