@@ -71,13 +71,6 @@ QString MinimumLengthText()
     return addonlib::NumberText(addonlib::Val(addonlib::Lib().OptionValues[addonlib::Option::MinimumSearchLength]));
 }
 
-bool IsYes(const std::string& answer)
-{
-    const QString text = FromUtf8(answer).trimmed();
-    return text.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0 ||
-           text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
-}
-
 // Pairs a program left half posted are finished before anything else is posted: their references come first, and
 // a run must not read levels that a missing Adjustment In still has to change. What was found goes to the error
 // stream and the JSON messages; the command goes on whatever the recovery could do.
@@ -240,9 +233,10 @@ int AutoSplitCommand(const GlobalOptions& global, bool dryRun, bool yes, Console
             reporter.ask(split::AutoSplitConfirmationTitle(),
                          split::AutoSplitConfirmationText(addonlib::Lib().OptionValues),
                          addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
-            console.err << "Run Auto Split now? [y/N] " << std::flush;
+            Write(console.err, QCoreApplication::translate("cli", "Run Auto Split now? [y/N] "));
+            console.err << std::flush;
             const std::optional<std::string> answer = addonlib::ReadLine(console.in);
-            if (!answer || !IsYes(*answer)) {
+            if (!answer || !IsYesAnswer(*answer)) {
                 WriteLine(console.err, QCoreApplication::translate("cli", "Auto Split was not run."));
                 return static_cast<int>(kExitDone);
             }
@@ -370,6 +364,59 @@ int RecoverCommand(const GlobalOptions& global, bool dryRun, Console& console)
     return code;
 }
 
+namespace {
+
+// A help or error text of the command line in the user's language, as the parser takes it.
+std::string CliText(const char* english)
+{
+    return QCoreApplication::translate("cli", english).toStdString();
+}
+
+// The parser's words in its help ("Usage:", "OPTIONS", the names of the groups and of the values) in the user's
+// language; they stay CLI11's English where no translation is installed.
+void TranslateHelpLabels(CLI::App& app)
+{
+    const std::shared_ptr<CLI::FormatterBase> formatter = app.get_formatter();
+    for (const char* label :
+         {QT_TRANSLATE_NOOP("cli", "Usage"), QT_TRANSLATE_NOOP("cli", "OPTIONS"),
+          QT_TRANSLATE_NOOP("cli", "SUBCOMMAND"), QT_TRANSLATE_NOOP("cli", "SUBCOMMANDS"),
+          QT_TRANSLATE_NOOP("cli", "Positionals"), QT_TRANSLATE_NOOP("cli", "REQUIRED"),
+          QT_TRANSLATE_NOOP("cli", "TEXT"), QT_TRANSLATE_NOOP("cli", "DIR"), QT_TRANSLATE_NOOP("cli", "NAME"),
+          QT_TRANSLATE_NOOP("cli", "REF"), QT_TRANSLATE_NOOP("cli", "CODE"), QT_TRANSLATE_NOOP("cli", "YYYY-MM-DD")})
+        formatter->label(label, CliText(label));
+}
+
+// The parser's message for a command line it could not read, in the command line's own words: CLI11's English for
+// the mistakes a user makes (the names it reports are what the user typed or our options' names), translated.
+QString ParserErrorText(const CLI::Error& error)
+{
+    const QString what = FromUtf8(error.what());
+    // What follows CLI11's fixed English beginning, or nothing when the message does not begin so.
+    const auto after = [&](QLatin1String english) {
+        return what.startsWith(english) ? std::optional<QString>(what.mid(english.size())) : std::nullopt;
+    };
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+        if (const auto extras = after(QLatin1String("The following arguments were not expected: ")))
+            return QCoreApplication::translate("cli", "The following arguments were not expected: %1").arg(*extras);
+        if (const auto extras = after(QLatin1String("The following argument was not expected: ")))
+            return QCoreApplication::translate("cli", "The following argument was not expected: %1").arg(*extras);
+    }
+    if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && what.endsWith(QLatin1String(" is required")))
+        return QCoreApplication::translate("cli", "%1 is required").arg(what.chopped(12));
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+        // "--data: 1 required DIR missing": an option given last, without its value.
+        const qsizetype colon = what.indexOf(QLatin1String(": 1 required "));
+        if (colon > 0 && what.endsWith(QLatin1String(" missing"))) {
+            const QString valueName = what.mid(colon + 13).chopped(8);
+            return QCoreApplication::translate("cli", "%1: 1 required %2 missing")
+                .arg(what.left(colon), QCoreApplication::translate("cli", valueName.toUtf8().constData()));
+        }
+    }
+    return what;
+}
+
+} // namespace
+
 int RunCli(const std::vector<std::string>& arguments, Console& console)
 {
     // The identity the program hands its library; the options dialog's caption and the messages use it.
@@ -377,80 +424,120 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
     lib.AddOnTitle = QStringLiteral("Stock Split");
     lib.AddOnArea = QStringLiteral("PRODUCT");
 
-    CLI::App app{"Splits stock in the company data of Stock Split: lists the splittable products, splits one, runs "
-                 "Auto Split, lists and undoes what was split, and shows or sets the options. It uses the same "
-                 "options, settings, product cache and split numbers as the program.",
+    CLI::App app{CliText(QT_TRANSLATE_NOOP(
+                     "cli", "Splits stock in the company data of Stock Split: lists the splittable products, splits "
+                            "one, runs Auto Split, lists and undoes what was split, and shows or sets the options. It "
+                            "uses the same options, settings, product cache and split numbers as the program.")),
                  "stocksplit-cli"};
-    app.set_version_flag("--version", "stocksplit-cli " + addonlib::VersionText(lib).toStdString());
+    TranslateHelpLabels(app);
+    const std::string optionsGroup = CliText(QT_TRANSLATE_NOOP("cli", "Options"));
+    app.option_defaults()->group(optionsGroup);
+    app.set_help_flag("-h,--help", CliText(QT_TRANSLATE_NOOP("cli", "Print this help message and exit")));
+    app.set_version_flag("--version", "stocksplit-cli " + addonlib::VersionText(lib).toStdString(),
+                         CliText(QT_TRANSLATE_NOOP("cli", "Display program version information and exit")));
     // The parser's errors begin with the program's name as the command's own do.
-    app.failure_message([](const CLI::App* parsed, const CLI::Error& error) {
-        return std::string(kErrorPrefix) + CLI::FailureMessage::simple(parsed, error);
+    app.failure_message([](const CLI::App*, const CLI::Error& error) {
+        return std::string(kErrorPrefix) + ParserErrorText(error).toStdString() + '\n' +
+               CliText(QT_TRANSLATE_NOOP("cli", "Run with --help for more information.")) + '\n';
     });
     // At most one command; a missing one is told below in the command line's own words, and an unknown word is
     // reported by the parser as not expected rather than as a missing command.
     app.require_subcommand(0, 1);
+    const std::string commandsGroup = CliText(QT_TRANSLATE_NOOP("cli", "Subcommands"));
 
     std::string dataPath;
     std::string userName;
     GlobalOptions global;
-    app.add_option("--data", dataPath, "Folder of the company data (default: the last one used)")->type_name("DIR");
-    app.add_option("--user", userName, "User name for the sign-in (default: the last one used)")->type_name("NAME");
-    app.add_flag("--password-stdin", global.passwordStdin, "Read the password from the first line of standard input");
-    app.add_flag("--json", global.json, "Print the result as JSON on standard output");
+    app.add_option("--data", dataPath,
+                   CliText(QT_TRANSLATE_NOOP("cli", "Folder of the company data (default: the last one used)")))
+        ->type_name("DIR");
+    app.add_option("--user", userName,
+                   CliText(QT_TRANSLATE_NOOP("cli", "User name for the sign-in (default: the last one used)")))
+        ->type_name("NAME");
+    app.add_flag("--password-stdin", global.passwordStdin,
+                 CliText(QT_TRANSLATE_NOOP("cli", "Read the password from the first line of standard input")));
+    app.add_flag("--json", global.json,
+                 CliText(QT_TRANSLATE_NOOP("cli", "Print the result as JSON on standard output")));
 
-    CLI::App* products = app.add_subcommand("products", "List the splittable products, or those SEARCH matches");
+    // Each command's own help, and its help flag's text, in the same language.
+    const auto addCommand = [&](const char* name, const char* description) {
+        CLI::App* command = app.add_subcommand(name, CliText(description));
+        command->group(commandsGroup);
+        command->get_help_ptr()->group(optionsGroup);
+        return command;
+    };
+
+    CLI::App* products =
+        addCommand("products", QT_TRANSLATE_NOOP("cli", "List the splittable products, or those SEARCH matches"));
     std::string search;
-    CLI::Option* searchOption = products->add_option("SEARCH", search, "Text as typed into the product box");
+    CLI::Option* searchOption =
+        products->add_option("SEARCH", search, CliText(QT_TRANSLATE_NOOP("cli", "Text as typed into the product box")));
 
-    CLI::App* splitCommand = app.add_subcommand("split", "Split QTY units of the one product PRODUCT selects");
+    CLI::App* splitCommand =
+        addCommand("split", QT_TRANSLATE_NOOP("cli", "Split QTY units of the one product PRODUCT selects"));
     std::string product;
     std::string quantity;
-    splitCommand->add_option("PRODUCT", product, "Text as typed into the product box; must select one product")
+    splitCommand
+        ->add_option("PRODUCT", product,
+                     CliText(QT_TRANSLATE_NOOP("cli", "Text as typed into the product box; must select one product")))
         ->required();
-    splitCommand->add_option("QTY", quantity, "Number of parent units to split")->required();
+    splitCommand->add_option("QTY", quantity, CliText(QT_TRANSLATE_NOOP("cli", "Number of parent units to split")))
+        ->required();
 
-    CLI::App* autoSplit = app.add_subcommand("auto-split", "Top up every short child product from its parent");
+    CLI::App* autoSplit =
+        addCommand("auto-split", QT_TRANSLATE_NOOP("cli", "Top up every short child product from its parent"));
     bool dryRun = false;
     bool yes = false;
-    autoSplit->add_flag("--dry-run", dryRun, "List what would be split and post nothing");
-    autoSplit->add_flag("--yes", yes, "Run without asking for confirmation");
+    autoSplit->add_flag("--dry-run", dryRun,
+                        CliText(QT_TRANSLATE_NOOP("cli", "List what would be split and post nothing")));
+    autoSplit->add_flag("--yes", yes, CliText(QT_TRANSLATE_NOOP("cli", "Run without asking for confirmation")));
 
-    CLI::App* optionsCommand = app.add_subcommand(
-        "options", "Show the options, or set them: field, cache, descriptions, min-length, calculate-cost, "
-                   "free-stock, reorder, chains");
+    CLI::App* optionsCommand =
+        addCommand("options", QT_TRANSLATE_NOOP("cli", "Show the options, or set them: field, cache, descriptions, "
+                                                       "min-length, calculate-cost, free-stock, reorder, chains"));
     std::vector<std::string> assignments;
-    optionsCommand->add_option("KEY=VALUE", assignments, "Options to set, for example reorder=Y");
+    optionsCommand->add_option("KEY=VALUE", assignments,
+                               CliText(QT_TRANSLATE_NOOP("cli", "Options to set, for example reorder=Y")));
 
-    CLI::App* recover = app.add_subcommand(
-        "recover", "Finish the splits a stopped program left half posted (also done before every posting command)");
+    CLI::App* recover = addCommand("recover", QT_TRANSLATE_NOOP("cli", "Finish the splits a stopped program left half "
+                                                                       "posted (also done before every posting "
+                                                                       "command)"));
     bool recoverDryRun = false;
-    recover->add_flag("--dry-run", recoverDryRun, "List what would be done and post nothing");
+    recover->add_flag("--dry-run", recoverDryRun,
+                      CliText(QT_TRANSLATE_NOOP("cli", "List what would be done and post nothing")));
 
-    CLI::App* history = app.add_subcommand("history", "List the split pairs, newest first");
+    CLI::App* history = addCommand("history", QT_TRANSLATE_NOOP("cli", "List the split pairs, newest first"));
     std::string historyReference;
     std::string historyProduct;
     std::string historySince;
-    HistoryFormat historyFormat = HistoryFormat::Text;
-    history->add_option("--reference", historyReference, "Only the pairs with this reference")->type_name("REF");
-    history->add_option("--product", historyProduct, "Only the pairs that split from or into this stock code")
-        ->type_name("CODE");
-    history->add_option("--since", historySince, "Only the pairs of this day or later")->type_name("YYYY-MM-DD");
-    history->add_flag("--json", global.json, "Print the pairs as a JSON array");
+    std::string historyFormatName;
     history
-        ->add_option("--format", historyFormat,
-                     "csv: a CSV file with a header row; import: the pairs' postings in the accounts package's "
-                     "stock-transaction import layout")
-        ->transform(CLI::CheckedTransformer(
-            std::map<std::string, HistoryFormat>{{"csv", HistoryFormat::Csv}, {"import", HistoryFormat::Import}},
-            CLI::ignore_case))
+        ->add_option("--reference", historyReference,
+                     CliText(QT_TRANSLATE_NOOP("cli", "Only the pairs with this reference")))
+        ->type_name("REF");
+    history
+        ->add_option("--product", historyProduct,
+                     CliText(QT_TRANSLATE_NOOP("cli", "Only the pairs that split from or into this stock code")))
+        ->type_name("CODE");
+    history
+        ->add_option("--since", historySince, CliText(QT_TRANSLATE_NOOP("cli", "Only the pairs of this day or later")))
+        ->type_name("YYYY-MM-DD");
+    history->add_flag("--json", global.json, CliText(QT_TRANSLATE_NOOP("cli", "Print the pairs as a JSON array")));
+    // The layout's names are read after parsing, so that a wrong one is told in the command line's own words.
+    history
+        ->add_option("--format", historyFormatName,
+                     CliText(QT_TRANSLATE_NOOP("cli", "csv: a CSV file with a header row; import: the pairs' postings "
+                                                      "in the accounts package's stock-transaction import layout")))
         ->type_name("csv|import");
 
-    CLI::App* undo = app.add_subcommand("undo", "Take back a split pair by posting its opposite");
+    CLI::App* undo = addCommand("undo", QT_TRANSLATE_NOOP("cli", "Take back a split pair by posting its opposite"));
     std::string undoPair;
     bool undoYes = false;
-    undo->add_option("PAIR", undoPair, "The pair number history lists, or a reference only one done pair carries")
+    undo->add_option("PAIR", undoPair,
+                     CliText(QT_TRANSLATE_NOOP(
+                         "cli", "The pair number history lists, or a reference only one done pair carries")))
         ->required();
-    undo->add_flag("--yes", undoYes, "Undo without asking for confirmation");
+    undo->add_flag("--yes", undoYes, CliText(QT_TRANSLATE_NOOP("cli", "Undo without asking for confirmation")));
 
     try {
         // CLI11 takes the arguments last first.
@@ -462,10 +549,29 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
     }
 
     if (app.get_subcommands().empty()) {
-        console.err << kErrorPrefix
-                    << "a command is needed: products, split, auto-split, history, undo, options or recover.\n"
-                    << "Run with --help for more information.\n";
+        Write(console.err, QLatin1String(kErrorPrefix) +
+                               QCoreApplication::translate("cli", "a command is needed: products, split, auto-split, "
+                                                                  "history, undo, options or recover.") +
+                               u'\n' + QCoreApplication::translate("cli", "Run with --help for more information.") +
+                               u'\n');
         return kExitBadInput;
+    }
+
+    HistoryFormat historyFormat = HistoryFormat::Text;
+    if (history->parsed() && history->count("--format") > 0) {
+        const QString name = FromUtf8(historyFormatName).trimmed().toLower();
+        if (name == QLatin1String("csv")) {
+            historyFormat = HistoryFormat::Csv;
+        } else if (name == QLatin1String("import")) {
+            historyFormat = HistoryFormat::Import;
+        } else {
+            Write(console.err, QLatin1String(kErrorPrefix) +
+                                   QCoreApplication::translate("cli", "--format takes csv or import, not \"%1\".")
+                                       .arg(FromUtf8(historyFormatName)) +
+                                   u'\n' + QCoreApplication::translate("cli", "Run with --help for more information.") +
+                                   u'\n');
+            return kExitBadInput;
+        }
     }
 
     global.dataPath = FromUtf8(dataPath);
@@ -474,9 +580,11 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
     // in it would make up a second holder.
     if (std::any_of(global.userName.cbegin(), global.userName.cend(),
                     [](QChar c) { return c.category() == QChar::Other_Control; })) {
-        console.err << kErrorPrefix
-                    << "the user name given with --user holds a line break or another control character; give the "
-                       "name as it is set up in the company data.\n";
+        Write(console.err, QLatin1String(kErrorPrefix) +
+                               QCoreApplication::translate(
+                                   "cli", "the user name given with --user holds a line break or another control "
+                                          "character; give the name as it is set up in the company data.") +
+                               u'\n');
         return kExitBadInput;
     }
 
