@@ -477,6 +477,12 @@
         <source>%1 - Help</source>
         <translation>%1 – Hilfe</translation>
     </message>
+    <message>
+        <source>user-guide.md</source>
+        <comment>file name of the user guide</comment>
+        <extracomment>The file of the user guide in this language, as shipped beside user-guide.md (user-guide.LANGUAGE.md).</extracomment>
+        <translation>user-guide.de.md</translation>
+    </message>
 </context>
 <context>
     <name>app::MainWindow</name>
