@@ -280,15 +280,18 @@ void BM_ManualSplit_AgainstOnePairCall(benchmark::State& state)
         return;
     TellingReporter reporter;
     split::SplitEngine engine(Company(), reporter);
-    const catalogue::ProductRow row = Row(kPairs);
-    const split::SplitTexts texts{row.FromText, u"1"_s, u"12"_s, row.ToText};
+    // The request the window makes once the row is chosen and 1 typed.
+    catalogue::ProductRowTable table;
+    table.append(Row(kPairs));
+    const split::SplitRequest request =
+        split::RequestForRow(table, 1, table.text(1, catalogue::Column::FromText), u"1"_s);
     bench_support::RunPaired(
         state,
         [&] {
             QElapsedTimer timer;
             timer.start();
-            const std::optional<split::LogRow> logged = engine.ManualSplit(texts, row, kPairs);
-            return logged ? Seconds(timer) : -1.0;
+            const split::SplitResult done = engine.ManualSplit(request, kPairs);
+            return done.logRow ? Seconds(timer) : -1.0;
         },
         [&] { return PairCall(kPairs - 1); });
 }

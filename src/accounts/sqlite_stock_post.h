@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/object_model.h"
-#include "accounts/sqlite_work_space.h"
+#include "accounts/store_session.h"
 
 #include <QString>
 #include <QVariant>

@@ -447,11 +447,11 @@ void MainWindow::showHistory()
     split::SplitHistoryWindow::Services services;
     services.open = [this] { return split::OpenSplitHistory(addonlib::Lib(), m_reporter); };
     services.undo = [this](const split::HistoryPair& pair) {
-        const std::optional<split::LogRow> row = m_engine.UndoSplit(pair.pair);
+        const split::SplitResult undone = m_engine.UndoSplit(pair.pair);
         // The undo is a pair of the session like any split, so the split log shows it.
-        if (row)
-            insertLogRow(*row);
-        return row.has_value();
+        if (undone.logRow)
+            insertLogRow(*undone.logRow);
+        return undone.logRow.has_value();
     };
     split::SplitHistoryWindow window(std::move(services), this);
     window.exec();

@@ -64,24 +64,22 @@ void styleResultLabel(QLabel* label)
     label->setTextFormat(Qt::PlainText);
 }
 
-void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& scale,
-                   catalogue::ProductCatalogue& catalogue)
+namespace {
+
+// The captions beside the boxes have only the room of their English words before the box starts, so a translation
+// gives them words of their own, apart from the same words on the buttons and column headers.
+QStringList Captions()
 {
-    // Drawn before the first text is laid out, which may have to wait for the fonts the start is still reading.
-    const int bulbSize = scale.x(480);
-    const qreal ratio = window.devicePixelRatioF();
-    const QPixmap yellowBulb = svgPixmap(QStringLiteral(":/icons/bulb_yellow.svg"), bulbSize, ratio);
-    const QPixmap redBulb = svgPixmap(QStringLiteral(":/icons/bulb_red.svg"), bulbSize, ratio);
+    return {QCoreApplication::translate("app::MainWindow", "Split", "caption beside the product box"),
+            QCoreApplication::translate("app::MainWindow", "Result", "caption beside the result"),
+            QCoreApplication::translate("app::MainWindow", "Qty", "caption beside a quantity"),
+            QCoreApplication::translate("app::MainWindow", "Qty", "caption beside a quantity")};
+}
 
-    const QFont bold = DesignFont(true);
-    // The captions beside the boxes have only the room of their English words before the box starts, so a
-    // translation gives them words of their own, apart from the same words on the buttons and column headers.
-    const QStringList captions{
-        QCoreApplication::translate("app::MainWindow", "Split", "caption beside the product box"),
-        QCoreApplication::translate("app::MainWindow", "Result", "caption beside the result"),
-        QCoreApplication::translate("app::MainWindow", "Qty", "caption beside a quantity"),
-        QCoreApplication::translate("app::MainWindow", "Qty", "caption beside a quantity")};
-
+// The product box and the result row below it, and the measuring label.
+void BuildProductRows(MainWindowControls& c, QWidget& window, const TwipsScale& scale)
+{
+    const QStringList captions = Captions();
     // The labels size themselves to their captions from these corners.
     c.lblLabel[0] = makeLabel(&window, QStringLiteral("lblLabel0"), captions[0]);
     c.lblLabel[0]->move(scale.x(120), scale.y(195));
@@ -102,7 +100,13 @@ void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& sca
     c.lblSize->setFrameStyle(QFrame::Box | QFrame::Plain);
     c.lblSize->move(scale.x(3720), scale.y(960));
     c.lblSize->adjustSize();
+}
 
+// The panel of the quantity, the buttons and the bulbs.
+void BuildButtonPanel(MainWindowControls& c, QWidget& window, const TwipsScale& scale, const QPixmap& yellowBulb,
+                      const QPixmap& redBulb)
+{
+    const QStringList captions = Captions();
     c.picButtons = new QWidget(&window);
     c.picButtons->setObjectName(QStringLiteral("picButtons"));
     c.picButtons->setGeometry(scale.rect(5160, 120, 3855, 780));
@@ -158,12 +162,10 @@ void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& sca
     c.cmdHelp =
         makeButton(c.picButtons, QStringLiteral("cmdHelp"), QCoreApplication::translate("app::MainWindow", "Help"));
     c.cmdHelp->setGeometry(scale.rect(2880, 420, 855, 360));
+}
 
-    for (QLabel* label : c.lblLabel) {
-        label->setFont(bold);
-        label->adjustSize();
-    }
-
+void BuildSplitLog(MainWindowControls& c, QWidget& window)
+{
     c.lviMain = new QTreeWidget(&window);
     c.lviMain->setObjectName(QStringLiteral("lviMain"));
     c.lviMain->setRootIsDecorated(false);
@@ -181,7 +183,11 @@ void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& sca
     // gives the columns stay as they are.
     c.lviMain->header()->setStretchLastSection(true);
     c.lviMain->header()->setSectionsMovable(false);
+}
 
+void BuildMatchList(MainWindowControls& c, QWidget& window, const TwipsScale& scale,
+                    catalogue::ProductCatalogue& catalogue)
+{
     // The match list drops down over the split log, so it is made after it.
     c.matchModel = new ProductMatchModel(catalogue, &window);
     c.lstProd = new QListView(&window);
@@ -198,7 +204,10 @@ void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& sca
     c.lstProd->setItemDelegate(new MatchLineDelegate(c.lstProd));
     c.lstProd->setGeometry(scale.rect(2040, 960, 1455, 2175));
     c.lstProd->hide();
+}
 
+void BuildProgressBar(MainWindowControls& c, QWidget& window)
+{
     c.progressBar = new QProgressBar(&window);
     c.progressBar->setObjectName(QStringLiteral("ProgressBar"));
     c.progressBar->setRange(0, 100);
@@ -208,6 +217,30 @@ void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& sca
     QPalette trough = c.progressBar->palette();
     trough.setColor(QPalette::Base, trough.color(QPalette::Window));
     c.progressBar->setPalette(trough);
+}
+
+} // namespace
+
+void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& scale,
+                   catalogue::ProductCatalogue& catalogue)
+{
+    // Drawn before the first text is laid out, which may have to wait for the fonts the start is still reading.
+    const int bulbSize = scale.x(480);
+    const qreal ratio = window.devicePixelRatioF();
+    const QPixmap yellowBulb = svgPixmap(QStringLiteral(":/icons/bulb_yellow.svg"), bulbSize, ratio);
+    const QPixmap redBulb = svgPixmap(QStringLiteral(":/icons/bulb_red.svg"), bulbSize, ratio);
+
+    const QFont bold = DesignFont(true);
+    BuildProductRows(c, window, scale);
+    BuildButtonPanel(c, window, scale, yellowBulb, redBulb);
+    for (QLabel* label : c.lblLabel) {
+        label->setFont(bold);
+        label->adjustSize();
+    }
+
+    BuildSplitLog(c, window);
+    BuildMatchList(c, window, scale, catalogue);
+    BuildProgressBar(c, window);
 
     c.namedControls = {c.lblLabel[0], c.lblLabel[1], c.lblLabel[2], c.lblLabel[3], c.txtProd,  c.lblProd,    c.lstProd,
                        c.lblSize,     c.picButtons,  c.txtQty,      c.updQty,      c.cmdSplit, c.cmdExit,    c.lblQty,

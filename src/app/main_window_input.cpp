@@ -258,14 +258,15 @@ void MainWindow::splitButtonClicked()
 {
     if (m_busy)
         return;
-    const split::SplitTexts texts{m_ui.txtProd->text(), m_ui.txtQty->text(), m_ui.lblQty->text(), m_ui.lblProd->text()};
-    // The row itself goes with the texts: its codes are what the split posts against.
-    const catalogue::ProductRow selected =
-        m_catalogue.IsSelectable(m_selectedRow) ? m_catalogue.row(m_selectedRow) : catalogue::ProductRow{};
-    if (const std::optional<split::LogRow> row = m_engine.ManualSplit(texts, selected, m_catalogue.ProductCount()))
-        insertLogRow(*row);
+    // What the user chose: the row's values, which the split posts against, and the quantity as typed.
+    const qint32 chosen = m_catalogue.IsSelectable(m_selectedRow) ? m_selectedRow : 0;
+    const split::SplitResult result = m_engine.ManualSplit(
+        split::RequestForRow(m_catalogue.ProductTable(), chosen, m_ui.txtProd->text(), m_ui.txtQty->text()),
+        m_catalogue.ProductCount());
+    if (result.logRow)
+        insertLogRow(*result.logRow);
     // A product whose split information changed in the accounts data is shown as it is now.
-    if (m_engine.LastOutcome() == split::SplitOutcome::StaleProduct)
+    if (result.outcome == split::SplitOutcome::StaleProduct)
         LoadProducts();
     // Ready for the next product, whatever became of this one.
     m_ui.txtQty->setText(QStringLiteral("1"));

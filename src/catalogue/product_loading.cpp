@@ -180,156 +180,203 @@ void ReserveRoom(const LoadEstimate& estimate, ProductRowTable& table)
         table.reserve(estimate.rows, estimate.textBytesPerRow, estimate.keyBytesPerRow);
 }
 
+// One read of every stock record into the product table (and the cache file): the records are read in turn, the
+// rows that split are gathered in runs whose children are looked up beside the read, and each run is built into rows,
+// in the order read, once its look-ups are answered.
+class StockScan
+{
+public:
+    StockScan(const addonlib::CompanyContext& company, QIODevice* cacheFile, addonlib::Reporter& reporter)
+        : m_options(company.OptionValues)
+        , m_company(company)
+        , m_cacheFile(cacheFile)
+        , m_reporter(reporter)
+    {}
+
+    ScanOutcome run(accounts::Connection& connection);
+
+private:
+    // Opens the records and the table; reads every record, gathering the rows that split.
+    void readRecords(accounts::Connection& connection);
+    // The rows read before the end, or before a fault, are built in the order read; a look-up that fails ends them.
+    void buildTheRest();
+    void buildRow(const PendingRows& batch, std::size_t i);
+    void submit(PendingRows& batch);
+    // Builds the rows whose children were found, in the order read; false when the accounts data failed part way.
+    bool finish(PendingRows& batch);
+
+    const addonlib::OptionArray& m_options;
+    const addonlib::CompanyContext& m_company;
+    QIODevice* m_cacheFile;
+    addonlib::Reporter& m_reporter;
+
+    ScanOutcome m_outcome;
+    std::optional<CacheWriter> m_writer;
+    bool m_stopped = false;
+    // Declared before the look-ups, which may still be answering one of them when the scan ends early.
+    std::array<PendingRows, kRunsInFlight> m_batches;
+    std::size_t m_filling = 0;
+    // Set once a look-up fails: the rows read after it are never built.
+    bool m_lookUpFailed = false;
+    std::unique_ptr<ChildLookUps> m_lookUps;
+    std::unique_ptr<accounts::StockRecord> m_lookUp;
+    std::optional<LoadFields> m_fields;
+    RowBuilder m_builder;
+    bool m_searchDescriptions = false;
+    std::string m_fixedChild;
+};
+
+void StockScan::buildRow(const PendingRows& batch, std::size_t i)
+{
+    using Part = PendingRows::Part;
+    std::optional<std::string_view> childText = batch.children.description(i);
+    if (childText)
+        childText = ValidUtf8(*childText, m_fixedChild);
+    const CacheColumns& columns =
+        m_builder.build(batch.part(i, Part::Code), batch.part(i, Part::Description), batch.part(i, Part::Factor),
+                        batch.part(i, Part::Child), childText, m_searchDescriptions);
+    if (m_writer)
+        m_writer->write(columns);
+    m_outcome.table->appendBuilt(columns, {m_builder.parentCodeSize(), batch.part(i, Part::Child).size()});
+}
+
+void StockScan::submit(PendingRows& batch)
+{
+    if (batch.submitted || batch.size() == 0)
+        return;
+    batch.submitted = true;
+    if (m_lookUps)
+        m_lookUps->submit(batch.children);
+    else
+        batch.children.answer(*m_lookUp, m_fields->childCode, m_fields->childDescription);
+}
+
+bool StockScan::finish(PendingRows& batch)
+{
+    if (!batch.submitted)
+        return !m_lookUpFailed;
+    if (m_lookUps)
+        m_lookUps->wait(batch.children);
+    if (!m_lookUpFailed) {
+        for (std::size_t i = 0; i < batch.children.answered(); ++i)
+            buildRow(batch, i);
+    }
+    const QString error = batch.children.error();
+    batch.clear();
+    if (m_lookUpFailed)
+        return false;
+    if (error.isEmpty())
+        return true;
+    m_lookUpFailed = true;
+    // A fault of the scan itself, when there was one, is the one told.
+    if (m_outcome.error.isEmpty())
+        m_outcome.error = error;
+    return false;
+}
+
+ScanOutcome StockScan::run(accounts::Connection& connection)
+{
+    try {
+        readRecords(connection);
+        m_outcome.completed = !m_stopped;
+    } catch (const accounts::AccountsError& error) {
+        m_outcome.error = error.text();
+    } catch (const std::exception& error) {
+        m_outcome.error = QString::fromLocal8Bit(error.what());
+    }
+    if (m_outcome.table)
+        buildTheRest();
+    if (!m_outcome.error.isEmpty())
+        m_outcome.completed = false;
+    m_lookUps.reset();
+    if (m_writer)
+        m_outcome.cacheWriteFailed = !m_writer->finish();
+    return std::move(m_outcome);
+}
+
+void StockScan::readRecords(accounts::Connection& connection)
+{
+    // The scan record walks every record; the look-up record finds children without moving it.
+    const std::unique_ptr<accounts::StockRecord> scan = connection.workSpace().CreateStockRecord();
+    m_lookUp = connection.workSpace().CreateStockRecord();
+
+    // Every field read is a call into the accounts package: take each field once, read the split information of
+    // every record and the rest only for the records that split.
+    m_fields.emplace(LoadFields{scan->Fields(m_options[Option::SplitInfoField]),
+                                scan->Fields(QStringLiteral("STOCK_CODE")), scan->Fields(QStringLiteral("DESCRIPTION")),
+                                m_lookUp->Fields(QStringLiteral("STOCK_CODE")),
+                                m_lookUp->Fields(QStringLiteral("DESCRIPTION"))});
+    m_searchDescriptions = addonlib::IsSet(m_options[Option::SearchDescriptions]);
+
+    const qint32 records = std::max(scan->Count(), 0);
+    m_outcome.table.emplace(records);
+    // The room the rows are likely to need, taken at once; what it lacks grows as the rows come.
+    ReserveRoom(EstimateFromCache(m_company), *m_outcome.table);
+    if (m_cacheFile != nullptr)
+        m_writer.emplace(m_cacheFile);
+    if (records == 0)
+        return;
+
+    // The texts are read as UTF-8 and go into the table and the cache as they are; only bytes that are not UTF-8
+    // are made so first.
+    std::array<std::string, 3> scratch;
+    std::array<std::string, 3> fixed;
+    ReaderBeside beside(connection);
+    m_reporter.setProgressMaximum(records);
+    addonlib::ProgressSteps progress(m_reporter, records);
+    for (qint32 i = 1; i <= records; ++i) {
+        // The count decides how far to go; a move that finds no record means records went away since it was taken,
+        // and reading on would only repeat the last one.
+        const bool moved = i == 1 ? scan->MoveFirst() : scan->MoveNext();
+        if (!moved)
+            break;
+        if (i == 1)
+            m_lookUps = beside.start();
+        // Asked only as often as the bar moves: the window lets a close through only then.
+        if (progress.set(i) && m_reporter.stopRequested()) {
+            m_stopped = true;
+            break;
+        }
+        const std::string_view read = m_fields->splitInfo.Utf8(scratch[0]);
+        if (!MayHoldSplitInfo(read))
+            continue;
+        const std::string_view field = ValidUtf8(read, fixed[0]);
+        const std::string_view code = ValidUtf8(m_fields->code.Utf8(scratch[1]), fixed[1]);
+        if (!m_builder.parse(field) || m_builder.splitsIntoItself(code))
+            continue;
+        const std::string_view description = ValidUtf8(m_fields->description.Utf8(scratch[2]), fixed[2]);
+        PendingRows& batch = m_batches[m_filling];
+        batch.add({code, description, m_builder.factorText(), m_builder.childCode()});
+        if (batch.size() < kRowsPerBatch)
+            continue;
+        // This run is looked up while the ones before it are and the next ones are read; the oldest is built once
+        // its turn to be filled comes round again.
+        submit(batch);
+        m_filling = (m_filling + 1) % m_batches.size();
+        if (!finish(m_batches[m_filling]))
+            break;
+    }
+}
+
+void StockScan::buildTheRest()
+{
+    try {
+        submit(m_batches[m_filling]);
+        // Oldest first, which is the one after the run being filled.
+        for (std::size_t k = 1; k <= m_batches.size(); ++k) {
+            if (!finish(m_batches[(m_filling + k) % m_batches.size()]))
+                break;
+        }
+    } catch (const std::exception& error) {
+        if (m_outcome.error.isEmpty())
+            m_outcome.error = QString::fromLocal8Bit(error.what());
+    }
+}
+
 ScanOutcome scanStockRecords(accounts::Connection& connection, const addonlib::CompanyContext& company,
                              QIODevice* cacheFile, addonlib::Reporter& reporter)
 {
-    const addonlib::OptionArray& options = company.OptionValues;
-    ScanOutcome outcome;
-    std::optional<CacheWriter> writer;
-    bool stopped = false;
-    // Declared before the look-ups, which may still be answering one of them when the scan ends early.
-    std::array<PendingRows, kRunsInFlight> batches;
-    std::size_t filling = 0;
-    // Set once a look-up fails: the rows read after it are never built.
-    bool lookUpFailed = false;
-    std::unique_ptr<ChildLookUps> lookUps;
-    std::unique_ptr<accounts::StockRecord> lookUp;
-    std::optional<LoadFields> fields;
-    RowBuilder builder;
-    bool searchDescriptions = false;
-    std::string fixedChild;
-
-    const auto buildRow = [&](const PendingRows& batch, std::size_t i) {
-        using Part = PendingRows::Part;
-        std::optional<std::string_view> childText = batch.children.description(i);
-        if (childText)
-            childText = ValidUtf8(*childText, fixedChild);
-        const CacheColumns& columns =
-            builder.build(batch.part(i, Part::Code), batch.part(i, Part::Description), batch.part(i, Part::Factor),
-                          batch.part(i, Part::Child), childText, searchDescriptions);
-        if (writer)
-            writer->write(columns);
-        outcome.table->appendBuilt(columns, {builder.parentCodeSize(), batch.part(i, Part::Child).size()});
-    };
-    const auto submit = [&](PendingRows& batch) {
-        if (batch.submitted || batch.size() == 0)
-            return;
-        batch.submitted = true;
-        if (lookUps)
-            lookUps->submit(batch.children);
-        else
-            batch.children.answer(*lookUp, fields->childCode, fields->childDescription);
-    };
-    // Builds the rows whose children were found, in the order read; false when the accounts data failed part way.
-    const auto finish = [&](PendingRows& batch) {
-        if (!batch.submitted)
-            return !lookUpFailed;
-        if (lookUps)
-            lookUps->wait(batch.children);
-        if (!lookUpFailed) {
-            for (std::size_t i = 0; i < batch.children.answered(); ++i)
-                buildRow(batch, i);
-        }
-        const QString error = batch.children.error();
-        batch.clear();
-        if (lookUpFailed)
-            return false;
-        if (error.isEmpty())
-            return true;
-        lookUpFailed = true;
-        // A fault of the scan itself, when there was one, is the one told.
-        if (outcome.error.isEmpty())
-            outcome.error = error;
-        return false;
-    };
-
-    try {
-        // The scan record walks every record; the look-up record finds children without moving it.
-        const std::unique_ptr<accounts::StockRecord> scan = connection.workSpace().CreateStockRecord();
-        lookUp = connection.workSpace().CreateStockRecord();
-
-        // Every field read is a call into the accounts package: take each field once, read the split information
-        // of every record and the rest only for the records that split.
-        fields.emplace(
-            LoadFields{scan->Fields(options[Option::SplitInfoField]), scan->Fields(QStringLiteral("STOCK_CODE")),
-                       scan->Fields(QStringLiteral("DESCRIPTION")), lookUp->Fields(QStringLiteral("STOCK_CODE")),
-                       lookUp->Fields(QStringLiteral("DESCRIPTION"))});
-        searchDescriptions = addonlib::IsSet(options[Option::SearchDescriptions]);
-
-        const qint32 records = std::max(scan->Count(), 0);
-        outcome.table.emplace(records);
-        // The room the rows are likely to need, taken at once; what it lacks grows as the rows come.
-        ReserveRoom(EstimateFromCache(company), *outcome.table);
-        if (cacheFile != nullptr)
-            writer.emplace(cacheFile);
-
-        // The texts are read as UTF-8 and go into the table and the cache as they are; only bytes that are not UTF-8
-        // are made so first.
-        std::array<std::string, 3> scratch;
-        std::array<std::string, 3> fixed;
-        if (records > 0) {
-            ReaderBeside beside(connection);
-            reporter.setProgressMaximum(records);
-            addonlib::ProgressSteps progress(reporter, records);
-            for (qint32 i = 1; i <= records; ++i) {
-                // The count decides how far to go; a move that finds no record means records went away since it
-                // was taken, and reading on would only repeat the last one.
-                const bool moved = i == 1 ? scan->MoveFirst() : scan->MoveNext();
-                if (!moved)
-                    break;
-                if (i == 1)
-                    lookUps = beside.start();
-                // Asked only as often as the bar moves: the window lets a close through only then.
-                if (progress.set(i) && reporter.stopRequested()) {
-                    stopped = true;
-                    break;
-                }
-                const std::string_view read = fields->splitInfo.Utf8(scratch[0]);
-                if (!MayHoldSplitInfo(read))
-                    continue;
-                const std::string_view field = ValidUtf8(read, fixed[0]);
-                const std::string_view code = ValidUtf8(fields->code.Utf8(scratch[1]), fixed[1]);
-                if (!builder.parse(field) || builder.splitsIntoItself(code))
-                    continue;
-                const std::string_view description = ValidUtf8(fields->description.Utf8(scratch[2]), fixed[2]);
-                PendingRows& batch = batches[filling];
-                batch.add({code, description, builder.factorText(), builder.childCode()});
-                if (batch.size() < kRowsPerBatch)
-                    continue;
-                // This run is looked up while the ones before it are and the next ones are read; the oldest is built
-                // once its turn to be filled comes round again.
-                submit(batch);
-                filling = (filling + 1) % batches.size();
-                if (!finish(batches[filling]))
-                    break;
-            }
-        }
-        outcome.completed = !stopped;
-    } catch (const accounts::AccountsError& error) {
-        outcome.error = error.text();
-    } catch (const std::exception& error) {
-        outcome.error = QString::fromLocal8Bit(error.what());
-    }
-    // The rows read before the end, or before a fault, are built in the order read; a look-up that fails ends them.
-    if (outcome.table) {
-        try {
-            submit(batches[filling]);
-            // Oldest first, which is the one after the run being filled.
-            for (std::size_t k = 1; k <= batches.size(); ++k) {
-                if (!finish(batches[(filling + k) % batches.size()]))
-                    break;
-            }
-        } catch (const std::exception& error) {
-            if (outcome.error.isEmpty())
-                outcome.error = QString::fromLocal8Bit(error.what());
-        }
-    }
-    if (!outcome.error.isEmpty())
-        outcome.completed = false;
-    lookUps.reset();
-    if (writer)
-        outcome.cacheWriteFailed = !writer->finish();
-    return outcome;
+    return StockScan(company, cacheFile, reporter).run(connection);
 }
 
 // Puts the new cache file in place of the old one, and its count into option 5, so that no start-up ever reads a

@@ -18,7 +18,6 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <map>
 #include <ostream>
 
 namespace cli {
@@ -184,22 +183,22 @@ int SplitCommand(const GlobalOptions& global, const QString& product, const QStr
                         .arg(found.text));
             return static_cast<int>(kExitBadInput);
         }
-        // The texts the window would show once the product is selected and the quantity typed.
-        const split::SplitTexts texts{products.row(selected).FromText, quantity, shown.lblQty, shown.lblProd};
+        // The row as the window would have it once the product is selected, and the quantity as typed.
+        const split::SplitRequest request =
+            split::RequestForRow(products.ProductTable(), selected, products.row(selected).FromText, quantity);
 
         split::SplitEngine engine(addonlib::Lib(), reporter);
-        const std::optional<split::LogRow> row =
-            engine.ManualSplit(texts, products.row(selected), products.ProductCount());
+        const split::SplitResult result = engine.ManualSplit(request, products.ProductCount());
         // Company data that could not be read or written is the caller's problem to put right, whichever half of
         // the pair it stopped.
-        if (engine.LastFaulted())
+        if (result.faulted)
             return static_cast<int>(kExitNoCompany);
-        if (!row)
-            return ExitCodeFor(engine.LastOutcome() == split::SplitOutcome::Done ? split::SplitOutcome::Error
-                                                                                 : engine.LastOutcome());
-        log.push_back(*row);
+        if (!result.logRow)
+            return ExitCodeFor(result.outcome == split::SplitOutcome::Done ? split::SplitOutcome::Error
+                                                                           : result.outcome);
+        log.push_back(*result.logRow);
         if (!global.json)
-            WriteLine(console.out, LogLine(*row));
+            WriteLine(console.out, LogLine(*result.logRow));
         return static_cast<int>(kExitDone);
     }();
 
@@ -265,7 +264,7 @@ int AutoSplitCommand(const GlobalOptions& global, bool dryRun, bool yes, Console
             });
         }
         WriteLine(console.err, reporter.statusText());
-        if (engine.LastFaulted())
+        if (result.faulted)
             return static_cast<int>(kExitNoCompany);
         return ExitCodeFor(result.outcome);
     }();
@@ -372,9 +371,12 @@ std::string CliText(const char* english)
     return QCoreApplication::translate("cli", english).toStdString();
 }
 
+const char* const kOptionsGroup = QT_TRANSLATE_NOOP("cli", "Options");
+const char* const kCommandsGroup = QT_TRANSLATE_NOOP("cli", "Subcommands");
+
 // The parser's words in its help ("Usage:", "OPTIONS", the names of the groups and of the values) in the user's
 // language; they stay CLI11's English where no translation is installed.
-void TranslateHelpLabels(CLI::App& app)
+void TranslateHelp(CLI::App& app)
 {
     const std::shared_ptr<CLI::FormatterBase> formatter = app.get_formatter();
     for (const char* label :
@@ -384,6 +386,8 @@ void TranslateHelpLabels(CLI::App& app)
           QT_TRANSLATE_NOOP("cli", "TEXT"), QT_TRANSLATE_NOOP("cli", "DIR"), QT_TRANSLATE_NOOP("cli", "NAME"),
           QT_TRANSLATE_NOOP("cli", "REF"), QT_TRANSLATE_NOOP("cli", "CODE"), QT_TRANSLATE_NOOP("cli", "YYYY-MM-DD")})
         formatter->label(label, CliText(label));
+    app.option_defaults()->group(CliText(kOptionsGroup));
+    app.set_help_flag("-h,--help", CliText(QT_TRANSLATE_NOOP("cli", "Print this help message and exit")));
 }
 
 // The parser's message for a command line it could not read, in the command line's own words: CLI11's English for
@@ -415,6 +419,207 @@ QString ParserErrorText(const CLI::Error& error)
     return what;
 }
 
+// A line the command line writes to the error stream in its own words, and the pointer to the help.
+void TellMistake(Console& console, const QString& text)
+{
+    Write(console.err, QLatin1String(kErrorPrefix) + text + u'\n' +
+                           QCoreApplication::translate("cli", "Run with --help for more information.") + u'\n');
+}
+
+// What the command line said: the global options, the command given and its words, as the parser fills them.
+struct CommandLine
+{
+    std::string dataPath;
+    std::string userName;
+    GlobalOptions global;
+
+    CLI::App* products = nullptr;
+    std::string search;
+    CLI::Option* searchOption = nullptr;
+
+    CLI::App* split = nullptr;
+    std::string product;
+    std::string quantity;
+
+    CLI::App* autoSplit = nullptr;
+    bool dryRun = false;
+    bool yes = false;
+
+    CLI::App* options = nullptr;
+    std::vector<std::string> assignments;
+
+    CLI::App* recover = nullptr;
+    bool recoverDryRun = false;
+
+    CLI::App* history = nullptr;
+    std::string historyReference;
+    std::string historyProduct;
+    std::string historySince;
+    // The layout's name is read after parsing, so that a wrong one is told in the command line's own words.
+    std::string historyFormatName;
+    HistoryFormat historyFormat = HistoryFormat::Text;
+
+    CLI::App* undo = nullptr;
+    std::string undoPair;
+    bool undoYes = false;
+};
+
+// A command, with its help and its help flag's text in the user's language.
+CLI::App* AddCommand(CLI::App& app, const char* name, const char* description)
+{
+    CLI::App* command = app.add_subcommand(name, CliText(description));
+    command->group(CliText(kCommandsGroup));
+    command->get_help_ptr()->group(CliText(kOptionsGroup));
+    return command;
+}
+
+void AddGlobalOptions(CLI::App& app, CommandLine& line)
+{
+    app.add_option("--data", line.dataPath,
+                   CliText(QT_TRANSLATE_NOOP("cli", "Folder of the company data (default: the last one used)")))
+        ->type_name("DIR");
+    app.add_option("--user", line.userName,
+                   CliText(QT_TRANSLATE_NOOP("cli", "User name for the sign-in (default: the last one used)")))
+        ->type_name("NAME");
+    app.add_flag("--password-stdin", line.global.passwordStdin,
+                 CliText(QT_TRANSLATE_NOOP("cli", "Read the password from the first line of standard input")));
+    app.add_flag("--json", line.global.json,
+                 CliText(QT_TRANSLATE_NOOP("cli", "Print the result as JSON on standard output")));
+}
+
+void AddSplitCommands(CLI::App& app, CommandLine& line)
+{
+    line.products =
+        AddCommand(app, "products", QT_TRANSLATE_NOOP("cli", "List the splittable products, or those SEARCH matches"));
+    line.searchOption = line.products->add_option(
+        "SEARCH", line.search, CliText(QT_TRANSLATE_NOOP("cli", "Text as typed into the product box")));
+
+    line.split =
+        AddCommand(app, "split", QT_TRANSLATE_NOOP("cli", "Split QTY units of the one product PRODUCT selects"));
+    line.split
+        ->add_option("PRODUCT", line.product,
+                     CliText(QT_TRANSLATE_NOOP("cli", "Text as typed into the product box; must select one product")))
+        ->required();
+    line.split->add_option("QTY", line.quantity, CliText(QT_TRANSLATE_NOOP("cli", "Number of parent units to split")))
+        ->required();
+
+    line.autoSplit =
+        AddCommand(app, "auto-split", QT_TRANSLATE_NOOP("cli", "Top up every short child product from its parent"));
+    line.autoSplit->add_flag("--dry-run", line.dryRun,
+                             CliText(QT_TRANSLATE_NOOP("cli", "List what would be split and post nothing")));
+    line.autoSplit->add_flag("--yes", line.yes,
+                             CliText(QT_TRANSLATE_NOOP("cli", "Run without asking for confirmation")));
+}
+
+void AddSettingCommands(CLI::App& app, CommandLine& line)
+{
+    line.options =
+        AddCommand(app, "options",
+                   QT_TRANSLATE_NOOP("cli", "Show the options, or set them: field, cache, descriptions, min-length, "
+                                            "calculate-cost, free-stock, reorder, chains"));
+    line.options->add_option("KEY=VALUE", line.assignments,
+                             CliText(QT_TRANSLATE_NOOP("cli", "Options to set, for example reorder=Y")));
+
+    line.recover = AddCommand(app, "recover",
+                              QT_TRANSLATE_NOOP("cli", "Finish the splits a stopped program left half posted (also "
+                                                       "done before every posting command)"));
+    line.recover->add_flag("--dry-run", line.recoverDryRun,
+                           CliText(QT_TRANSLATE_NOOP("cli", "List what would be done and post nothing")));
+}
+
+void AddHistoryCommands(CLI::App& app, CommandLine& line)
+{
+    line.history = AddCommand(app, "history", QT_TRANSLATE_NOOP("cli", "List the split pairs, newest first"));
+    line.history
+        ->add_option("--reference", line.historyReference,
+                     CliText(QT_TRANSLATE_NOOP("cli", "Only the pairs with this reference")))
+        ->type_name("REF");
+    line.history
+        ->add_option("--product", line.historyProduct,
+                     CliText(QT_TRANSLATE_NOOP("cli", "Only the pairs that split from or into this stock code")))
+        ->type_name("CODE");
+    line.history
+        ->add_option("--since", line.historySince,
+                     CliText(QT_TRANSLATE_NOOP("cli", "Only the pairs of this day or later")))
+        ->type_name("YYYY-MM-DD");
+    line.history->add_flag("--json", line.global.json,
+                           CliText(QT_TRANSLATE_NOOP("cli", "Print the pairs as a JSON array")));
+    line.history
+        ->add_option("--format", line.historyFormatName,
+                     CliText(QT_TRANSLATE_NOOP("cli", "csv: a CSV file with a header row; import: the pairs' postings "
+                                                      "in the accounts package's stock-transaction import layout")))
+        ->type_name("csv|import");
+
+    line.undo = AddCommand(app, "undo", QT_TRANSLATE_NOOP("cli", "Take back a split pair by posting its opposite"));
+    line.undo
+        ->add_option("PAIR", line.undoPair,
+                     CliText(QT_TRANSLATE_NOOP(
+                         "cli", "The pair number history lists, or a reference only one done pair carries")))
+        ->required();
+    line.undo->add_flag("--yes", line.undoYes,
+                        CliText(QT_TRANSLATE_NOOP("cli", "Undo without asking for confirmation")));
+}
+
+// Why the global options cannot be used, or empty when they can.
+std::optional<QString> GlobalProblem(const GlobalOptions& global)
+{
+    // A user name goes into every posting and into the lock holder's lines that other users are shown: a line break
+    // in it would make up a second holder.
+    if (std::any_of(global.userName.cbegin(), global.userName.cend(),
+                    [](QChar c) { return c.category() == QChar::Other_Control; })) {
+        return QCoreApplication::translate("cli", "the user name given with --user holds a line break or another "
+                                                  "control character; give the name as it is set up in the company "
+                                                  "data.");
+    }
+    return std::nullopt;
+}
+
+// The history's layout from the name given with --format; why it cannot be used, or empty when it can.
+std::optional<QString> ReadHistoryFormat(CommandLine& line)
+{
+    if (!line.history->parsed() || line.history->count("--format") == 0)
+        return std::nullopt;
+    const QString name = FromUtf8(line.historyFormatName).trimmed().toLower();
+    if (name == QLatin1String("csv")) {
+        line.historyFormat = HistoryFormat::Csv;
+    } else if (name == QLatin1String("import")) {
+        line.historyFormat = HistoryFormat::Import;
+    } else {
+        return QCoreApplication::translate("cli", "--format takes csv or import, not \"%1\".")
+            .arg(FromUtf8(line.historyFormatName));
+    }
+    return std::nullopt;
+}
+
+int RunCommand(const CommandLine& line, Console& console)
+{
+    const GlobalOptions& global = line.global;
+    if (line.products->parsed()) {
+        std::optional<QString> searchText;
+        if (line.searchOption->count() > 0)
+            searchText = FromUtf8(line.search);
+        return ProductsCommand(global, searchText, console);
+    }
+    if (line.split->parsed())
+        return SplitCommand(global, FromUtf8(line.product), FromUtf8(line.quantity), console);
+    if (line.autoSplit->parsed())
+        return AutoSplitCommand(global, line.dryRun, line.yes, console);
+    if (line.recover->parsed())
+        return RecoverCommand(global, line.recoverDryRun, console);
+    if (line.history->parsed()) {
+        return HistoryCommand(global,
+                              {FromUtf8(line.historyReference), FromUtf8(line.historyProduct),
+                               FromUtf8(line.historySince), line.historyFormat},
+                              console);
+    }
+    if (line.undo->parsed())
+        return UndoCommand(global, FromUtf8(line.undoPair), line.undoYes, console);
+    QStringList keyValues;
+    for (const std::string& assignment : line.assignments)
+        keyValues << FromUtf8(assignment);
+    return OptionsCommand(global, keyValues, console);
+}
+
 } // namespace
 
 int RunCli(const std::vector<std::string>& arguments, Console& console)
@@ -429,10 +634,7 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
                             "one, runs Auto Split, lists and undoes what was split, and shows or sets the options. It "
                             "uses the same options, settings, product cache and split numbers as the program.")),
                  "stocksplit-cli"};
-    TranslateHelpLabels(app);
-    const std::string optionsGroup = CliText(QT_TRANSLATE_NOOP("cli", "Options"));
-    app.option_defaults()->group(optionsGroup);
-    app.set_help_flag("-h,--help", CliText(QT_TRANSLATE_NOOP("cli", "Print this help message and exit")));
+    TranslateHelp(app);
     app.set_version_flag("--version", "stocksplit-cli " + addonlib::VersionText(lib).toStdString(),
                          CliText(QT_TRANSLATE_NOOP("cli", "Display program version information and exit")));
     // The parser's errors begin with the program's name as the command's own do.
@@ -443,101 +645,12 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
     // At most one command; a missing one is told below in the command line's own words, and an unknown word is
     // reported by the parser as not expected rather than as a missing command.
     app.require_subcommand(0, 1);
-    const std::string commandsGroup = CliText(QT_TRANSLATE_NOOP("cli", "Subcommands"));
 
-    std::string dataPath;
-    std::string userName;
-    GlobalOptions global;
-    app.add_option("--data", dataPath,
-                   CliText(QT_TRANSLATE_NOOP("cli", "Folder of the company data (default: the last one used)")))
-        ->type_name("DIR");
-    app.add_option("--user", userName,
-                   CliText(QT_TRANSLATE_NOOP("cli", "User name for the sign-in (default: the last one used)")))
-        ->type_name("NAME");
-    app.add_flag("--password-stdin", global.passwordStdin,
-                 CliText(QT_TRANSLATE_NOOP("cli", "Read the password from the first line of standard input")));
-    app.add_flag("--json", global.json,
-                 CliText(QT_TRANSLATE_NOOP("cli", "Print the result as JSON on standard output")));
-
-    // Each command's own help, and its help flag's text, in the same language.
-    const auto addCommand = [&](const char* name, const char* description) {
-        CLI::App* command = app.add_subcommand(name, CliText(description));
-        command->group(commandsGroup);
-        command->get_help_ptr()->group(optionsGroup);
-        return command;
-    };
-
-    CLI::App* products =
-        addCommand("products", QT_TRANSLATE_NOOP("cli", "List the splittable products, or those SEARCH matches"));
-    std::string search;
-    CLI::Option* searchOption =
-        products->add_option("SEARCH", search, CliText(QT_TRANSLATE_NOOP("cli", "Text as typed into the product box")));
-
-    CLI::App* splitCommand =
-        addCommand("split", QT_TRANSLATE_NOOP("cli", "Split QTY units of the one product PRODUCT selects"));
-    std::string product;
-    std::string quantity;
-    splitCommand
-        ->add_option("PRODUCT", product,
-                     CliText(QT_TRANSLATE_NOOP("cli", "Text as typed into the product box; must select one product")))
-        ->required();
-    splitCommand->add_option("QTY", quantity, CliText(QT_TRANSLATE_NOOP("cli", "Number of parent units to split")))
-        ->required();
-
-    CLI::App* autoSplit =
-        addCommand("auto-split", QT_TRANSLATE_NOOP("cli", "Top up every short child product from its parent"));
-    bool dryRun = false;
-    bool yes = false;
-    autoSplit->add_flag("--dry-run", dryRun,
-                        CliText(QT_TRANSLATE_NOOP("cli", "List what would be split and post nothing")));
-    autoSplit->add_flag("--yes", yes, CliText(QT_TRANSLATE_NOOP("cli", "Run without asking for confirmation")));
-
-    CLI::App* optionsCommand =
-        addCommand("options", QT_TRANSLATE_NOOP("cli", "Show the options, or set them: field, cache, descriptions, "
-                                                       "min-length, calculate-cost, free-stock, reorder, chains"));
-    std::vector<std::string> assignments;
-    optionsCommand->add_option("KEY=VALUE", assignments,
-                               CliText(QT_TRANSLATE_NOOP("cli", "Options to set, for example reorder=Y")));
-
-    CLI::App* recover = addCommand("recover", QT_TRANSLATE_NOOP("cli", "Finish the splits a stopped program left half "
-                                                                       "posted (also done before every posting "
-                                                                       "command)"));
-    bool recoverDryRun = false;
-    recover->add_flag("--dry-run", recoverDryRun,
-                      CliText(QT_TRANSLATE_NOOP("cli", "List what would be done and post nothing")));
-
-    CLI::App* history = addCommand("history", QT_TRANSLATE_NOOP("cli", "List the split pairs, newest first"));
-    std::string historyReference;
-    std::string historyProduct;
-    std::string historySince;
-    std::string historyFormatName;
-    history
-        ->add_option("--reference", historyReference,
-                     CliText(QT_TRANSLATE_NOOP("cli", "Only the pairs with this reference")))
-        ->type_name("REF");
-    history
-        ->add_option("--product", historyProduct,
-                     CliText(QT_TRANSLATE_NOOP("cli", "Only the pairs that split from or into this stock code")))
-        ->type_name("CODE");
-    history
-        ->add_option("--since", historySince, CliText(QT_TRANSLATE_NOOP("cli", "Only the pairs of this day or later")))
-        ->type_name("YYYY-MM-DD");
-    history->add_flag("--json", global.json, CliText(QT_TRANSLATE_NOOP("cli", "Print the pairs as a JSON array")));
-    // The layout's names are read after parsing, so that a wrong one is told in the command line's own words.
-    history
-        ->add_option("--format", historyFormatName,
-                     CliText(QT_TRANSLATE_NOOP("cli", "csv: a CSV file with a header row; import: the pairs' postings "
-                                                      "in the accounts package's stock-transaction import layout")))
-        ->type_name("csv|import");
-
-    CLI::App* undo = addCommand("undo", QT_TRANSLATE_NOOP("cli", "Take back a split pair by posting its opposite"));
-    std::string undoPair;
-    bool undoYes = false;
-    undo->add_option("PAIR", undoPair,
-                     CliText(QT_TRANSLATE_NOOP(
-                         "cli", "The pair number history lists, or a reference only one done pair carries")))
-        ->required();
-    undo->add_flag("--yes", undoYes, CliText(QT_TRANSLATE_NOOP("cli", "Undo without asking for confirmation")));
+    CommandLine line;
+    AddGlobalOptions(app, line);
+    AddSplitCommands(app, line);
+    AddSettingCommands(app, line);
+    AddHistoryCommands(app, line);
 
     try {
         // CLI11 takes the arguments last first.
@@ -549,68 +662,22 @@ int RunCli(const std::vector<std::string>& arguments, Console& console)
     }
 
     if (app.get_subcommands().empty()) {
-        Write(console.err, QLatin1String(kErrorPrefix) +
-                               QCoreApplication::translate("cli", "a command is needed: products, split, auto-split, "
-                                                                  "history, undo, options or recover.") +
-                               u'\n' + QCoreApplication::translate("cli", "Run with --help for more information.") +
-                               u'\n');
+        TellMistake(console, QCoreApplication::translate("cli", "a command is needed: products, split, auto-split, "
+                                                                "history, undo, options or recover."));
         return kExitBadInput;
     }
 
-    HistoryFormat historyFormat = HistoryFormat::Text;
-    if (history->parsed() && history->count("--format") > 0) {
-        const QString name = FromUtf8(historyFormatName).trimmed().toLower();
-        if (name == QLatin1String("csv")) {
-            historyFormat = HistoryFormat::Csv;
-        } else if (name == QLatin1String("import")) {
-            historyFormat = HistoryFormat::Import;
-        } else {
-            Write(console.err, QLatin1String(kErrorPrefix) +
-                                   QCoreApplication::translate("cli", "--format takes csv or import, not \"%1\".")
-                                       .arg(FromUtf8(historyFormatName)) +
-                                   u'\n' + QCoreApplication::translate("cli", "Run with --help for more information.") +
-                                   u'\n');
-            return kExitBadInput;
-        }
-    }
-
-    global.dataPath = FromUtf8(dataPath);
-    global.userName = FromUtf8(userName);
-    // A user name goes into every posting and into the lock holder's lines that other users are shown: a line break
-    // in it would make up a second holder.
-    if (std::any_of(global.userName.cbegin(), global.userName.cend(),
-                    [](QChar c) { return c.category() == QChar::Other_Control; })) {
-        Write(console.err, QLatin1String(kErrorPrefix) +
-                               QCoreApplication::translate(
-                                   "cli", "the user name given with --user holds a line break or another control "
-                                          "character; give the name as it is set up in the company data.") +
-                               u'\n');
+    if (const std::optional<QString> problem = ReadHistoryFormat(line)) {
+        TellMistake(console, *problem);
         return kExitBadInput;
     }
-
-    if (products->parsed()) {
-        std::optional<QString> searchText;
-        if (searchOption->count() > 0)
-            searchText = FromUtf8(search);
-        return ProductsCommand(global, searchText, console);
+    line.global.dataPath = FromUtf8(line.dataPath);
+    line.global.userName = FromUtf8(line.userName);
+    if (const std::optional<QString> problem = GlobalProblem(line.global)) {
+        WriteLine(console.err, QLatin1String(kErrorPrefix) + *problem);
+        return kExitBadInput;
     }
-    if (splitCommand->parsed())
-        return SplitCommand(global, FromUtf8(product), FromUtf8(quantity), console);
-    if (autoSplit->parsed())
-        return AutoSplitCommand(global, dryRun, yes, console);
-    if (recover->parsed())
-        return RecoverCommand(global, recoverDryRun, console);
-    if (history->parsed()) {
-        return HistoryCommand(
-            global, {FromUtf8(historyReference), FromUtf8(historyProduct), FromUtf8(historySince), historyFormat},
-            console);
-    }
-    if (undo->parsed())
-        return UndoCommand(global, FromUtf8(undoPair), undoYes, console);
-    QStringList keyValues;
-    for (const std::string& assignment : assignments)
-        keyValues << FromUtf8(assignment);
-    return OptionsCommand(global, keyValues, console);
+    return RunCommand(line, console);
 }
 
 } // namespace cli

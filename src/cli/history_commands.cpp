@@ -167,16 +167,110 @@ int HistoryCommand(const GlobalOptions& global, const HistoryRequest& request, C
     return kExitDone;
 }
 
+namespace {
+
+bool IsPairNumber(const QString& given)
+{
+    bool isNumber = !given.isEmpty();
+    for (const QChar c : given)
+        isNumber = isNumber && c >= u'0' && c <= u'9';
+    return isNumber;
+}
+
+// The pair the number or the reference given names, into pair; kExitDone when there is one, else the exit code of a
+// problem told.
+int FindPairToUndo(CliReporter& reporter, const QString& given, std::optional<split::HistoryPair>& pair)
+{
+    try {
+        std::unique_ptr<split::SplitHistory> history = OpenHistory(reporter);
+        if (!history)
+            return kExitNoCompany;
+        if (IsPairNumber(given)) {
+            bool ok = false;
+            const qint64 number = given.toLongLong(&ok);
+            if (ok)
+                pair = split::FindPair(*history, number).pair;
+            if (!pair) {
+                Problem(reporter, QCoreApplication::translate(
+                                      "cli", "There is no split pair %1 in the company data. Nothing was posted.")
+                                      .arg(given));
+                return kExitBadInput;
+            }
+            return kExitDone;
+        }
+        const std::vector<split::HistoryPair> named = split::PairsWithReference(*history, given);
+        std::vector<const split::HistoryPair*> done;
+        for (const split::HistoryPair& candidate : named) {
+            if (candidate.state == split::PairState::Done)
+                done.push_back(&candidate);
+        }
+        if (named.empty()) {
+            Problem(reporter,
+                    QCoreApplication::translate("cli", "No split pair has the reference %1. Nothing was posted.")
+                        .arg(given.toUpper()));
+            return kExitBadInput;
+        }
+        if (done.size() > 1) {
+            QStringList lines{QCoreApplication::translate(
+                                  "cli",
+                                  "%1 names %2 split pairs that could be undone (references come round again after 999 "
+                                  "splits); give the pair number of the one to undo. Nothing was posted.")
+                                  .arg(given.toUpper())
+                                  .arg(static_cast<qint64>(done.size()))};
+            for (const split::HistoryPair* candidate : done)
+                lines << u"  "_s + TextLine(*candidate);
+            Problem(reporter, lines.join(u"\r\n"_s));
+            return kExitBadInput;
+        }
+        // None done: the newest of them says why it cannot be undone.
+        pair = done.empty() ? named.front() : *done.front();
+        return kExitDone;
+    } catch (const accounts::AccountsError& error) {
+        Problem(reporter,
+                QCoreApplication::translate("cli", "The split history could not be read. %1").arg(error.text()),
+                addonlib::MessageIcon::Critical);
+        return kExitNoCompany;
+    }
+}
+
+// Asks whether to undo a pair that can be undone, unless --yes has answered; the exit code when the undo is not to
+// go ahead.
+std::optional<int> WithoutConfirmation(const split::HistoryPair& pair, bool yes, Console& console,
+                                       CliReporter& reporter)
+{
+    // Only a pair that can be undone is worth a question; the undo itself says why another cannot. --yes has
+    // answered the window's question; only a person at the terminal is asked it (nobody answers through the
+    // reporter, which would answer No).
+    if (pair.state != split::PairState::Done || yes)
+        return std::nullopt;
+    if (!console.interactive) {
+        Problem(reporter,
+                QCoreApplication::translate("cli", "The split was not undone: the undo needs a confirmation, and "
+                                                   "there is no terminal to ask at. Give --yes to "
+                                                   "undo it without asking."));
+        return kExitBadInput;
+    }
+    reporter.ask(split::UndoConfirmationTitle(), split::UndoConfirmationText(pair), addonlib::MessageIcon::Question,
+                 addonlib::MessageButtons::YesNo);
+    Write(console.err, QCoreApplication::translate("cli", "Undo it now? [y/N] "));
+    console.err << std::flush;
+    const std::optional<std::string> answer = addonlib::ReadLine(console.in);
+    if (!answer || !IsYesAnswer(*answer)) {
+        WriteLine(console.err, QCoreApplication::translate("cli", "The split was not undone."));
+        return kExitDone;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 int UndoCommand(const GlobalOptions& global, const QString& pairText, bool yes, Console& console)
 {
     CliReporter reporter(console.err);
     std::vector<split::LogRow> log;
     const int code = [&] {
         const QString given = pairText.trimmed();
-        bool isNumber = !given.isEmpty();
-        for (const QChar c : given)
-            isNumber = isNumber && c >= u'0' && c <= u'9';
-        if (!isNumber && !split::IsSplitReference(given)) {
+        if (!IsPairNumber(given) && !split::IsSplitReference(given)) {
             Problem(reporter,
                     QCoreApplication::translate(
                         "cli", "\"%1\" names no split pair: give the pair number that stocksplit-cli history lists, "
@@ -195,93 +289,23 @@ int UndoCommand(const GlobalOptions& global, const QString& pairText, bool yes, 
         }
 
         std::optional<split::HistoryPair> pair;
-        try {
-            std::unique_ptr<split::SplitHistory> history = OpenHistory(reporter);
-            if (!history)
-                return static_cast<int>(kExitNoCompany);
-            if (isNumber) {
-                bool ok = false;
-                const qint64 number = given.toLongLong(&ok);
-                if (ok)
-                    pair = split::FindPair(*history, number).pair;
-                if (!pair) {
-                    Problem(reporter, QCoreApplication::translate(
-                                          "cli", "There is no split pair %1 in the company data. Nothing was posted.")
-                                          .arg(given));
-                    return static_cast<int>(kExitBadInput);
-                }
-            } else {
-                const std::vector<split::HistoryPair> named = split::PairsWithReference(*history, given);
-                std::vector<const split::HistoryPair*> done;
-                for (const split::HistoryPair& candidate : named) {
-                    if (candidate.state == split::PairState::Done)
-                        done.push_back(&candidate);
-                }
-                if (named.empty()) {
-                    Problem(reporter, QCoreApplication::translate(
-                                          "cli", "No split pair has the reference %1. Nothing was posted.")
-                                          .arg(given.toUpper()));
-                    return static_cast<int>(kExitBadInput);
-                }
-                if (done.size() > 1) {
-                    QStringList lines{QCoreApplication::translate(
-                                          "cli",
-                                          "%1 names %2 split pairs that could be undone (references come round again "
-                                          "after 999 splits); give the pair number of the one to undo. Nothing was "
-                                          "posted.")
-                                          .arg(given.toUpper())
-                                          .arg(static_cast<qint64>(done.size()))};
-                    for (const split::HistoryPair* candidate : done)
-                        lines << u"  "_s + TextLine(*candidate);
-                    Problem(reporter, lines.join(u"\r\n"_s));
-                    return static_cast<int>(kExitBadInput);
-                }
-                // None done: the newest of them says why it cannot be undone.
-                pair = done.empty() ? named.front() : *done.front();
-            }
-        } catch (const accounts::AccountsError& error) {
-            Problem(reporter,
-                    QCoreApplication::translate("cli", "The split history could not be read. %1").arg(error.text()),
-                    addonlib::MessageIcon::Critical);
-            return static_cast<int>(kExitNoCompany);
-        }
-
-        // Only a pair that can be undone is worth a question; the undo itself says why another cannot.
-        if (pair->state == split::PairState::Done) {
-            // --yes has answered the window's question; only a person at the terminal is asked it (nobody answers
-            // through the reporter, which would answer No).
-            if (!yes) {
-                if (!console.interactive) {
-                    Problem(reporter, QCoreApplication::translate(
-                                          "cli", "The split was not undone: the undo needs a confirmation, and "
-                                                 "there is no terminal to ask at. Give --yes to "
-                                                 "undo it without asking."));
-                    return static_cast<int>(kExitBadInput);
-                }
-                reporter.ask(split::UndoConfirmationTitle(), split::UndoConfirmationText(*pair),
-                             addonlib::MessageIcon::Question, addonlib::MessageButtons::YesNo);
-                Write(console.err, QCoreApplication::translate("cli", "Undo it now? [y/N] "));
-                console.err << std::flush;
-                const std::optional<std::string> answer = addonlib::ReadLine(console.in);
-                if (!answer || !IsYesAnswer(*answer)) {
-                    WriteLine(console.err, QCoreApplication::translate("cli", "The split was not undone."));
-                    return static_cast<int>(kExitDone);
-                }
-            }
-        }
+        if (const int found = FindPairToUndo(reporter, given, pair); found != kExitDone)
+            return found;
+        if (const std::optional<int> stop = WithoutConfirmation(*pair, yes, console, reporter))
+            return *stop;
 
         split::SplitEngine engine(addonlib::Lib(), reporter);
-        const std::optional<split::LogRow> row = engine.UndoSplit(pair->pair);
-        if (engine.LastFaulted())
+        const split::SplitResult undone = engine.UndoSplit(pair->pair);
+        if (undone.faulted)
             return static_cast<int>(kExitNoCompany);
-        if (!row) {
-            return ExitCodeForUndo(engine.LastOutcome() == split::SplitOutcome::Done ? split::SplitOutcome::Error
-                                                                                     : engine.LastOutcome());
+        if (!undone.logRow) {
+            return ExitCodeForUndo(undone.outcome == split::SplitOutcome::Done ? split::SplitOutcome::Error
+                                                                               : undone.outcome);
         }
-        log.push_back(*row);
+        const split::LogRow& row = *undone.logRow;
+        log.push_back(row);
         if (!global.json)
-            WriteLine(console.out,
-                      row->qty + u'\t' + row->fromProduct + u'\t' + row->childQty + u'\t' + row->toProduct);
+            WriteLine(console.out, row.qty + u'\t' + row.fromProduct + u'\t' + row.childQty + u'\t' + row.toProduct);
         WriteLine(console.err, reporter.statusText());
         return static_cast<int>(kExitDone);
     }();

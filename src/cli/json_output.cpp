@@ -177,7 +177,7 @@ std::string ProductJson(const catalogue::ProductRowTable& table, qint32 r)
         AppendKey(out, key);
         AppendString(out, table.utf8(r, column));
     }
-    const std::optional<catalogue::RowCodeViews> codes = catalogue::CodesOfRow(table, r);
+    const std::optional<catalogue::RowCodeViews> codes = table.codes(r);
     AppendKey(out, "parent");
     AppendOptionalString(out, codes ? std::optional<std::string_view>(codes->parent) : std::nullopt);
     AppendKey(out, "child");
@@ -188,7 +188,7 @@ std::string ProductJson(const catalogue::ProductRowTable& table, qint32 r)
     if (IsPlainDecimal(factor)) {
         out += factor;
     } else {
-        const double value = addonlib::Val(QString::fromUtf8(factor.data(), static_cast<qsizetype>(factor.size())));
+        const double value = table.factor(r);
         AppendNumber(out, value > 0 ? std::optional<double>(value) : std::nullopt);
     }
     out += '}';

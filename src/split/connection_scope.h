@@ -56,7 +56,7 @@ private:
         accounts::ConnectResult opened = accounts::SdoConnect(m_engine.m_company, false, readOnly);
         if (!opened) {
             if (telling == Telling::Reason)
-                m_engine.m_reporter.tell(QStringLiteral("Stock Split"), opened.reason, addonlib::MessageIcon::Critical);
+                m_engine.tell(QStringLiteral("Stock Split"), opened.reason, addonlib::MessageIcon::Critical);
             else if (telling == Telling::Failure)
                 m_engine.reportFailure(texts::WithReason(failed, opened.reason));
             return false;

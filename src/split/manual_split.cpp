@@ -2,6 +2,7 @@
 
 #include "split/connection_scope.h"
 #include "split/fault_text.h"
+#include "split/operation_frame.h"
 #include "split/pair_guard.h"
 #include "split/split_engine.h"
 #include "split/split_texts.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -84,137 +86,128 @@ bool DigitsBeyondTheLargest(const QString& text)
 
 } // namespace
 
-std::optional<LogRow> SplitEngine::ManualSplit(const SplitTexts& shown, const catalogue::ProductRow& row,
-                                               qint32 productCount)
+SplitResult SplitEngine::ManualSplit(const SplitRequest& request, qint32 productCount)
 {
+    OperationFrame frame(*this, QCoreApplication::translate("split", "Splitting Products"));
+    frame.showSteps(4);
     std::optional<LogRow> logRow;
-    m_lastOutcome = SplitOutcome::Error;
-    m_lastFaulted = false;
+    frame.run(texts::StockSplitFailed(), [&] { logRow = manualSplit(request, frame); });
+    frame.finish(catalogue::CountText(productCount), OperationFrame::Then::NextProduct);
+    return frame.result(std::move(logRow));
+}
 
-    m_reporter.SetBusy(true);
-    m_reporter.showStatus(QCoreApplication::translate("split", "Splitting Products"));
-    m_reporter.setProgressValue(0);
-    m_reporter.setProgressMaximum(4);
+std::optional<LogRow> SplitEngine::manualSplit(const SplitRequest& request, OperationFrame& frame)
+{
+    ConnectionScope connection(*this);
+    if (!connection.open(false, texts::StockSplitFailed())) {
+        frame.end(SplitOutcome::ConnectFailed);
+        return std::nullopt;
+    }
+    m_reporter.setWaiting(true);
     m_reporter.setProgressValue(1);
-    m_reporter.refreshDisplay();
 
-    const auto refuse = [this](SplitOutcome outcome, const QString& text) {
-        m_lastOutcome = outcome;
-        m_reporter.setProgressValue(0);
-        m_reporter.setWaiting(false);
-        tell(texts::ErrorTitle(), text, addonlib::MessageIcon::Exclamation);
-    };
-
-    try {
-        ConnectionScope connection(*this);
-        if (!connection.open(false, texts::StockSplitFailed())) {
-            m_lastOutcome = SplitOutcome::ConnectFailed;
-        } else {
-            m_reporter.setWaiting(true);
-            m_reporter.setProgressValue(1);
-
-            // The codes of the row chosen, never ones cut back out of the texts shown: a code holding " - " would
-            // be cut short there and could name another record.
-            const std::optional<catalogue::RowCodes> codes = catalogue::CodesOfRow(row);
-            const QString parentCode = codes ? codes->parent : QString();
-            const QString childCode = codes ? codes->child : QString();
-            // Only digits make a quantity: "12abc" or "1e2" read by the leading-number rule would split a number
-            // the user never wrote.
-            const std::optional<qint32> parentQty = addonlib::QuantityToSplit(shown.txtQty);
-            if (!codes) {
-                m_lastOutcome = SplitOutcome::Error;
-                reportFailure(texts::WithReason(
-                    texts::StockSplitFailed(),
-                    QCoreApplication::translate(
-                        "split",
-                        "The product list does not say which stock records \"%1\" stands for, so nothing was posted. "
-                        "Refresh the product list (Menu, Refresh) and try again.")
-                        .arg(shown.txtProd)));
-            } else if (addonlib::IsSameStockCode(parentCode, childCode)) {
-                m_lastOutcome = SplitOutcome::Error;
-                reportFailure(texts::WithReason(
-                    texts::StockSplitFailed(),
-                    QCoreApplication::translate(
-                        "split",
-                        "%1 is listed as splitting into itself, which would make stock out of nothing, so nothing was "
-                        "posted. Give it a split text that names another product, then refresh the product list.")
-                        .arg(parentCode)));
-            } else if (!parentQty) {
-                refuse(SplitOutcome::InvalidQuantity,
-                       texts::WithReason(texts::InvalidQuantity(),
-                                         QCoreApplication::translate(
-                                             "split",
-                                             "The quantity to split must be a whole number %1, written with digits "
-                                             "only.")
-                                             .arg(WholeNumberRange(DigitsBeyondTheLargest(shown.txtQty)))));
-            } else {
-                // From the stock check to the last posting no other program posts to this company: the level
-                // checked is the level split, and the number taken is this pair's alone. What the user is told
-                // meanwhile is shown once the lock is let go (the held messages outlive the lock).
-                const HeldMessages held(*this);
-                addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
-                if (!posting.lock(kPostingLockWait)) {
-                    refuse(SplitOutcome::Locked,
-                           texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting)));
-                } else {
-                    const double stockLevel = ReadStockLevel(openWorkSpace(), parentCode);
-                    m_reporter.setProgressValue(2);
-                    const std::optional<qint32> childQty =
-                        PostableQuantity(addonlib::Val(shown.lblQty), Exactness::AllowBinaryError);
-                    if (*parentQty > stockLevel) {
-                        refuse(SplitOutcome::NotEnoughStock,
-                               QString(texts::NotEnoughStock() + texts::NewLine() + texts::NewLine() +
-                                       texts::CurrentStockLevel(parentCode, addonlib::NumberText(stockLevel))));
-                    } else if (!childQty) {
-                        refuse(SplitOutcome::InvalidQuantity,
-                               texts::WithReason(
-                                   texts::InvalidQuantity(),
-                                   QCoreApplication::translate(
-                                       "split",
-                                       "Splitting %1 of %2 would create %3 of %4. The quantity created must be a whole "
-                                       "number %5, so enter a quantity that gives one.")
-                                       .arg(shown.txtQty.trimmed(), parentCode, shown.lblQty, childCode,
-                                            WholeNumberRange(addonlib::Val(shown.lblQty) > kLargestQuantity))));
-                    } else if (const std::optional<QString> stale =
-                                   checkParentNow(parentCode, childCode, [&](const catalogue::SplitInfo& now) {
-                                       // The factor now must make the child quantity the window shows from the
-                                       // quantity entered, as the factor it was worked out from did.
-                                       return PostableQuantity(addonlib::Val(now.factorText) * *parentQty,
-                                                               Exactness::AllowBinaryError) == childQty;
-                                   })) {
-                        refuse(SplitOutcome::StaleProduct, texts::WithReason(texts::StockSplitFailed(), *stale));
-                    } else if (TakeNextSplitNumber() == 0) {
-                        refuse(SplitOutcome::NumberNotStored,
-                               texts::WithReason(texts::StockSplitFailed(), m_numberProblem));
-                    } else {
-                        m_lastOutcome = PostSplitPair(
-                            parentCode, *parentQty, QString(texts::SplitToCreate() + shown.lblQty + u' ' + childCode),
-                            childCode, *childQty,
-                            QString(texts::CreatedBySplitting() + shown.txtQty + u' ' + parentCode),
-                            [this] { m_reporter.setProgressValue(3); });
-                        if (m_lastOutcome == SplitOutcome::Done) {
-                            m_reporter.setProgressValue(4);
-                            logRow = LogRow{shown.txtQty, shown.txtProd, shown.lblQty, shown.lblProd};
-                        }
-                    }
-                }
-            }
-            connection.close();
-        }
-    } catch (...) {
-        m_lastOutcome = SplitOutcome::Error;
-        m_lastFaulted = true;
-        logRow.reset();
-        reportFailure(texts::WithReason(texts::StockSplitFailed(), CurrentFaultText()));
+    if (!request.codes) {
+        frame.fail(
+            SplitOutcome::Error,
+            texts::WithReason(
+                texts::StockSplitFailed(),
+                QCoreApplication::translate(
+                    "split",
+                    "The product list does not say which stock records \"%1\" stands for, so nothing was posted. "
+                    "Refresh the product list (Menu, Refresh) and try again.")
+                    .arg(request.productText)));
+        return std::nullopt;
+    }
+    if (addonlib::IsSameStockCode(request.codes->parent, request.codes->child)) {
+        frame.fail(SplitOutcome::Error,
+                   texts::WithReason(
+                       texts::StockSplitFailed(),
+                       QCoreApplication::translate(
+                           "split", "%1 is listed as splitting into itself, which would make stock out of nothing, "
+                                    "so nothing was posted. Give it a split text that names another product, then "
+                                    "refresh the product list.")
+                           .arg(request.codes->parent)));
+        return std::nullopt;
+    }
+    if (!request.quantity) {
+        frame.refuse(
+            SplitOutcome::InvalidQuantity,
+            texts::WithReason(texts::InvalidQuantity(),
+                              QCoreApplication::translate(
+                                  "split", "The quantity to split must be a whole number %1, written with digits only.")
+                                  .arg(WholeNumberRange(DigitsBeyondTheLargest(request.quantityText)))));
+        return std::nullopt;
     }
 
-    releaseJournal();
-    m_reporter.setProgressValue(0);
-    m_reporter.showStatus(catalogue::CountText(productCount));
-    m_reporter.SetBusy(false);
-    m_reporter.setWaiting(false);
-    m_reporter.readyForNextProduct();
-    return logRow;
+    // From the stock check to the last posting no other program posts to this company: the level checked is the
+    // level split, and the number taken is this pair's alone. What the user is told meanwhile is shown once the lock
+    // is let go (the held messages outlive the lock).
+    const HeldMessages held(*this);
+    addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
+    if (!posting.lock(kPostingLockWait)) {
+        frame.refuse(SplitOutcome::Locked, texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting)));
+        return std::nullopt;
+    }
+    return manualSplitLocked(request, *request.quantity, frame);
+}
+
+std::optional<LogRow> SplitEngine::manualSplitLocked(const SplitRequest& request, qint32 parentQty,
+                                                     OperationFrame& frame)
+{
+    const QString& parentCode = request.codes->parent;
+    const QString& childCode = request.codes->child;
+    const double stockLevel = ReadStockLevel(openWorkSpace(), parentCode);
+    m_reporter.setProgressValue(2);
+    if (parentQty > stockLevel) {
+        frame.refuse(SplitOutcome::NotEnoughStock,
+                     QString(texts::NotEnoughStock() + texts::NewLine() + texts::NewLine() +
+                             texts::CurrentStockLevel(parentCode, addonlib::NumberText(stockLevel))));
+        return std::nullopt;
+    }
+
+    // The child quantity as the window shows it, and as it is posted.
+    const double childValue = request.factor * parentQty;
+    const QString childQtyText = addonlib::NumberText(childValue);
+    const std::optional<qint32> childQty = PostableQuantity(childValue, Exactness::AllowBinaryError);
+    if (!childQty) {
+        frame.refuse(SplitOutcome::InvalidQuantity,
+                     texts::WithReason(
+                         texts::InvalidQuantity(),
+                         QCoreApplication::translate(
+                             "split", "Splitting %1 of %2 would create %3 of %4. The quantity created must be a whole "
+                                      "number %5, so enter a quantity that gives one.")
+                             .arg(request.quantityText.trimmed(), parentCode, childQtyText, childCode,
+                                  WholeNumberRange(childValue > kLargestQuantity))));
+        return std::nullopt;
+    }
+
+    const ParentNow parentNow = checkParentNow(parentCode, childCode, [&](const catalogue::SplitInfo& now) {
+        // The factor now must make the child quantity the window shows from the quantity entered, as the factor it
+        // was worked out from did.
+        return PostableQuantity(addonlib::Val(now.factorText) * parentQty, Exactness::AllowBinaryError) == childQty;
+    });
+    if (parentNow.problem) {
+        frame.refuse(SplitOutcome::StaleProduct, texts::WithReason(texts::StockSplitFailed(), *parentNow.problem));
+        return std::nullopt;
+    }
+    if (QString problem; TakeNextSplitNumber(&problem) == 0) {
+        frame.refuse(SplitOutcome::NumberNotStored, texts::WithReason(texts::StockSplitFailed(), problem));
+        return std::nullopt;
+    }
+
+    PairToPost pair;
+    pair.parentCode = parentCode;
+    pair.parentQty = parentQty;
+    pair.outDetails = texts::SplitToCreate() + childQtyText + u' ' + childCode;
+    pair.childCode = childCode;
+    pair.childQty = *childQty;
+    pair.inDetails = texts::CreatedBySplitting() + request.quantityText + u' ' + parentCode;
+    pair.parentPrice = parentNow.lastPurchasePrice;
+    frame.end(PostSplitPair(pair, [this] { m_reporter.setProgressValue(3); }));
+    if (frame.outcome() != SplitOutcome::Done)
+        return std::nullopt;
+    m_reporter.setProgressValue(4);
+    return LogRow{request.quantityText, request.productText, childQtyText, request.childText};
 }
 
 } // namespace split

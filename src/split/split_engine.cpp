@@ -1,5 +1,6 @@
 #include "split/split_engine.h"
 
+#include "split/operation_frame.h"
 #include "split/split_numbers.h"
 #include "split/split_texts.h"
 
@@ -20,14 +21,15 @@ SplitEngine::SplitEngine(addonlib::CompanyContext& company, addonlib::Reporter& 
     , m_reporter(reporter)
 {}
 
-qint32 SplitEngine::TakeNextSplitNumber()
+qint32 SplitEngine::TakeNextSplitNumber(QString* problem)
 {
     // The stock split CLI, or another copy of the program, may have taken numbers on this company since the options
     // were loaded; the number is read, moved on and stored as one step inside their common lock.
     SplitNumbers numbers(m_company);
     numbers.TakeFrom(m_connection);
     const std::optional<qint32> number = numbers.TakeOne();
-    m_numberProblem = numbers.problem();
+    if (problem != nullptr)
+        *problem = numbers.problem();
     if (!number)
         return 0;
     m_splitNumber = *number;
@@ -40,8 +42,16 @@ void SplitEngine::reportFailure(const QString& text)
     tell(texts::ErrorTitle(), text, addonlib::MessageIcon::Critical);
 }
 
+void SplitEngine::noteFault()
+{
+    if (m_operation != nullptr)
+        m_operation->noteFault();
+}
+
 void SplitEngine::tell(const QString& title, const QString& text, addonlib::MessageIcon icon)
 {
+    if (m_operation != nullptr)
+        m_operation->record({title, text, icon});
     if (m_holdingMessages > 0) {
         m_heldMessages.push_back({title, text, icon});
         return;
@@ -91,16 +101,12 @@ void SplitEngine::releaseJournal()
 {
     m_journal.reset();
     m_journalPath.clear();
-    m_checkedParent.clear();
-    m_checkedParentPrice.reset();
 }
 
-std::optional<QString>
+SplitEngine::ParentNow
 SplitEngine::checkParentNow(const QString& parentCode, const QString& childCode,
                             const std::function<bool(const catalogue::SplitInfo& now)>& sameFactor)
 {
-    m_checkedParent.clear();
-    m_checkedParentPrice.reset();
     accounts::WorkSpace& workSpace = openWorkSpace();
     // Options never set have the options dialog's default field.
     QString fieldName = m_company.OptionValues[addonlib::Option::SplitInfoField].trimmed();
@@ -112,26 +118,43 @@ SplitEngine::checkParentNow(const QString& parentCode, const QString& childCode,
     accounts::Field& price = record->Fields(u"LAST_PURCHASE_PRICE"_s);
     record->SetValue(u"STOCK_CODE"_s, parentCode);
     if (!record->Find(false)) {
-        return QCoreApplication::translate("split",
-                                           "The product %1 is no longer in the accounts data. Nothing was posted. %2")
-            .arg(parentCode, afterListChanged());
+        return {QCoreApplication::translate("split",
+                                            "The product %1 is no longer in the accounts data. Nothing was posted. %2")
+                    .arg(parentCode, afterListChanged()),
+                std::nullopt};
     }
     const QString splitText = splitInfo.Value().toString();
-    m_checkedParent = parentCode;
-    m_checkedParentPrice = price.Value().toDouble();
+    // Its last purchase price goes into the pair's record for the cost.
+    ParentNow parent{std::nullopt, price.Value().toDouble()};
 
     const std::optional<catalogue::SplitInfo> now = catalogue::ParseSplitInfo(splitText);
     // Codes are the same record whatever their letter case, as the accounts package looks them up.
     if (now && now->childCode.compare(childCode, Qt::CaseInsensitive) == 0 && sameFactor(*now))
-        return std::nullopt;
+        return parent;
     const QString reads = splitText.trimmed().isEmpty()
                               ? QCoreApplication::translate("split", "it is now empty")
                               : QCoreApplication::translate("split", "it now reads \"%1\"").arg(splitText.trimmed());
-    return QCoreApplication::translate(
-               "split",
-               "The split information of %1 has changed in the accounts data since the product list was read: %2. "
-               "Nothing was posted. %3")
-        .arg(parentCode, reads, afterListChanged());
+    parent.problem =
+        QCoreApplication::translate(
+            "split", "The split information of %1 has changed in the accounts data since the product list was read: "
+                     "%2. Nothing was posted. %3")
+            .arg(parentCode, reads, afterListChanged());
+    return parent;
+}
+
+SplitRequest RequestForRow(const catalogue::ProductRowTable& table, qint32 row, const QString& productText,
+                           const QString& quantityText)
+{
+    SplitRequest request;
+    request.codes = table.codesText(row);
+    request.factor = table.factor(row);
+    request.quantityText = quantityText;
+    // Only digits make a quantity: "12abc" or "1e2" read by the leading-number rule would split a number the user
+    // never wrote.
+    request.quantity = addonlib::QuantityToSplit(quantityText);
+    request.productText = productText;
+    request.childText = table.text(row, catalogue::Column::ToText);
+    return request;
 }
 
 QString SplitEngine::afterListChanged() const

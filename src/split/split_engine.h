@@ -2,9 +2,11 @@
 
 // The stock split engine: the stock adjustment posting with its split-pair and reversal protocol, the manual split
 // and Auto Split. It never shows a window; everything the user sees goes through the addonlib::Reporter it is given.
-// Every operation (ManualSplit, AutoSplitRun, AutoSplitDryRun) catches what the accounts objects throw, reports it
-// and leaves the busy state balanced and the connection closed; only the lower-level PostStockAdjustment lets an
-// accounts::AccountsError pass, as the operations rely on it to tell a fault from a refusal.
+// Every operation (ManualSplit, UndoSplit, AutoSplitRun, AutoSplitDryRun, RecoverInterruptedPairs) runs in an
+// OperationFrame: it catches what the accounts objects throw, reports it, leaves the busy state balanced and the
+// connection closed, and hands back how it ended in its result, keeping nothing of it for the next call. Only the
+// lower-level PostStockAdjustment lets an accounts::AccountsError pass, as the operations rely on it to tell a fault
+// from a refusal.
 
 #include "accounts/object_model.h"
 #include "accounts/split_journal.h"
@@ -28,6 +30,7 @@ class WorkSpace;
 namespace split {
 
 class ConnectionScope;
+class OperationFrame;
 
 // One row of the split log: the texts of its four columns ("Qty", "From Product", "Qty", "To Product").
 struct LogRow
@@ -83,6 +86,31 @@ struct PlanRow
     }
 };
 
+// What the accounts package said to a posting: accepted, or refused and why.
+struct PostingAnswer
+{
+    bool accepted = false;
+    QString refusal; // the package's reason, or that the product was not found; may be empty
+
+    explicit operator bool() const { return accepted; }
+};
+
+// One split pair as PostSplitPair posts it: the Adjustment Out of the parent and the Adjustment In of the child.
+struct PairToPost
+{
+    QString parentCode;
+    qint32 parentQty = 0;
+    QString outDetails;
+    QString childCode;
+    qint32 childQty = 0;
+    QString inDetails;
+    // The Adjustment In posts this cost price (an undo); without it option 7 decides.
+    std::optional<double> inCostPrice;
+    // The parent's last purchase price as read inside the posting lock just before, kept in the pair's record for
+    // the cost of a pair the recovery finishes; empty when it was not read.
+    std::optional<double> parentPrice;
+};
+
 // The transaction type codes of a stock adjustment.
 enum : quint8 { kAdjustmentIn = 1, kAdjustmentOut = 2 };
 
@@ -104,13 +132,48 @@ enum class SplitOutcome {
     NotUndoable          // the undo's pair is not done, was undone already, or its products are gone; nothing posted
 };
 
-// The four texts the main window shows for a manual split.
-struct SplitTexts
+// A message the engine gave the user (through its reporter) during an operation.
+struct EngineMessage
 {
-    QString txtProd; // the parent's display text (or a typed code)
-    QString txtQty;  // the quantity exactly as typed
-    QString lblQty;  // the child quantity the preview shows
-    QString lblProd; // the child's display text
+    QString title;
+    QString text;
+    addonlib::MessageIcon icon = addonlib::MessageIcon::Information;
+
+    friend bool operator==(const EngineMessage&, const EngineMessage&) = default;
+};
+
+// What the user chose for a manual split: the values of the chosen row of the product table and the quantity, with
+// the two texts the split log shows for the row. The codes and the quantity are what is posted; the texts are only
+// shown.
+struct SplitRequest
+{
+    // The chosen row's parent and child codes; empty when no row of the list is chosen, or the row names no records
+    // for certain.
+    std::optional<catalogue::RowCodes> codes;
+    double factor = 0;              // the row's factor: units of the child per unit of the parent
+    QString quantityText;           // the quantity exactly as typed
+    std::optional<qint32> quantity; // the same as a number, when it is a whole number of 1 or more written in digits
+    QString productText;            // the parent as the product box shows it
+    QString childText;              // the child as the window shows it
+};
+
+// The request for row r of the table (0, or a row not filled: no row chosen), the product box's text and the
+// quantity as typed.
+SplitRequest RequestForRow(const catalogue::ProductRowTable& table, qint32 row, const QString& productText,
+                           const QString& quantityText);
+
+// How a manual split or an undo ended.
+struct SplitResult
+{
+    SplitOutcome outcome = SplitOutcome::Error;
+    // The operation met a fault of the company data (it could not be read or written: locked, read-only, damaged)
+    // rather than only a refusal; whatever half of a pair it hit, the command line then tells its caller that the
+    // company data is the problem.
+    bool faulted = false;
+    // The row the window inserts at the top of its split log, when the pair was posted.
+    std::optional<LogRow> logRow;
+    // What the user was told, in order.
+    std::vector<EngineMessage> messages;
 };
 
 struct AutoSplitResult
@@ -126,6 +189,10 @@ struct AutoSplitResult
     std::vector<PlanRow> plan;
     // The reporter asked to stop and the run ended before the row after its last pair; the pairs above are whole.
     bool stopped = false;
+    // As for SplitResult: the run met a fault of the company data.
+    bool faulted = false;
+    // What the user was told, in order.
+    std::vector<EngineMessage> messages;
     // The parents of rows passed over because no whole number of their units, within their stock, gives a whole
     // number of the child (a factor that is not whole), in the order met; the status text names them.
     std::vector<QString> passedOver;
@@ -196,59 +263,39 @@ public:
     double SplitValue() const { return m_splitValue; }
 
     // Posts one stock adjustment on the engine's open connection (a ConnectionScope's): type kAdjustmentIn or
-    // kAdjustmentOut. True when the accounts
-    // package accepted it; false when the product was not found or the posting was refused (and for a type other than
-    // 1 or 2, or a derived cost that has no value because the quantity is 0). Throws accounts::AccountsError for a
-    // fault of the accounts objects, or when no connection is open. An Adjustment In given a cost price posts that
-    // one, whatever deriveCost says.
-    bool PostStockAdjustment(quint8 type, const QString& stockCode, qint32 quantity, const QString& details,
-                             bool deriveCost, std::optional<double> costPrice = std::nullopt);
+    // kAdjustmentOut. Accepted when the accounts package accepted it; refused when the product was not found or the
+    // posting was refused, with the reason (and, without one, for a type other than 1 or 2, or a derived cost that
+    // has no value because the quantity is 0). Throws accounts::AccountsError for a fault of the accounts objects, or
+    // when no connection is open. An Adjustment In given a cost price posts that one, whatever deriveCost says.
+    PostingAnswer PostStockAdjustment(quint8 type, const QString& stockCode, qint32 quantity, const QString& details,
+                                      bool deriveCost, std::optional<double> costPrice = std::nullopt);
 
     // Takes the next split sequence number of the company (Option::SplitNumber, wrapping from 999 to 1) as it is
     // stored now, and stores it alone at once, inside the company's number lock. Returns the new SplitNumber, or 0 when
-    // no number could be taken or stored; NumberProblem() then says why, and nothing may be posted.
-    qint32 TakeNextSplitNumber();
-    const QString& NumberProblem() const { return m_numberProblem; }
+    // no number could be taken or stored; problem (when given) then says why, and nothing may be posted.
+    qint32 TakeNextSplitNumber(QString* problem = nullptr);
 
     // The split pair, after TakeNextSplitNumber: the Adjustment Out of the parent, the Adjustment In of the child, and
     // the reversal of the Adjustment Out when the Adjustment In fails (refused or thrown). Before the Adjustment Out
     // the pair is recorded in the company's split journal, and the record is closed when the pair has ended, so a
     // pair cut short by a crash is finished by RecoverInterruptedPairs. Shows the protocol's messages itself.
-    // onOutPosted runs between an accepted Adjustment Out and the Adjustment In. With inCostPrice the Adjustment In
-    // posts that cost price (an undo); otherwise option 7 decides. Callers hold the company's posting lock around the
-    // number and the pair. Never throws.
-    SplitOutcome PostSplitPair(const QString& parentCode, qint32 parentQty, const QString& outDetails,
-                               const QString& childCode, qint32 childQty, const QString& inDetails,
-                               const std::function<void()>& onOutPosted = {},
-                               std::optional<double> inCostPrice = std::nullopt);
-
-    // The pair as one posting, on a connection that posts pairs (see PostSplitPair): the result, with the package's
-    // reason for a refusal in m_lastRefusal. Throws for a fault of the accounts objects.
-    accounts::StockPairPost::Result PostPairAtOnce(const QString& parentCode, qint32 parentQty,
-                                                   const QString& outDetails, const QString& childCode, qint32 childQty,
-                                                   const QString& inDetails, bool deriveCost,
-                                                   std::optional<double> inCostPrice);
+    // onOutPosted runs between an accepted Adjustment Out and the Adjustment In. Callers hold the company's posting
+    // lock around the number and the pair. Never throws.
+    SplitOutcome PostSplitPair(const PairToPost& pair, const std::function<void()>& onOutPosted = {});
 
     // The Split button: busy state, connection, quantity checks, stock check, sequence number, posting pair,
     // messages and closing status text (productCount feeds "There are N Splittable Products"). The postings go to
-    // the codes of the selected row of the product table; the texts are what the window shows, for the details and
-    // the log. Returns the row the window inserts at the top of its split log when the pair was posted. The window
-    // resets its quantity and product boxes afterwards. Never throws.
-    std::optional<LogRow> ManualSplit(const SplitTexts& texts, const catalogue::ProductRow& row, qint32 productCount);
-    // How the last ManualSplit or UndoSplit ended.
-    SplitOutcome LastOutcome() const { return m_lastOutcome; }
-    // True when the last operation (ManualSplit, UndoSplit, AutoSplitRun, AutoSplitDryRun) met a fault of the company
-    // data (it could not be read or written: locked, read-only, damaged) rather than only a refusal; whatever half of
-    // a pair it hit, the command line then tells its caller that the company data is the problem.
-    bool LastFaulted() const { return m_lastFaulted; }
+    // the request's codes; its texts and the quantity as typed go into the details and the log row. The window resets
+    // its quantity and product boxes afterwards. Never throws.
+    SplitResult ManualSplit(const SplitRequest& request, qint32 productCount);
 
     // Takes back the done split pair whose Adjustment Out has the transaction number pairNumber, on the engine's
     // company: an Adjustment Out of the child's quantity, then an Adjustment In of the parent's quantity at the
     // price the parent went out at, under the next split number, both with the details "Undo of SPLITnnn" and the
     // pair's date; a refused Adjustment In reverses the Adjustment Out as in any pair. The pair is read and judged
-    // again inside the posting lock. Busy state, connection, journal and messages as for ManualSplit. Returns the
-    // split-log row of the undo when it was posted (codes, as Auto Split logs them). Never throws.
-    std::optional<LogRow> UndoSplit(qint64 pairNumber);
+    // again inside the posting lock. Busy state, connection, journal and messages as for ManualSplit. The result's
+    // log row is the undo's when it was posted (codes, as Auto Split logs them). Never throws.
+    SplitResult UndoSplit(qint64 pairNumber);
 
     // Called with every split-log row of an Auto Split run as soon as its pair is posted, so the window can insert it
     // at the top of its log at once.
@@ -284,11 +331,24 @@ public:
 
 private:
     friend class ConnectionScope;
+    friend class OperationFrame;
 
     enum class AutoMode { Run, DryRun };
     AutoSplitResult autoSplit(const catalogue::ProductRowTable& rows, qint64 rowsHeld, qint32 productCount,
                               AutoMode mode, const LogRowSink& onLogRow);
+    // The steps of autoSplit inside its frame: the run lock and the connection, then the pass over the rows.
+    void autoSplitRows(const catalogue::ProductRowTable& rows, qint32 lastRow, bool dryRun, const LogRowSink& onLogRow,
+                       OperationFrame& frame, AutoSplitResult& result);
+    class AutoRun;
+    class Recovery;
     void reportFailure(const QString& text);
+    // The steps of ManualSplit inside its frame: the checks of the request before the lock, and the rest within it.
+    std::optional<LogRow> manualSplit(const SplitRequest& request, OperationFrame& frame);
+    std::optional<LogRow> manualSplitLocked(const SplitRequest& request, qint32 parentQty, OperationFrame& frame);
+    // The steps of UndoSplit inside its frame; undone is the closing status text of an undo that was posted.
+    std::optional<LogRow> undoSplit(qint64 pairNumber, OperationFrame& frame, QString& undone);
+    // The operation under way met a fault of the company data.
+    void noteFault();
     // What a message about a product changed since the list was read tells the user to do.
     QString afterListChanged() const;
     // A message to the user; while messages are held, it waits until they are let go.
@@ -320,10 +380,37 @@ private:
     // The journal of the current company, opened on first use within an operation.
     accounts::SplitJournal& journal();
     void releaseJournal();
-    // Reads the parent's split information again; a problem text when it no longer gives the child (and, as
-    // sameFactor judges, the factor) the product list showed. Throws accounts::AccountsError on a fault.
-    std::optional<QString> checkParentNow(const QString& parentCode, const QString& childCode,
-                                          const std::function<bool(const catalogue::SplitInfo& now)>& sameFactor);
+    // The parent as checkParentNow read it: a problem text when its split information no longer gives the child
+    // (and, as sameFactor judges, the factor) the product list showed, and its last purchase price.
+    struct ParentNow
+    {
+        std::optional<QString> problem;
+        std::optional<double> lastPurchasePrice;
+    };
+    // Reads the parent's split information again. Throws accounts::AccountsError on a fault.
+    ParentNow checkParentNow(const QString& parentCode, const QString& childCode,
+                             const std::function<bool(const catalogue::SplitInfo& now)>& sameFactor);
+    // The steps of PostSplitPair: the record in the journal before anything is posted (empty when the journal is
+    // off; false when it could not be written), the pair as one posting on a connection that posts pairs, and the
+    // two postings one after the other with the reversal.
+    bool recordPair(const PairToPost& pair, bool deriveCost, std::optional<qint64>& recordId);
+    void closeRecord(const std::optional<qint64>& recordId);
+    SplitOutcome postWholePair(const PairToPost& pair, bool deriveCost, const std::optional<qint64>& recordId,
+                               const std::function<void()>& onOutPosted);
+    SplitOutcome postHalvesInTurn(const PairToPost& pair, bool deriveCost, const std::optional<qint64>& recordId,
+                                  const std::function<void()>& onOutPosted);
+    // The pair as one posting (see postWholePair), with the package's reason for a refusal. Throws for a fault of the
+    // accounts objects.
+    struct PairAnswer
+    {
+        accounts::StockPairPost::Result result;
+        QString refusal;
+    };
+    PairAnswer postPairAtOnce(const PairToPost& pair, bool deriveCost);
+    // A posting of one half: a fault of the accounts objects counts as a refusal, with its reason, and is noted as a
+    // fault of the operation.
+    PostingAnswer postHalf(quint8 type, const QString& code, qint32 quantity, const QString& details, bool deriveCost,
+                           std::optional<double> costPrice = std::nullopt);
     // Finishes the half pair the record describes (its record closed in the journal given, when it has one).
     RecoveredPair finishPair(const accounts::JournalRecord& record, accounts::SplitJournal* journal, RecoveryMode mode,
                              const QString& unknownChild);
@@ -334,10 +421,6 @@ private:
     accounts::Connection* m_connection = nullptr;
     qint32 m_splitNumber = 0;
     double m_splitValue = 0;
-    // Why the last PostStockAdjustment returned false (the code not found, or the package's reason for refusing).
-    QString m_lastRefusal;
-    SplitOutcome m_lastOutcome = SplitOutcome::Done;
-    QString m_numberProblem;
     int m_holdingMessages = 0;
     std::vector<HeldMessage> m_heldMessages;
 
@@ -345,10 +428,8 @@ private:
     bool m_listReadAgainOnChange = false;
     std::unique_ptr<accounts::SplitJournal> m_journal;
     QString m_journalPath;
-    // The parent as checkParentNow last read it: its last purchase price goes into the pair's record for the cost.
-    QString m_checkedParent;
-    std::optional<double> m_checkedParentPrice;
-    bool m_lastFaulted = false;
+    // The frame of the operation under way; none between operations.
+    OperationFrame* m_operation = nullptr;
 };
 
 } // namespace split

@@ -23,17 +23,25 @@ using namespace Qt::StringLiterals;
 
 namespace split {
 
-bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qint32 quantity, const QString& details,
-                                      bool deriveCost, std::optional<double> costPrice)
+namespace {
+
+QString NotInTheData(const QString& stockCode)
 {
-    m_lastRefusal.clear();
+    return QCoreApplication::translate("split", "The stock code %1 is not in the accounts data.").arg(stockCode);
+}
+
+} // namespace
+
+PostingAnswer SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qint32 quantity,
+                                               const QString& details, bool deriveCost, std::optional<double> costPrice)
+{
     if (type != kAdjustmentIn && type != kAdjustmentOut)
-        return false;
+        return {};
     if (costPrice)
         deriveCost = false;
     // A unit cost shared out over no units has no value; posting it would put an infinity into the child's cost.
     if (type == kAdjustmentIn && deriveCost && quantity == 0)
-        return false;
+        return {};
 
     if (m_connection == nullptr) {
         throw accounts::AccountsError(
@@ -52,11 +60,8 @@ bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qin
     accounts::Field& code = record->Fields(u"STOCK_CODE"_s);
     accounts::Field& price = record->Fields(u"LAST_PURCHASE_PRICE"_s);
     code.SetValue(stockCode);
-    if (!record->Find(false)) {
-        m_lastRefusal =
-            QCoreApplication::translate("split", "The stock code %1 is not in the accounts data.").arg(stockCode);
-        return false;
-    }
+    if (!record->Find(false))
+        return {false, NotInTheData(stockCode)};
 
     const double lastPurchasePrice = price.Value().toDouble();
     // Set before the posting is sent, so it holds even when the package refuses it: the Adjustment In that follows
@@ -85,37 +90,27 @@ bool SplitEngine::PostStockAdjustment(quint8 type, const QString& stockCode, qin
                          : lastPurchasePrice;
         item.SetValue(u"COST_PRICE"_s, posted);
     }
-    const bool accepted = post->Update();
-    if (!accepted)
-        m_lastRefusal = post->LastError();
-    return accepted;
+    if (post->Update())
+        return {true, {}};
+    return {false, post->LastError()};
 }
 
-accounts::StockPairPost::Result SplitEngine::PostPairAtOnce(const QString& parentCode, qint32 parentQty,
-                                                            const QString& outDetails, const QString& childCode,
-                                                            qint32 childQty, const QString& inDetails, bool deriveCost,
-                                                            std::optional<double> inCostPrice)
+SplitEngine::PairAnswer SplitEngine::postPairAtOnce(const PairToPost& pair, bool deriveCost)
 {
-    m_lastRefusal.clear();
     accounts::WorkSpace& workSpace = openWorkSpace();
     // The parent's price as the posting lock's check read it, else read now: the child's derived cost is its share.
-    std::optional<double> parentPrice;
-    if (m_checkedParent.compare(parentCode, Qt::CaseInsensitive) == 0)
-        parentPrice = m_checkedParentPrice;
+    std::optional<double> parentPrice = pair.parentPrice;
     if (!parentPrice) {
         const std::unique_ptr<accounts::StockRecord> record = workSpace.CreateStockRecord();
         accounts::Field& price = record->Fields(u"LAST_PURCHASE_PRICE"_s);
-        record->SetValue(u"STOCK_CODE"_s, parentCode);
-        if (!record->Find(false)) {
-            m_lastRefusal =
-                QCoreApplication::translate("split", "The stock code %1 is not in the accounts data.").arg(parentCode);
-            return accounts::StockPairPost::Result::Refused;
-        }
+        record->SetValue(u"STOCK_CODE"_s, pair.parentCode);
+        if (!record->Find(false))
+            return {accounts::StockPairPost::Result::Refused, NotInTheData(pair.parentCode)};
         parentPrice = price.Value().toDouble();
     }
-    m_splitValue = *parentPrice * parentQty;
+    m_splitValue = *parentPrice * pair.parentQty;
 
-    const std::unique_ptr<accounts::StockPairPost> pair = workSpace.CreateStockPairPost();
+    const std::unique_ptr<accounts::StockPairPost> post = workSpace.CreateStockPairPost();
     const QString reference = u"SPLIT"_s + addonlib::FormatFixedWidth(m_splitNumber, 3);
     const QDateTime now = QDateTime::currentDateTime();
     const auto fill = [&](accounts::FieldSet& item, const QString& code, qint32 quantity, const QString& details) {
@@ -125,124 +120,134 @@ accounts::StockPairPost::Result SplitEngine::PostPairAtOnce(const QString& paren
         item.SetValue(u"REFERENCE"_s, reference);
         item.SetValue(u"DETAILS"_s, addonlib::LeftCharacters(details, accounts::kDetailsLength));
     };
-    fill(pair->AdjustmentOut(), parentCode, parentQty, outDetails);
-    accounts::FieldSet& in = pair->AdjustmentIn();
-    fill(in, childCode, childQty, inDetails);
-    if (inCostPrice)
-        in.SetValue(u"COST_PRICE"_s, *inCostPrice);
-    else if (deriveCost && childQty != 0)
+    fill(post->AdjustmentOut(), pair.parentCode, pair.parentQty, pair.outDetails);
+    accounts::FieldSet& in = post->AdjustmentIn();
+    fill(in, pair.childCode, pair.childQty, pair.inDetails);
+    if (pair.inCostPrice)
+        in.SetValue(u"COST_PRICE"_s, *pair.inCostPrice);
+    else if (deriveCost && pair.childQty != 0)
         in.SetValue(u"COST_PRICE"_s,
-                    addonlib::Val(m_connection->SdoPriceText(m_splitValue / static_cast<double>(childQty))));
-    pair->SetReversalDetails(texts::ReverseDetails());
-    const accounts::StockPairPost::Result result = pair->Update();
-    m_lastRefusal = pair->LastError();
-    return result;
+                    addonlib::Val(m_connection->SdoPriceText(m_splitValue / static_cast<double>(pair.childQty))));
+    post->SetReversalDetails(texts::ReverseDetails());
+    const accounts::StockPairPost::Result result = post->Update();
+    return {result, post->LastError()};
 }
 
-SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parentQty, const QString& outDetails,
-                                        const QString& childCode, qint32 childQty, const QString& inDetails,
-                                        const std::function<void()>& onOutPosted, std::optional<double> inCostPrice)
+PostingAnswer SplitEngine::postHalf(quint8 type, const QString& code, qint32 quantity, const QString& details,
+                                    bool deriveCost, std::optional<double> costPrice)
 {
     // A fault of the accounts objects counts as a failed posting; its reason is added to the message, so the user
-    // learns both which half failed and why.
-    const auto post = [this](quint8 type, const QString& code, qint32 quantity, const QString& details, bool deriveCost,
-                             QString& fault, std::optional<double> costPrice = std::nullopt) {
-        try {
-            const bool accepted = PostStockAdjustment(type, code, quantity, details, deriveCost, costPrice);
-            // A refusal carries the package's reason, which tells the user what to put right.
-            if (!accepted)
-                fault = m_lastRefusal;
-            return accepted;
-        } catch (...) {
-            fault = CurrentFaultText();
-            m_lastFaulted = true;
-            return false;
-        }
-    };
+    // learns both which half failed and why. A refusal carries the package's reason, which tells the user what to
+    // put right.
+    try {
+        return PostStockAdjustment(type, code, quantity, details, deriveCost, costPrice);
+    } catch (...) {
+        noteFault();
+        return {false, CurrentFaultText()};
+    }
+}
 
-    const bool deriveCost = !inCostPrice && addonlib::IsSet(m_company.OptionValues[addonlib::Option::CalculateCost]);
+bool SplitEngine::recordPair(const PairToPost& pair, bool deriveCost, std::optional<qint64>& recordId)
+{
+    if (!m_journalEnabled)
+        return true;
+    try {
+        recordId = journal().Add(PairRecord(m_splitNumber, pair.parentCode, pair.parentQty, pair.outDetails,
+                                            pair.childCode, pair.childQty, pair.inDetails, deriveCost, pair.parentPrice,
+                                            m_company.UserName, pair.inCostPrice));
+        return true;
+    } catch (...) {
+        reportFailure(texts::WithReason(
+            texts::StockSplitFailed(),
+            QCoreApplication::translate(
+                "split", "The split could not be recorded before its postings, so nothing was posted. %1")
+                .arg(CurrentFaultText())));
+        noteFault();
+        return false;
+    }
+}
+
+void SplitEngine::closeRecord(const std::optional<qint64>& recordId)
+{
+    // A record left open is found complete by the recovery; failing to close it must not fail a split that was made.
+    if (!recordId)
+        return;
+    try {
+        journal().Close(*recordId);
+    } catch (...) {
+    }
+}
+
+SplitOutcome SplitEngine::PostSplitPair(const PairToPost& pair, const std::function<void()>& onOutPosted)
+{
+    const bool deriveCost =
+        !pair.inCostPrice && addonlib::IsSet(m_company.OptionValues[addonlib::Option::CalculateCost]);
 
     // The record goes to the disk before the Adjustment Out can: whatever stops the program from here on, the next
     // start finds the pair and finishes it.
     std::optional<qint64> recordId;
-    if (m_journalEnabled) {
-        try {
-            const std::optional<double> parentPrice =
-                m_checkedParent.compare(parentCode, Qt::CaseInsensitive) == 0 ? m_checkedParentPrice : std::nullopt;
-            recordId = journal().Add(PairRecord(m_splitNumber, parentCode, parentQty, outDetails, childCode, childQty,
-                                                inDetails, deriveCost, parentPrice, m_company.UserName, inCostPrice));
-        } catch (...) {
-            reportFailure(texts::WithReason(
-                texts::StockSplitFailed(),
-                QCoreApplication::translate(
-                    "split", "The split could not be recorded before its postings, so nothing was posted. %1")
-                    .arg(CurrentFaultText())));
-            m_lastFaulted = true;
-            return SplitOutcome::Error;
-        }
-    }
-    // A record left open is found complete by the recovery; failing to close it must not fail a split that was made.
-    const auto closeRecord = [this, &recordId] {
-        if (!recordId)
-            return;
-        try {
-            journal().Close(*recordId);
-        } catch (...) {
-        }
-    };
+    if (!recordPair(pair, deriveCost, recordId))
+        return SplitOutcome::Error;
     FaultPoint("after-journal");
 
-    if (m_connection != nullptr && m_connection->SdoPostsPairs()) {
-        // The package posts the pair whole, its reversal included, or not at all: no half pair can be left in it.
-        std::optional<accounts::StockPairPost::Result> result;
-        QString pairFault;
-        try {
-            result = PostPairAtOnce(parentCode, parentQty, outDetails, childCode, childQty, inDetails, deriveCost,
-                                    inCostPrice);
-        } catch (...) {
-            pairFault = CurrentFaultText();
-            m_lastFaulted = true;
-        }
-        if (!result) {
-            // Whether the package took the pair only the accounts data can tell: the record stays for the recovery.
-            reportFailure(texts::WithReason(texts::AdjustmentOutFailed(), pairFault));
-            return SplitOutcome::AdjustmentOutFailed;
-        }
-        if (*result == accounts::StockPairPost::Result::Refused) {
-            closeRecord();
-            reportFailure(texts::WithReason(texts::AdjustmentOutFailed(), m_lastRefusal));
-            return SplitOutcome::AdjustmentOutFailed;
-        }
-        if (onOutPosted)
-            onOutPosted();
-        if (*result == accounts::StockPairPost::Result::Reversed) {
-            closeRecord();
-            reportFailure(texts::WithReason(texts::AdjustmentInFailed(), m_lastRefusal));
-            return SplitOutcome::AdjustmentInFailed;
-        }
-        FaultPoint("after-ai");
-        closeRecord();
-        return SplitOutcome::Done;
-    }
+    if (m_connection != nullptr && m_connection->SdoPostsPairs())
+        return postWholePair(pair, deriveCost, recordId, onOutPosted);
+    return postHalvesInTurn(pair, deriveCost, recordId, onOutPosted);
+}
 
-    QString outFault;
-    bool outThrew = false;
-    bool outPosted = false;
+SplitOutcome SplitEngine::postWholePair(const PairToPost& pair, bool deriveCost, const std::optional<qint64>& recordId,
+                                        const std::function<void()>& onOutPosted)
+{
+    // The package posts the pair whole, its reversal included, or not at all: no half pair can be left in it.
+    std::optional<PairAnswer> answer;
+    QString pairFault;
     try {
-        outPosted = PostStockAdjustment(kAdjustmentOut, parentCode, parentQty, outDetails, false);
-        if (!outPosted)
-            outFault = m_lastRefusal;
+        answer = postPairAtOnce(pair, deriveCost);
     } catch (...) {
-        outFault = CurrentFaultText();
-        outThrew = true;
-        m_lastFaulted = true;
+        pairFault = CurrentFaultText();
+        noteFault();
     }
-    if (!outPosted) {
+    if (!answer) {
+        // Whether the package took the pair only the accounts data can tell: the record stays for the recovery.
+        reportFailure(texts::WithReason(texts::AdjustmentOutFailed(), pairFault));
+        return SplitOutcome::AdjustmentOutFailed;
+    }
+    if (answer->result == accounts::StockPairPost::Result::Refused) {
+        closeRecord(recordId);
+        reportFailure(texts::WithReason(texts::AdjustmentOutFailed(), answer->refusal));
+        return SplitOutcome::AdjustmentOutFailed;
+    }
+    if (onOutPosted)
+        onOutPosted();
+    if (answer->result == accounts::StockPairPost::Result::Reversed) {
+        closeRecord(recordId);
+        reportFailure(texts::WithReason(texts::AdjustmentInFailed(), answer->refusal));
+        return SplitOutcome::AdjustmentInFailed;
+    }
+    FaultPoint("after-ai");
+    closeRecord(recordId);
+    return SplitOutcome::Done;
+}
+
+SplitOutcome SplitEngine::postHalvesInTurn(const PairToPost& pair, bool deriveCost,
+                                           const std::optional<qint64>& recordId,
+                                           const std::function<void()>& onOutPosted)
+{
+    PostingAnswer out;
+    bool outThrew = false;
+    try {
+        out = PostStockAdjustment(kAdjustmentOut, pair.parentCode, pair.parentQty, pair.outDetails, false);
+    } catch (...) {
+        out.refusal = CurrentFaultText();
+        outThrew = true;
+        noteFault();
+    }
+    if (!out) {
         // A refusal posted nothing. A fault may have struck after the package took the posting, which only the
         // accounts data can tell: the record stays for the recovery to look.
         if (!outThrew)
-            closeRecord();
-        reportFailure(texts::WithReason(texts::AdjustmentOutFailed(), outFault));
+            closeRecord(recordId);
+        reportFailure(texts::WithReason(texts::AdjustmentOutFailed(), out.refusal));
         return SplitOutcome::AdjustmentOutFailed;
     }
     FaultPoint("after-ao");
@@ -250,10 +255,11 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
     if (onOutPosted)
         onOutPosted();
 
-    QString inFault;
-    if (post(kAdjustmentIn, childCode, childQty, inDetails, deriveCost, inFault, inCostPrice)) {
+    const PostingAnswer in =
+        postHalf(kAdjustmentIn, pair.childCode, pair.childQty, pair.inDetails, deriveCost, pair.inCostPrice);
+    if (in) {
         FaultPoint("after-ai");
-        closeRecord();
+        closeRecord(recordId);
         return SplitOutcome::Done;
     }
     FaultPoint("after-refused-ai");
@@ -266,23 +272,24 @@ SplitOutcome SplitEngine::PostSplitPair(const QString& parentCode, qint32 parent
     }
 
     // The parent stock is out; put it back under the same reference so the pair reads as one event.
-    QString reverseFault;
-    if (post(kAdjustmentIn, parentCode, parentQty, texts::ReverseDetails(), false, reverseFault)) {
-        closeRecord();
+    const PostingAnswer reversal =
+        postHalf(kAdjustmentIn, pair.parentCode, pair.parentQty, texts::ReverseDetails(), false);
+    if (reversal) {
+        closeRecord(recordId);
         // The headline says only what failed; the user must also know that the stock taken out is back.
         const QString putBack =
-            QCoreApplication::translate("split", "The Adjustment Out of %1 %2 was reversed, so the stock is as it was "
-                                                 "before.")
-                .arg(addonlib::NumberText(parentQty), parentCode);
+            QCoreApplication::translate("split",
+                                        "The Adjustment Out of %1 %2 was reversed, so the stock is as it was before.")
+                .arg(addonlib::NumberText(pair.parentQty), pair.parentCode);
         reportFailure(texts::WithReason(
             texts::AdjustmentInFailed(),
-            inFault.isEmpty() ? putBack : QString(inFault + texts::NewLine() + texts::NewLine() + putBack)));
+            in.refusal.isEmpty() ? putBack : QString(in.refusal + texts::NewLine() + texts::NewLine() + putBack)));
         return SplitOutcome::AdjustmentInFailed;
     }
     // The record stays open: the recovery posts the reversal once the accounts data takes it.
-    QString reasons = inFault;
-    if (!reverseFault.isEmpty())
-        reasons = reasons.isEmpty() ? reverseFault : QString(reasons + texts::NewLine() + reverseFault);
+    QString reasons = in.refusal;
+    if (!reversal.refusal.isEmpty())
+        reasons = reasons.isEmpty() ? reversal.refusal : QString(reasons + texts::NewLine() + reversal.refusal);
     reportFailure(texts::WithReason(texts::ReversalFailed(), reasons));
     return SplitOutcome::ReversalFailed;
 }

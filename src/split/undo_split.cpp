@@ -2,6 +2,7 @@
 
 #include "split/connection_scope.h"
 #include "split/fault_text.h"
+#include "split/operation_frame.h"
 #include "split/pair_guard.h"
 #include "split/split_engine.h"
 #include "split/split_history.h"
@@ -142,83 +143,68 @@ UndoPlan PlanUndo(accounts::WorkSpace& workSpace, bool allowsNegativeStock, cons
 
 } // namespace
 
-std::optional<LogRow> SplitEngine::UndoSplit(qint64 pairNumber)
+SplitResult SplitEngine::UndoSplit(qint64 pairNumber)
 {
+    OperationFrame frame(*this, QCoreApplication::translate("split", "Undoing Split"));
+    frame.showSteps(4);
     std::optional<LogRow> logRow;
-    m_lastOutcome = SplitOutcome::Error;
-    m_lastFaulted = false;
-
-    m_reporter.SetBusy(true);
-    m_reporter.showStatus(QCoreApplication::translate("split", "Undoing Split"));
-    m_reporter.setProgressValue(0);
-    m_reporter.setProgressMaximum(4);
-    m_reporter.setProgressValue(1);
-    m_reporter.refreshDisplay();
-
-    const auto refuse = [this](SplitOutcome outcome, const QString& text) {
-        m_lastOutcome = outcome;
-        m_reporter.setProgressValue(0);
-        m_reporter.setWaiting(false);
-        tell(texts::ErrorTitle(), text, addonlib::MessageIcon::Exclamation);
-    };
-
     QString undone;
-    try {
-        ConnectionScope connection(*this);
-        if (!connection.open(false, texts::StockSplitFailed())) {
-            m_lastOutcome = SplitOutcome::ConnectFailed;
-        } else {
-            m_reporter.setWaiting(true);
-            accounts::WorkSpace& workSpace = openWorkSpace();
-            // From reading the pair to its last posting no other program posts to this company: the pair judged is
-            // the pair taken back, and no second undo of it can slip in between.
-            const HeldMessages held(*this);
-            addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
-            if (!posting.lock(kPostingLockWait)) {
-                refuse(SplitOutcome::Locked, texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting)));
-            } else {
-                FoundPair found;
-                {
-                    SplitHistory history(workSpace.CreateStockTran());
-                    found = FindPair(history, pairNumber);
-                }
-                m_reporter.setProgressValue(2);
-                const UndoPlan plan = PlanUndo(workSpace, m_connection->SdoAllowsNegativeStock(), found, pairNumber);
-                if (!plan.refusal.isEmpty()) {
-                    refuse(plan.outcome, plan.refusal);
-                } else if (TakeNextSplitNumber() == 0) {
-                    refuse(SplitOutcome::NumberNotStored,
-                           texts::WithReason(texts::StockSplitFailed(), m_numberProblem));
-                } else {
-                    const HistoryPair& pair = *found.pair;
-                    const QString details = UndoDetails(pair.reference, pair.date, pair.pair);
-                    m_lastOutcome = PostSplitPair(
-                        pair.child, plan.outQty, details, pair.parent, plan.inQty, details,
-                        [this] { m_reporter.setProgressValue(3); }, plan.parentCost);
-                    if (m_lastOutcome == SplitOutcome::Done) {
-                        m_reporter.setProgressValue(4);
-                        logRow = LogRow{addonlib::NumberText(plan.outQty), pair.child, addonlib::NumberText(plan.inQty),
-                                        pair.parent};
-                        undone = QCoreApplication::translate("split", "%1 was undone by SPLIT%2")
-                                     .arg(pair.reference, addonlib::FormatFixedWidth(m_splitNumber, 3));
-                    }
-                }
-            }
-            connection.close();
-        }
-    } catch (...) {
-        m_lastOutcome = SplitOutcome::Error;
-        m_lastFaulted = true;
-        logRow.reset();
-        reportFailure(texts::WithReason(texts::StockSplitFailed(), CurrentFaultText()));
+    frame.run(texts::StockSplitFailed(), [&] { logRow = undoSplit(pairNumber, frame, undone); });
+    frame.finish(undone, OperationFrame::Then::Stay);
+    return frame.result(std::move(logRow));
+}
+
+std::optional<LogRow> SplitEngine::undoSplit(qint64 pairNumber, OperationFrame& frame, QString& undone)
+{
+    ConnectionScope connection(*this);
+    if (!connection.open(false, texts::StockSplitFailed())) {
+        frame.end(SplitOutcome::ConnectFailed);
+        return std::nullopt;
+    }
+    m_reporter.setWaiting(true);
+    accounts::WorkSpace& workSpace = openWorkSpace();
+    // From reading the pair to its last posting no other program posts to this company: the pair judged is the pair
+    // taken back, and no second undo of it can slip in between.
+    const HeldMessages held(*this);
+    addonlib::CompanyLock posting(m_company, addonlib::CompanyLock::Kind::Posting);
+    if (!posting.lock(kPostingLockWait)) {
+        frame.refuse(SplitOutcome::Locked, texts::WithReason(texts::StockSplitFailed(), PostingLockedText(posting)));
+        return std::nullopt;
     }
 
-    releaseJournal();
-    m_reporter.setProgressValue(0);
-    m_reporter.showStatus(undone);
-    m_reporter.SetBusy(false);
-    m_reporter.setWaiting(false);
-    return logRow;
+    FoundPair found;
+    {
+        SplitHistory history(workSpace.CreateStockTran());
+        found = FindPair(history, pairNumber);
+    }
+    m_reporter.setProgressValue(2);
+    const UndoPlan plan = PlanUndo(workSpace, m_connection->SdoAllowsNegativeStock(), found, pairNumber);
+    if (!plan.refusal.isEmpty()) {
+        frame.refuse(plan.outcome, plan.refusal);
+        return std::nullopt;
+    }
+    if (QString problem; TakeNextSplitNumber(&problem) == 0) {
+        frame.refuse(SplitOutcome::NumberNotStored, texts::WithReason(texts::StockSplitFailed(), problem));
+        return std::nullopt;
+    }
+
+    const HistoryPair& pair = *found.pair;
+    const QString details = UndoDetails(pair.reference, pair.date, pair.pair);
+    PairToPost undo;
+    undo.parentCode = pair.child;
+    undo.parentQty = plan.outQty;
+    undo.outDetails = details;
+    undo.childCode = pair.parent;
+    undo.childQty = plan.inQty;
+    undo.inDetails = details;
+    undo.inCostPrice = plan.parentCost;
+    frame.end(PostSplitPair(undo, [this] { m_reporter.setProgressValue(3); }));
+    if (frame.outcome() != SplitOutcome::Done)
+        return std::nullopt;
+    m_reporter.setProgressValue(4);
+    undone = QCoreApplication::translate("split", "%1 was undone by SPLIT%2")
+                 .arg(pair.reference, addonlib::FormatFixedWidth(m_splitNumber, 3));
+    return LogRow{addonlib::NumberText(plan.outQty), pair.child, addonlib::NumberText(plan.inQty), pair.parent};
 }
 
 } // namespace split

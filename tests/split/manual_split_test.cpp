@@ -29,9 +29,23 @@ protected:
         company.OptionValues[addonlib::Option::CalculateCost] = u"Y"_s;
     }
 
+    // The split the window makes of the row chosen and the quantity typed; childQty is the child quantity it shows
+    // for them.
+    std::optional<split::LogRow> SplitRow(const catalogue::ProductRow& row, const QString& qty, const QString& childQty,
+                                          qint32 productCount = 3)
+    {
+        EXPECT_EQ(catalogue::ChildQuantityText(row.Factor, qty), childQty);
+        return SplitAs(row, qty, productCount);
+    }
     std::optional<split::LogRow> Split(const QString& qty, const QString& childQty, qint32 productCount = 3)
     {
-        return engine.ManualSplit({kCase, qty, childQty, kEach}, kCaseRow, productCount);
+        return SplitRow(kCaseRow, qty, childQty, productCount);
+    }
+    std::optional<split::LogRow> SplitAs(const catalogue::ProductRow& row, const QString& qty, qint32 productCount = 3,
+                                         const std::optional<QString>& productText = std::nullopt)
+    {
+        last = engine.ManualSplit(RequestFor(row, qty, productText), productCount);
+        return last.logRow;
     }
 
     // Nothing was posted and no sequence number was used up.
@@ -57,6 +71,7 @@ protected:
 
     RecordingReporter reporter;
     split::SplitEngine engine{company, reporter};
+    split::SplitResult last;
 };
 
 TEST_F(ManualSplitTest, SplitPostsThePairAndReturnsTheLogRow)
@@ -64,7 +79,7 @@ TEST_F(ManualSplitTest, SplitPostsThePairAndReturnsTheLogRow)
     const std::optional<split::LogRow> row = Split(u"2"_s, u"24"_s);
     ASSERT_TRUE(row.has_value());
     EXPECT_EQ(*row, (split::LogRow{u"2"_s, kCase, u"24"_s, kEach}));
-    EXPECT_EQ(engine.LastOutcome(), SplitOutcome::Done);
+    EXPECT_EQ(last.outcome, SplitOutcome::Done);
     EXPECT_TRUE(reporter.messages.empty());
 
     const std::vector<testing_support::TranRow> rows = Trans();
@@ -93,6 +108,34 @@ TEST_F(ManualSplitTest, SplitPostsThePairAndReturnsTheLogRow)
     ExpectClosed();
 }
 
+// The result says what the user was told, in order, so a caller without a window (the command line) needs nothing
+// kept in the engine; a split that went through told nothing and has its log row.
+TEST_F(ManualSplitTest, TheResultCarriesTheOutcomeAndWhatTheUserWasTold)
+{
+    {
+        ScopedInjection watch;
+        watch->refuseUpdates = {2, 3};
+        EXPECT_FALSE(Split(u"2"_s, u"24"_s).has_value());
+    }
+    EXPECT_EQ(last.outcome, SplitOutcome::ReversalFailed);
+    EXPECT_FALSE(last.faulted);
+    ASSERT_EQ(last.messages.size(), reporter.messages.size());
+    ASSERT_FALSE(last.messages.empty());
+    for (std::size_t i = 0; i < last.messages.size(); ++i) {
+        EXPECT_EQ(last.messages[i].title, reporter.messages[i].title);
+        EXPECT_EQ(last.messages[i].text, reporter.messages[i].text);
+        EXPECT_EQ(last.messages[i].icon, reporter.messages[i].icon);
+    }
+
+    // The next call starts from nothing: no outcome or message of the one before carries over.
+    reporter = RecordingReporter();
+    const std::optional<split::LogRow> row = Split(u"1"_s, u"12"_s);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(last.outcome, SplitOutcome::Done);
+    EXPECT_TRUE(last.messages.empty());
+    EXPECT_EQ(last.logRow, row);
+}
+
 TEST_F(ManualSplitTest, WithoutCalculatedCostTheChildKeepsItsOwnPrice)
 {
     for (const QString& flag : {u"N"_s, u"y"_s, QString()}) {
@@ -117,7 +160,7 @@ TEST_F(ManualSplitTest, ConnectionFailureIsReportedAndNothingIsTaken)
 {
     company.DataPath = env.path(u"nowhere"_s);
     EXPECT_FALSE(Split(u"1"_s, u"12"_s).has_value());
-    EXPECT_EQ(engine.LastOutcome(), SplitOutcome::ConnectFailed);
+    EXPECT_EQ(last.outcome, SplitOutcome::ConnectFailed);
     // One message: the split's own, with the connection's reason below it.
     ASSERT_EQ(reporter.messages.size(), 1u);
     const std::vector<Message> errors = reporter.splitErrors();
@@ -167,7 +210,7 @@ TEST_P(StockCheckTest, QuantityIsComparedWithTheRoundedLiveLevel)
         EXPECT_EQ(Trans().size(), 2u);
         EXPECT_TRUE(reporter.messages.empty());
     } else {
-        EXPECT_EQ(engine.LastOutcome(), SplitOutcome::NotEnoughStock);
+        EXPECT_EQ(last.outcome, SplitOutcome::NotEnoughStock);
         ASSERT_EQ(reporter.messages.size(), 1u);
         const Message& m = reporter.messages[0];
         EXPECT_EQ(m.title, u"Stock Split Error"_s);
@@ -201,8 +244,8 @@ TEST_F(ManualSplitTest, FailedStockReadIsReportedAsTheFault)
     ScopedInjection watch;
     watch->throwFinds = {1};
     EXPECT_FALSE(Split(u"1"_s, u"12"_s).has_value());
-    EXPECT_EQ(engine.LastOutcome(), SplitOutcome::Error);
-    EXPECT_TRUE(engine.LastFaulted());
+    EXPECT_EQ(last.outcome, SplitOutcome::Error);
+    EXPECT_TRUE(last.faulted);
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_EQ(reporter.messages[0].title, u"Stock Split Error"_s);
     EXPECT_EQ(reporter.messages[0].text, u"ERROR - Stock Split Failed\r\n\r\n"_s + InjectedFault());
@@ -217,6 +260,7 @@ struct QuantityCase
     const char* qty;
     const char* childQty;
     const char* reason;
+    const char* factor = "12";
 };
 
 class InvalidQuantityTest : public ManualSplitTest, public ::testing::WithParamInterface<QuantityCase>
@@ -228,8 +272,10 @@ TEST_P(InvalidQuantityTest, IsRefusedBeforeAnythingIsTaken)
     // Enough stock for any quantity, so only the quantity itself can stop the split.
     testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"QTY_IN_STOCK"_s, 5e9);
     const QuantityCase& c = GetParam();
-    EXPECT_FALSE(Split(QString::fromLatin1(c.qty), QString::fromLatin1(c.childQty)).has_value());
-    EXPECT_EQ(engine.LastOutcome(), SplitOutcome::InvalidQuantity);
+    EXPECT_FALSE(SplitRow(TableRow(u"CASE12"_s, QString::fromLatin1(c.factor), u"EACH"_s), QString::fromLatin1(c.qty),
+                          QString::fromLatin1(c.childQty))
+                     .has_value());
+    EXPECT_EQ(last.outcome, SplitOutcome::InvalidQuantity);
     ASSERT_EQ(reporter.messages.size(), 1u);
     const Message& m = reporter.messages[0];
     EXPECT_EQ(m.title, u"Stock Split Error"_s);
@@ -260,11 +306,13 @@ INSTANTIATE_TEST_SUITE_P(
         QuantityCase{"FractionAboveTheLevel", "10.4", "124.8", kWholeNumber},
         QuantityCase{"HalfAChild", "3", "1.5",
                      "Splitting 3 of CASE12 would create 1.5 of EACH. The quantity created must be a "
-                     "whole number of at least 1, so enter a quantity that gives one."},
+                     "whole number of at least 1, so enter a quantity that gives one.",
+                     "0.5"},
         QuantityCase{"ChildBeyondThirtyTwoBits", "3", "3000000000",
                      "Splitting 3 of CASE12 would create 3000000000 of EACH. The quantity created must "
                      "be a whole number of at least 1 and at most 2,147,483,647, so enter a quantity that gives "
-                     "one."}),
+                     "one.",
+                     "1000000000"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct DetailsCase
@@ -290,7 +338,7 @@ TEST_P(PostedDetailsTest, CarryTheChildQuantityAsShown)
     const catalogue::ProductRow row = TableRow(u"CASE12"_s, factor, u"EACH"_s);
     const QString shown = catalogue::ChildQuantityText(factor, QString::fromLatin1(c.qty));
     EXPECT_EQ(shown, QString::fromLatin1(c.childQty));
-    ASSERT_TRUE(engine.ManualSplit({row.FromText, QString::fromLatin1(c.qty), shown, row.ToText}, row, 3));
+    ASSERT_TRUE(SplitRow(row, QString::fromLatin1(c.qty), shown).has_value());
     const std::vector<testing_support::TranRow> rows = Trans();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].details, u"Split to create "_s + QString::fromLatin1(c.childQty) + u" EACH"_s);
@@ -308,8 +356,8 @@ TEST_F(ManualSplitTest, ChildQuantityOffByBinaryNoiseCountsAsTheWholeNumber)
 {
     testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"QTY_IN_STOCK"_s, 100.0);
     testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"CUSTOM_1"_s, u"0.7 x EACH"_s);
-    // 0.7 x 90 as a double.
-    ASSERT_TRUE(engine.ManualSplit({kCase, u"90"_s, u"62.99999999999999"_s, kEach}, kCaseRow, 3).has_value());
+    // 0.7 x 90 as a double is 62.99999999999999.
+    ASSERT_TRUE(SplitAs(TableRow(u"CASE12"_s, u"0.7"_s, u"EACH"_s), u"90"_s).has_value());
     EXPECT_EQ(Trans().at(1).quantity, 63.0);
 }
 
@@ -343,7 +391,7 @@ TEST_P(ProtocolTest, PostsAndReversesAsTheProtocolSays)
 
     const std::optional<split::LogRow> row = Split(u"2"_s, u"24"_s);
     EXPECT_EQ(row.has_value(), c.outcome == SplitOutcome::Done);
-    EXPECT_EQ(engine.LastOutcome(), c.outcome);
+    EXPECT_EQ(last.outcome, c.outcome);
 
     const std::vector<testing_support::TranRow> rows = Trans();
     std::vector<int> types;
@@ -468,10 +516,8 @@ TEST_F(ManualSplitTest, ChildNotInTheDataReversesTheAdjustmentOut)
 {
     testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"CUSTOM_1"_s, u"12 x GONE"_s);
     const QString fromText = u"CASE12 - Case of 12 widgets (12 x GONE)"_s;
-    EXPECT_FALSE(
-        engine.ManualSplit({fromText, u"1"_s, u"12"_s, u"GONE"_s}, {fromText, u"12"_s, u"GONE"_s, u"CASE12^"_s}, 3)
-            .has_value());
-    EXPECT_EQ(engine.LastOutcome(), SplitOutcome::AdjustmentInFailed);
+    EXPECT_FALSE(SplitRow({fromText, u"12"_s, u"GONE"_s, u"CASE12^"_s}, u"1"_s, u"12"_s).has_value());
+    EXPECT_EQ(last.outcome, SplitOutcome::AdjustmentInFailed);
     ASSERT_EQ(Trans().size(), 2u);
     EXPECT_EQ(Level(u"CASE12"_s), 10.0);
     ASSERT_EQ(reporter.splitErrors().size(), 1u);
@@ -491,7 +537,7 @@ TEST_F(ManualSplitTest, LongCodesKeepTheDetailsWithinTheFieldAndTheSplitGoesThro
          {.code = child, .description = u"Long child"_s}});
     // "Created by Splitting " + ten digits + " " + thirty characters is 62 characters.
     const catalogue::ProductRow row = TableRow(parent, u"2"_s, child);
-    ASSERT_TRUE(engine.ManualSplit({row.FromText, u"1000000000"_s, u"2000000000"_s, row.ToText}, row, 3).has_value());
+    ASSERT_TRUE(SplitRow(row, u"1000000000"_s, u"2000000000"_s).has_value());
     const auto trans = Trans();
     ASSERT_EQ(trans.size(), 2u);
     EXPECT_EQ(trans[1].details.size(), 60);
@@ -503,7 +549,8 @@ TEST_F(ManualSplitTest, FactorBelowOneSplitsTheSelectedRow)
     // A factor of 0.5: two HALF make one EACH. The box may hold what was typed; the postings go to the row's codes and
     // the quantity goes into the details as typed.
     const catalogue::ProductRow row{u"HALF - Half widget (0.5 x EACH)"_s, u"0.5"_s, kEach, u"HALF^"_s};
-    const std::optional<split::LogRow> logRow = engine.ManualSplit({u"half"_s, u"04"_s, u"2"_s, kEach}, row, 3);
+    EXPECT_EQ(catalogue::ChildQuantityText(row.Factor, u"04"_s), u"2"_s);
+    const std::optional<split::LogRow> logRow = SplitAs(row, u"04"_s, 3, u"half"_s);
     ASSERT_TRUE(logRow.has_value());
     EXPECT_EQ(*logRow, (split::LogRow{u"04"_s, u"half"_s, u"2"_s, kEach}));
     const std::vector<testing_support::TranRow> rows = Trans();
@@ -527,7 +574,7 @@ TEST_F(ManualSplitTest, PostsAgainstTheRowsCodesNotOnesCutFromTheTexts)
     const std::optional<catalogue::SplitInfo> info = catalogue::ParseSplitInfo(u"6 x PIECE - A"_s);
     ASSERT_TRUE(info.has_value());
     const catalogue::ProductRow row = catalogue::BuildProductRow(u"BOX - 6"_s, u"Six"_s, *info, u"Piece"_s, true);
-    ASSERT_TRUE(engine.ManualSplit({row.FromText, u"1"_s, u"6"_s, row.ToText}, row, 3).has_value());
+    ASSERT_TRUE(SplitRow(row, u"1"_s, u"6"_s).has_value());
     const std::vector<testing_support::TranRow> rows = Trans();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].stockCode, u"BOX - 6"_s);
@@ -554,8 +601,8 @@ class UnsplittableRowTest : public ManualSplitTest, public ::testing::WithParamI
 TEST_P(UnsplittableRowTest, PostsNothing)
 {
     const UnsplittableRowCase& c = GetParam();
-    EXPECT_FALSE(engine.ManualSplit({c.row.FromText, u"1"_s, u"2"_s, c.row.ToText}, c.row, 3).has_value());
-    EXPECT_EQ(engine.LastOutcome(), SplitOutcome::Error);
+    EXPECT_FALSE(SplitAs(c.row, u"1"_s).has_value());
+    EXPECT_EQ(last.outcome, SplitOutcome::Error);
     const std::vector<Message> errors = reporter.splitErrors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].text.startsWith(u"ERROR - Stock Split Failed\r\n\r\n"_s)) << errors[0].text.toStdString();

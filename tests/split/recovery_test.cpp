@@ -503,8 +503,7 @@ TEST_P(PairJournalTest, ARecordStaysOnlyWhileThePairMayBeHalfPosted)
     ScopedInjection watch;
     watch->refuseUpdates = c.refuse;
     watch->throwUpdates = c.throwing;
-    engine.ManualSplit({kCase, u"2"_s, u"24"_s, kEach}, kCaseRow, 1);
-    EXPECT_EQ(engine.LastOutcome(), c.outcome);
+    EXPECT_EQ(SplitOf(engine, kCaseRow, u"2"_s, u"24"_s, 1).outcome, c.outcome);
     const std::vector<JournalRecord> open = OpenRecords();
     ASSERT_EQ(open.size(), c.open);
     if (!open.empty()) {
@@ -537,8 +536,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RecoveryTest, APairThatCannotBeRecordedIsNotPosted)
 {
     ASSERT_TRUE(QDir().mkpath(SplitJournal::FilePath(companyFolder())));
-    EXPECT_FALSE(engine.ManualSplit({kCase, u"2"_s, u"24"_s, kEach}, kCaseRow, 1).has_value());
-    EXPECT_EQ(engine.LastOutcome(), SplitOutcome::Error);
+    const split::SplitResult result = SplitOf(engine, kCaseRow, u"2"_s, u"24"_s, 1);
+    EXPECT_FALSE(result.logRow.has_value());
+    EXPECT_EQ(result.outcome, SplitOutcome::Error);
     EXPECT_TRUE(Trans().empty());
     ASSERT_EQ(reporter.splitErrors().size(), 1u);
     EXPECT_TRUE(reporter.splitErrors()[0].text.startsWith(

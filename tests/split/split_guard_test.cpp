@@ -218,8 +218,9 @@ TEST_P(StaleSplitTest, AChangedSplitTextPostsNothingAndSaysToRefresh)
         u"The split information of CASE12 has changed in the accounts data since the product list was read: %1. "
         u"Nothing was posted. Refresh the product list, then split again."_s.arg(QString::fromLatin1(GetParam().reads));
 
-    EXPECT_FALSE(engine.ManualSplit({kCase, u"2"_s, u"24"_s, kEach}, kCaseRow, 2).has_value());
-    EXPECT_EQ(engine.LastOutcome(), SplitOutcome::StaleProduct);
+    const split::SplitResult manual = SplitOf(engine, kCaseRow, u"2"_s, u"24"_s, 2);
+    EXPECT_FALSE(manual.logRow.has_value());
+    EXPECT_EQ(manual.outcome, SplitOutcome::StaleProduct);
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_EQ(reporter.messages[0].text, u"ERROR - Stock Split Failed\r\n\r\n"_s + expected);
     EXPECT_TRUE(Trans().empty());
@@ -250,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, StaleSplitTest,
 TEST_F(SplitGuardTest, TheSameSplitTextInOtherLettersIsStillTheSame)
 {
     testing_support::SetStockField(companyFolder(), u"CASE12"_s, u"CUSTOM_1"_s, u" 12X each "_s);
-    EXPECT_TRUE(engine.ManualSplit({kCase, u"2"_s, u"24"_s, kEach}, kCaseRow, 2).has_value());
+    EXPECT_TRUE(SplitOf(engine, kCaseRow, u"2"_s, u"24"_s, 2).logRow.has_value());
     EXPECT_EQ(Level(u"EACH"_s), 19.0);
 }
 
@@ -259,8 +260,9 @@ TEST_F(SplitGuardTest, ASplitNumberThatCannotBeStoredRefusesTheSplitBeforeAnyPos
     ASSERT_TRUE(QDir().mkpath(addonlib::SettingsFilePath()));
     const QString file = QDir::toNativeSeparators(addonlib::SettingsFilePath());
 
-    EXPECT_FALSE(engine.ManualSplit({kCase, u"2"_s, u"24"_s, kEach}, kCaseRow, 2).has_value());
-    EXPECT_EQ(engine.LastOutcome(), SplitOutcome::NumberNotStored);
+    const split::SplitResult manual = SplitOf(engine, kCaseRow, u"2"_s, u"24"_s, 2);
+    EXPECT_FALSE(manual.logRow.has_value());
+    EXPECT_EQ(manual.outcome, SplitOutcome::NumberNotStored);
     ASSERT_EQ(reporter.messages.size(), 1u);
     EXPECT_TRUE(reporter.messages[0].text.startsWith(
         u"ERROR - Stock Split Failed\r\n\r\nThe next split number could not be stored, so nothing was posted"_s));
@@ -344,13 +346,15 @@ TEST_F(SplitGuardTest, AMessageLeftOpenHoldsUpNoOtherProgram)
     LockWatchingReporter watching(companyFolder());
     split::SplitEngine manual(company, watching);
     // Refused before the postings, and after a refused Adjustment In.
-    EXPECT_FALSE(manual.ManualSplit({kCase, u"11"_s, u"132"_s, kEach}, kCaseRow, 2).has_value());
-    EXPECT_EQ(manual.LastOutcome(), SplitOutcome::NotEnoughStock);
+    const split::SplitResult tooMany = SplitOf(manual, kCaseRow, u"11"_s, u"132"_s, 2);
+    EXPECT_FALSE(tooMany.logRow.has_value());
+    EXPECT_EQ(tooMany.outcome, SplitOutcome::NotEnoughStock);
     {
         ScopedInjection watch;
         watch->refuseUpdates = {2};
-        EXPECT_FALSE(manual.ManualSplit({kCase, u"1"_s, u"12"_s, kEach}, kCaseRow, 2).has_value());
-        EXPECT_EQ(manual.LastOutcome(), SplitOutcome::AdjustmentInFailed);
+        const split::SplitResult refused = SplitOf(manual, kCaseRow, u"1"_s, u"12"_s, 2);
+        EXPECT_FALSE(refused.logRow.has_value());
+        EXPECT_EQ(refused.outcome, SplitOutcome::AdjustmentInFailed);
 
         // Auto Split stops at its failure and says so once the lock is let go.
         StoreSplitTexts(table());

@@ -33,7 +33,7 @@ protected:
 
     std::optional<split::LogRow> Split(const QString& qty = u"2"_s, const QString& childQty = u"24"_s)
     {
-        return engine.ManualSplit({kCase, qty, childQty, kEach}, kCaseRow, 1);
+        return SplitOf(engine, kCaseRow, qty, childQty, 1).logRow;
     }
 
     RecordingReporter reporter;
@@ -111,7 +111,7 @@ TEST_F(SplitHistoryTest, AnUndoneSplitNamesTheUndoThatTookItBack)
 {
     ASSERT_TRUE(Split().has_value());
     ASSERT_TRUE(Split(u"1"_s, u"12"_s).has_value());
-    ASSERT_TRUE(engine.UndoSplit(1).has_value());
+    ASSERT_TRUE(engine.UndoSplit(1).logRow.has_value());
 
     const std::vector<HistoryPair> pairs = ReadAll(companyFolder());
     ASSERT_EQ(pairs.size(), 3u);

@@ -13,6 +13,8 @@
 #include "addonlib/company_context.h"
 #include "addonlib/text_services.h"
 #include "catalogue/product_catalogue.h"
+#include "catalogue/product_search.h"
+#include "split/split_engine.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -42,6 +45,24 @@ inline const QString kCase = QStringLiteral("CASE12 - Case of 12 widgets (12 x E
 inline const QString kEach = QStringLiteral("EACH - Single widget");
 inline const catalogue::ProductRow kCaseRow{kCase, QStringLiteral("12"), kEach,
                                             QStringLiteral("CASE12^CASE OF 12 WIDGETS")};
+
+// The request the window makes when row is chosen and quantity typed: the row's values, with productText (the row's
+// FromText unless given) as the product box shows it.
+inline split::SplitRequest RequestFor(const catalogue::ProductRow& row, const QString& quantity,
+                                      const std::optional<QString>& productText = std::nullopt)
+{
+    catalogue::ProductRowTable table;
+    table.append(row);
+    return split::RequestForRow(table, 1, productText.value_or(row.FromText), quantity);
+}
+
+// The split the window makes of row with qty typed, where it shows childQty as the child quantity.
+inline split::SplitResult SplitOf(split::SplitEngine& engine, const catalogue::ProductRow& row, const QString& qty,
+                                  const QString& childQty, qint32 productCount)
+{
+    EXPECT_EQ(catalogue::ChildQuantityText(row.Factor, qty), childQty);
+    return engine.ManualSplit(RequestFor(row, qty), productCount);
+}
 
 // A product table row as the catalogue builds it.
 inline catalogue::ProductRow TableRow(const QString& parent, const QString& factor, const QString& child)

@@ -34,9 +34,9 @@ TEST_F(SplitTestBase, TwoCompaniesSplitSideBySide)
     RecordingReporter otherReporter;
     split::SplitEngine otherEngine(other, otherReporter);
 
-    ASSERT_TRUE(engine.ManualSplit({kCase, u"2"_s, u"24"_s, kEach}, kCaseRow, 1).has_value());
-    ASSERT_TRUE(otherEngine.ManualSplit({kCase, u"1"_s, u"12"_s, kEach}, kCaseRow, 1).has_value());
-    ASSERT_TRUE(engine.ManualSplit({kCase, u"1"_s, u"12"_s, kEach}, kCaseRow, 1).has_value());
+    ASSERT_TRUE(SplitOf(engine, kCaseRow, u"2"_s, u"24"_s, 1).logRow.has_value());
+    ASSERT_TRUE(SplitOf(otherEngine, kCaseRow, u"1"_s, u"12"_s, 1).logRow.has_value());
+    ASSERT_TRUE(SplitOf(engine, kCaseRow, u"1"_s, u"12"_s, 1).logRow.has_value());
 
     const std::vector<testing_support::TranRow> mine = Trans();
     const std::vector<testing_support::TranRow> theirs = testing_support::Transactions(other.DataPath);

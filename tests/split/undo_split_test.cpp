@@ -40,7 +40,7 @@ protected:
     {
         RecordingReporter quiet;
         split::SplitEngine splitter(company, quiet);
-        splitter.ManualSplit({kCase, qty, childQty, kEach}, kCaseRow, 1);
+        SplitOf(splitter, kCaseRow, qty, childQty, 1);
     }
 
     void Sql(const char* statement)
@@ -56,10 +56,15 @@ protected:
         return journal ? journal->OpenRecords() : std::vector<accounts::JournalRecord>{};
     }
 
-    std::optional<split::LogRow> Undo(qint64 pair) { return engine.UndoSplit(pair); }
+    std::optional<split::LogRow> Undo(qint64 pair)
+    {
+        last = engine.UndoSplit(pair);
+        return last.logRow;
+    }
 
     RecordingReporter reporter;
     split::SplitEngine engine{company, reporter};
+    split::SplitResult last;
 };
 
 TEST_F(UndoSplitTest, UndoPostsTheOppositePairAndBringsTheParentBackAtThePriceItWentOutAt)
@@ -71,7 +76,7 @@ TEST_F(UndoSplitTest, UndoPostsTheOppositePairAndBringsTheParentBackAtThePriceIt
     const std::optional<split::LogRow> row = Undo(1);
     ASSERT_TRUE(row.has_value()) << reporter.messages.size();
     EXPECT_EQ(*row, (split::LogRow{u"24"_s, u"EACH"_s, u"2"_s, u"CASE12"_s}));
-    EXPECT_EQ(engine.LastOutcome(), SplitOutcome::Done);
+    EXPECT_EQ(last.outcome, SplitOutcome::Done);
     EXPECT_TRUE(reporter.messages.empty());
     EXPECT_TRUE(reporter.busyBalanced());
     EXPECT_EQ(reporter.lastStatus(2), u"SPLIT001 was undone by SPLIT002"_s);
@@ -173,7 +178,7 @@ TEST_P(UndoRefusalTest, PostsNothingAndSaysWhy)
     reporter = RecordingReporter();
 
     EXPECT_FALSE(Undo(pair).has_value());
-    EXPECT_EQ(engine.LastOutcome(), GetParam().outcome);
+    EXPECT_EQ(last.outcome, GetParam().outcome);
     EXPECT_EQ(Trans().size(), postings);
     EXPECT_EQ(company.OptionValues[addonlib::Option::SplitNumber], number);
     EXPECT_EQ(OpenRecords().size(), records);
@@ -271,7 +276,7 @@ TEST_F(UndoSplitTest, ARefusedAdjustmentInOfTheUndoReversesItsAdjustmentOut)
         injection->refuseUpdates = {2};
         EXPECT_FALSE(Undo(1).has_value());
     }
-    EXPECT_EQ(engine.LastOutcome(), SplitOutcome::AdjustmentInFailed);
+    EXPECT_EQ(last.outcome, SplitOutcome::AdjustmentInFailed);
     ASSERT_EQ(reporter.splitErrors().size(), 1u);
     EXPECT_TRUE(reporter.splitErrors()[0].text.startsWith(u"ERROR - Adjustment In Failed"_s));
 

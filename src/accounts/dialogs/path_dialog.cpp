@@ -134,16 +134,33 @@ PathDialog::PathDialog(const QString& dataPath, QWidget* parent)
     m_lblNote->setWordWrap(true);
     m_lblNote->setVisible(false);
     layout->addWidget(m_lblNote);
-    auto* grid = new QGridLayout;
-    layout->addLayout(grid);
+    addPathRows(*layout);
+    addCommandButtons(*layout);
+    addQuickAccessList(*layout);
+    addOkCancel(*layout);
 
-    const auto button = [this](const QString& name, const QString& text, const QString& tip) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        b->setToolTip(tip);
-        return b;
-    };
+    setQuickAccessList(StoredQuickAccessList());
+    QString start = dataPath;
+    if (start.trimmed().isEmpty())
+        start = addonlib::ReadSetting(addonlib::LastDataPathSetting(), QString());
+    m_txtPath->setText(start);
+    showCompanyOf(start);
+    m_txtPath->setFocus();
+}
+
+QPushButton* PathDialog::commandButton(const QString& name, const QString& text, const QString& tip)
+{
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setToolTip(tip);
+    return b;
+}
+
+void PathDialog::addPathRows(QVBoxLayout& layout)
+{
+    auto* grid = new QGridLayout;
+    layout.addLayout(grid);
 
     auto* lblPath = new QLabel(tr("Sage Path"), this);
     lblPath->setObjectName(QStringLiteral("lblPath"));
@@ -152,7 +169,7 @@ PathDialog::PathDialog(const QString& dataPath, QWidget* parent)
     m_txtPath->setMinimumWidth(420);
     m_txtPath->setToolTip(tr("The folder that holds the company data."));
     lblPath->setBuddy(m_txtPath);
-    QPushButton* cmdBrowse = button(QStringLiteral("cmdBrowse"), tr("Browse"), tr("Choose the folder."));
+    QPushButton* cmdBrowse = commandButton(QStringLiteral("cmdBrowse"), tr("Browse"), tr("Choose the folder."));
     grid->addWidget(lblPath, 0, 0);
     grid->addWidget(m_txtPath, 0, 1, 1, 3);
     grid->addWidget(cmdBrowse, 0, 4);
@@ -173,20 +190,36 @@ PathDialog::PathDialog(const QString& dataPath, QWidget* parent)
     grid->addWidget(lblVer, 1, 2);
     grid->addWidget(m_txtVer, 1, 3);
 
+    connect(m_txtPath, &QLineEdit::textChanged, this, &PathDialog::showCompanyOf);
+    connect(cmdBrowse, &QPushButton::clicked, this, &PathDialog::browse);
+}
+
+void PathDialog::addCommandButtons(QVBoxLayout& layout)
+{
     auto* commands = new QHBoxLayout;
-    QPushButton* cmdGetAll =
-        button(QStringLiteral("cmdGetAll"), tr("Get All"), tr("Find every company in the standard data folder."));
-    QPushButton* cmdAdd = button(QStringLiteral("cmdAdd"), tr("Add"), tr("Add this folder to the Quick Access List."));
-    QPushButton* cmdPractice = button(QStringLiteral("cmdPractice"), tr("Practice"),
-                                      tr("The practice company (an empty company to try things in)."));
+    QPushButton* cmdGetAll = commandButton(QStringLiteral("cmdGetAll"), tr("Get All"),
+                                           tr("Find every company in the standard data folder."));
+    QPushButton* cmdAdd =
+        commandButton(QStringLiteral("cmdAdd"), tr("Add"), tr("Add this folder to the Quick Access List."));
+    QPushButton* cmdPractice = commandButton(QStringLiteral("cmdPractice"), tr("Practice"),
+                                             tr("The practice company (an empty company to try things in)."));
     QPushButton* cmdDemo =
-        button(QStringLiteral("cmdDemo"), tr("Demo"), tr("The demo company, with a sample stock list."));
-    QPushButton* cmdLast = button(QStringLiteral("cmdLast"), tr("Last"), tr("The last folder used."));
+        commandButton(QStringLiteral("cmdDemo"), tr("Demo"), tr("The demo company, with a sample stock list."));
+    QPushButton* cmdLast = commandButton(QStringLiteral("cmdLast"), tr("Last"), tr("The last folder used."));
     for (QPushButton* b : {cmdGetAll, cmdAdd, cmdPractice, cmdDemo, cmdLast})
         commands->addWidget(b);
     commands->addStretch();
-    layout->addLayout(commands);
+    layout.addLayout(commands);
 
+    connect(cmdGetAll, &QPushButton::clicked, this, &PathDialog::getAll);
+    connect(cmdAdd, &QPushButton::clicked, this, &PathDialog::addCurrent);
+    connect(cmdPractice, &QPushButton::clicked, this, &PathDialog::usePractice);
+    connect(cmdDemo, &QPushButton::clicked, this, &PathDialog::useDemo);
+    connect(cmdLast, &QPushButton::clicked, this, &PathDialog::useLast);
+}
+
+void PathDialog::addQuickAccessList(QVBoxLayout& layout)
+{
     auto* fraQuick = new QGroupBox(tr("Quick Access List"), this);
     fraQuick->setObjectName(QStringLiteral("fraQuick"));
     auto* quickLayout = new QVBoxLayout(fraQuick);
@@ -201,8 +234,18 @@ PathDialog::PathDialog(const QString& dataPath, QWidget* parent)
     m_lviQuick->setColumnWidth(1, 60);
     m_lviQuick->setToolTip(tr("Choose a company; Delete removes it from the list."));
     quickLayout->addWidget(m_lviQuick);
-    layout->addWidget(fraQuick, 1);
+    layout.addWidget(fraQuick, 1);
 
+    connect(m_lviQuick, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item)
+            m_txtPath->setText(item->data(2, Qt::UserRole).toString());
+    });
+    connect(m_lviQuick, &QTreeWidget::itemDoubleClicked, this, &PathDialog::confirm);
+    m_lviQuick->installEventFilter(this);
+}
+
+void PathDialog::addOkCancel(QVBoxLayout& layout)
+{
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     m_cmdOk = new QPushButton(tr("OK"), this);
@@ -213,31 +256,10 @@ PathDialog::PathDialog(const QString& dataPath, QWidget* parent)
     cmdCancel->setAutoDefault(false);
     buttons->addWidget(m_cmdOk);
     buttons->addWidget(cmdCancel);
-    layout->addLayout(buttons);
+    layout.addLayout(buttons);
 
-    connect(m_txtPath, &QLineEdit::textChanged, this, &PathDialog::showCompanyOf);
-    connect(m_lviQuick, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (item)
-            m_txtPath->setText(item->data(2, Qt::UserRole).toString());
-    });
-    connect(m_lviQuick, &QTreeWidget::itemDoubleClicked, this, &PathDialog::confirm);
-    m_lviQuick->installEventFilter(this);
-    connect(cmdGetAll, &QPushButton::clicked, this, &PathDialog::getAll);
-    connect(cmdAdd, &QPushButton::clicked, this, &PathDialog::addCurrent);
-    connect(cmdPractice, &QPushButton::clicked, this, &PathDialog::usePractice);
-    connect(cmdDemo, &QPushButton::clicked, this, &PathDialog::useDemo);
-    connect(cmdLast, &QPushButton::clicked, this, &PathDialog::useLast);
-    connect(cmdBrowse, &QPushButton::clicked, this, &PathDialog::browse);
     connect(m_cmdOk, &QPushButton::clicked, this, &PathDialog::confirm);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    setQuickAccessList(StoredQuickAccessList());
-    QString start = dataPath;
-    if (start.trimmed().isEmpty())
-        start = addonlib::ReadSetting(addonlib::LastDataPathSetting(), QString());
-    m_txtPath->setText(start);
-    showCompanyOf(start);
-    m_txtPath->setFocus();
 }
 
 QStringList PathDialog::StoredQuickAccessList()

@@ -10,6 +10,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QVBoxLayout;
 
 namespace accounts {
 
@@ -46,6 +47,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The steps of the layout, top down.
+    QPushButton* commandButton(const QString& name, const QString& text, const QString& tip);
+    void addPathRows(QVBoxLayout& layout);
+    void addCommandButtons(QVBoxLayout& layout);
+    void addQuickAccessList(QVBoxLayout& layout);
+    void addOkCancel(QVBoxLayout& layout);
     void showCompanyOf(const QString& path);
     void setQuickAccessList(const QStringList& paths);
     QStringList quickAccessPaths() const;

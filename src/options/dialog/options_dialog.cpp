@@ -127,82 +127,127 @@ OptionsDialog::OptionsDialog(addonlib::CompanyContext& company, const QString& p
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+// What every control of the layout is made with: the table's twips, the fonts and the size of a bare check box.
+struct OptionsDialog::LayoutKit
+{
+    LayoutKit(const QWidget* dialog, double growth);
+
+    QLabel* label(QWidget* in, int number, const QString& text, int left, int top) const;
+    QCheckBox* checkBox(QWidget* in, const QString& name, int left, int top) const;
+    QGroupBox* frame(QWidget* in, const QString& caption, const QString& name) const;
+
+    Twips t;
+    QFont frameFont;
+    QFont controlFont;
+    int boxWidth;
+    int boxHeight;
+    QString frameStyle;
+};
+
+OptionsDialog::LayoutKit::LayoutKit(const QWidget* dialog, double growth)
+    : t(dialog, growth)
+    , frameFont(dialog->font())
+    , controlFont(dialog->font())
+    // A bare check box is 195 twips square, or as large as the style draws its box, whichever is larger.
+    , boxWidth(std::max(t.x(195), dialog->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, dialog)))
+    , boxHeight(std::max(t.y(195), dialog->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, dialog)))
+{
+    frameFont.setBold(true);
+    // A font set on a frame passes to everything inside it; the controls keep the dialog's own font.
+    controlFont.setFamilies(controlFont.families());
+    controlFont.setPointSizeF(controlFont.pointSizeF());
+    controlFont.setBold(false);
+    // The caption sits on its frame's top edge, as the design draws it, so the first row inside stays clear of the
+    // frame instead of meeting the edge drawn below a caption.
+    frameStyle = QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: %1px; }"
+                                "QGroupBox::title { subcontrol-origin: margin; left: %2px; padding: 0 %3px; }")
+                     .arg(QFontMetrics(frameFont).height() / 2)
+                     .arg(t.x(90))
+                     .arg(t.x(30));
+}
+
+QLabel* OptionsDialog::LayoutKit::label(QWidget* in, int number, const QString& text, int left, int top) const
+{
+    auto* l = new QLabel(text, in);
+    l->setObjectName(QStringLiteral("lblLabel%1").arg(number));
+    l->setFont(controlFont);
+    l->move(t.point(left, top));
+    l->adjustSize();
+    return l;
+}
+
+QCheckBox* OptionsDialog::LayoutKit::checkBox(QWidget* in, const QString& name, int left, int top) const
+{
+    auto* c = new QCheckBox(in);
+    c->setObjectName(name);
+    c->setFont(controlFont);
+    c->setGeometry(t.x(left), t.y(top), boxWidth, boxHeight);
+    return c;
+}
+
+QGroupBox* OptionsDialog::LayoutKit::frame(QWidget* in, const QString& caption, const QString& name) const
+{
+    auto* f = new QGroupBox(caption, in);
+    f->setObjectName(name);
+    f->setFont(frameFont);
+    f->setStyleSheet(frameStyle);
+    return f;
+}
+
 void OptionsDialog::buildLayout()
 {
     setFont(DialogFont());
     m_growth = LayoutGrowth(font(), logicalDpiX());
-    const Twips t(this, m_growth);
+    const LayoutKit kit(this, m_growth);
     // One row taller than the table draws it, for Split through chains under the two Auto Split boxes.
-    setFixedSize(t.x(4470), t.y(3975 + kChainsRowTwips));
+    setFixedSize(kit.t.x(4470), kit.t.y(3975 + kChainsRowTwips));
+    buildMainFrame(kit);
+    buildAutoSplitFrame(kit);
+    buildButtons(kit);
 
-    QFont frameFont = font();
-    frameFont.setBold(true);
-    // A font set on a frame passes to everything inside it; the controls keep the dialog's own font.
-    QFont controlFont = font();
-    controlFont.setFamilies(controlFont.families());
-    controlFont.setPointSizeF(controlFont.pointSizeF());
-    controlFont.setBold(false);
-    // A bare check box is 195 twips square, or as large as the style draws its box, whichever is larger.
-    const int boxWidth = std::max(t.x(195), style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this));
-    const int boxHeight = std::max(t.y(195), style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, this));
+    setTabOrder(m_cobField, m_chkCache);
+    setTabOrder(m_chkCache, m_chkDesc);
+    setTabOrder(m_chkDesc, m_updStk);
+    setTabOrder(m_updStk, m_chkCalc);
+    setTabOrder(m_chkCalc, m_chkFree);
+    setTabOrder(m_chkFree, m_chkReorder);
+    setTabOrder(m_chkReorder, m_chkChains);
+    setTabOrder(m_chkChains, m_cmdOk);
+    setTabOrder(m_cmdOk, m_cmdCancel);
+}
 
-    const auto label = [&](QWidget* in, int number, const QString& text, int left, int top) {
-        auto* l = new QLabel(text, in);
-        l->setObjectName(QStringLiteral("lblLabel%1").arg(number));
-        l->setFont(controlFont);
-        l->move(t.point(left, top));
-        l->adjustSize();
-        return l;
-    };
-    const auto checkBox = [&](QWidget* in, const QString& name, int left, int top) {
-        auto* c = new QCheckBox(in);
-        c->setObjectName(name);
-        c->setFont(controlFont);
-        c->setGeometry(t.x(left), t.y(top), boxWidth, boxHeight);
-        return c;
-    };
-
-    // The caption sits on its frame's top edge, as the design draws it, so the first row inside stays clear of the
-    // frame instead of meeting the edge drawn below a caption.
-    const QString frameStyle =
-        QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: %1px; }"
-                       "QGroupBox::title { subcontrol-origin: margin; left: %2px; padding: 0 %3px; }")
-            .arg(QFontMetrics(frameFont).height() / 2)
-            .arg(t.x(90))
-            .arg(t.x(30));
-
-    m_fraMain = new QGroupBox(tr("Options"), this);
-    m_fraMain->setStyleSheet(frameStyle);
-    m_fraMain->setObjectName(QStringLiteral("fraMain"));
-    m_fraMain->setFont(frameFont);
+void OptionsDialog::buildMainFrame(const LayoutKit& kit)
+{
+    const Twips& t = kit.t;
+    m_fraMain = kit.frame(this, tr("Options"), QStringLiteral("fraMain"));
     m_fraMain->setGeometry(t.rect(120, 120, 4215, 2175));
 
-    label(m_fraMain, 0, tr("Stock Split Info Field"), 240, 360);
+    kit.label(m_fraMain, 0, tr("Stock Split Info Field"), 240, 360);
     m_cobField = new QComboBox(m_fraMain);
     m_cobField->setObjectName(QStringLiteral("cobField"));
-    m_cobField->setFont(controlFont);
+    m_cobField->setFont(kit.controlFont);
     m_cobField->setEditable(false);
     m_cobField->setGeometry(t.rect(1800, 300, 2280, 315));
     m_cobField->setToolTip(
         tr("The stock record field (CUSTOM_1 to CUSTOM_3) that holds the split text, for example 12 x EACH"));
 
-    label(m_fraMain, 1, tr("Cache Product List"), 240, 720);
-    m_chkCache = checkBox(m_fraMain, QStringLiteral("chkCache"), 1800, 720);
+    kit.label(m_fraMain, 1, tr("Cache Product List"), 240, 720);
+    m_chkCache = kit.checkBox(m_fraMain, QStringLiteral("chkCache"), 1800, 720);
     m_lblCache = new QLabel(tr("(9999 Records Cached)"), m_fraMain);
     m_lblCache->setObjectName(QStringLiteral("lblCache"));
-    m_lblCache->setFont(controlFont);
+    m_lblCache->setFont(kit.controlFont);
     m_lblCache->move(t.point(2160, 720));
     m_lblCache->adjustSize();
 
-    label(m_fraMain, 2, tr("Search Descriptions"), 240, 1080);
-    m_chkDesc = checkBox(m_fraMain, QStringLiteral("chkDesc"), 1800, 1080);
+    kit.label(m_fraMain, 2, tr("Search Descriptions"), 240, 1080);
+    m_chkDesc = kit.checkBox(m_fraMain, QStringLiteral("chkDesc"), 1800, 1080);
 
     const QString stepTip = tr("Select the minimum number of characters that must be entered in the "
                                "search box before a Product search will be carried out.");
-    label(m_fraMain, 3, tr("Min Search Length"), 240, 1440);
+    kit.label(m_fraMain, 3, tr("Min Search Length"), 240, 1440);
     m_txtStk = new QLineEdit(m_fraMain);
     m_txtStk->setObjectName(QStringLiteral("txtStk"));
-    m_txtStk->setFont(controlFont);
+    m_txtStk->setFont(kit.controlFont);
     m_txtStk->setGeometry(t.rect(1800, 1395, 240, 285));
     // Only the up-down control writes here, and it writes one digit. No length limit is set on the box itself:
     // it would cut a stored "12" to "1", and the stored value must show and go back unchanged.
@@ -216,25 +261,29 @@ void OptionsDialog::buildLayout()
     m_updStk->setRange(2, 9);
     m_updStk->setToolTip(stepTip);
 
-    label(m_fraMain, 4, tr("Calculate New CP"), 240, 1800);
-    m_chkCalc = checkBox(m_fraMain, QStringLiteral("chkCalc"), 1800, 1800);
+    kit.label(m_fraMain, 4, tr("Calculate New CP"), 240, 1800);
+    m_chkCalc = kit.checkBox(m_fraMain, QStringLiteral("chkCalc"), 1800, 1800);
+}
 
-    m_fraAuto = new QGroupBox(tr("Auto Split"), this);
-    m_fraAuto->setObjectName(QStringLiteral("fraAuto"));
-    m_fraAuto->setFont(frameFont);
-    m_fraAuto->setStyleSheet(frameStyle);
-    m_fraAuto->setGeometry(t.rect(120, 2400, 4215, 975 + kChainsRowTwips));
-    label(m_fraAuto, 5, tr("Use free stock level instead of quantity in stock"), 240, 240);
-    m_chkFree = checkBox(m_fraAuto, QStringLiteral("chkFree"), 3840, 240);
-    label(m_fraAuto, 6, tr("Auto split when quantity is less than reorder level"), 240, 600);
-    m_chkReorder = checkBox(m_fraAuto, QStringLiteral("chkReorder"), 3840, 600);
+void OptionsDialog::buildAutoSplitFrame(const LayoutKit& kit)
+{
+    m_fraAuto = kit.frame(this, tr("Auto Split"), QStringLiteral("fraAuto"));
+    m_fraAuto->setGeometry(kit.t.rect(120, 2400, 4215, 975 + kChainsRowTwips));
+    kit.label(m_fraAuto, 5, tr("Use free stock level instead of quantity in stock"), 240, 240);
+    m_chkFree = kit.checkBox(m_fraAuto, QStringLiteral("chkFree"), 3840, 240);
+    kit.label(m_fraAuto, 6, tr("Auto split when quantity is less than reorder level"), 240, 600);
+    m_chkReorder = kit.checkBox(m_fraAuto, QStringLiteral("chkReorder"), 3840, 600);
     const QString chainsTip =
         tr("Tick to let Auto Split first split a parent that is short from its own parent, and so on up to 8 levels: "
            "a pallet into cases, then a case into units.");
-    label(m_fraAuto, 7, tr("Split through chains"), 240, 960)->setToolTip(chainsTip);
-    m_chkChains = checkBox(m_fraAuto, QStringLiteral("chkChains"), 3840, 960);
+    kit.label(m_fraAuto, 7, tr("Split through chains"), 240, 960)->setToolTip(chainsTip);
+    m_chkChains = kit.checkBox(m_fraAuto, QStringLiteral("chkChains"), 3840, 960);
     m_chkChains->setToolTip(chainsTip);
+}
 
+void OptionsDialog::buildButtons(const LayoutKit& kit)
+{
+    const Twips& t = kit.t;
     m_picButtons = new QWidget(this);
     m_picButtons->setObjectName(QStringLiteral("picButtons"));
     m_picButtons->setGeometry(t.rect(1440, 3480 + kChainsRowTwips, 2895, 375));
@@ -248,16 +297,6 @@ void OptionsDialog::buildLayout()
     m_cmdCancel->setGeometry(t.rect(1560, 0, 1335, 375));
     m_cmdCancel->setToolTip(tr("Press this button to close this window without saving any changes."));
     m_cmdCancel->setAutoDefault(false);
-
-    setTabOrder(m_cobField, m_chkCache);
-    setTabOrder(m_chkCache, m_chkDesc);
-    setTabOrder(m_chkDesc, m_updStk);
-    setTabOrder(m_updStk, m_chkCalc);
-    setTabOrder(m_chkCalc, m_chkFree);
-    setTabOrder(m_chkFree, m_chkReorder);
-    setTabOrder(m_chkReorder, m_chkChains);
-    setTabOrder(m_chkChains, m_cmdOk);
-    setTabOrder(m_cmdOk, m_cmdCancel);
 }
 
 void OptionsDialog::loadOptions()

@@ -38,7 +38,11 @@ public:
     double layoutGrowth() const { return m_growth; }
 
 private:
+    struct LayoutKit;
     void buildLayout();
+    void buildMainFrame(const LayoutKit& kit);
+    void buildAutoSplitFrame(const LayoutKit& kit);
+    void buildButtons(const LayoutKit& kit);
     void loadOptions();
     void saveAndClose();
 

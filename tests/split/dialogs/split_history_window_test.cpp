@@ -169,7 +169,7 @@ std::unique_ptr<SplitHistoryWindow> SplitHistoryWindowTest::openWindow()
     services.open = [this] { return split::OpenSplitHistory(m_context, m_reporter); };
     services.undo = [this](const split::HistoryPair& pair) {
         ++m_undos;
-        return m_engine->UndoSplit(pair.pair).has_value();
+        return m_engine->UndoSplit(pair.pair).logRow.has_value();
     };
     auto window = std::make_unique<SplitHistoryWindow>(std::move(services));
     window->show();
