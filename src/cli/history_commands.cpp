@@ -67,13 +67,6 @@ std::unique_ptr<split::SplitHistory> OpenHistory(CliReporter& reporter)
     return split::OpenSplitHistory(addonlib::Lib(), reporter);
 }
 
-bool IsYes(const std::string& answer)
-{
-    const QString text = QString::fromUtf8(answer.data(), static_cast<qsizetype>(answer.size())).trimmed();
-    return text.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0 ||
-           text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
-}
-
 int ExitCodeForUndo(split::SplitOutcome outcome)
 {
     switch (outcome) {
@@ -121,10 +114,7 @@ int HistoryCommand(const GlobalOptions& global, const HistoryRequest& request, C
     qint64 count = 0;
     try {
         // A filter is served through the postings' indexes: its pairs cost what they are, however long the history.
-        // A reference that is no split reference has no pairs, and every pair is read to say so.
-        const QString reference = filter.reference.trimmed();
-        const bool indexed = split::IsSplitReference(reference) ||
-                             (reference.isEmpty() && (!filter.product.trimmed().isEmpty() || filter.since.isValid()));
+        const bool indexed = !filter.reference.isEmpty() || !filter.product.isEmpty() || filter.since.isValid();
         std::unique_ptr<split::SplitHistory> history =
             indexed ? split::OpenFilteredSplitHistory(addonlib::Lib(), reporter, filter) : OpenHistory(reporter);
         if (!history)
@@ -259,9 +249,10 @@ std::optional<int> WithoutConfirmation(const split::HistoryPair& pair, bool yes,
     }
     reporter.ask(split::UndoConfirmationTitle(), split::UndoConfirmationText(pair), addonlib::MessageIcon::Question,
                  addonlib::MessageButtons::YesNo);
-    console.err << "Undo it now? [y/N] " << std::flush;
+    Write(console.err, QCoreApplication::translate("cli", "Undo it now? [y/N] "));
+    console.err << std::flush;
     const std::optional<std::string> answer = addonlib::ReadLine(console.in);
-    if (!answer || !IsYes(*answer)) {
+    if (!answer || !IsYesAnswer(*answer)) {
         WriteLine(console.err, QCoreApplication::translate("cli", "The split was not undone."));
         return kExitDone;
     }

@@ -209,6 +209,7 @@ std::optional<LogRow> SplitEngine::manualSplitLocked(const SplitRequest& request
     pair.splitTextField = parentNow.splitTextField;
     pair.splitText = parentNow.splitText;
     frame.end(PostSplitPair(pair, [this] { m_reporter.setProgressValue(3); }));
+    moveCheckpointOn();
     if (frame.outcome() != SplitOutcome::Done)
         return std::nullopt;
     m_reporter.setProgressValue(4);
