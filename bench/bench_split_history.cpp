@@ -140,8 +140,8 @@ BENCHMARK(BM_HistoryBaseline_SqliteScan)->Unit(benchmark::kMillisecond)->Iterati
 
 // The history filtered by reference, by product and by day, read in this process as the command line reads it
 // (through the postings' indexes), beside the same look-ups as plain prepared statements: the reference's postings
-// and the postings of its pairs' children (where their undos are); the product's postings, those of the product it
-// splits into and of its child's undos; the newest postings back to the first pair of an earlier day.
+// and the undos whose details name it; the product's postings and those of the product it splits into; the newest
+// postings back to the first pair of an earlier day.
 struct FilterCase
 {
     const char* reference;
@@ -194,12 +194,22 @@ void BM_HistoryFilteredBaseline_Sqlite(benchmark::State& state)
     const std::string columns = "SELECT TRAN_NUMBER, STOCK_CODE, TYPE, DATE, QUANTITY, COST_PRICE, REFERENCE, DETAILS "
                                 "FROM stock_tran ";
     qint64 rows = 0;
-    const auto read = [&rows](SQLite::Statement& statement, const std::string& value, std::vector<std::string>* codes,
-                              bool children) {
+    // Every field a reader of the history needs is taken from each row, as the history takes it.
+    const auto take = [](SQLite::Statement& statement) {
+        std::size_t bytes = 0;
+        for (const int text : {1, 3, 6, 7})
+            bytes += statement.getColumn(text).getString().size();
+        benchmark::DoNotOptimize(bytes + static_cast<std::size_t>(statement.getColumn(0).getInt64()) +
+                                 static_cast<std::size_t>(statement.getColumn(2).getInt()));
+        benchmark::DoNotOptimize(statement.getColumn(4).getDouble() + statement.getColumn(5).getDouble());
+    };
+    const auto read = [&rows, &take](SQLite::Statement& statement, const std::string& value,
+                                     std::vector<std::string>* codes, bool children) {
         statement.reset();
         statement.bind(1, value);
         while (statement.executeStep()) {
             ++rows;
+            take(statement);
             const std::string details = statement.getColumn(7).getString();
             if (codes != nullptr && (children ? statement.getColumn(2).getInt() == 1 : true))
                 codes->push_back(children ? statement.getColumn(1).getString() : details);
@@ -211,16 +221,19 @@ void BM_HistoryFilteredBaseline_Sqlite(benchmark::State& state)
         SQLite::Database& db = store.db();
         SQLite::Statement byReference(db, columns + "WHERE REFERENCE = ? COLLATE NOCASE ORDER BY TRAN_NUMBER");
         SQLite::Statement byCode(db, columns + "WHERE STOCK_CODE = ? COLLATE NOCASE ORDER BY TRAN_NUMBER");
-        SQLite::Statement outsOf(db, columns + "WHERE STOCK_CODE = ? COLLATE NOCASE AND TYPE = 2 ORDER BY TRAN_NUMBER");
+        SQLite::Statement undosNaming(db, columns + "WHERE TYPE = 2 AND DETAILS LIKE ? ESCAPE '\\' ORDER BY "
+                                                    "TRAN_NUMBER");
         SQLite::Statement newest(db, columns + "ORDER BY TRAN_NUMBER DESC");
         rows = 0;
         std::vector<std::string> codes;
         if (*c.reference != 0) {
-            read(byReference, c.reference, &codes, true);
+            // The reference's postings, and the undos whose details name it.
+            read(byReference, c.reference, nullptr, false);
+            read(undosNaming, std::string("Undo of ") + c.reference + " %", nullptr, false);
         } else if (*c.product != 0) {
             std::vector<std::string> details;
             read(byCode, c.product, &details, false);
-            // The product it splits into, once, and the undos among that one's postings.
+            // The product it splits into, once: the other half of its pairs and of their undos.
             for (const std::string& text : details) {
                 if (text.rfind("Split to create ", 0) == 0) {
                     codes.push_back(text.substr(text.rfind(' ') + 1));
@@ -233,16 +246,12 @@ void BM_HistoryFilteredBaseline_Sqlite(benchmark::State& state)
             newest.reset();
             while (newest.executeStep()) {
                 ++rows;
+                take(newest);
                 if (newest.getColumn(2).getInt() == 2 &&
                     QDate::fromString(QString::fromStdString(newest.getColumn(3).getString()).left(10), Qt::ISODate) <
                         since)
                     break;
             }
-        }
-        std::sort(codes.begin(), codes.end());
-        codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-        for (const std::string& code : codes) {
-            read(outsOf, code, nullptr, false);
         }
     }
     state.counters["rows"] = benchmark::Counter(static_cast<double>(rows));

@@ -181,6 +181,9 @@ constexpr MigrationStep kMigrations[] = {
     // Postings are looked for by reference: an interrupted split pair is finished from them, and the split history
     // groups them by it.
     {2, "CREATE INDEX IF NOT EXISTS stock_tran_reference ON stock_tran(REFERENCE COLLATE NOCASE)"},
+    // Postings are looked for by the beginning of their details: an undo names the pair it takes back there, and
+    // the history of one reference finds its undos so rather than among every child's postings.
+    {3, "CREATE INDEX IF NOT EXISTS stock_tran_details ON stock_tran(DETAILS COLLATE NOCASE)"},
 };
 
 // Brings older company data up to the current layout, one version at a time, inside the caller's transaction.

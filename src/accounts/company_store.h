@@ -41,7 +41,7 @@ struct StoreSession;
 class CompanyStore
 {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static constexpr int kBusyTimeoutMs = 5000;
 
     enum class Mode { ReadOnly, ReadWrite };

@@ -8,6 +8,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -40,6 +41,10 @@ constexpr std::array<TranFieldInfo, 10> kTranFields{{
 
 // Postings read per step of a walk: enough that reading a long history costs little more than the rows themselves.
 constexpr int kBatchRows = 512;
+
+constexpr int kCodeColumn = 1;
+constexpr int kReferenceColumn = 6;
+constexpr int kDetailsColumn = 7;
 
 std::string SelectedColumns()
 {
@@ -99,8 +104,8 @@ void SqliteStockTran::fail(const std::exception& error)
         sqlite3_reset(m_walk.get());
     if (m_walkBack)
         sqlite3_reset(m_walkBack.get());
-    if (m_find)
-        sqlite3_reset(m_find.get());
+    for (auto& [key, find] : m_finds)
+        sqlite3_reset(find.get());
     ThrowStoreError(m_session->folder, error);
 }
 
@@ -317,9 +322,10 @@ bool SqliteStockTran::Find(bool partial)
                             QStringLiteral("Find was called on a stock posting without a field value to look for."));
     m_partial = partial;
     m_anyFind = true;
+    m_findBatch.clear();
     try {
         m_session->checkFilePresent();
-        return findAfter(std::numeric_limits<std::int64_t>::min());
+        return findAfter(std::numeric_limits<std::int64_t>::min(), false);
     } catch (const std::exception& error) {
         fail(error);
     }
@@ -330,29 +336,51 @@ bool SqliteStockTran::FindNext()
     if (!m_anyFind)
         throw AccountsError(AccountsError::Kind::Usage,
                             QStringLiteral("FindNext was called on a stock posting before any Find."));
+    if (nextFromFindBatch())
+        return true;
     std::int64_t after = std::numeric_limits<std::int64_t>::min();
     if (m_found)
         after = m_found->tranNumber;
     else if (m_onBatch && m_position < m_batch.size())
         after = m_batch[m_position].tranNumber;
     try {
-        return findAfter(after);
+        return findAfter(after, true);
     } catch (const std::exception& error) {
         fail(error);
     }
 }
 
-bool SqliteStockTran::findAfter(std::int64_t after)
+bool SqliteStockTran::nextFromFindBatch()
+{
+    // Only while the current posting is still the one found last: a walk since starts the look-up afresh from where
+    // it stands.
+    if (!m_found || m_findPosition + 1 >= m_findBatch.size() ||
+        m_findBatch[m_findPosition].tranNumber != m_found->tranNumber)
+        return false;
+    m_found = m_findBatch[++m_findPosition];
+    return true;
+}
+
+bool SqliteStockTran::findAfter(std::int64_t after, bool batch)
 {
     sqlite3* db = m_session->db->getHandle();
-    std::uint32_t key = m_partial ? 1u << kTranFields.size() : 0;
-    for (const auto& [index, value] : m_lookFor)
+    std::uint32_t key = (m_partial ? 1u << kTranFields.size() : 0) | (batch ? 1u << (kTranFields.size() + 1) : 0);
+    bool byKey = false;
+    for (const auto& [index, value] : m_lookFor) {
         key |= 1u << index;
-    if (!m_find || m_findKey != key) {
-        // Column names come from the fixed field table only; every value is a bound parameter.
+        byKey = byKey || index == kCodeColumn || index == kReferenceColumn;
+    }
+    StatementHandle& find = m_finds[key];
+    if (!find) {
+        // Column names come from the fixed field table only; every value is a bound parameter. Beside a code or a
+        // reference the details are only checked, not looked up by: many postings share the same details (every
+        // reversal has the same), few share a code or a reference. The batch's size is written out, as the query
+        // planner goes by it.
         std::string sql = "SELECT " + SelectedColumns() + " FROM stock_tran WHERE ";
         for (const auto& [index, value] : m_lookFor) {
             const TranFieldInfo& info = kTranFields[static_cast<size_t>(index)];
+            if (byKey && index == kDetailsColumn)
+                sql += '+';
             sql += info.name;
             if (info.kind != TranFieldKind::Text)
                 sql += " = ? AND ";
@@ -361,15 +389,11 @@ bool SqliteStockTran::findAfter(std::int64_t after)
             else
                 sql += " = ? COLLATE NOCASE AND ";
         }
-        sql += "TRAN_NUMBER > ? ORDER BY TRAN_NUMBER LIMIT 1";
-        m_find.reset();
-        m_findKey = 0;
-        sqlite3_stmt* statement = PrepareStatement(db, sql);
-        m_find.reset(statement);
-        m_findKey = key;
+        sql += "TRAN_NUMBER > ? ORDER BY TRAN_NUMBER LIMIT " + std::to_string(batch ? kBatchRows : 1);
+        find.reset(PrepareStatement(db, sql));
     }
 
-    sqlite3_stmt* statement = m_find.get();
+    sqlite3_stmt* statement = find.get();
     int parameter = 1;
     for (const auto& [index, value] : m_lookFor) {
         const TranFieldInfo& info = kTranFields[static_cast<size_t>(index)];
@@ -399,16 +423,25 @@ bool SqliteStockTran::findAfter(std::int64_t after)
     }
     sqlite3_bind_int64(statement, parameter, after);
 
-    const int stepped = sqlite3_step(statement);
-    if (stepped != SQLITE_ROW) {
+    std::vector<Row> rows;
+    for (;;) {
+        const int stepped = sqlite3_step(statement);
+        if (stepped == SQLITE_ROW) {
+            rows.push_back(rowOf(statement));
+            continue;
+        }
         sqlite3_reset(statement);
-        if (stepped == SQLITE_DONE)
-            return false;
-        throw SQLite::Exception(db, stepped);
+        if (stepped != SQLITE_DONE)
+            throw SQLite::Exception(db, stepped);
+        break;
     }
-    Row row = rowOf(statement);
-    sqlite3_reset(statement);
-    m_found = std::move(row);
+    if (rows.empty()) {
+        m_findBatch.clear();
+        return false;
+    }
+    m_findBatch = std::move(rows);
+    m_findPosition = 0;
+    m_found = m_findBatch.front();
     m_onBatch = false;
     return true;
 }

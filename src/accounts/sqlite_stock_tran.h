@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,9 +19,11 @@ namespace accounts {
 
 struct StoreSession;
 
-// The stock postings over the embedded store. Walking reads the postings in batches and keeps no statement open
-// between calls, so a walk holds no read snapshot that a posting on the same connection would have to wait for; a
-// look-up compiles its statement once per set of fields looked for and keeps it while they stay the same.
+// The stock postings over the embedded store. Walking and looking up read the postings in batches and keep no
+// statement open between calls, so neither holds a read snapshot that a posting on the same connection would have to
+// wait for; a look-up compiles its statement once per set of fields looked for and keeps it while they stay the same.
+// Postings are only ever added, with higher transaction numbers, so a batch read ahead stays true, and once it is
+// used up the next read finds what was posted since.
 class SqliteStockTran final : public StockTran
 {
 public:
@@ -59,7 +62,8 @@ private:
     // there are none.
     bool fill(std::int64_t from, bool backward);
     void clearWritten();
-    bool findAfter(std::int64_t after);
+    bool findAfter(std::int64_t after, bool batch);
+    bool nextFromFindBatch();
     [[noreturn]] void fail(const std::exception& error);
 
     std::shared_ptr<StoreSession> m_session;
@@ -78,8 +82,13 @@ private:
     std::vector<std::pair<int, QVariant>> m_lookFor;
     bool m_partial = false;
     bool m_anyFind = false;
-    StatementHandle m_find;
-    std::uint32_t m_findKey = 0;
+    // The look-up statements compiled so far, by the fields looked for and whether they read one posting or a batch.
+    std::map<std::uint32_t, StatementHandle> m_finds;
+    // The postings a look-up read ahead, oldest first, and the one found last among them. Find reads one posting and
+    // FindNext a batch, so a single look-up reads no more than it needs and a long one costs little more than its
+    // postings.
+    std::vector<Row> m_findBatch;
+    std::size_t m_findPosition = 0;
 };
 
 } // namespace accounts

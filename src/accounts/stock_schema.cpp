@@ -99,6 +99,7 @@ std::string CreateSchemaSql()
            "    POSTED_AT TEXT NOT NULL);\n"
            "CREATE INDEX stock_tran_stock_code ON stock_tran(STOCK_CODE);\n"
            "CREATE INDEX stock_tran_reference ON stock_tran(REFERENCE COLLATE NOCASE);\n"
+           "CREATE INDEX stock_tran_details ON stock_tran(DETAILS COLLATE NOCASE);\n"
            "CREATE TABLE users(\n"
            "    USER_NAME TEXT PRIMARY KEY NOT NULL COLLATE NOCASE CHECK(length(USER_NAME) BETWEEN 1 AND " +
            std::to_string(kUserNameLength) +

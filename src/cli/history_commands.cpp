@@ -114,10 +114,7 @@ int HistoryCommand(const GlobalOptions& global, const HistoryRequest& request, C
     qint64 count = 0;
     try {
         // A filter is served through the postings' indexes: its pairs cost what they are, however long the history.
-        // A reference that is no split reference has no pairs, and every pair is read to say so.
-        const QString reference = filter.reference.trimmed();
-        const bool indexed = split::IsSplitReference(reference) ||
-                             (reference.isEmpty() && (!filter.product.trimmed().isEmpty() || filter.since.isValid()));
+        const bool indexed = !filter.reference.isEmpty() || !filter.product.isEmpty() || filter.since.isValid();
         std::unique_ptr<split::SplitHistory> history =
             indexed ? split::OpenFilteredSplitHistory(addonlib::Lib(), reporter, filter) : OpenHistory(reporter);
         if (!history)

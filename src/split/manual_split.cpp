@@ -204,6 +204,7 @@ std::optional<LogRow> SplitEngine::manualSplitLocked(const SplitRequest& request
     pair.inDetails = texts::CreatedBySplitting() + request.quantityText + u' ' + parentCode;
     pair.parentPrice = parentNow.lastPurchasePrice;
     frame.end(PostSplitPair(pair, [this] { m_reporter.setProgressValue(3); }));
+    moveCheckpointOn();
     if (frame.outcome() != SplitOutcome::Done)
         return std::nullopt;
     m_reporter.setProgressValue(4);

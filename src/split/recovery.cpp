@@ -477,6 +477,42 @@ void SplitEngine::Recovery::closeEndedRecords(accounts::WorkSpace& workSpace)
     }
 }
 
+void SplitEngine::moveCheckpointOn() noexcept
+{
+    try {
+        // Without a checkpoint every posting would be read: that is the recovery's to do, once.
+        const std::optional<addonlib::PostingsCheckpoint> from = addonlib::ReadPostingsCheckpoint(m_company.DataPath);
+        if (!from || !m_connection)
+            return;
+        PostingsScan scan;
+        {
+            const std::unique_ptr<accounts::StockTran> tran = openWorkSpace().CreateStockTran();
+            scan = ScanPostings(*tran, from);
+        }
+        // A checkpoint the reading did not meet is of other data (unless it is the one before the first posting).
+        if ((!scan.fromCheckpoint && from->tranNumber != 0) || !scan.newest)
+            return;
+        // Up to the posting before the first pair that has not ended: another program's pair between its two
+        // postings, or one cut short, is the recovery's to find. A pair posted after this reading has a higher
+        // transaction number than any read.
+        std::optional<addonlib::PostingsCheckpoint> next = scan.newest;
+        const auto open =
+            std::find_if(scan.pairs.begin(), scan.pairs.end(), [](const ScannedPair& pair) { return !pair.ended(); });
+        if (open != scan.pairs.end()) {
+            next = from;
+            for (const ScannedPosting& scanned : scan.postings) {
+                if (scanned.posting.tranNumber >= open->out.posting.tranNumber)
+                    break;
+                next = addonlib::PostingsCheckpoint{scanned.posting.tranNumber, scanned.postedAt};
+            }
+        }
+        if (next->tranNumber > from->tranNumber)
+            addonlib::StorePostingsCheckpoint(m_company.DataPath, *next);
+    } catch (...) {
+        // The recovery reads from the checkpoint as it was.
+    }
+}
+
 void SplitEngine::Recovery::storeCheckpoint(const PostingsScan& scan, const std::optional<qint64>& firstOpen)
 {
     // Every pair up to the checkpoint has ended: the next search starts after it, and stops short of the first pair

@@ -347,6 +347,11 @@ private:
     std::optional<LogRow> manualSplitLocked(const SplitRequest& request, qint32 parentQty, OperationFrame& frame);
     // The steps of UndoSplit inside its frame; undone is the closing status text of an undo that was posted.
     std::optional<LogRow> undoSplit(qint64 pairNumber, OperationFrame& frame, QString& undone);
+    // Once an operation's pairs have ended: the checkpoint of the postings moved on past every pair that has ended
+    // since it, so a long session leaves the next recovery no more to read than what came after. Reads the postings
+    // since the checkpoint and writes one small file, without waiting for the disk; an older checkpoint after a crash
+    // only makes the next recovery read more. Nothing here can fail the operation.
+    void moveCheckpointOn() noexcept;
     // The operation under way met a fault of the company data.
     void noteFault();
     // What a message about a product changed since the list was read tells the user to do.

@@ -361,20 +361,30 @@ std::unique_ptr<SplitHistory> OpenSplitHistory(addonlib::CompanyContext& company
 namespace {
 
 // Every posting the record object finds for what was written into it, oldest first.
-std::vector<PairPosting> FoundPostings(accounts::StockTran& tran, const std::function<void()>& write)
+// A partial look-up finds the texts that begin with what was written.
+std::vector<PairPosting> FoundPostings(accounts::StockTran& tran, const std::function<void()>& write,
+                                       bool partial = false)
 {
     std::vector<PairPosting> found;
     write();
-    for (bool more = tran.Find(false); more; more = tran.FindNext()) {
+    accounts::Field& tranNumber = tran.Fields(u"TRAN_NUMBER"_s);
+    accounts::Field& type = tran.Fields(u"TYPE"_s);
+    accounts::Field& stockCode = tran.Fields(u"STOCK_CODE"_s);
+    accounts::Field& date = tran.Fields(u"DATE"_s);
+    accounts::Field& quantity = tran.Fields(u"QUANTITY"_s);
+    accounts::Field& costPrice = tran.Fields(u"COST_PRICE"_s);
+    accounts::Field& reference = tran.Fields(u"REFERENCE"_s);
+    accounts::Field& details = tran.Fields(u"DETAILS"_s);
+    for (bool more = tran.Find(partial); more; more = tran.FindNext()) {
         PairPosting posting;
-        posting.tranNumber = tran.Value(u"TRAN_NUMBER"_s).toLongLong();
-        posting.type = static_cast<quint8>(tran.Value(u"TYPE"_s).toInt());
-        posting.stockCode = tran.Value(u"STOCK_CODE"_s).toString();
-        posting.date = DateOf(tran.Value(u"DATE"_s));
-        posting.quantity = tran.Value(u"QUANTITY"_s).toDouble();
-        posting.costPrice = NumberOf(tran.Value(u"COST_PRICE"_s));
-        posting.reference = tran.Value(u"REFERENCE"_s).toString();
-        posting.details = tran.Value(u"DETAILS"_s).toString();
+        posting.tranNumber = tranNumber.Value().toLongLong();
+        posting.type = static_cast<quint8>(type.Value().toInt());
+        posting.stockCode = stockCode.Value().toString();
+        posting.date = DateOf(date.Value());
+        posting.quantity = quantity.Value().toDouble();
+        posting.costPrice = NumberOf(costPrice.Value());
+        posting.reference = reference.Value().toString();
+        posting.details = details.Value().toString();
         found.push_back(std::move(posting));
     }
     return found;
@@ -394,47 +404,45 @@ const PairPosting* FirstAfter(const std::vector<PairPosting>& postings, qint64 t
 
 namespace {
 
-// The undos that take back pairs of the postings given, with the Adjustment In and reversal of each: an undo's
-// Adjustment Out takes the pair's child out with details that name the pair's reference, under a reference of its own.
-std::vector<PairPosting> UndosOf(accounts::StockTran& tran, const std::vector<PairPosting>& postings)
+// Adds the undo's Adjustment Out and, when there are, its Adjustment In and its reversal: the first of each under the
+// undo's reference after it.
+void AddUndo(accounts::StockTran& tran, PairPosting undo, std::vector<PairPosting>& undos)
 {
-    // The children of the pairs, and the references their undos name.
-    std::vector<std::pair<QString, QString>> children;
-    for (const PairPosting& posting : postings) {
-        if (posting.type != kAdjustmentIn || posting.details == texts::ReverseDetails() || !IsPairIn(posting))
-            continue;
-        std::pair<QString, QString> child{posting.stockCode.toUpper(), posting.reference.toUpper()};
-        if (std::find(children.begin(), children.end(), child) == children.end())
-            children.push_back(std::move(child));
+    const std::vector<PairPosting> ins = FoundPostings(tran, [&] {
+        tran.SetValue(u"REFERENCE"_s, undo.reference);
+        tran.SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentIn));
+        tran.SetValue(u"DETAILS"_s, undo.details);
+    });
+    const std::vector<PairPosting> reversals = FoundPostings(tran, [&] {
+        tran.SetValue(u"REFERENCE"_s, undo.reference);
+        tran.SetValue(u"STOCK_CODE"_s, undo.stockCode);
+        tran.SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentIn));
+        tran.SetValue(u"DETAILS"_s, texts::ReverseDetails());
+    });
+    for (const PairPosting* in : {FirstAfter(ins, undo.tranNumber), FirstAfter(reversals, undo.tranNumber)}) {
+        if (in != nullptr)
+            undos.push_back(*in);
     }
+    undos.push_back(std::move(undo));
+}
+
+// The undos of the reference's pairs: their details begin with the reference they take back, which the postings'
+// details are looked up by, so they cost what they are rather than a look among every child's postings.
+std::vector<PairPosting> UndosOfReference(accounts::StockTran& tran, const QString& reference)
+{
     std::vector<PairPosting> undos;
-    for (const auto& [child, reference] : children) {
-        for (PairPosting& undo : FoundPostings(tran, [&] {
-                 tran.SetValue(u"STOCK_CODE"_s, child);
+    for (PairPosting& undo : FoundPostings(
+             tran,
+             [&] {
+                 tran.SetValue(u"DETAILS"_s, QString(UndoPrefix() + reference + u' '));
                  tran.SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentOut));
-             })) {
-            QString undoes;
-            QDate date;
-            if (!ParseUndoDetails(undo.details, undoes, date) || undoes != reference ||
-                !IsSplitReference(undo.reference))
-                continue;
-            const std::vector<PairPosting> ins = FoundPostings(tran, [&] {
-                tran.SetValue(u"REFERENCE"_s, undo.reference);
-                tran.SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentIn));
-                tran.SetValue(u"DETAILS"_s, undo.details);
-            });
-            const std::vector<PairPosting> reversals = FoundPostings(tran, [&] {
-                tran.SetValue(u"REFERENCE"_s, undo.reference);
-                tran.SetValue(u"STOCK_CODE"_s, child);
-                tran.SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentIn));
-                tran.SetValue(u"DETAILS"_s, texts::ReverseDetails());
-            });
-            for (const PairPosting* in : {FirstAfter(ins, undo.tranNumber), FirstAfter(reversals, undo.tranNumber)}) {
-                if (in != nullptr)
-                    undos.push_back(*in);
-            }
-            undos.push_back(std::move(undo));
-        }
+             },
+             true)) {
+        QString undoes;
+        QDate date;
+        if (!ParseUndoDetails(undo.details, undoes, date) || undoes != reference || !IsSplitReference(undo.reference))
+            continue;
+        AddUndo(tran, std::move(undo), undos);
     }
     return undos;
 }
@@ -511,7 +519,10 @@ std::unique_ptr<SplitHistory> OpenFilteredSplitHistory(addonlib::CompanyContext&
     const QString reference = filter.reference.trimmed().toUpper();
     const bool byReference = IsSplitReference(reference);
     const bool byProduct = !byReference && !filter.product.trimmed().isEmpty();
-    if (!byReference && !byProduct && !filter.since.isValid())
+    // Only split references name pairs, and no pair is of a blank code: such a filter finds nothing, at once.
+    const bool none = (!filter.reference.isEmpty() && !byReference) ||
+                      (!filter.product.isEmpty() && filter.product.trimmed().isEmpty());
+    if (!none && !byReference && !byProduct && !filter.since.isValid())
         return nullptr;
     accounts::ConnectResult opened = accounts::SdoConnect(company, false, true);
     if (!opened) {
@@ -522,6 +533,8 @@ std::unique_ptr<SplitHistory> OpenFilteredSplitHistory(addonlib::CompanyContext&
     std::unique_ptr<accounts::StockTran> tran = opened.connection->workSpace().CreateStockTran();
     accounts::SdoDisconnect(opened.connection);
     reporter.showSignedInUser(QString());
+    if (none)
+        return std::make_unique<SplitHistory>(std::move(tran), std::vector<PairPosting>());
     if (!byReference && !byProduct) {
         // Pairs are posted in the order of their days: read from the newest back to the first pair of an earlier day.
         auto history = std::make_unique<SplitHistory>(std::move(tran));
@@ -533,8 +546,13 @@ std::unique_ptr<SplitHistory> OpenFilteredSplitHistory(addonlib::CompanyContext&
     std::vector<PairPosting> postings = byReference
                                             ? FoundPostings(*tran, [&] { tran->SetValue(u"REFERENCE"_s, reference); })
                                             : ProductPostings(*tran, filter.product);
-    std::vector<PairPosting> undos = UndosOf(*tran, postings);
-    postings.insert(postings.end(), std::make_move_iterator(undos.begin()), std::make_move_iterator(undos.end()));
+    // An undo of a pair is a pair between the same two products the other way round: the product's own postings hold
+    // one half of each undo that took one of its pairs back, and ProductPostings adds the other. A reference's undos
+    // carry references of their own.
+    if (byReference) {
+        std::vector<PairPosting> undos = UndosOfReference(*tran, reference);
+        postings.insert(postings.end(), std::make_move_iterator(undos.begin()), std::make_move_iterator(undos.end()));
+    }
     std::sort(postings.begin(), postings.end(),
               [](const PairPosting& a, const PairPosting& b) { return a.tranNumber > b.tranNumber; });
     postings.erase(std::unique(postings.begin(), postings.end(),

@@ -174,11 +174,12 @@ struct FoundPair
     std::optional<qint64> laterTwin;
 };
 // The history of the pairs a filter asks for, read through the postings' indexes rather than from every posting: by
-// reference, the reference's postings; by product, the product's postings and the other half of each of its pairs;
-// with the undos that take those pairs back. By day alone, the newest postings back to the first pair of an earlier
-// day (pairs are posted in the order of their days). Empty when the data could not be opened (the reporter has said
-// why), or when the filter asks for nothing (then every pair is read). The caller still applies the filter. Throws
-// accounts::AccountsError for a fault of the accounts objects.
+// reference, the reference's postings and the undos whose details name it; by product, the product's postings and
+// the other half of each of its pairs (undos among them). By day alone, the newest postings back to the first pair of
+// an earlier day (pairs are posted in the order of their days). A reference that is no split reference, or a blank
+// code, finds no pairs. Empty when the data could not be opened (the reporter has said why), or when the filter asks
+// for nothing (then every pair is read). The caller still applies the filter.
+// Throws accounts::AccountsError for a fault of the accounts objects.
 std::unique_ptr<SplitHistory> OpenFilteredSplitHistory(addonlib::CompanyContext& company, addonlib::Reporter& reporter,
                                                        const HistoryFilter& filter);
 

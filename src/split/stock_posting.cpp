@@ -286,9 +286,10 @@ SplitOutcome SplitEngine::postHalvesInTurn(const PairToPost& pair, bool deriveCo
             in.refusal.isEmpty() ? putBack : QString(in.refusal + texts::NewLine() + texts::NewLine() + putBack)));
         return SplitOutcome::AdjustmentInFailed;
     }
-    // The record stays open: the recovery posts the reversal once the accounts data takes it.
+    // The record stays open: the recovery posts the reversal once the accounts data takes it. A reason both postings
+    // met (a full disk) is said once.
     QString reasons = in.refusal;
-    if (!reversal.refusal.isEmpty())
+    if (!reversal.refusal.isEmpty() && reversal.refusal != in.refusal)
         reasons = reasons.isEmpty() ? reversal.refusal : QString(reasons + texts::NewLine() + reversal.refusal);
     reportFailure(texts::WithReason(texts::ReversalFailed(), reasons));
     return SplitOutcome::ReversalFailed;

@@ -199,6 +199,7 @@ std::optional<LogRow> SplitEngine::undoSplit(qint64 pairNumber, OperationFrame& 
     undo.inDetails = details;
     undo.inCostPrice = plan.parentCost;
     frame.end(PostSplitPair(undo, [this] { m_reporter.setProgressValue(3); }));
+    moveCheckpointOn();
     if (frame.outcome() != SplitOutcome::Done)
         return std::nullopt;
     m_reporter.setProgressValue(4);

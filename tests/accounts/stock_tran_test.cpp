@@ -122,6 +122,44 @@ TEST_F(StockTranTest, ALongHistoryIsWalkedWholeWhilePostingsGoOn)
         EXPECT_EQ(numbers[i], static_cast<qint64>(i) + 1);
 }
 
+TEST_F(StockTranTest, ALongLookUpFindsEveryMatchWhilePostingsGoOn)
+{
+    // More matches than a look-up reads ahead at once, among postings it must pass over.
+    for (int i = 1; i <= 1200; ++i)
+        Post(QStringLiteral("CASE"), 1, 1, i % 2 == 0 ? QStringLiteral("SPLIT001") : QStringLiteral("OTHER"),
+             QString());
+    auto tran = workSpace->CreateStockTran();
+    std::vector<qint64> numbers;
+    tran->SetValue(QStringLiteral("REFERENCE"), QStringLiteral("split001"));
+    for (bool more = tran->Find(false); more; more = tran->FindNext()) {
+        numbers.push_back(tran->Value(QStringLiteral("TRAN_NUMBER")).toLongLong());
+        // The look-up holds no read snapshot either, and what was posted since is found once it gets there.
+        if (numbers.size() == 300)
+            Post(QStringLiteral("CASE"), 1, 1, QStringLiteral("SPLIT001"), QStringLiteral("late"));
+    }
+    ASSERT_EQ(numbers.size(), 601u);
+    for (size_t i = 0; i < 600; ++i)
+        EXPECT_EQ(numbers[i], 2 * static_cast<qint64>(i) + 2);
+    EXPECT_EQ(numbers.back(), 1201);
+    EXPECT_EQ(tran->Value(QStringLiteral("DETAILS")).toString(), QStringLiteral("late"));
+
+    // A walk from a found posting, and the look-up going on from where the walk stands.
+    tran->SetValue(QStringLiteral("REFERENCE"), QStringLiteral("SPLIT001"));
+    ASSERT_TRUE(tran->Find(false));
+    ASSERT_TRUE(tran->FindNext());
+    EXPECT_EQ(tran->Value(QStringLiteral("TRAN_NUMBER")).toLongLong(), 4);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(tran->MoveNext());
+    EXPECT_EQ(tran->Value(QStringLiteral("TRAN_NUMBER")).toLongLong(), 9);
+    ASSERT_TRUE(tran->FindNext());
+    EXPECT_EQ(tran->Value(QStringLiteral("TRAN_NUMBER")).toLongLong(), 10);
+    // And a partial look-up by the beginning of the details, letter case ignored.
+    tran->SetValue(QStringLiteral("DETAILS"), QStringLiteral("LA"));
+    ASSERT_TRUE(tran->Find(true));
+    EXPECT_EQ(tran->Value(QStringLiteral("TRAN_NUMBER")).toLongLong(), 1201);
+    EXPECT_FALSE(tran->FindNext());
+}
+
 TEST_F(StockTranTest, TheWalkBackReadsNewestFirstAndTurnsAnywhere)
 {
     auto tran = workSpace->CreateStockTran();
@@ -205,18 +243,29 @@ TEST_F(StockTranTest, FindAndFindNextGoThroughTheMatchesInPostingOrder)
     EXPECT_EQ(tran->Count(), 4);
 }
 
-// Company data as version 1 left it: no index of the postings by reference.
+// Company data as version 1 left it: no index of the postings by reference or by details.
 void MakeVersionOne(const QString& folder)
 {
     SQLite::Database db(CompanyStore::DatabasePath(folder).toStdString(), SQLite::OPEN_READWRITE);
     db.exec("DROP INDEX stock_tran_reference");
+    db.exec("DROP INDEX stock_tran_details");
     db.exec("PRAGMA user_version = 1");
 }
 
-bool HasReferenceIndex(SQLite::Database& db)
+bool HasIndex(SQLite::Database& db, const char* name)
 {
-    return db.execAndGet("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'stock_tran_reference'")
-               .getInt() == 1;
+    SQLite::Statement query(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?");
+    query.bind(1, name);
+    return query.executeStep() && query.getColumn(0).getInt() == 1;
+}
+
+std::string QueryPlan(SQLite::Database& db, const std::string& sql)
+{
+    SQLite::Statement explain(db, "EXPLAIN QUERY PLAN " + sql);
+    std::string plan;
+    while (explain.executeStep())
+        plan += explain.getColumn(3).getString() + "\n";
+    return plan;
 }
 
 TEST_F(StockTranTest, OlderDataIsMigratedWhenOpenedForWritingAndReadAsItIsOtherwise)
@@ -232,20 +281,26 @@ TEST_F(StockTranTest, OlderDataIsMigratedWhenOpenedForWritingAndReadAsItIsOtherw
         auto tran = readOnly.createWorkSpace(QString())->CreateStockTran();
         tran->SetValue(QStringLiteral("REFERENCE"), QStringLiteral("SPLIT001"));
         EXPECT_TRUE(tran->Find(false));
-        EXPECT_FALSE(HasReferenceIndex(readOnly.db()));
+        tran->SetValue(QStringLiteral("DETAILS"), QStringLiteral("split TO"));
+        EXPECT_TRUE(tran->Find(true));
+        EXPECT_FALSE(HasIndex(readOnly.db(), "stock_tran_reference"));
+        EXPECT_FALSE(HasIndex(readOnly.db(), "stock_tran_details"));
     }
     {
         CompanyStore writable(folder());
         EXPECT_EQ(writable.db().execAndGet("PRAGMA user_version").getInt(), CompanyStore::kSchemaVersion);
-        EXPECT_TRUE(HasReferenceIndex(writable.db()));
-        // The look-up by reference uses the index.
-        SQLite::Statement explain(writable.db(), "EXPLAIN QUERY PLAN SELECT TRAN_NUMBER FROM stock_tran WHERE "
-                                                 "REFERENCE = 'X' COLLATE NOCASE AND TRAN_NUMBER > 0 ORDER BY "
-                                                 "TRAN_NUMBER");
-        std::string plan;
-        while (explain.executeStep())
-            plan += explain.getColumn(3).getString() + "\n";
-        EXPECT_NE(plan.find("stock_tran_reference"), std::string::npos) << plan;
+        EXPECT_TRUE(HasIndex(writable.db(), "stock_tran_reference"));
+        EXPECT_TRUE(HasIndex(writable.db(), "stock_tran_details"));
+        // The look-ups by reference and by the beginning of the details use the indexes, as the record object
+        // writes them.
+        const std::string byReference = QueryPlan(writable.db(), "SELECT TRAN_NUMBER FROM stock_tran WHERE "
+                                                                 "REFERENCE = 'X' COLLATE NOCASE AND TRAN_NUMBER > 0 "
+                                                                 "ORDER BY TRAN_NUMBER LIMIT 1");
+        EXPECT_NE(byReference.find("stock_tran_reference"), std::string::npos) << byReference;
+        const std::string byDetails = QueryPlan(writable.db(), "SELECT TRAN_NUMBER FROM stock_tran WHERE TYPE = 2 AND "
+                                                               "DETAILS LIKE 'Undo of SPLIT001 %' ESCAPE '\\' AND "
+                                                               "TRAN_NUMBER > 0 ORDER BY TRAN_NUMBER LIMIT 1");
+        EXPECT_NE(byDetails.find("stock_tran_details"), std::string::npos) << byDetails;
     }
     EXPECT_EQ(testing_support::Transactions(folder()).size(), 1u);
 }

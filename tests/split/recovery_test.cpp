@@ -533,6 +533,39 @@ INSTANTIATE_TEST_SUITE_P(
                       JournalCase{"ReversalRefused", {2, 3}, {}, SplitOutcome::ReversalFailed, 1, true}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// A split, an undo and an Auto Split run move the checkpoint on past their own pairs and every other pair that has
+// ended, so a long session leaves the next recovery little to read; never past a pair that has not ended.
+TEST_F(RecoveryTest, ThePairsOfASessionMoveTheCheckpointOnUpToAPairThatHasNotEnded)
+{
+    const auto checkpoint = [&] { return addonlib::ReadPostingsCheckpoint(companyFolder()).value().tranNumber; };
+    ASSERT_TRUE(Recover().pairs.empty());
+    ASSERT_EQ(engine.ManualSplit(RequestFor(kCaseRow, u"1"_s), 2).outcome, SplitOutcome::Done);
+    EXPECT_EQ(checkpoint(), Trans().back().tranNumber);
+    ASSERT_EQ(engine.UndoSplit(Trans().back().tranNumber - 1).outcome, SplitOutcome::Done);
+    EXPECT_EQ(checkpoint(), Trans().back().tranNumber);
+
+    // Another program's pair between its two postings, or cut short: the checkpoint stays before it.
+    const qint64 before = checkpoint();
+    Post(u"CASE12"_s, 2, 2, kOutDetails, u"SPLIT050"_s);
+    const qint64 halfPair = Trans().back().tranNumber;
+    ASSERT_EQ(engine.ManualSplit(RequestFor(kCaseRow, u"1"_s), 2).outcome, SplitOutcome::Done);
+    EXPECT_EQ(checkpoint(), before);
+    testing_support::SetStockField(companyFolder(), u"EACH"_s, u"QTY_IN_STOCK"_s, -5.0);
+    const std::vector<catalogue::ProductRow> table = Table({TableRow(u"CASE12"_s, u"12"_s, u"EACH"_s)});
+    StoreSplitTexts(table);
+    ASSERT_EQ(engine.AutoSplitRun(table, 1).count, 1);
+    EXPECT_EQ(checkpoint(), before);
+
+    // The recovery still finds it, finishes it, and the next pair's end moves the checkpoint past everything.
+    const split::RecoveryResult result = Recover();
+    ASSERT_EQ(result.pairs.size(), 1u);
+    EXPECT_EQ(result.pairs[0].record.reference, u"SPLIT050"_s);
+    EXPECT_GT(checkpoint(), halfPair);
+    testing_support::SetStockField(companyFolder(), u"EACH"_s, u"QTY_IN_STOCK"_s, -5.0);
+    ASSERT_EQ(engine.AutoSplitRun(table, 1).count, 1);
+    EXPECT_EQ(checkpoint(), Trans().back().tranNumber);
+}
+
 TEST_F(RecoveryTest, APairThatCannotBeRecordedIsNotPosted)
 {
     ASSERT_TRUE(QDir().mkpath(SplitJournal::FilePath(companyFolder())));

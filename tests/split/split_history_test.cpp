@@ -235,9 +235,9 @@ TEST_F(SplitHistoryTest, AFilterServedThroughTheIndexesReadsAsTheWholeHistory)
     const std::vector<HistoryPair> all = ReadAll(folder);
     std::vector<split::HistoryFilter> filters;
     for (const QString& reference :
-         {u"SPLIT005"_s, u"split006"_s, u"SPLIT007"_s, u"SPLIT008"_s, u"SPLIT009"_s, u"SPLIT011"_s})
+         {u"SPLIT005"_s, u"split006"_s, u" SPLIT007 "_s, u"SPLIT008"_s, u"SPLIT009"_s, u"SPLIT011"_s, u"SPLIT5"_s})
         filters.push_back({reference, {}, {}});
-    for (const QString& product : {u"CASE12"_s, u"each"_s, u"OTHER"_s, u"NONE"_s})
+    for (const QString& product : {u"CASE12"_s, u"each"_s, u"OTHER"_s, u"NONE"_s, u" "_s})
         filters.push_back({{}, product, {}});
     for (const QDate& day : {kDay.addDays(-1), kDay, kDay.addDays(1), kDay.addDays(2)})
         filters.push_back({{}, {}, day});
@@ -258,7 +258,9 @@ TEST_F(SplitHistoryTest, AFilterServedThroughTheIndexesReadsAsTheWholeHistory)
                 found.emplace_back(p->pair, p->state, p->undoneBy);
         }
         EXPECT_EQ(found, expected) << name;
-        EXPECT_EQ(expected.empty(), filter.product == u"NONE"_s || filter.since == kDay.addDays(2)) << name;
+        EXPECT_EQ(expected.empty(), filter.product == u"NONE"_s || filter.product == u" "_s ||
+                                        filter.reference == u"SPLIT5"_s || filter.since == kDay.addDays(2))
+            << name;
     }
 }
 
