@@ -477,6 +477,12 @@
         <source>%1 - Help</source>
         <translation>%1 – Hilfe</translation>
     </message>
+    <message>
+        <source>user-guide.md</source>
+        <comment>file name of the user guide</comment>
+        <extracomment>The file of the user guide in this language, as shipped beside user-guide.md (user-guide.LANGUAGE.md).</extracomment>
+        <translation>user-guide.de.md</translation>
+    </message>
 </context>
 <context>
     <name>app::MainWindow</name>
@@ -846,6 +852,220 @@
     <message>
         <source>%1 names %2 split pairs that could be undone (references come round again after 999 splits); give the pair number of the one to undo. Nothing was posted.</source>
         <translation>%1 bezeichnet %2 Aufteilungspaare, die rückgängig gemacht werden könnten (Referenzen beginnen nach 999 Aufteilungen von vorn); geben Sie die Paarnummer des rückgängig zu machenden an. Es wurde nichts gebucht.</translation>
+    </message>
+    <message>
+        <source>Run Auto Split now? [y/N] </source>
+        <translation>Automatische Aufteilung jetzt ausführen? [j/N] </translation>
+    </message>
+    <message>
+        <source>Usage</source>
+        <translation>Aufruf</translation>
+    </message>
+    <message>
+        <source>OPTIONS</source>
+        <translation>OPTIONEN</translation>
+    </message>
+    <message>
+        <source>SUBCOMMAND</source>
+        <translation>BEFEHL</translation>
+    </message>
+    <message>
+        <source>SUBCOMMANDS</source>
+        <translation>BEFEHLE</translation>
+    </message>
+    <message>
+        <source>Positionals</source>
+        <translation>Argumente</translation>
+    </message>
+    <message>
+        <source>REQUIRED</source>
+        <translation>ERFORDERLICH</translation>
+    </message>
+    <message>
+        <source>TEXT</source>
+        <translation>TEXT</translation>
+    </message>
+    <message>
+        <source>DIR</source>
+        <translation>ORDNER</translation>
+    </message>
+    <message>
+        <source>NAME</source>
+        <translation>NAME</translation>
+    </message>
+    <message>
+        <source>REF</source>
+        <translation>REFERENZ</translation>
+    </message>
+    <message>
+        <source>CODE</source>
+        <translation>ARTIKELNUMMER</translation>
+    </message>
+    <message>
+        <source>YYYY-MM-DD</source>
+        <translation>JJJJ-MM-TT</translation>
+    </message>
+    <message>
+        <source>The following arguments were not expected: %1</source>
+        <translation>Diese Argumente wurden nicht erwartet: %1</translation>
+    </message>
+    <message>
+        <source>The following argument was not expected: %1</source>
+        <translation>Dieses Argument wurde nicht erwartet: %1</translation>
+    </message>
+    <message>
+        <source>%1 is required</source>
+        <translation>%1 fehlt, muss aber angegeben werden</translation>
+    </message>
+    <message>
+        <source>%1: 1 required %2 missing</source>
+        <translation>%1: Der Wert %2 fehlt</translation>
+    </message>
+    <message>
+        <source>Splits stock in the company data of Stock Split: lists the splittable products, splits one, runs Auto Split, lists and undoes what was split, and shows or sets the options. It uses the same options, settings, product cache and split numbers as the program.</source>
+        <translation>Teilt Lagerbestand in den Firmendaten von Stock Split auf: listet die aufteilbaren Artikel, teilt einen auf, führt die automatische Aufteilung aus, listet Aufteilungen und macht sie rückgängig und zeigt oder setzt die Optionen. Es verwendet dieselben Optionen, Einstellungen, denselben Artikelzwischenspeicher und dieselben Aufteilungsnummern wie das Programm.</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Print this help message and exit</source>
+        <translation>Diese Hilfe zeigen und beenden</translation>
+    </message>
+    <message>
+        <source>Display program version information and exit</source>
+        <translation>Die Version des Programms zeigen und beenden</translation>
+    </message>
+    <message>
+        <source>Run with --help for more information.</source>
+        <translation>Mit --help erfahren Sie mehr.</translation>
+    </message>
+    <message>
+        <source>Subcommands</source>
+        <translation>Befehle</translation>
+    </message>
+    <message>
+        <source>Folder of the company data (default: the last one used)</source>
+        <translation>Ordner der Firmendaten (sonst der zuletzt verwendete)</translation>
+    </message>
+    <message>
+        <source>User name for the sign-in (default: the last one used)</source>
+        <translation>Benutzername für die Anmeldung (sonst der zuletzt verwendete)</translation>
+    </message>
+    <message>
+        <source>Read the password from the first line of standard input</source>
+        <translation>Das Kennwort aus der ersten Zeile der Standardeingabe lesen</translation>
+    </message>
+    <message>
+        <source>Print the result as JSON on standard output</source>
+        <translation>Das Ergebnis als JSON auf die Standardausgabe schreiben</translation>
+    </message>
+    <message>
+        <source>List the splittable products, or those SEARCH matches</source>
+        <translation>Die aufteilbaren Artikel listen, oder die, auf die SEARCH passt</translation>
+    </message>
+    <message>
+        <source>Text as typed into the product box</source>
+        <translation>Text, wie er in das Artikelfeld eingegeben wird</translation>
+    </message>
+    <message>
+        <source>Split QTY units of the one product PRODUCT selects</source>
+        <translation>QTY Einheiten des einen Artikels aufteilen, den PRODUCT auswählt</translation>
+    </message>
+    <message>
+        <source>Text as typed into the product box; must select one product</source>
+        <translation>Text, wie er in das Artikelfeld eingegeben wird; muss genau einen Artikel auswählen</translation>
+    </message>
+    <message>
+        <source>Number of parent units to split</source>
+        <translation>Anzahl der Einheiten des Ausgangsartikels, die aufgeteilt werden</translation>
+    </message>
+    <message>
+        <source>Top up every short child product from its parent</source>
+        <translation>Jeden Zielartikel mit zu wenig Bestand aus seinem Ausgangsartikel auffüllen</translation>
+    </message>
+    <message>
+        <source>List what would be split and post nothing</source>
+        <translation>Listen, was aufgeteilt würde, und nichts buchen</translation>
+    </message>
+    <message>
+        <source>Run without asking for confirmation</source>
+        <translation>Ohne Rückfrage ausführen</translation>
+    </message>
+    <message>
+        <source>Show the options, or set them: field, cache, descriptions, min-length, calculate-cost, free-stock, reorder, chains</source>
+        <translation>Die Optionen zeigen oder setzen: field, cache, descriptions, min-length, calculate-cost, free-stock, reorder, chains</translation>
+    </message>
+    <message>
+        <source>Options to set, for example reorder=Y</source>
+        <translation>Zu setzende Optionen, zum Beispiel reorder=Y</translation>
+    </message>
+    <message>
+        <source>Finish the splits a stopped program left half posted (also done before every posting command)</source>
+        <translation>Die Aufteilungen abschließen, die ein abgebrochenes Programm halb gebucht hinterlassen hat (geschieht auch vor jedem Befehl, der bucht)</translation>
+    </message>
+    <message>
+        <source>List what would be done and post nothing</source>
+        <translation>Listen, was getan würde, und nichts buchen</translation>
+    </message>
+    <message>
+        <source>List the split pairs, newest first</source>
+        <translation>Die Aufteilungspaare listen, das neueste zuerst</translation>
+    </message>
+    <message>
+        <source>Only the pairs with this reference</source>
+        <translation>Nur die Paare mit dieser Referenz</translation>
+    </message>
+    <message>
+        <source>Only the pairs that split from or into this stock code</source>
+        <translation>Nur die Paare, die von dieser oder in diese Artikelnummer aufgeteilt haben</translation>
+    </message>
+    <message>
+        <source>Only the pairs of this day or later</source>
+        <translation>Nur die Paare dieses Tages oder später</translation>
+    </message>
+    <message>
+        <source>Print the pairs as a JSON array</source>
+        <translation>Die Paare als JSON-Array schreiben</translation>
+    </message>
+    <message>
+        <source>csv: a CSV file with a header row; import: the pairs&apos; postings in the accounts package&apos;s stock-transaction import layout</source>
+        <translation>csv: eine CSV-Datei mit Kopfzeile; import: die Buchungen der Paare im Importformat für Lagerbewegungen der Buchhaltung</translation>
+    </message>
+    <message>
+        <source>Take back a split pair by posting its opposite</source>
+        <translation>Ein Aufteilungspaar zurücknehmen, indem das Gegenteil gebucht wird</translation>
+    </message>
+    <message>
+        <source>The pair number history lists, or a reference only one done pair carries</source>
+        <translation>Die Paarnummer, die history listet, oder eine Referenz, die nur ein ausgeführtes Paar trägt</translation>
+    </message>
+    <message>
+        <source>Undo without asking for confirmation</source>
+        <translation>Ohne Rückfrage rückgängig machen</translation>
+    </message>
+    <message>
+        <source>a command is needed: products, split, auto-split, history, undo, options or recover.</source>
+        <translation>ein Befehl fehlt: products, split, auto-split, history, undo, options oder recover.</translation>
+    </message>
+    <message>
+        <source>--format takes csv or import, not &quot;%1&quot;.</source>
+        <translation>--format nimmt csv oder import, nicht „%1“.</translation>
+    </message>
+    <message>
+        <source>the user name given with --user holds a line break or another control character; give the name as it is set up in the company data.</source>
+        <translation>der mit --user angegebene Benutzername enthält einen Zeilenumbruch oder ein anderes Steuerzeichen; geben Sie den Namen so an, wie er in den Firmendaten eingerichtet ist.</translation>
+    </message>
+    <message>
+        <source>y|yes</source>
+        <comment>answers to [y/N]</comment>
+        <extracomment>The answers taken as yes to a &quot;[y/N]&quot; question, separated by |, beside y and yes, which are always taken.</extracomment>
+        <translation>j|ja</translation>
+    </message>
+    <message>
+        <source>Undo it now? [y/N] </source>
+        <translation>Jetzt rückgängig machen? [j/N] </translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 #include "addonlib/lib.h"
 #include "ui_common/screen_fit.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -67,8 +68,14 @@ HelpWindow::HelpWindow(Page page, QWidget* parent)
 
 QUrl HelpWindow::PageUrl(Page page)
 {
-    return page == Page::Licence ? QUrl(QStringLiteral("qrc:/help/licence.html"))
-                                 : QUrl(QStringLiteral("qrc:/help/user-guide.md"));
+    if (page == Page::Licence)
+        return QUrl(QStringLiteral("qrc:/help/licence.html"));
+    // The translation names the guide written in its language; one that is not shipped falls back to the English.
+    //: The file of the user guide in this language, as shipped beside user-guide.md (user-guide.LANGUAGE.md).
+    const QString guide = tr("user-guide.md", "file name of the user guide");
+    if (guide != QLatin1String("user-guide.md") && QFile::exists(QStringLiteral(":/help/") + guide))
+        return QUrl(QStringLiteral("qrc:/help/") + guide);
+    return QUrl(QStringLiteral("qrc:/help/user-guide.md"));
 }
 
 void HelpWindow::showPage(Page page)

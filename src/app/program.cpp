@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/program_arguments.h"
 #include "app/start_up.h"
+#include "catalogue/load_room.h"
 #include "tryton/tryton_backend.h"
 
 #include <QApplication>
@@ -89,10 +90,16 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
     if (!SettleCompany(lib))
         return 1;
 
-    auto mainWindow = std::make_unique<MainWindow>();
-    if (run.windowMade)
-        run.windowMade(*mainWindow);
-    mainWindow->Load();
+    std::unique_ptr<MainWindow> mainWindow;
+    {
+        // The memory of a load from the accounts data is got from the kernel on a second core while the window is
+        // built; a start from the cache gives it back.
+        const catalogue::LoadRoom loadRoom(lib);
+        mainWindow = std::make_unique<MainWindow>();
+        if (run.windowMade)
+            run.windowMade(*mainWindow);
+        mainWindow->Load();
+    }
     // The window may already have been closed while its products loaded; then there is nothing left to run.
     const int code = mainWindow->isLoaded() ? QApplication::exec() : 0;
     addonlib::WipeSecret(lib.UserPassword);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -57,6 +58,11 @@ public:
     const T* begin() const { return m_data; }
     const T* end() const { return m_data + m_size; }
     T& back() { return m_data[m_size - 1]; }
+    // The room beyond the elements held, as bytes.
+    std::span<std::byte> room()
+    {
+        return {reinterpret_cast<std::byte*>(m_data + m_size), (m_capacity - m_size) * sizeof(T)};
+    }
 
     void reserve(std::size_t capacity)
     {

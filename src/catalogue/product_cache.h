@@ -25,6 +25,9 @@ namespace catalogue {
 // The cache file of the company: CacheFolder(DataPath), "TVK", the data code of DataPath, "Cac.dta".
 QString CacheFileName(const addonlib::CompanyContext& company);
 
+// The shortest line a cache file can hold: four empty quoted fields, three commas and CR LF.
+inline constexpr qint64 kShortestCacheLine = 13;
+
 // The line of a row, CR LF included.
 QByteArray CacheLine(const ProductRow& row);
 

@@ -404,6 +404,18 @@ void ProductRowTable::shrinkToFit()
     m_keys.shrinkToFit();
 }
 
+std::array<std::span<std::byte>, 4> ProductRowTable::room()
+{
+    const auto used = static_cast<std::size_t>(m_text.size());
+    const auto capacity = static_cast<std::size_t>(m_text.capacity());
+    // Asked for the bytes, a text without room of its own would take some.
+    const std::span<std::byte> text =
+        capacity > used ? std::span(reinterpret_cast<std::byte*>(m_text.data()) + used, capacity - used)
+                        : std::span<std::byte>();
+    const std::array<std::span<std::byte>, 2> keys = m_keys.room();
+    return {text, m_rows.room(), keys[0], keys[1]};
+}
+
 std::size_t ProductRowTable::memoryBytes() const
 {
     return static_cast<std::size_t>(m_text.capacity()) + m_rows.capacity() * sizeof(RowSpans) + m_keys.memoryBytes();

@@ -196,6 +196,8 @@ public:
 
     // Gives back the room beyond the rows held, once they are all there.
     void shrinkToFit();
+    // The room beyond the rows held, in each of the table's blocks and its index's.
+    std::array<std::span<std::byte>, 4> room();
     // Heap bytes held, the index's included.
     std::size_t memoryBytes() const;
 

@@ -1,5 +1,6 @@
 #include "catalogue/cache_file.h"
 #include "catalogue/child_look_ups.h"
+#include "catalogue/load_room.h"
 #include "catalogue/product_cache.h"
 #include "catalogue/product_catalogue.h"
 #include "catalogue/row_rules.h"
@@ -17,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -29,8 +29,6 @@ namespace catalogue {
 
 namespace {
 
-// The shortest line a cache file can hold: four empty quoted fields, three commas and CR LF.
-constexpr qint64 kShortestCacheLine = 13;
 // Another program replacing the same cache holds its lock for one rename and two small settings writes.
 constexpr std::chrono::milliseconds kCacheLockWait{10000};
 
@@ -142,43 +140,6 @@ private:
     std::unique_ptr<accounts::Connection> m_reader;
     std::int64_t m_version = -1;
 };
-
-// What the last complete load left suggests of this one: its rows, and the bytes of their texts and keys. A cache
-// line holds a row's four texts, quotes, commas and a line end; of the texts, FromText and ToText each hold a code
-// and a description, the key one of each, so about two thirds are the three texts the table keeps and a third the
-// key.
-struct LoadEstimate
-{
-    qint32 rows = 0;
-    std::size_t textBytesPerRow = 0;
-    std::size_t keyBytesPerRow = 0;
-};
-
-LoadEstimate EstimateFromCache(const addonlib::CompanyContext& company)
-{
-    const qint64 cacheFileBytes = QFileInfo(CacheFileName(company)).size();
-    // Before the options are read (the program's start) the count is the one stored.
-    QString count = company.OptionValues[Option::CachedProductCount];
-    if (count.isEmpty())
-        count = addonlib::ReadStoredOptionValue(company, Option::CachedProductCount, QString());
-    const qint32 cachedRows = addonlib::TextToInt32(count).value_or(0);
-    if (cacheFileBytes <= 0 || cachedRows <= 0)
-        return {};
-    const qint64 perLine = cacheFileBytes / cachedRows;
-    if (perLine <= kShortestCacheLine)
-        return {};
-    // Erring high: room that falls short is grown, and a large block grown after it was reserved costs more memory
-    // than room left unused, whose pages are never written and so never taken from the kernel.
-    const auto texts = static_cast<std::size_t>(perLine - kShortestCacheLine);
-    return {cachedRows, texts * 75 / 100, texts * 4 / 10};
-}
-
-// Reserves the room of the estimate in the table.
-void ReserveRoom(const LoadEstimate& estimate, ProductRowTable& table)
-{
-    if (estimate.rows > 0)
-        table.reserve(estimate.rows, estimate.textBytesPerRow, estimate.keyBytesPerRow);
-}
 
 // One read of every stock record into the product table (and the cache file): the records are read in turn, the
 // rows that split are gathered in runs whose children are looked up beside the read, and each run is built into rows,
@@ -309,9 +270,9 @@ void StockScan::readRecords(accounts::Connection& connection)
     m_searchDescriptions = addonlib::IsSet(m_options[Option::SearchDescriptions]);
 
     const qint32 records = std::max(scan->Count(), 0);
-    m_outcome.table.emplace(records);
     // The room the rows are likely to need, taken at once; what it lacks grows as the rows come.
-    ReserveRoom(EstimateFromCache(m_company), *m_outcome.table);
+    m_outcome.table.emplace(TableForLoad(m_company));
+    m_outcome.table->setAllocatedRows(records);
     if (m_cacheFile != nullptr)
         m_writer.emplace(m_cacheFile);
     if (records == 0)
@@ -500,6 +461,8 @@ bool LoadProductsFromCache(ProductCatalogue& catalogue, const addonlib::CompanyC
     catalogue.setProductCount(0);
     reporter.setProgressValue(0);
     reporter.refreshDisplay();
+    // The rows are read into the file's own bytes.
+    GiveBackLoadRoom();
 
     const QString cacheName = CacheFileName(company);
     const int fileNumber = addonlib::FreeFile();

@@ -55,6 +55,8 @@ public:
     void truncate(qint32 entries);
     // Gives back the room beyond the entries held.
     void shrinkToFit();
+    // The room beyond the entries held, in each of the index's blocks.
+    std::array<std::span<std::byte>, 2> room() { return {m_bytes.room(), m_starts.room()}; }
 
     // The numbers of the entries, in order, that contain the UTF-8 pattern as an exact (case-sensitive) substring,
     // appended to out.

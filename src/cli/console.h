@@ -34,6 +34,10 @@ struct Console
 // The process's standard streams; interactive when standard input is a terminal.
 Console ProcessConsole();
 
+// Whether a person's answer to a "[y/N]" question is yes: "y" or "yes" in any case, and in another language also
+// the answers its translation takes ("j" and "ja" in German), so that the letter the question shows is accepted.
+bool IsYesAnswer(const std::string& answer);
+
 // Text in and out as UTF-8.
 void Write(std::ostream& stream, const QString& text);
 void WriteLine(std::ostream& stream, const QString& text);

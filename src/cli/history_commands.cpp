@@ -67,13 +67,6 @@ std::unique_ptr<split::SplitHistory> OpenHistory(CliReporter& reporter)
     return split::OpenSplitHistory(addonlib::Lib(), reporter);
 }
 
-bool IsYes(const std::string& answer)
-{
-    const QString text = QString::fromUtf8(answer.data(), static_cast<qsizetype>(answer.size())).trimmed();
-    return text.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0 ||
-           text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
-}
-
 int ExitCodeForUndo(split::SplitOutcome outcome)
 {
     switch (outcome) {
@@ -256,9 +249,10 @@ std::optional<int> WithoutConfirmation(const split::HistoryPair& pair, bool yes,
     }
     reporter.ask(split::UndoConfirmationTitle(), split::UndoConfirmationText(pair), addonlib::MessageIcon::Question,
                  addonlib::MessageButtons::YesNo);
-    console.err << "Undo it now? [y/N] " << std::flush;
+    Write(console.err, QCoreApplication::translate("cli", "Undo it now? [y/N] "));
+    console.err << std::flush;
     const std::optional<std::string> answer = addonlib::ReadLine(console.in);
-    if (!answer || !IsYes(*answer)) {
+    if (!answer || !IsYesAnswer(*answer)) {
         WriteLine(console.err, QCoreApplication::translate("cli", "The split was not undone."));
         return kExitDone;
     }

@@ -13,9 +13,11 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace split::autosplit {
 
@@ -137,48 +139,58 @@ private:
 class SimulatedLevels : public LevelSource
 {
 public:
-    explicit SimulatedLevels(accounts::StockRecord& record)
+    // expectedCodes: about how many codes the run meets (one a row: its child); the room for them is taken at once,
+    // where growing it would hold the old and the new for a moment.
+    SimulatedLevels(accounts::StockRecord& record, std::size_t expectedCodes)
         : m_fields(record)
-    {}
+    {
+        m_indexOf.reserve(expectedCodes);
+        m_levels.reserve(expectedCodes);
+    }
 
     std::optional<StockLevels> Read(const QString& code) override
     {
-        const std::optional<QString> stored = storedCode(code);
-        if (!stored)
+        const qint32 index = indexOf(code);
+        if (index < 0)
             return std::nullopt;
-        return m_levels.at(*stored);
+        return m_levels[static_cast<std::size_t>(index)];
     }
 
     // What the Adjustment Out and the Adjustment In of the split do to the two records.
     void Apply(const PlanRow& split)
     {
-        if (const std::optional<QString> parent = storedCode(split.parent))
-            m_levels.at(*parent).inStock -= split.parentQty;
-        if (const std::optional<QString> child = storedCode(split.child))
-            m_levels.at(*child).inStock += split.childQty;
+        if (const qint32 parent = indexOf(split.parent); parent >= 0)
+            m_levels[static_cast<std::size_t>(parent)].inStock -= split.parentQty;
+        if (const qint32 child = indexOf(split.child); child >= 0)
+            m_levels[static_cast<std::size_t>(child)].inStock += split.childQty;
     }
 
 private:
-    // The code as the record holds it. The look-up ignores letter case, so "each" and "EACH" are one record and
-    // must share one set of figures; the stored code is the key that makes them one.
-    std::optional<QString> storedCode(const QString& code)
+    // Where the figures of the record the code finds are kept, or -1 when it finds none. The look-up ignores letter
+    // case, so "each" and "EACH" are one record and must share one set of figures: each code met is kept with the
+    // place of its record's, and the code as the record holds it too, so every spelling of it comes to one place.
+    // A dry run over a million rows meets a million codes or more; each is held once, in UTF-8 (a short one inside
+    // its string), where two ordered maps of texts took some 300 bytes a code.
+    qint32 indexOf(const QString& code)
     {
-        const auto known = m_storedCodes.find(code);
-        if (known != m_storedCodes.end())
+        std::string key = code.toStdString();
+        if (const auto known = m_indexOf.find(key); known != m_indexOf.end())
             return known->second;
-        std::optional<QString> stored;
+        qint32 index = -1;
         if (m_fields.find(code)) {
-            stored = m_fields.storedCode();
-            if (!m_levels.contains(*stored))
-                m_levels.emplace(*stored, m_fields.levels());
+            const auto [stored, added] =
+                m_indexOf.try_emplace(m_fields.storedCode().toStdString(), static_cast<qint32>(m_levels.size()));
+            if (added)
+                m_levels.push_back(m_fields.levels());
+            index = stored->second;
         }
-        m_storedCodes.emplace(code, stored);
-        return stored;
+        m_indexOf.try_emplace(std::move(key), index);
+        return index;
     }
 
     LevelFields m_fields;
-    std::map<QString, std::optional<QString>> m_storedCodes;
-    std::map<QString, StockLevels> m_levels;
+    std::unordered_map<std::string, qint32> m_indexOf;
+    std::vector<StockLevels> m_levels;
 };
 
 struct RowDecision

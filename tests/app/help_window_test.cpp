@@ -1,9 +1,11 @@
 #include "app/help_window.h"
 
 #include "addonlib/lib.h"
+#include "addonlib/translation.h"
 #include "support/test_environment.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
@@ -38,6 +40,33 @@ private slots:
         QCOMPARE(window.objectName(), QStringLiteral("frmHelp"));
         QVERIFY(window.page() == HelpWindow::Page::UserGuide);
         QVERIFY2(window.pageText().contains(text), qPrintable(text));
+    }
+
+    // A German desktop gets the guide written in German, naming the messages as the German program shows them;
+    // without the translation the English guide comes back.
+    void germanHelpShowsTheGermanGuide()
+    {
+        {
+            const addonlib::InstalledTranslation german(QLocale(QStringLiteral("de_DE")));
+            QVERIFY(german.installed());
+            HelpWindow window;
+            QVERIFY2(window.pageText().startsWith(QStringLiteral("Stock Split – Benutzerhandbuch")),
+                     qPrintable(window.pageText().left(80)));
+            for (const char* text :
+                 {"FEHLER – Aufteilung fehlgeschlagen", "FEHLER – Nicht genug Bestand.",
+                  "FEHLER – Lagerabgang fehlgeschlagen", "FEHLER – Lagerzugang fehlgeschlagen",
+                  "SCHWERER FEHLER – Lagerzugang fehlgeschlagen und Lagerabgang konnte nicht storniert werden",
+                  "FEHLER – Ungültige Menge", "FEHLER – Automatische Aufteilung angehalten",
+                  "FEHLER – Rückgängigmachen abgelehnt", "Vorschau der automatischen Aufteilung", "Aufteilungsverlauf",
+                  "Über Ketten aufteilen"}) {
+                QVERIFY2(window.pageText().contains(QString::fromUtf8(text)), text);
+            }
+            // The licence stays as it is written.
+            QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdLicence")), Qt::LeftButton);
+            QVERIFY(window.pageText().contains(QStringLiteral("End-User Licence Agreement")));
+        }
+        HelpWindow english;
+        QVERIFY(english.pageText().startsWith(QStringLiteral("Stock Split user guide")));
     }
 
     void switchesBetweenGuideAndLicence()

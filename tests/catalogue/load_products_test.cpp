@@ -1,3 +1,4 @@
+#include "catalogue/load_room.h"
 #include "catalogue/product_cache.h"
 #include "catalogue/product_catalogue.h"
 #include "catalogue/product_search.h"
@@ -510,6 +511,76 @@ TEST_F(LoadProductsCodesTest, NoRowReadAfterAFailedLookUpIsKept)
     EXPECT_EQ(reporter.messages[0].text, testing_support::InjectedFault());
     ASSERT_EQ(catalogue.ProductCount(), 99);
     EXPECT_EQ(CodesOfRow(catalogue.row(99))->parent, u"P99");
+}
+
+// The room a LoadRoom takes beforehand, its pages written on a second core, holds the same rows, keys and cache file
+// as a load that takes its own: whether it is taken whole, outgrown or left to another company's load.
+TEST_F(LoadProductsCodesTest, ALoadInTheRoomTakenBeforehandReadsWhatOneWithoutItReads)
+{
+    std::vector<StockRow> records{stock(u"EACH"_qs, u"Single"_qs)};
+    for (int i = 1; i <= 6000; ++i)
+        records.push_back(stock(u"P"_qs + QString::number(i), u"Case ☀ "_qs + QString::number(i), u"2 x EACH"_qs));
+    testing_support::CreateCompany(folder, records);
+    ProductCatalogue plain;
+    ASSERT_TRUE(LoadProducts(plain, company, reporter));
+    const QByteArray cache = fileBytes(CacheFileName(company));
+
+    struct Case
+    {
+        const char* name;
+        QString roomFor;     // the company data the room is taken for
+        QByteArray judgedBy; // the cache file it is judged from
+        QString judgedCount;
+        bool taken;
+    };
+    const std::vector<Case> cases{
+        {"the room of the last load", folder, cache, u"6000"_qs, true},
+        {"a room too small, outgrown", folder, "\"A\",\"2\",\"B\",\"A^\"\r\n", u"1"_qs, true},
+        {"the room of another company's data", env.path(u"other"_qs), cache, u"6000"_qs, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(CacheFileName(company), c.judgedBy);
+        addonlib::CompanyContext judged = company;
+        judged.DataPath = c.roomFor;
+        judged.OptionValues[addonlib::Option::CachedProductCount] = c.judgedCount;
+        if (c.roomFor != folder) {
+            QDir().mkpath(c.roomFor);
+            writeFile(CacheFileName(judged), c.judgedBy);
+        }
+        const LoadRoom room(judged);
+        ASSERT_TRUE(room.waiting());
+
+        ProductCatalogue catalogue;
+        ASSERT_TRUE(LoadProducts(catalogue, company, reporter));
+
+        EXPECT_EQ(room.waiting(), !c.taken);
+        EXPECT_EQ(rowsOf(catalogue), rowsOf(plain));
+        EXPECT_EQ(catalogue.searchIndex().bytes(), plain.searchIndex().bytes());
+        EXPECT_EQ(catalogue.ProductTable().codesText(6000), plain.ProductTable().codesText(6000));
+        EXPECT_EQ(fileBytes(CacheFileName(company)), cache);
+    }
+}
+
+// A start that reads the cache gives the room back; without a cache to judge by, no room is taken.
+TEST_F(LoadProductsTest, TheRoomIsGivenBackByACacheLoadAndNotTakenWithoutACache)
+{
+    ProductCatalogue loaded;
+    ASSERT_TRUE(LoadProducts(loaded, company, reporter));
+    {
+        const LoadRoom room(company);
+        ASSERT_TRUE(room.waiting());
+        ProductCatalogue fromCache;
+        EXPECT_TRUE(LoadProductsFromCache(fromCache, company, reporter));
+        EXPECT_FALSE(room.waiting());
+        EXPECT_EQ(rowsOf(fromCache), rowsOf(loaded));
+    }
+    QFile::remove(CacheFileName(company));
+    const LoadRoom none(company);
+    EXPECT_FALSE(none.waiting());
+    ProductCatalogue catalogue;
+    EXPECT_TRUE(LoadProducts(catalogue, company, reporter));
+    EXPECT_EQ(rowsOf(catalogue), rowsOf(loaded));
 }
 
 } // namespace

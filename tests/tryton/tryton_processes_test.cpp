@@ -9,9 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
 #include <QProcess>
-#include <QTcpServer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -273,10 +271,9 @@ TEST(TrytonDemoTest, TheDemoCatalogueIsTheEmbeddedDemoCompanys)
 TEST(TrytonDemoTest, TheDemoScriptStartsACompanyTheCommandLineSplitsOn)
 {
     testing_support::TestEnvironment env;
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const QString port = QString::number(probe.serverPort());
-    probe.close();
+    const int free = tryton_testing::FreePort();
+    ASSERT_GT(free, 0);
+    const QString port = QString::number(free);
     const QString folder = env.path(u"tryton-demo"_s);
 
     QProcess demo;

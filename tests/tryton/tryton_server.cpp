@@ -2,6 +2,7 @@
 
 #include "tryton/tryton_rpc.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -10,6 +11,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <random>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -25,13 +27,24 @@ QString ReadLine(const QString& path)
     return QString::fromUtf8(file.readLine()).trimmed();
 }
 
+} // namespace
+
+// A free port below the range the system hands out for outgoing connections: the command line opens a connection
+// per call, and a server's port from that range, let go while the server is restarted, could be taken by one of them.
 int FreePort()
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
+    static std::mt19937 random(static_cast<unsigned>(QCoreApplication::applicationPid()));
+    std::uniform_int_distribution<int> port(20000, 31999);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        QTcpServer probe;
+        const int candidate = port(random);
+        if (probe.listen(QHostAddress::LocalHost, static_cast<quint16>(candidate)))
+            return candidate;
+    }
+    return 0;
 }
+
+namespace {
 
 QString ScriptsFolder()
 {

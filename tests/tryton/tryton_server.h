@@ -73,6 +73,9 @@ private:
     std::unique_ptr<tryton::RpcClient> m_admin;
 };
 
+// A free loopback port for a server, outside the range of the system's outgoing connections.
+int FreePort();
+
 // The folder of the database the test run prepared.
 QString FixtureFolder();
 
