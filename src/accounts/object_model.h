@@ -111,13 +111,23 @@ public:
 class StockPairPost : public SdoObject
 {
 public:
-    enum class Result { Done, Reversed, Refused };
+    // NotEnoughStock and ProductChanged: refused, nothing posted, by the checks of SetParentChecks.
+    enum class Result { Done, Reversed, Refused, NotEnoughStock, ProductChanged };
     virtual FieldSet& AdjustmentOut() = 0;
     virtual FieldSet& AdjustmentIn() = 0;
     virtual void SetReversalDetails(const QString& details) = 0;
-    // Sends the pair: Done, Reversed (the In refused, the Out reversed) or Refused (nothing posted), with the
-    // package's reason in LastError(). A fault of the component throws AccountsError; the pair is then posted whole
-    // or not at all, which only the postings can tell.
+    // For a package that checks the parent itself (Connection::SdoChecksPairs), inside the pair's own transaction
+    // with the parent locked: its stock covers the Adjustment Out (stock), and its split text in the field named
+    // (CUSTOM_1, CUSTOM_2 or CUSTOM_3; empty for no such check) is still splitText. Another package ignores it.
+    virtual void SetParentChecks(bool stock, const QString& splitTextField, const QString& splitText)
+    {
+        (void)stock;
+        (void)splitTextField;
+        (void)splitText;
+    }
+    // Sends the pair: Done, Reversed (the In refused, the Out reversed), Refused, NotEnoughStock or ProductChanged
+    // (nothing posted), with the package's reason in LastError(). A fault of the component throws AccountsError; the
+    // pair is then posted whole or not at all, which only the postings can tell.
     virtual Result Update() = 0;
     virtual QString LastError() const = 0;
 };

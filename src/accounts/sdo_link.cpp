@@ -171,6 +171,11 @@ bool Connection::SdoPostsPairs() const
     return m_remote && m_remote->postsPairs();
 }
 
+bool Connection::SdoChecksPairs() const
+{
+    return m_remote && m_remote->checksPairs();
+}
+
 bool Connection::SdoTakesSplitNumbers() const
 {
     return m_remote && m_remote->takesSplitNumbers();

@@ -41,6 +41,10 @@ public:
     // True when the package posts a split pair as one posting (WorkSpace::CreateStockPairPost), so that no half pair
     // can be left in the accounts data.
     bool SdoPostsPairs() const;
+    // True when such a package also checks, inside the pair's posting, that the parent's stock covers it and that
+    // its split text is the one read (StockPairPost::SetParentChecks): two computers splitting one parent at the same
+    // moment cannot take it below zero.
+    bool SdoChecksPairs() const;
     // True when the package keeps the company's split numbers itself, for every user on every computer.
     bool SdoTakesSplitNumbers() const;
     // The first of count split numbers (1 to 999, coming round after 999) the package has taken for good, or empty
@@ -121,6 +125,7 @@ public:
     virtual bool allowsNegativeStock() const = 0;
     virtual bool signInChecked() const = 0;
     virtual bool postsPairs() const = 0;
+    virtual bool checksPairs() const { return false; }
     // The split numbers kept by the server: false where it keeps none.
     virtual bool takesSplitNumbers() const = 0;
     virtual std::optional<qint32> takeSplitNumbers(int count, QString& problem) = 0;

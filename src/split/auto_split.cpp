@@ -514,6 +514,8 @@ SplitEngine::AutoRun::Step SplitEngine::AutoRun::postSplit(qint32 row, PlanRow s
     pair.childQty = split.childQty;
     pair.inDetails = texts::CreatedBySplitting() + parentQtyText + u' ' + split.parent;
     pair.parentPrice = parentNow.lastPurchasePrice;
+    pair.splitTextField = parentNow.splitTextField;
+    pair.splitText = parentNow.splitText;
     const SplitOutcome outcome = m_engine.PostSplitPair(pair);
     m_posting.unlock();
     m_posted = true;

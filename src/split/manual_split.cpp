@@ -156,7 +156,10 @@ std::optional<LogRow> SplitEngine::manualSplitLocked(const SplitRequest& request
 {
     const QString& parentCode = request.codes->parent;
     const QString& childCode = request.codes->child;
-    const double stockLevel = ReadStockLevel(openWorkSpace(), parentCode);
+    // A package that checks the parent's stock inside the pair's own posting, with the parent locked, is the one
+    // check that also holds against other computers; reading the level here first would only cost a call.
+    const bool packageChecksStock = m_connection != nullptr && m_connection->SdoChecksPairs();
+    const double stockLevel = packageChecksStock ? parentQty : ReadStockLevel(openWorkSpace(), parentCode);
     m_reporter.setProgressValue(2);
     if (parentQty > stockLevel) {
         frame.refuse(SplitOutcome::NotEnoughStock,
@@ -203,6 +206,8 @@ std::optional<LogRow> SplitEngine::manualSplitLocked(const SplitRequest& request
     pair.childQty = *childQty;
     pair.inDetails = texts::CreatedBySplitting() + request.quantityText + u' ' + parentCode;
     pair.parentPrice = parentNow.lastPurchasePrice;
+    pair.splitTextField = parentNow.splitTextField;
+    pair.splitText = parentNow.splitText;
     frame.end(PostSplitPair(pair, [this] { m_reporter.setProgressValue(3); }));
     moveCheckpointOn();
     if (frame.outcome() != SplitOutcome::Done)

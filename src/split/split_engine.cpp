@@ -121,11 +121,13 @@ SplitEngine::checkParentNow(const QString& parentCode, const QString& childCode,
         return {QCoreApplication::translate("split",
                                             "The product %1 is no longer in the accounts data. Nothing was posted. %2")
                     .arg(parentCode, afterListChanged()),
-                std::nullopt};
+                std::nullopt,
+                {},
+                {}};
     }
     const QString splitText = splitInfo.Value().toString();
     // Its last purchase price goes into the pair's record for the cost.
-    ParentNow parent{std::nullopt, price.Value().toDouble()};
+    ParentNow parent{std::nullopt, price.Value().toDouble(), fieldName, splitText};
 
     const std::optional<catalogue::SplitInfo> now = catalogue::ParseSplitInfo(splitText);
     // Codes are the same record whatever their letter case, as the accounts package looks them up.

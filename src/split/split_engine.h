@@ -109,6 +109,11 @@ struct PairToPost
     // The parent's last purchase price as read inside the posting lock just before, kept in the pair's record for
     // the cost of a pair the recovery finishes; empty when it was not read.
     std::optional<double> parentPrice;
+    // The parent's split text as read just before, in the field it was read from: a package that checks pairs itself
+    // (Connection::SdoChecksPairs) refuses the pair when it reads otherwise by then, or when the parent's stock no
+    // longer covers parentQty. Empty: no such checks (an undo, the recovery).
+    QString splitTextField;
+    QString splitText;
 };
 
 // The transaction type codes of a stock adjustment.
@@ -391,6 +396,9 @@ private:
     {
         std::optional<QString> problem;
         std::optional<double> lastPurchasePrice;
+        // The split text as read and the field it was read from.
+        QString splitTextField;
+        QString splitText;
     };
     // Reads the parent's split information again. Throws accounts::AccountsError on a fault.
     ParentNow checkParentNow(const QString& parentCode, const QString& childCode,

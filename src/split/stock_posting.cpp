@@ -129,6 +129,8 @@ SplitEngine::PairAnswer SplitEngine::postPairAtOnce(const PairToPost& pair, bool
         in.SetValue(u"COST_PRICE"_s,
                     addonlib::Val(m_connection->SdoPriceText(m_splitValue / static_cast<double>(pair.childQty))));
     post->SetReversalDetails(texts::ReverseDetails());
+    if (!pair.splitTextField.isEmpty() && m_connection->SdoChecksPairs())
+        post->SetParentChecks(true, pair.splitTextField, pair.splitText);
     const accounts::StockPairPost::Result result = post->Update();
     return {result, post->LastError()};
 }
@@ -211,6 +213,17 @@ SplitOutcome SplitEngine::postWholePair(const PairToPost& pair, bool deriveCost,
         // Whether the package took the pair only the accounts data can tell: the record stays for the recovery.
         reportFailure(texts::WithReason(texts::AdjustmentOutFailed(), pairFault));
         return SplitOutcome::AdjustmentOutFailed;
+    }
+    if (answer->result == accounts::StockPairPost::Result::NotEnoughStock) {
+        // Another computer took the stock between this one's check and the pair; the package posted nothing.
+        closeRecord(recordId);
+        reportFailure(texts::WithReason(texts::NotEnoughStock(), answer->refusal));
+        return SplitOutcome::NotEnoughStock;
+    }
+    if (answer->result == accounts::StockPairPost::Result::ProductChanged) {
+        closeRecord(recordId);
+        reportFailure(texts::WithReason(texts::StockSplitFailed(), answer->refusal + u' ' + afterListChanged()));
+        return SplitOutcome::StaleProduct;
     }
     if (answer->result == accounts::StockPairPost::Result::Refused) {
         closeRecord(recordId);

@@ -48,6 +48,7 @@ public:
     bool signInChecked() const override { return true; }
     // Our module posts a pair in one transaction.
     bool postsPairs() const override { return true; }
+    bool checksPairs() const override { return true; }
     // Our module keeps the company's split numbers, so users on other computers never meet on a reference.
     bool takesSplitNumbers() const override { return true; }
     // And it holds the one Auto Split at a time for every computer.

@@ -661,6 +661,14 @@ public:
     accounts::FieldSet& AdjustmentOut() override { return m_out; }
     accounts::FieldSet& AdjustmentIn() override { return m_in; }
     void SetReversalDetails(const QString& details) override { m_reversalDetails = details; }
+    void SetParentChecks(bool stock, const QString& splitTextField, const QString& splitText) override
+    {
+        m_checks = QJsonObject{{QStringLiteral("stock"), stock}};
+        if (!splitTextField.isEmpty()) {
+            m_checks.insert(QStringLiteral("field"), splitTextField);
+            m_checks.insert(QStringLiteral("text"), splitText);
+        }
+    }
     QString LastError() const override { return m_lastError; }
 
     Result Update() override
@@ -691,7 +699,7 @@ public:
             m_session->rpc
                 ->call(QStringLiteral("model.stock.move.stocksplit_post_pair"),
                        QJsonArray{m_session->warehouse, *out, *in, ReversalDetailsValue(m_reversalDetails), false,
-                                  m_session->rpc->context()},
+                                  m_checks.isEmpty() ? QJsonValue() : QJsonValue(m_checks), m_session->rpc->context()},
                        &fault)
                 .toObject();
         if (fault)
@@ -712,6 +720,11 @@ public:
                                                            "the add-on does not know.")
                                                  .arg(state));
         }
+        const QString check = answer.value(u"check").toString();
+        if (check == u"stock")
+            return Result::NotEnoughStock;
+        if (check == u"split_text")
+            return Result::ProductChanged;
         return Result::Refused;
     }
 
@@ -727,6 +740,7 @@ private:
     PostFields m_out;
     PostFields m_in;
     QString m_reversalDetails;
+    QJsonObject m_checks;
     QString m_lastError;
     bool m_sent = false;
 };

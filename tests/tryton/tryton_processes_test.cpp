@@ -159,6 +159,47 @@ TEST_F(TrytonProcessTest, TwoUsersSplittingAtOnceKeepPairsWholeAndReferencesThei
     EXPECT_TRUE(users.count(u"admin"_s) + users.count(u"second"_s) >= 1);
 }
 
+TEST_F(TrytonProcessTest, UsersSplittingOneParentAtOnceNeverTakeItBelowZero)
+{
+    // One case in stock and several computers splitting it at the same moment: each may read the case in stock before
+    // another posts, so only the server's check inside the pair's posting keeps the second split out.
+    StockRow parent;
+    parent.code = u"P001"_s;
+    parent.custom1 = u"12 x C001"_s;
+    parent.qtyInStock = 1;
+    parent.lastPurchasePrice = 6;
+    StockRow child;
+    child.code = u"C001"_s;
+    child.lastPurchasePrice = 0.5;
+    server->addProducts({parent, child});
+    constexpr int kComputers = 6;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int i = 0; i < kComputers; ++i) {
+        const QString home = u"computer"_s + QString::number(i);
+        const QMap<QString, QString> ownHome{{u"XDG_CONFIG_HOME"_s, env.path(home + u"/config"_s)},
+                                             {u"XDG_DATA_HOME"_s, env.path(home + u"/data"_s)},
+                                             {u"XDG_CACHE_HOME"_s, env.path(home + u"/cache"_s)}};
+        processes.push_back(start(i % 2 ? u"second"_s : u"admin"_s, {u"split"_s, u"P001"_s, u"1"_s}, ownHome));
+    }
+    int done = 0;
+    for (const std::unique_ptr<QProcess>& process : processes) {
+        const ProcessRun run = testing_support::FinishCli(*process);
+        ASSERT_FALSE(run.killed) << Told(run);
+        if (run.exitCode == 0) {
+            ++done;
+            continue;
+        }
+        // Refused by the add-on's own check or by the server's: either way not enough stock, nothing posted.
+        EXPECT_EQ(run.exitCode, 1) << Told(run);
+        EXPECT_TRUE(run.err.contains(u"Not Enough Stock"_s)) << Told(run);
+    }
+    EXPECT_EQ(done, 1);
+    const std::map<QString, double> levels = server->levels();
+    EXPECT_EQ(levels.at(u"P001"_s), 0);
+    EXPECT_EQ(levels.at(u"C001"_s), 12);
+    EXPECT_EQ(server->splitMoves().size(), 2u);
+}
+
 TEST_F(TrytonProcessTest, AUserWithoutStockRightsIsRefusedAndNothingIsPosted)
 {
     server->addProducts(ShortCompany(2));

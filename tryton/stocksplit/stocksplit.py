@@ -19,6 +19,13 @@ DETAILS_LENGTH = 60
 SPLIT_PREFIX = 'SPLIT'
 SPLIT_ROUND = 999
 ITEM_TYPES = {'goods': 'STOCK', 'assets': 'NON-STOCK', 'service': 'SERVICE'}
+# The split text fields by the add-on's names for them.
+SPLIT_TEXT_FIELDS = {'CUSTOM_1': 'stocksplit_custom_1', 'CUSTOM_2': 'stocksplit_custom_2',
+                     'CUSTOM_3': 'stocksplit_custom_3'}
+
+
+def _number(value):
+    return ('%d' % value) if float(value).is_integer() else ('%s' % value)
 
 
 def _lock_table(model):
@@ -227,12 +234,15 @@ class Move(metaclass=PoolMeta):
 
     @classmethod
     def stocksplit_post_pair(cls, warehouse_id, adjustment_out, adjustment_in, reversal_details=None,
-                             take_reference=False):
+                             take_reference=False, checks=None):
         """Posts a split pair in one transaction: the Adjustment Out of the parent and the Adjustment In of the child,
         or, when the child's Adjustment In is refused, the Adjustment Out and its reversal (an Adjustment In of the
         parent under the same reference). With take_reference the pair's reference is the company's next SPLIT
-        number, taken inside the same transaction. Returns {'state': 'done' | 'reversed' | 'refused', 'reference',
-        'moves', 'refusal'}."""
+        number, taken inside the same transaction. With checks ({'stock': True, 'field': 'CUSTOM_1', 'text': ...}) the
+        parent is locked first and the pair refused, nothing posted, unless the parent's stock in the warehouse's
+        storage covers the Adjustment Out and its split text is still the text given: then 'check' says which
+        ('stock', with the 'level', or 'split_text', with the 'text' now). Returns {'state': 'done' | 'reversed' |
+        'refused', 'reference', 'moves', 'refusal'}."""
         cls._stocksplit_check_rights()
         _, storage, lost_found = cls._stocksplit_warehouse(warehouse_id)
         company = cls._stocksplit_company()
@@ -245,6 +255,11 @@ class Move(metaclass=PoolMeta):
         if refusal:
             return {'state': 'refused', 'refusal': refusal, 'reference': adjustment_out.get('reference'),
                     'moves': []}
+        if checks:
+            refused = cls._stocksplit_check_parent(out_values, storage, checks)
+            if refused:
+                refused.update(state='refused', reference=adjustment_out.get('reference'), moves=[])
+                return refused
         in_values, in_refusal = cls._stocksplit_move(adjustment_in, storage, lost_found, company)
         state = 'done'
         if in_refusal:
@@ -260,6 +275,41 @@ class Move(metaclass=PoolMeta):
         moves = cls._stocksplit_do([out_values, in_values])
         return {'state': state, 'refusal': in_refusal, 'reference': adjustment_out.get('reference'),
                 'moves': [m.id for m in moves]}
+
+    @classmethod
+    def _stocksplit_check_parent(cls, out_values, storage, checks):
+        "Why the parent cannot give the Adjustment Out now, or None; the parent stays locked to the end of the call."
+        pool = Pool()
+        Product = pool.get('product.product')
+        Date = pool.get('ir.date')
+        product = Product(out_values['product'])
+        # Another pair of this parent waits here until this transaction ends, and then reads what this one posted:
+        # a row lock on PostgreSQL, the database's write lock on SQLite (whose Model.lock does nothing). A reader
+        # that met a newer write is run again by the server, so it never checks figures older than the lock.
+        table = Product.__table__()
+        with Transaction().connection.cursor() as cursor:
+            cursor.execute(*table.update([table.write_date], [table.write_date], where=table.id == product.id))
+        Product.lock([product])
+        code = product.code
+        field = checks.get('field')
+        if field is not None:
+            name = SPLIT_TEXT_FIELDS.get(str(field).upper())
+            if name is None:
+                raise UserError("The split text field %r is none of CUSTOM_1, CUSTOM_2 and CUSTOM_3." % field)
+            now = getattr(product.template, name) or ''
+            if now != (checks.get('text') or ''):
+                reads = 'it now reads "%s"' % now.strip() if now.strip() else 'it is now empty'
+                return {'check': 'split_text', 'text': now,
+                        'refusal': 'The split information of %s has changed in the accounts data since the product '
+                                   'list was read: %s. Nothing was posted.' % (code, reads)}
+        if checks.get('stock'):
+            with Transaction().set_context(locations=[storage.id], stock_date_end=Date.today()):
+                level = Product(product.id).quantity or 0.0
+            if out_values['quantity'] > level:
+                return {'check': 'stock', 'level': level,
+                        'refusal': 'There is not enough stock of %s to split %s: %s in stock. Nothing was posted.'
+                                   % (code, _number(out_values['quantity']), _number(level))}
+        return None
 
     @classmethod
     def _stocksplit_take_numbers(cls, company, count):

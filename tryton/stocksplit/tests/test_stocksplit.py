@@ -102,6 +102,38 @@ class StockSplitTestCase(CompanyTestMixin, ModuleTestCase):
                                           ('product', '=', parent.id)]), [])
 
     @with_transaction()
+    def test_checked_pair_needs_the_stock_and_the_split_text_read(self):
+        company = create_company()
+        with set_company(company):
+            Move = Pool().get('stock.move')
+            storage = warehouse().storage_location
+            parent = make_product('CASE-COLA', '24 x COLA')
+            child = make_product('COLA')
+            Move.stocksplit_post(warehouse().id, [{'code': 'CASE-COLA', 'type': 1, 'quantity': 1}])
+            checks = {'stock': True, 'field': 'custom_1', 'text': '24 x COLA'}
+            # Two computers that both read one case in stock: the first pair takes it, the second finds none left.
+            self.assertEqual(self.pair(parent, child, child_quantity=24, checks=checks)['state'], 'done')
+            second = self.pair(parent, child, child_quantity=24, checks=checks)
+            self.assertEqual((second['state'], second['check'], second['level'], second['moves']),
+                             ('refused', 'stock', 0, []))
+            self.assertIn('Nothing was posted.', second['refusal'])
+            self.assertEqual((in_stock(parent, storage), in_stock(child, storage)), (0, 24))
+            Move.stocksplit_post(warehouse().id, [{'code': 'CASE-COLA', 'type': 1, 'quantity': 5}])
+            for text, field, words in [
+                    ('12 x COLA', 'CUSTOM_1', 'it now reads "24 x COLA"'),
+                    ('24 x COLA', 'CUSTOM_2', 'it is now empty'),
+                    ]:
+                refused = self.pair(parent, child, checks={'stock': True, 'field': field, 'text': text})
+                self.assertEqual(refused['check'], 'split_text', field)
+                self.assertIn(words, refused['refusal'], field)
+            with self.assertRaises(UserError):
+                self.pair(parent, child, checks={'field': 'DESCRIPTION', 'text': ''})
+            # More than in stock, whatever the text: refused; without checks the server takes it below zero as before.
+            self.assertEqual(self.pair(parent, child, quantity=6, checks={'stock': True})['check'], 'stock')
+            self.assertEqual(self.pair(parent, child, quantity=6)['state'], 'done')
+            self.assertEqual(in_stock(parent, storage), -1)
+
+    @with_transaction()
     def test_single_posting_and_its_refusals(self):
         company = create_company()
         with set_company(company):
