@@ -39,8 +39,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 kRecords = 20000;
-constexpr qint64 kSplittableEvery = 10; // 2,000 splittable rows, so 2,000 pairs a run
+// 20,000 records, one in ten splittable: 2,000 pairs a run. BENCH_RECORDS and BENCH_SPLITTABLE_EVERY measure a
+// larger company (BENCH_RECORDS=1000000 BENCH_SPLITTABLE_EVERY=100: 10,000 pairs a run, each run reading 1,000,000
+// rows), where the look-ups by code and the postings' indexes are deeper.
+qint64 EnvNumber(const char* name, qint64 fallback)
+{
+    bool ok = false;
+    const qint64 value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+const qint64 kRecords = EnvNumber("BENCH_RECORDS", 20000);
+const qint64 kSplittableEvery = EnvNumber("BENCH_SPLITTABLE_EVERY", 10);
 
 class Fixture
 {

@@ -2,6 +2,53 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>ProgramArguments</name>
+    <message>
+        <source>Run stocksplit --help to see the options.</source>
+        <translation>Mit stocksplit --help sehen Sie die Optionen.</translation>
+    </message>
+    <message>
+        <source>Splits parent stock items (a case, a bulk pack) into units of their child item in the
+company data, by hand or with Auto Split.
+
+Without --data it opens the company used last, else the demo company, else it asks
+for the data path.</source>
+        <translation>Teilt Ausgangsartikel (einen Karton, ein Großgebinde) in den Firmendaten in Einheiten
+ihres Zielartikels auf, von Hand oder mit der automatischen Aufteilung.
+
+Ohne --data öffnet es die zuletzt verwendete Firma, sonst die Demofirma, sonst fragt es
+nach dem Datenpfad.</translation>
+    </message>
+    <message>
+        <source>Open the company data in folder DIR.</source>
+        <translation>Die Firmendaten im Ordner DIR öffnen.</translation>
+    </message>
+    <message>
+        <source>Sign in as NAME (the password is asked for when the company needs one).</source>
+        <translation>Als NAME anmelden (das Kennwort wird erfragt, wenn die Firma eines verlangt).</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Diese Hilfe zeigen und beenden.</translation>
+    </message>
+    <message>
+        <source>Show the program&apos;s name and version and exit.</source>
+        <translation>Name und Version des Programms zeigen und beenden.</translation>
+    </message>
+    <message>
+        <source>Usage: stocksplit [options]</source>
+        <translation>Aufruf: stocksplit [Optionen]</translation>
+    </message>
+    <message>
+        <source>Unexpected argument &apos;%1&apos;.</source>
+        <translation>Unerwartetes Argument „%1“.</translation>
+    </message>
+    <message>
+        <source>The user name given with --user holds a line break or another control character; give the name as it is set up in the company data.</source>
+        <translation>Der mit --user angegebene Benutzername enthält einen Zeilenumbruch oder ein anderes Steuerzeichen; geben Sie den Namen so an, wie er in den Firmendaten eingerichtet ist.</translation>
+    </message>
+</context>
+<context>
     <name>accounts</name>
     <message>
         <source>The password library could not be started, so no sign-in can be checked.</source>

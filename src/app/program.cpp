@@ -50,7 +50,10 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
     // must work in a terminal without one (and at build time, where the man page is made from them).
     const ProgramArguments early = ParseProgramArguments(ArgumentsAsGiven(argc, argv));
     if (early.action == ProgramArguments::Action::ShowHelp || early.action == ProgramArguments::Action::ShowVersion) {
-        Print(stdout, early.text);
+        // In the desktop's language: a core application, which needs no display, carries the translation.
+        QCoreApplication core(argc, argv);
+        const addonlib::InstalledTranslation translation;
+        Print(stdout, ParseProgramArguments(ArgumentsAsGiven(argc, argv)).text);
         return 0;
     }
     // Read on a second core while the application object is made and the start-up settings are read.
@@ -64,14 +67,15 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
     QApplication::setOrganizationName(QStringLiteral("Brevane"));
     QApplication::setApplicationName(QStringLiteral("Stock Split"));
     QGuiApplication::setDesktopFileName(run.desktopFileName);
-    // Before the first text is made; help and the version above stay English, as the man pages made from them.
+    // Before the first text is made.
     const addonlib::InstalledTranslation translation;
 
     // Parsed again now that the application has taken out Qt's own options (-platform, -style and the like).
     const ProgramArguments given = ParseProgramArguments(QApplication::arguments());
     if (given.action == ProgramArguments::Action::BadUsage) {
-        Print(stderr, QStringLiteral("stocksplit: ") + given.text +
-                          QStringLiteral("\nRun stocksplit --help to see the options.\n"));
+        Print(stderr, QStringLiteral("stocksplit: ") + given.text + u'\n' +
+                          QCoreApplication::translate("ProgramArguments", "Run stocksplit --help to see the options.") +
+                          u'\n');
         return 2;
     }
     // Set before any window opens, so the start-up dialogs carry the program's icon too.

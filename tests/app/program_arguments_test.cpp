@@ -25,11 +25,19 @@ struct Finished
 // Runs one of the built programs with a platform that cannot exist: if it tried to make an application with a window
 // system it would stop at once with Qt's fatal error instead of exiting normally.
 Finished RunProgram(const QString& program, const QStringList& arguments,
-                    const QString& platform = QStringLiteral("no-such-platform"))
+                    const QString& platform = QStringLiteral("no-such-platform"), bool german = false)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    // The desktop's language as a German user's session sets it, or none.
+    environment.remove(QStringLiteral("LC_ALL"));
+    environment.remove(QStringLiteral("LC_MESSAGES"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    if (german)
+        environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("de_DE:de"));
+    else
+        environment.remove(QStringLiteral("LANGUAGE"));
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     process.setProcessEnvironment(environment);
@@ -150,6 +158,23 @@ private slots:
         QVERIFY2(lines.contains(u"Run stocksplit --help to see the options."_qs), qPrintable(run.err));
         // Refused before the start: the folder was not remembered as the last company data.
         QVERIFY(QDir(m_env->configFolder()).isEmpty());
+    }
+
+    // Help and a mistake on the command line in the desktop's language, still without a display.
+    void theProgramsOwnTextsFollowTheDesktopsLanguage()
+    {
+        const Finished help = RunProgram(u"stocksplit"_qs, {u"--help"_qs}, u"no-such-platform"_qs, true);
+        QCOMPARE(help.code, 0);
+        for (const QString& german : {u"Aufruf: stocksplit [Optionen]"_qs, u"Die Firmendaten im Ordner DIR öffnen."_qs,
+                                      u"Diese Hilfe zeigen und beenden."_qs})
+            QVERIFY2(help.out.contains(german), qPrintable(help.out));
+
+        const Finished run =
+            RunProgram(u"stocksplit"_qs, {u"--data"_qs, m_env->dataFolder(), u"stray"_qs}, u"offscreen"_qs, true);
+        QCOMPARE(run.code, 2);
+        const QStringList lines = run.err.split(u'\n');
+        QVERIFY2(lines.contains(u"stocksplit: Unerwartetes Argument „stray“."_qs), qPrintable(run.err));
+        QVERIFY2(lines.contains(u"Mit stocksplit --help sehen Sie die Optionen."_qs), qPrintable(run.err));
     }
 
 private:

@@ -24,8 +24,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <numeric>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +75,29 @@ QString SplitHistoryWindow::ExportFolderSetting()
 {
     return u"ExportFolder"_s;
 }
+
+namespace {
+
+// The state column is as wide as its English texts need; a translation whose texts are longer gets the difference,
+// so that its words are cut no sooner than the English ones while the English layout stays as it is.
+int TranslatedStateExtra(const QFontMetrics& metrics)
+{
+    const auto text = [](const char* english) {
+        return QCoreApplication::translate("split::SplitHistoryModel", english);
+    };
+    const QString reference = u"SPLIT000"_s;
+    const QString date = u"00/00/0000"_s;
+    const std::array<std::pair<QString, QString>, 2> forms{{
+        {text("%1 by %2").arg(text("Undone"), reference), u"Undone by "_s + reference},
+        {text("Undo of %1").arg(text("%1 of %2").arg(reference, date)), u"Undo of "_s + reference + u" of "_s + date},
+    }};
+    int extra = 0;
+    for (const auto& [translated, english] : forms)
+        extra = std::max(extra, metrics.horizontalAdvance(translated) - metrics.horizontalAdvance(english));
+    return extra;
+}
+
+} // namespace
 
 SplitHistoryWindow::SplitHistoryWindow(Services services, QWidget* parent)
     : QDialog(parent)
@@ -131,12 +156,13 @@ SplitHistoryWindow::SplitHistoryWindow(Services services, QWidget* parent)
         m_services.open, [this](const QString& text) { showFault(text); }, this);
     m_lviHistory->setModel(m_model);
     const QFontMetrics metrics = fontMetrics();
-    const std::array<int, SplitHistoryModel::ColumnCount> widths{
+    std::array<int, SplitHistoryModel::ColumnCount> widths{
         metrics.horizontalAdvance(u"0000000"_s),         metrics.horizontalAdvance(u"00/00/00000"_s),
         metrics.horizontalAdvance(u"SPLIT0000"_s),       metrics.horizontalAdvance(u"W"_s) * 14,
         metrics.horizontalAdvance(u"0000000"_s),         metrics.horizontalAdvance(u"W"_s) * 14,
         metrics.horizontalAdvance(u"0000000"_s),         metrics.horizontalAdvance(u"000000.00"_s),
         metrics.horizontalAdvance(u"Undone by 000000"_s)};
+    widths[SplitHistoryModel::State] += TranslatedStateExtra(metrics);
     for (int column = 0; column < SplitHistoryModel::ColumnCount; ++column)
         m_lviHistory->setColumnWidth(column, widths[static_cast<std::size_t>(column)] + 16);
     ui_common::ResizeToFit(*this, QSize(std::accumulate(widths.begin(), widths.end(), 0) + 200, 480));

@@ -9,6 +9,7 @@
 #include "addonlib/company_context.h"
 #include "addonlib/reporter.h"
 #include "addonlib/settings.h"
+#include "addonlib/translation.h"
 #include "split/split_engine.h"
 #include "split/split_export.h"
 #include "support/company_fixture.h"
@@ -18,8 +19,10 @@
 #include "ui_common/message_box.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -58,6 +61,7 @@ private slots:
 
     void opensOnTheNewestPageAndReadsOnAsItIsScrolled();
     void filtersAsTheUserTypes();
+    void theGermanStatesHaveTheirRoom();
     void endReachesTheOldestPair_data();
     void endReachesTheOldestPair();
     void undoAsksAboutThePairAndTakesItBack();
@@ -241,6 +245,29 @@ void SplitHistoryWindowTest::endReachesTheOldestPair()
     QVERIFY(view->viewport()->rect().intersects(view->visualRect(view->currentIndex())));
     QTest::keyClick(view, Qt::Key_Home, Qt::KeyboardModifiers(modifiers));
     QCOMPARE(view->currentIndex().row(), 0);
+}
+
+// The state column has the room of "Undone by SPLIT004" in English; German words, longer, get more of it, while the
+// English column stays as wide as it was.
+void SplitHistoryWindowTest::theGermanStatesHaveTheirRoom()
+{
+    writePairs(3);
+    QVERIFY(m_engine->UndoSplit(3).logRow.has_value());
+    int englishWidth = 0;
+    {
+        const std::unique_ptr<SplitHistoryWindow> window = openWindow();
+        QCOMPARE(cell(*window, 2, 8), QStringLiteral("Undone by SPLIT004"));
+        englishWidth = table(*window)->columnWidth(8);
+        QVERIFY(englishWidth >= window->fontMetrics().horizontalAdvance(cell(*window, 2, 8)));
+    }
+    const addonlib::InstalledTranslation german(QLocale(QStringLiteral("de_DE")));
+    QVERIFY(german.installed());
+    const std::unique_ptr<SplitHistoryWindow> window = openWindow();
+    const QString undone = cell(*window, 2, 8);
+    QCOMPARE(undone, QStringLiteral("Rückgängig gemacht durch SPLIT004"));
+    QVERIFY2(table(*window)->columnWidth(8) >= window->fontMetrics().horizontalAdvance(undone),
+             qPrintable(QStringLiteral("%1 for %2").arg(table(*window)->columnWidth(8)).arg(undone)));
+    QVERIFY(table(*window)->columnWidth(8) > englishWidth);
 }
 
 void SplitHistoryWindowTest::filtersAsTheUserTypes()
