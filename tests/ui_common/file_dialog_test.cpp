@@ -19,6 +19,47 @@ using ui_common::FileDialog;
 using testing_support::ModalWindowWatch;
 using testing_support::OnFirstShown;
 
+namespace {
+
+// Runs the step on the file dialog that opens, from the dialog's own loop, once its model has read the folder: until
+// then the dialog may still fill its name box from the start file. A failed check in the step must not leave the
+// dialog waiting.
+class OnceTheFolderIsRead
+{
+public:
+    OnceTheFolderIsRead(QString folder, std::function<void(QFileDialog*)> step)
+        : m_folder(std::move(folder))
+        , m_step(std::move(step))
+        , m_watch([this](QWidget* window) { shown(window); })
+    {}
+
+private:
+    void shown(QWidget* window)
+    {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        auto* model = dialog != nullptr ? dialog->findChild<QFileSystemModel*>() : nullptr;
+        if (model == nullptr) {
+            m_watch.later([window] { window->close(); });
+            QFAIL("The dialog that opened is not Qt's own file dialog.");
+        }
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog, [this, dialog](const QString& path) {
+            if (QDir::cleanPath(path) != QDir::cleanPath(m_folder))
+                return;
+            m_watch.later([this, dialog] {
+                m_step(dialog);
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+        });
+    }
+
+    QString m_folder;
+    std::function<void(QFileDialog*)> m_step;
+    ModalWindowWatch m_watch;
+};
+
+} // namespace
+
 class FileDialogTest : public QObject
 {
     Q_OBJECT
@@ -102,8 +143,8 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         const QStringList filters{QStringLiteral("Spreadsheet (*.csv)"), QStringLiteral("Text (*.txt)")};
         // The dialog fills its name box from the start file and changes its extension with the filter once its
-        // model has read the folder, which a timer may beat or not, so the name is typed only after that; the box is
-        // checked before the dialog's own accept, which gives a typed name its extension.
+        // model has read the folder, so the name is typed only after that; the box is checked before the dialog's
+        // own accept, which gives a typed name its extension.
         const auto typeTheName = [&](QFileDialog* dialog) {
             dialog->selectNameFilter(filters[1]);
             emit dialog->filterSelected(filters[1]);
@@ -115,23 +156,7 @@ private slots:
             QCOMPARE(name->text(), QStringLiteral("history"));
             QMetaObject::invokeMethod(dialog, "accept");
         };
-        ModalWindowWatch watch([&](QWidget* window) {
-            auto* dialog = qobject_cast<QFileDialog*>(window);
-            auto* model = dialog != nullptr ? dialog->findChild<QFileSystemModel*>() : nullptr;
-            if (model == nullptr) {
-                watch.later([window] { window->close(); });
-                QFAIL("The dialog that opened is not Qt's own file dialog.");
-            }
-            QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog, [&, dialog](const QString& path) {
-                if (QDir::cleanPath(path) != QDir::cleanPath(folder))
-                    return;
-                watch.later([&, dialog] {
-                    typeTheName(dialog);
-                    if (dialog->isVisible()) // a failed check must not leave the dialog waiting
-                        dialog->reject();
-                });
-            });
-        });
+        OnceTheFolderIsRead typing(folder, typeTheName);
         const FileDialog::SaveAs answer = FileDialog::saveFile(nullptr, QStringLiteral("Export"),
                                                                QDir(folder).filePath(QStringLiteral("x.csv")), filters);
         QCOMPARE(QDir::cleanPath(answer.path), QDir::cleanPath(QDir(folder).filePath(QStringLiteral("history.txt"))));
@@ -167,23 +192,7 @@ private slots:
             shown << name->text();
             dialog->reject();
         };
-        ModalWindowWatch watch([&](QWidget* window) {
-            auto* dialog = qobject_cast<QFileDialog*>(window);
-            auto* model = dialog != nullptr ? dialog->findChild<QFileSystemModel*>() : nullptr;
-            if (model == nullptr) {
-                watch.later([window] { window->close(); });
-                QFAIL("The dialog that opened is not Qt's own file dialog.");
-            }
-            QObject::connect(model, &QFileSystemModel::directoryLoaded, dialog, [&, dialog](const QString& path) {
-                if (QDir::cleanPath(path) != QDir::cleanPath(folder))
-                    return;
-                watch.later([&, dialog] {
-                    chooseTheFilters(dialog);
-                    if (dialog->isVisible())
-                        dialog->reject();
-                });
-            });
-        });
+        OnceTheFolderIsRead choosing(folder, chooseTheFilters);
         FileDialog::saveFile(nullptr, QStringLiteral("Export"), folder, filters, names);
         QCOMPARE(shown, (QStringList{names[0], names[1], names[0], QStringLiteral("mine.csv")}));
     }
