@@ -198,6 +198,18 @@ std::vector<ProductRow> TrytonSession::readProductIds(const std::vector<qint64>&
 
 namespace {
 
+// Why a posting cannot be sent at all, whatever its items: empty when it can.
+QString WhyItCannotBeSent(const TrytonSession& session, bool sent)
+{
+    if (session.readOnly)
+        return QCoreApplication::translate("tryton",
+                                           "The company data was opened for reading only, so no posting can be made.");
+    if (sent)
+        return QCoreApplication::translate("tryton",
+                                           "This posting has already been sent; a new adjustment needs a new posting.");
+    return {};
+}
+
 // A field of one of the objects: reading gives the object's current value, writing keeps a value to look for.
 template <class Owner> class OwnedField final : public accounts::Field
 {
@@ -583,12 +595,8 @@ public:
     bool Update() override
     {
         m_lastError.clear();
-        if (m_session->readOnly)
-            return refuse(QCoreApplication::translate(
-                "tryton", "The company data was opened for reading only, so no posting can be made."));
-        if (m_sent)
-            return refuse(QCoreApplication::translate(
-                "tryton", "This posting has already been sent; a new adjustment needs a new posting."));
+        if (const QString why = WhyItCannotBeSent(*m_session, m_sent); !why.isEmpty())
+            return refuse(why);
         if (m_items.Count() == 0)
             return refuse(
                 QCoreApplication::translate("tryton", "The posting has no item; add an item before sending it."));
@@ -674,12 +682,8 @@ public:
     Result Update() override
     {
         m_lastError.clear();
-        if (m_session->readOnly)
-            return refuse(QCoreApplication::translate(
-                "tryton", "The company data was opened for reading only, so no posting can be made."));
-        if (m_sent)
-            return refuse(QCoreApplication::translate(
-                "tryton", "This posting has already been sent; a new adjustment needs a new posting."));
+        if (const QString why = WhyItCannotBeSent(*m_session, m_sent); !why.isEmpty())
+            return refuse(why);
         const QString outCode = m_out.value(QStringLiteral("STOCK_CODE")).toString().trimmed();
         const QString inCode = m_in.value(QStringLiteral("STOCK_CODE")).toString().trimmed();
         if (outCode.isEmpty() || inCode.isEmpty())
