@@ -1,6 +1,7 @@
 #pragma once
 
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace app {
@@ -15,6 +16,11 @@ namespace app {
 // while the start-up settings are read; the window then finds both ready, or waits for the lock rather than doing the
 // work twice.
 //
+// A new thread of this machine may take a millisecond or two to begin, by which time the window may be about to lay out
+// its first text. fontconfig does not make a second thread wait while the first reads its configuration: it reads it
+// again. So the window asks for the configuration before it is built: it waits for the thread if the thread is reading
+// it, or reads it itself if the thread has not begun, and the thread then finds it read.
+//
 // The configuration is read only through the fontconfig that Qt itself loaded; this links nothing of its own.
 class FontWarmUp
 {
@@ -28,11 +34,15 @@ public:
 
     // The application object exists: the font database may be filled.
     void applicationMade();
+    // The first text is about to be laid out: the configuration is read by the time this returns.
+    void configurationNeeded();
     // Waits for the thread (at once if the database was never asked for). Must come before the application object is
     // destroyed, which the database belongs to.
     void finish();
 
 private:
+    int (*m_loadConfiguration)() = nullptr; // fontconfig's FcInit, where Qt has loaded it
+    std::once_flag m_configurationLoaded;
     std::promise<bool> m_fillDatabase;
     bool m_told = false;
     std::thread m_thread;
