@@ -1,5 +1,4 @@
 #include "split/split_history.h"
-#include "split/history_values.h"
 
 #include "addonlib/company_context.h"
 #include "split/split_engine.h"
@@ -41,8 +40,6 @@ int Digits(QStringView text)
     return number;
 }
 
-} // namespace
-
 // The date of a posting's DATE value: a date and time, a date, or their ISO 8601 text ("2026-12-18T14:03:22"), which
 // a long history holds hundreds of thousands of: read by hand, it costs next to nothing.
 QDate DateOf(const QVariant& value)
@@ -74,8 +71,6 @@ std::optional<double> NumberOf(const QVariant& value)
     const double number = value.toDouble(&ok);
     return ok ? std::optional<double>(number) : std::nullopt;
 }
-
-namespace {
 
 // Pairs are matched to their undos by reference and date: the reference's number and the day.
 qint64 TwinKey(const QString& reference, const QDate& date)
@@ -205,14 +200,7 @@ bool IsSplitReference(const QString& text)
 
 SplitHistory::SplitHistory(std::unique_ptr<accounts::StockTran> tran)
     : m_tran(std::move(tran))
-    , m_tranNumber(m_tran->Fields(u"TRAN_NUMBER"_s))
-    , m_stockCode(m_tran->Fields(u"STOCK_CODE"_s))
-    , m_type(m_tran->Fields(u"TYPE"_s))
-    , m_date(m_tran->Fields(u"DATE"_s))
-    , m_quantity(m_tran->Fields(u"QUANTITY"_s))
-    , m_costPrice(m_tran->Fields(u"COST_PRICE"_s))
-    , m_reference(m_tran->Fields(u"REFERENCE"_s))
-    , m_details(m_tran->Fields(u"DETAILS"_s))
+    , m_fields(*m_tran)
 {}
 
 SplitHistory::SplitHistory(std::unique_ptr<accounts::StockTran> tran, std::vector<PairPosting> postings)
@@ -224,16 +212,29 @@ SplitHistory::SplitHistory(std::unique_ptr<accounts::StockTran> tran, std::vecto
 
 SplitHistory::~SplitHistory() = default;
 
-PairPosting SplitHistory::readCurrent()
+PostingFields::PostingFields(accounts::StockTran& tran)
+    : tranNumber(tran.Fields(u"TRAN_NUMBER"_s))
+    , stockCode(tran.Fields(u"STOCK_CODE"_s))
+    , type(tran.Fields(u"TYPE"_s))
+    , date(tran.Fields(u"DATE"_s))
+    , quantity(tran.Fields(u"QUANTITY"_s))
+    , costPrice(tran.Fields(u"COST_PRICE"_s))
+    , reference(tran.Fields(u"REFERENCE"_s))
+    , details(tran.Fields(u"DETAILS"_s))
+{}
+
+PairPosting PostingFields::Read(bool withReference) const
 {
     PairPosting posting;
-    posting.tranNumber = m_tranNumber.Value().toLongLong();
-    posting.type = static_cast<quint8>(m_type.Value().toInt());
-    posting.stockCode = m_stockCode.Value().toString();
-    posting.date = DateOf(m_date.Value());
-    posting.quantity = m_quantity.Value().toDouble();
-    posting.costPrice = NumberOf(m_costPrice.Value());
-    posting.details = m_details.Value().toString();
+    posting.tranNumber = tranNumber.Value().toLongLong();
+    posting.type = static_cast<quint8>(type.Value().toInt());
+    posting.stockCode = stockCode.Value().toString();
+    posting.date = DateOf(date.Value());
+    posting.quantity = quantity.Value().toDouble();
+    posting.costPrice = NumberOf(costPrice.Value());
+    if (withReference)
+        posting.reference = reference.Value().toString();
+    posting.details = details.Value().toString();
     return posting;
 }
 
@@ -263,10 +264,10 @@ std::optional<HistoryPair> SplitHistory::Next()
             break;
         }
         // Most postings of a company are not the add-on's: their reference alone tells, before anything else is read.
-        QString reference = m_reference.Value().toString();
+        QString reference = m_fields.reference.Value().toString();
         if (!IsSplitReference(reference))
             continue;
-        PairPosting posting = readCurrent();
+        PairPosting posting = m_fields.Read(false);
         posting.reference = std::move(reference);
         const QString key = posting.reference.toUpper();
         if (IsPairIn(posting)) {

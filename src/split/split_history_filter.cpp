@@ -1,7 +1,6 @@
 // The history's filtered look-ups: the postings of one reference or one product, found by the record object's own
 // indexes rather than by reading the whole history.
 
-#include "split/history_values.h"
 #include "split/split_history.h"
 
 #include "accounts/sdo_link.h"
@@ -28,26 +27,9 @@ std::vector<PairPosting> FoundPostings(accounts::StockTran& tran, const std::fun
 {
     std::vector<PairPosting> found;
     write();
-    accounts::Field& tranNumber = tran.Fields(u"TRAN_NUMBER"_s);
-    accounts::Field& type = tran.Fields(u"TYPE"_s);
-    accounts::Field& stockCode = tran.Fields(u"STOCK_CODE"_s);
-    accounts::Field& date = tran.Fields(u"DATE"_s);
-    accounts::Field& quantity = tran.Fields(u"QUANTITY"_s);
-    accounts::Field& costPrice = tran.Fields(u"COST_PRICE"_s);
-    accounts::Field& reference = tran.Fields(u"REFERENCE"_s);
-    accounts::Field& details = tran.Fields(u"DETAILS"_s);
-    for (bool more = tran.Find(partial); more; more = tran.FindNext()) {
-        PairPosting posting;
-        posting.tranNumber = tranNumber.Value().toLongLong();
-        posting.type = static_cast<quint8>(type.Value().toInt());
-        posting.stockCode = stockCode.Value().toString();
-        posting.date = DateOf(date.Value());
-        posting.quantity = quantity.Value().toDouble();
-        posting.costPrice = NumberOf(costPrice.Value());
-        posting.reference = reference.Value().toString();
-        posting.details = details.Value().toString();
-        found.push_back(std::move(posting));
-    }
+    const PostingFields fields(tran);
+    for (bool more = tran.Find(partial); more; more = tran.FindNext())
+        found.push_back(fields.Read());
     return found;
 }
 
