@@ -337,7 +337,7 @@ SplitEngine::AutoRun::AutoRun(SplitEngine& engine, const catalogue::ProductRowTa
 {
     m_numbers.TakeFrom(engine.m_connection);
     if (dryRun) {
-        m_simulatedLevels.emplace(*m_record, static_cast<std::size_t>(std::max(lastRow, 0)));
+        m_simulatedLevels.emplace(*m_record);
         m_reading.resume();
     }
 }
