@@ -37,11 +37,17 @@ ConfigurationLoader FindConfigurationLoader()
 #endif
 }
 
+// The warm-up of the start, which the window asks for the configuration; made and ended on the window's thread, the
+// only one that reads it.
+FontWarmUp* g_startWarmUp = nullptr;
+
 } // namespace
 
 FontWarmUp::FontWarmUp()
     : m_loadConfiguration(FindConfigurationLoader())
 {
+    if (g_startWarmUp == nullptr)
+        g_startWarmUp = this;
     try {
         m_thread = std::thread([this, fill = m_fillDatabase.get_future()]() mutable {
             configurationNeeded();
@@ -57,6 +63,8 @@ FontWarmUp::FontWarmUp()
 FontWarmUp::~FontWarmUp()
 {
     finish();
+    if (g_startWarmUp == this)
+        g_startWarmUp = nullptr;
 }
 
 void FontWarmUp::applicationMade()
@@ -73,6 +81,12 @@ void FontWarmUp::configurationNeeded()
         if (m_loadConfiguration != nullptr)
             m_loadConfiguration();
     });
+}
+
+void FontWarmUp::ConfigurationNeeded()
+{
+    if (g_startWarmUp != nullptr)
+        g_startWarmUp->configurationNeeded();
 }
 
 void FontWarmUp::finish()

@@ -18,8 +18,9 @@ namespace app {
 //
 // A new thread of this machine may take a millisecond or two to begin, by which time the window may be about to lay out
 // its first text. fontconfig does not make a second thread wait while the first reads its configuration: it reads it
-// again. So the window asks for the configuration before it is built: it waits for the thread if the thread is reading
-// it, or reads it itself if the thread has not begun, and the thread then finds it read.
+// again. So the window asks for the configuration just before its first text (ConfigurationNeeded): it waits for the
+// thread if the thread is reading it, or reads it itself if the thread has not begun, and the thread then finds it
+// read. What the window builds before its first text (its icons, drawn from SVG) is built meanwhile.
 //
 // The configuration is read only through the fontconfig that Qt itself loaded; this links nothing of its own.
 class FontWarmUp
@@ -36,6 +37,8 @@ public:
     void applicationMade();
     // The first text is about to be laid out: the configuration is read by the time this returns.
     void configurationNeeded();
+    // The same for the warm-up of this process's start, made on this thread (the window's); nothing without one.
+    static void ConfigurationNeeded();
     // Waits for the thread (at once if the database was never asked for). Must come before the application object is
     // destroyed, which the database belongs to.
     void finish();

@@ -99,7 +99,6 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
         // The memory of a load from the accounts data is got from the kernel on a second core while the window is
         // built; a start from the cache gives it back.
         const catalogue::LoadRoom loadRoom(lib);
-        fonts.configurationNeeded();
         mainWindow = std::make_unique<MainWindow>();
         if (run.windowMade)
             run.windowMade(*mainWindow);
