@@ -1636,6 +1636,10 @@ um ihren freien Bestand wieder auf den Mindestbestand oder darüber zu bringen.<
         <source>No split number could be taken, so nothing was posted. %1</source>
         <translation>Es konnte keine Aufteilungsnummer vergeben werden, daher wurde nichts gebucht. %1</translation>
     </message>
+    <message>
+        <source>The split of %1 of %2 into %3 of %4</source>
+        <translation>Die Aufteilung von %1 von %2 in %3 von %4</translation>
+    </message>
 </context>
 <context>
     <name>split::AutoSplitPreviewWindow</name>
@@ -1955,6 +1959,10 @@ um ihren freien Bestand wieder auf den Mindestbestand oder darüber zu bringen.<
     <message>
         <source>The Tryton server gave the split number %1, which is not from 1 to 999.</source>
         <translation>Der Tryton-Server hat die Aufteilungsnummer %1 vergeben, die nicht zwischen 1 und 999 liegt.</translation>
+    </message>
+    <message>
+        <source>The Tryton server answered %1 of the %2 pairs sent, which the add-on cannot read.</source>
+        <translation>Der Tryton-Server hat auf %1 der %2 gesendeten Paare geantwortet; das kann das Add-on nicht lesen.</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The accounts package's automation objects as the add-on uses them: a work space that creates stock record and
 // stock posting objects, each with fields read and written by name. The embedded store implements them; another
@@ -104,32 +105,77 @@ public:
     virtual QString LastError() const = 0;
 };
 
-// A split pair sent as one posting, for a package that takes one (Connection::SdoPostsPairs): the Adjustment Out of
-// the parent and the Adjustment In of the child, or, when the package refuses the In, the Out and its reversal (an
-// Adjustment In of the parent under the same reference, at the price it went out at), all of it or nothing. The two
-// items have the fields of a StockPost item; their TYPE is implied.
-class StockPairPost : public SdoObject
+// What a package that checks pairs itself (Connection::SdoChecksPairs) checks of the parent inside the pair's own
+// transaction, with the parent locked, before it posts anything.
+struct PairChecks
+{
+    // Its stock covers the Adjustment Out.
+    bool stock = false;
+    // Its split text in this field (CUSTOM_1, CUSTOM_2 or CUSTOM_3; empty for no such check) is still splitText; or,
+    // with a factorText, still gives this factor and the pair's child as the product list reads split texts.
+    QString splitTextField;
+    QString splitText;
+    QString factorText;
+    // The Adjustment In's cost price (its COST_PRICE left empty) is the child's share of the parent's cost price at
+    // the moment of posting, with the package's price decimals.
+    bool deriveCost = false;
+};
+
+// The two items of a split pair: the Adjustment Out of the parent and the Adjustment In of the child, with the fields
+// of a StockPost item; their TYPE is implied.
+class PairFields
 {
 public:
-    // NotEnoughStock and ProductChanged: refused, nothing posted, by the checks of SetParentChecks.
-    enum class Result { Done, Reversed, Refused, NotEnoughStock, ProductChanged };
+    virtual ~PairFields() = default;
     virtual FieldSet& AdjustmentOut() = 0;
     virtual FieldSet& AdjustmentIn() = 0;
     virtual void SetReversalDetails(const QString& details) = 0;
-    // For a package that checks the parent itself (Connection::SdoChecksPairs), inside the pair's own transaction
-    // with the parent locked: its stock covers the Adjustment Out (stock), and its split text in the field named
-    // (CUSTOM_1, CUSTOM_2 or CUSTOM_3; empty for no such check) is still splitText. Another package ignores it.
-    virtual void SetParentChecks(bool stock, const QString& splitTextField, const QString& splitText)
-    {
-        (void)stock;
-        (void)splitTextField;
-        (void)splitText;
-    }
+    // For a package that checks pairs; another ignores them.
+    virtual void SetParentChecks(const PairChecks& checks) { (void)checks; }
+    // For a package that checks pairs and keeps the split numbers (Connection::SdoTakesSplitNumbers): the pair's
+    // reference is the company's next, taken inside the pair's own posting once the pair is sure to be posted, and
+    // the items' REFERENCE is not read. key names the pair for good (no other pair has it), so that
+    // Connection::SdoReferenceOfPair tells afterwards whether, and under which reference, it was posted, also when
+    // its answer never came.
+    virtual void TakeReference(const QString& key) { (void)key; }
+};
+
+// A split pair sent as one posting, for a package that takes one (Connection::SdoPostsPairs): the Adjustment Out of
+// the parent and the Adjustment In of the child, or, when the package refuses the In, the Out and its reversal (an
+// Adjustment In of the parent under the same reference, at the price it went out at), all of it or nothing.
+class StockPairPost : public SdoObject, public PairFields
+{
+public:
+    // NotEnoughStock and ProductChanged: refused, nothing posted, by the checks of SetParentChecks. NotSent: a pair
+    // of a batch after the one that ended it.
+    enum class Result { Done, Reversed, Refused, NotEnoughStock, ProductChanged, NotSent };
     // Sends the pair: Done, Reversed (the In refused, the Out reversed), Refused, NotEnoughStock or ProductChanged
     // (nothing posted), with the package's reason in LastError(). A fault of the component throws AccountsError; the
     // pair is then posted whole or not at all, which only the postings can tell.
     virtual Result Update() = 0;
     virtual QString LastError() const = 0;
+    // The reference the pair was posted under, once posted.
+    virtual QString Reference() const { return {}; }
+};
+
+// Several split pairs sent at once, for a package that checks pairs (Connection::SdoChecksPairs): each posted as a
+// StockPairPost posts it, whole or not at all with its own checks, in the order they were added. The first pair that
+// does not end Done ends the batch, and the pairs after it are NotSent, as a run would stop there.
+class StockPairBatch : public SdoObject
+{
+public:
+    struct Answer
+    {
+        StockPairPost::Result result = StockPairPost::Result::NotSent;
+        QString error;
+        QString reference;
+    };
+    // A new pair at the end of the batch.
+    virtual PairFields& Add() = 0;
+    virtual int Count() const = 0;
+    // Sends the batch, once: an answer per pair, in their order. A fault of the component throws AccountsError; each
+    // pair is then posted whole or not at all, which only the postings can tell.
+    virtual std::vector<Answer> Update() = 0;
 };
 
 // The stock postings of the company, read-only: every Adjustment In and Out, walked in transaction-number order (the
@@ -165,8 +211,8 @@ class WorkSpace
 public:
     virtual ~WorkSpace() = default;
 
-    // "StockRecord", "StockPost" or "StockTran" (and "StockPairPost" where the connection posts pairs); any other
-    // name throws AccountsError(Usage).
+    // "StockRecord", "StockPost" or "StockTran" (and "StockPairPost" where the connection posts pairs, and
+    // "StockPairBatch" where it checks them); any other name throws AccountsError(Usage).
     virtual std::unique_ptr<SdoObject> CreateObject(const QString& name) = 0;
 
     // CreateObject, typed: ws.CreateObject<StockRecord>(u"StockRecord"_s).
@@ -190,6 +236,10 @@ public:
     std::unique_ptr<StockPairPost> CreateStockPairPost()
     {
         return CreateObject<StockPairPost>(QStringLiteral("StockPairPost"));
+    }
+    std::unique_ptr<StockPairBatch> CreateStockPairBatch()
+    {
+        return CreateObject<StockPairBatch>(QStringLiteral("StockPairBatch"));
     }
 };
 

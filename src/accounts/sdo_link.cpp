@@ -206,6 +206,11 @@ std::optional<qint32> Connection::SdoTakeSplitNumbers(int count, QString& proble
     return m_remote->takeSplitNumbers(count, problem);
 }
 
+QString Connection::SdoReferenceOfPair(const QString& key)
+{
+    return SdoTakesSplitNumbers() ? m_remote->referenceOfPair(key) : QString();
+}
+
 void Connection::BeginReading()
 {
     if (m_remote)

@@ -42,7 +42,7 @@ public:
     // can be left in the accounts data.
     bool SdoPostsPairs() const;
     // True when such a package also checks, inside the pair's posting, that the parent's stock covers it and that
-    // its split text is the one read (StockPairPost::SetParentChecks): two computers splitting one parent at the same
+    // its split text is the one read (PairFields::SetParentChecks): two computers splitting one parent at the same
     // moment cannot take it below zero.
     bool SdoChecksPairs() const;
     // True when the package keeps the company's split numbers itself, for every user on every computer.
@@ -50,6 +50,9 @@ public:
     // The first of count split numbers (1 to 999, coming round after 999) the package has taken for good, or empty
     // with the reason in problem. Throws AccountsError for a fault of the component.
     std::optional<qint32> SdoTakeSplitNumbers(int count, QString& problem);
+    // The reference of the pair posted with the key (PairFields::TakeReference), or empty when no such pair was
+    // posted. Throws AccountsError for a fault.
+    QString SdoReferenceOfPair(const QString& key);
     // True when the package holds the company's Auto Split itself, one run at a time for every computer.
     bool SdoHoldsAutoSplit() const;
     // Holds it for the holder (a text naming the user, computer and process) for so many seconds, or renews the
@@ -129,6 +132,11 @@ public:
     // The split numbers kept by the server: false where it keeps none.
     virtual bool takesSplitNumbers() const = 0;
     virtual std::optional<qint32> takeSplitNumbers(int count, QString& problem) = 0;
+    virtual QString referenceOfPair(const QString& key)
+    {
+        (void)key;
+        return {};
+    }
     // The one Auto Split at a time, held by the server: false where it holds none.
     virtual bool holdsAutoSplit() const = 0;
     virtual bool holdAutoSplit(const QString& holder, int seconds, QString& heldBy, const QString& replacing) = 0;

@@ -184,16 +184,25 @@ std::optional<LogRow> SplitEngine::manualSplitLocked(const SplitRequest& request
         return std::nullopt;
     }
 
-    const ParentNow parentNow = checkParentNow(parentCode, childCode, [&](const catalogue::SplitInfo& now) {
-        // The factor now must make the child quantity the window shows from the quantity entered, as the factor it
-        // was worked out from did.
-        return PostableQuantity(addonlib::Val(now.factorText) * parentQty, Exactness::AllowBinaryError) == childQty;
-    });
+    // A package that checks the parent inside the pair's posting checks there that its split text still gives the
+    // factor and child the product list read, and takes the reference there too: the split is then that one call.
+    const bool checkedByPackage = packageChecksStock && !request.factorText.isEmpty();
+    const bool referenceByPackage = checkedByPackage && m_connection->SdoTakesSplitNumbers();
+    ParentNow parentNow;
+    if (checkedByPackage) {
+        parentNow.splitTextField = splitInfoField();
+    } else {
+        parentNow = checkParentNow(parentCode, childCode, [&](const catalogue::SplitInfo& now) {
+            // The factor now must make the child quantity the window shows from the quantity entered, as the factor
+            // it was worked out from did.
+            return PostableQuantity(addonlib::Val(now.factorText) * parentQty, Exactness::AllowBinaryError) == childQty;
+        });
+    }
     if (parentNow.problem) {
         frame.refuse(SplitOutcome::StaleProduct, texts::WithReason(texts::StockSplitFailed(), *parentNow.problem));
         return std::nullopt;
     }
-    if (QString problem; TakeNextSplitNumber(&problem) == 0) {
+    if (QString problem; !referenceByPackage && TakeNextSplitNumber(&problem) == 0) {
         frame.refuse(SplitOutcome::NumberNotStored, texts::WithReason(texts::StockSplitFailed(), problem));
         return std::nullopt;
     }
@@ -208,8 +217,14 @@ std::optional<LogRow> SplitEngine::manualSplitLocked(const SplitRequest& request
     pair.parentPrice = parentNow.lastPurchasePrice;
     pair.splitTextField = parentNow.splitTextField;
     pair.splitText = parentNow.splitText;
+    if (checkedByPackage)
+        pair.splitFactorText = request.factorText;
+    pair.referenceByPackage = referenceByPackage;
     frame.end(PostSplitPair(pair, [this] { m_reporter.setProgressValue(3); }));
-    moveCheckpointOn();
+    // A package that posts pairs whole leaves no half pair for the recovery to look for, so the recovery's
+    // checkpoint can wait for the recovery itself to move it on.
+    if (m_connection == nullptr || !m_connection->SdoPostsPairs())
+        moveCheckpointOn();
     if (frame.outcome() != SplitOutcome::Done)
         return std::nullopt;
     m_reporter.setProgressValue(4);

@@ -1,11 +1,13 @@
 #include "split/pair_guard.h"
 
+#include "accounts/object_model_support.h"
 #include "accounts/stock_schema.h"
 #include "addonlib/company_lock.h"
 #include "addonlib/number_text.h"
 #include "addonlib/text_services.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -21,7 +23,9 @@ accounts::JournalRecord PairRecord(qint32 splitNumber, const QString& parentCode
 {
     accounts::JournalRecord record;
     record.splitNumber = splitNumber;
-    record.reference = u"SPLIT"_s + addonlib::FormatFixedWidth(splitNumber, 3);
+    // A pair whose number the package takes in its posting has no reference until then.
+    if (splitNumber != 0)
+        record.reference = u"SPLIT"_s + addonlib::FormatFixedWidth(splitNumber, 3);
     record.parentCode = parentCode;
     record.parentQty = parentQty;
     record.outDetails = addonlib::LeftCharacters(outDetails, accounts::kDetailsLength);
@@ -45,6 +49,19 @@ accounts::JournalRecord PairRecord(qint32 splitNumber, const QString& parentCode
     record.pid = pid;
     record.host = host;
     return record;
+}
+
+QString PairKey(const accounts::JournalRecord& record)
+{
+    if (record.id <= 0)
+        return {};
+    // Who wrote the record, when, and its number in the journal: no two records share all four. Hashed, so that the
+    // accounts data keeps no computer names of its own.
+    const QString identity = record.host + u'\n' + QString::number(record.pid) + u'\n' +
+                             accounts::IsoDateTimeText(record.openedAt.toUTC(), true) + u'\n' +
+                             QString::number(record.id);
+    return QString::fromLatin1(
+        QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
 }
 
 QString PostingLockedText(const addonlib::CompanyLock& lock)

@@ -23,6 +23,11 @@ accounts::JournalRecord PairRecord(qint32 splitNumber, const QString& parentCode
                                    const QString& inDetails, bool deriveCost, std::optional<double> parentPrice,
                                    const QString& userName, std::optional<double> inCostPrice = std::nullopt);
 
+// The name under which a pair whose reference the package takes is posted (accounts::PairFields::TakeReference),
+// made from its record: the same for the record as the journal gives it back, and no other record's. Empty for a
+// record the journal has not written.
+QString PairKey(const accounts::JournalRecord& record);
+
 // The text a message about a posting lock that could not be taken gives as its reason: who kept it, or why its file
 // could not be used.
 QString PostingLockedText(const addonlib::CompanyLock& lock);

@@ -50,6 +50,11 @@ namespace {
 
 QString PairName(const accounts::JournalRecord& record)
 {
+    // A pair whose reference the package was to take, and never took.
+    if (record.reference.isEmpty())
+        return QCoreApplication::translate("split", "The split of %1 of %2 into %3 of %4")
+            .arg(addonlib::NumberText(record.parentQty), record.parentCode, addonlib::NumberText(record.childQty),
+                 record.childCode);
     return QCoreApplication::translate("split", "%1 (%2 of %3 into %4 of %5)")
         .arg(record.reference, addonlib::NumberText(record.parentQty), record.parentCode,
              addonlib::NumberText(record.childQty), record.childCode);
@@ -456,11 +461,21 @@ void SplitEngine::Recovery::closeEndedRecords(accounts::WorkSpace& workSpace)
         for (std::size_t i = 0; i < source.records.size(); ++i) {
             if (source.used[i])
                 continue;
-            const accounts::JournalRecord& record = source.records[i];
+            accounts::JournalRecord record = source.records[i];
             RecoveredPair pair;
+            // A pair whose reference the package was to take inside its posting: the package says which it took, if
+            // it posted the pair at all.
+            if (record.reference.isEmpty() && record.splitNumber == 0 && m_engine.m_connection != nullptr &&
+                m_engine.m_connection->SdoTakesSplitNumbers()) {
+                record.reference = m_engine.m_connection->SdoReferenceOfPair(PairKey(record)).toUpper();
+                if (IsSplitReference(record.reference))
+                    record.splitNumber = QStringView(record.reference).sliced(5).toInt();
+            }
             pair.record = record;
-            const std::optional<qint64> out = FindPosting(*tran, record, record.parentCode, kAdjustmentOut,
-                                                          record.parentQty, record.outDetails, 0, true);
+            const std::optional<qint64> out = record.reference.isEmpty()
+                                                  ? std::nullopt
+                                                  : FindPosting(*tran, record, record.parentCode, kAdjustmentOut,
+                                                                record.parentQty, record.outDetails, 0, true);
             if (!out) {
                 pair.found = RecoveredPair::Found::NothingPosted;
             } else {

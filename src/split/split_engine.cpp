@@ -103,15 +103,19 @@ void SplitEngine::releaseJournal()
     m_journalPath.clear();
 }
 
+QString SplitEngine::splitInfoField() const
+{
+    // Options never set have the options dialog's default field.
+    const QString fieldName = m_company.OptionValues[addonlib::Option::SplitInfoField].trimmed();
+    return fieldName.isEmpty() ? u"CUSTOM_1"_s : fieldName;
+}
+
 SplitEngine::ParentNow
 SplitEngine::checkParentNow(const QString& parentCode, const QString& childCode,
                             const std::function<bool(const catalogue::SplitInfo& now)>& sameFactor)
 {
     accounts::WorkSpace& workSpace = openWorkSpace();
-    // Options never set have the options dialog's default field.
-    QString fieldName = m_company.OptionValues[addonlib::Option::SplitInfoField].trimmed();
-    if (fieldName.isEmpty())
-        fieldName = u"CUSTOM_1"_s;
+    const QString fieldName = splitInfoField();
     const std::unique_ptr<accounts::StockRecord> record = workSpace.CreateStockRecord();
     // Asked for before the look-up, so the record found carries them.
     accounts::Field& splitInfo = record->Fields(fieldName);
@@ -150,6 +154,7 @@ SplitRequest RequestForRow(const catalogue::ProductRowTable& table, qint32 row, 
     SplitRequest request;
     request.codes = table.codesText(row);
     request.factor = table.factor(row);
+    request.factorText = table.text(row, catalogue::Column::Factor);
     request.quantityText = quantityText;
     // Only digits make a quantity: "12abc" or "1e2" read by the leading-number rule would split a number the user
     // never wrote.

@@ -114,6 +114,12 @@ struct PairToPost
     // longer covers parentQty. Empty: no such checks (an undo, the recovery).
     QString splitTextField;
     QString splitText;
+    // Instead of the text: the factor the product list read from it (with childCode), for such a package to check
+    // that the text still gives them, where the text itself was not read again.
+    QString splitFactorText;
+    // The package takes the pair's reference inside its posting (Connection::SdoTakesSplitNumbers with
+    // SdoChecksPairs) rather than the engine beforehand.
+    bool referenceByPackage = false;
 };
 
 // The transaction type codes of a stock adjustment.
@@ -156,6 +162,7 @@ struct SplitRequest
     // for certain.
     std::optional<catalogue::RowCodes> codes;
     double factor = 0;              // the row's factor: units of the child per unit of the parent
+    QString factorText;             // the same as the row shows it ("12")
     QString quantityText;           // the quantity exactly as typed
     std::optional<qint32> quantity; // the same as a number, when it is a whole number of 1 or more written in digits
     QString productText;            // the parent as the product box shows it
@@ -400,16 +407,19 @@ private:
         QString splitTextField;
         QString splitText;
     };
+    // The stock record field the split information is read from (option 2).
+    QString splitInfoField() const;
     // Reads the parent's split information again. Throws accounts::AccountsError on a fault.
     ParentNow checkParentNow(const QString& parentCode, const QString& childCode,
                              const std::function<bool(const catalogue::SplitInfo& now)>& sameFactor);
     // The steps of PostSplitPair: the record in the journal before anything is posted (empty when the journal is
     // off; false when it could not be written), the pair as one posting on a connection that posts pairs, and the
     // two postings one after the other with the reversal.
-    bool recordPair(const PairToPost& pair, bool deriveCost, std::optional<qint64>& recordId);
+    // key: the pair's name for a package that takes its reference (PairKey of the record).
+    bool recordPair(const PairToPost& pair, bool deriveCost, std::optional<qint64>& recordId, QString& key);
     void closeRecord(const std::optional<qint64>& recordId);
     SplitOutcome postWholePair(const PairToPost& pair, bool deriveCost, const std::optional<qint64>& recordId,
-                               const std::function<void()>& onOutPosted);
+                               const QString& key, const std::function<void()>& onOutPosted);
     SplitOutcome postHalvesInTurn(const PairToPost& pair, bool deriveCost, const std::optional<qint64>& recordId,
                                   const std::function<void()>& onOutPosted);
     // The pair as one posting (see postWholePair), with the package's reason for a refusal. Throws for a fault of the
@@ -418,8 +428,16 @@ private:
     {
         accounts::StockPairPost::Result result;
         QString refusal;
+        QString reference; // the one the package took, where it took it
     };
-    PairAnswer postPairAtOnce(const PairToPost& pair, bool deriveCost);
+    PairAnswer postPairAtOnce(const PairToPost& pair, bool deriveCost, const QString& key);
+    // What the package's answer to a whole pair means: the record closed, the failure told, the outcome.
+    SplitOutcome endWholePair(const PairToPost& pair, const PairAnswer& answer, const std::optional<qint64>& recordId,
+                              const std::function<void()>& onOutPosted);
+    // The pair's items, checks and reference as a package that posts pairs takes them. deriveCost: the engine works
+    // the child's cost out from m_splitValue; costByPackage: the package does.
+    void fillPair(accounts::PairFields& post, const PairToPost& pair, bool deriveCost, const QString& key,
+                  bool costByPackage);
     // A posting of one half: a fault of the accounts objects counts as a refusal, with its reason, and is noted as a
     // fault of the operation.
     PostingAnswer postHalf(quint8 type, const QString& code, qint32 quantity, const QString& details, bool deriveCost,

@@ -137,6 +137,12 @@ qint32 NextSplitNumber(qint64 n)
     return static_cast<qint32>(next);
 }
 
+void NoteNumberTaken(addonlib::CompanyContext& company, qint32 number)
+{
+    addonlib::StoreSplitNumberTaken(company, QString::number(number));
+    company.OptionValues[addonlib::Option::SplitNumber] = QString::number(number);
+}
+
 bool SplitNumbers::fromPackage() const
 {
     return m_connection != nullptr && m_connection->SdoTakesSplitNumbers();

@@ -16,6 +16,10 @@ namespace split {
 // program) gives 1, so a reference never carries a minus sign or a fourth digit.
 qint32 NextSplitNumber(qint64 n);
 
+// Keeps in the user's own option the number a package took for a pair inside its posting, as the numbers it takes
+// beforehand are kept.
+void NoteNumberTaken(addonlib::CompanyContext& company, qint32 number);
+
 // The split sequence numbers of a company, kept in its Option::SplitNumber. Every taking reads the stored number
 // afresh, moves it on and stores it alone, inside the company's number lock, so two programs never take the same
 // number, and a number is stored before any posting carries it, so a crash can skip a number but never hand it out

@@ -4,6 +4,7 @@
 #include "split/fault_text.h"
 #include "split/pair_guard.h"
 #include "split/split_engine.h"
+#include "split/split_numbers.h"
 #include "split/split_texts.h"
 
 #include "accounts/object_model.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QUuid>
 #include <QVariant>
 
 #include <memory>
@@ -95,23 +97,36 @@ PostingAnswer SplitEngine::PostStockAdjustment(quint8 type, const QString& stock
     return {false, post->LastError()};
 }
 
-SplitEngine::PairAnswer SplitEngine::postPairAtOnce(const PairToPost& pair, bool deriveCost)
+SplitEngine::PairAnswer SplitEngine::postPairAtOnce(const PairToPost& pair, bool deriveCost, const QString& key)
 {
     accounts::WorkSpace& workSpace = openWorkSpace();
+    const bool checked = !pair.splitTextField.isEmpty() && m_connection->SdoChecksPairs();
+    // A package that checks the parent works the child's cost out itself, from the parent's price at the moment it
+    // posts: reading the price first would cost a call and give an older figure.
+    const bool costByPackage = checked && deriveCost && !pair.parentPrice && !pair.inCostPrice;
     // The parent's price as the posting lock's check read it, else read now: the child's derived cost is its share.
     std::optional<double> parentPrice = pair.parentPrice;
-    if (!parentPrice) {
+    if (!parentPrice && deriveCost && !costByPackage) {
         const std::unique_ptr<accounts::StockRecord> record = workSpace.CreateStockRecord();
         accounts::Field& price = record->Fields(u"LAST_PURCHASE_PRICE"_s);
         record->SetValue(u"STOCK_CODE"_s, pair.parentCode);
         if (!record->Find(false))
-            return {accounts::StockPairPost::Result::Refused, NotInTheData(pair.parentCode)};
+            return {accounts::StockPairPost::Result::Refused, NotInTheData(pair.parentCode), {}};
         parentPrice = price.Value().toDouble();
     }
-    m_splitValue = *parentPrice * pair.parentQty;
+    m_splitValue = parentPrice.value_or(0) * pair.parentQty;
 
     const std::unique_ptr<accounts::StockPairPost> post = workSpace.CreateStockPairPost();
-    const QString reference = u"SPLIT"_s + addonlib::FormatFixedWidth(m_splitNumber, 3);
+    fillPair(*post, pair, deriveCost && !costByPackage, key, costByPackage);
+    const accounts::StockPairPost::Result result = post->Update();
+    return {result, post->LastError(), post->Reference()};
+}
+
+void SplitEngine::fillPair(accounts::PairFields& post, const PairToPost& pair, bool deriveCost, const QString& key,
+                           bool costByPackage)
+{
+    const QString reference =
+        pair.referenceByPackage ? QString() : QString(u"SPLIT"_s + addonlib::FormatFixedWidth(m_splitNumber, 3));
     const QDateTime now = QDateTime::currentDateTime();
     const auto fill = [&](accounts::FieldSet& item, const QString& code, qint32 quantity, const QString& details) {
         item.SetValue(u"STOCK_CODE"_s, code);
@@ -120,19 +135,26 @@ SplitEngine::PairAnswer SplitEngine::postPairAtOnce(const PairToPost& pair, bool
         item.SetValue(u"REFERENCE"_s, reference);
         item.SetValue(u"DETAILS"_s, addonlib::LeftCharacters(details, accounts::kDetailsLength));
     };
-    fill(post->AdjustmentOut(), pair.parentCode, pair.parentQty, pair.outDetails);
-    accounts::FieldSet& in = post->AdjustmentIn();
+    fill(post.AdjustmentOut(), pair.parentCode, pair.parentQty, pair.outDetails);
+    accounts::FieldSet& in = post.AdjustmentIn();
     fill(in, pair.childCode, pair.childQty, pair.inDetails);
     if (pair.inCostPrice)
         in.SetValue(u"COST_PRICE"_s, *pair.inCostPrice);
     else if (deriveCost && pair.childQty != 0)
         in.SetValue(u"COST_PRICE"_s,
                     addonlib::Val(m_connection->SdoPriceText(m_splitValue / static_cast<double>(pair.childQty))));
-    post->SetReversalDetails(texts::ReverseDetails());
-    if (!pair.splitTextField.isEmpty() && m_connection->SdoChecksPairs())
-        post->SetParentChecks(true, pair.splitTextField, pair.splitText);
-    const accounts::StockPairPost::Result result = post->Update();
-    return {result, post->LastError()};
+    post.SetReversalDetails(texts::ReverseDetails());
+    if (!pair.splitTextField.isEmpty() && m_connection->SdoChecksPairs()) {
+        accounts::PairChecks checks;
+        checks.stock = true;
+        checks.splitTextField = pair.splitTextField;
+        checks.splitText = pair.splitText;
+        checks.factorText = pair.splitFactorText;
+        checks.deriveCost = costByPackage;
+        post.SetParentChecks(checks);
+    }
+    if (pair.referenceByPackage)
+        post.TakeReference(key);
 }
 
 PostingAnswer SplitEngine::postHalf(quint8 type, const QString& code, qint32 quantity, const QString& details,
@@ -149,14 +171,20 @@ PostingAnswer SplitEngine::postHalf(quint8 type, const QString& code, qint32 qua
     }
 }
 
-bool SplitEngine::recordPair(const PairToPost& pair, bool deriveCost, std::optional<qint64>& recordId)
+bool SplitEngine::recordPair(const PairToPost& pair, bool deriveCost, std::optional<qint64>& recordId, QString& key)
 {
+    // Without a record there is nothing to ask after by the key; it need only be the pair's alone.
+    key = QUuid::createUuid().toString(QUuid::WithoutBraces);
     if (!m_journalEnabled)
         return true;
     try {
-        recordId = journal().Add(PairRecord(m_splitNumber, pair.parentCode, pair.parentQty, pair.outDetails,
-                                            pair.childCode, pair.childQty, pair.inDetails, deriveCost, pair.parentPrice,
-                                            m_company.UserName, pair.inCostPrice));
+        accounts::JournalRecord record =
+            PairRecord(pair.referenceByPackage ? 0 : m_splitNumber, pair.parentCode, pair.parentQty, pair.outDetails,
+                       pair.childCode, pair.childQty, pair.inDetails, deriveCost, pair.parentPrice, m_company.UserName,
+                       pair.inCostPrice);
+        recordId = journal().Add(record);
+        record.id = *recordId;
+        key = PairKey(record);
         return true;
     } catch (...) {
         reportFailure(texts::WithReason(
@@ -188,23 +216,24 @@ SplitOutcome SplitEngine::PostSplitPair(const PairToPost& pair, const std::funct
     // The record goes to the disk before the Adjustment Out can: whatever stops the program from here on, the next
     // start finds the pair and finishes it.
     std::optional<qint64> recordId;
-    if (!recordPair(pair, deriveCost, recordId))
+    QString key;
+    if (!recordPair(pair, deriveCost, recordId, key))
         return SplitOutcome::Error;
     FaultPoint("after-journal");
 
     if (m_connection != nullptr && m_connection->SdoPostsPairs())
-        return postWholePair(pair, deriveCost, recordId, onOutPosted);
+        return postWholePair(pair, deriveCost, recordId, key, onOutPosted);
     return postHalvesInTurn(pair, deriveCost, recordId, onOutPosted);
 }
 
 SplitOutcome SplitEngine::postWholePair(const PairToPost& pair, bool deriveCost, const std::optional<qint64>& recordId,
-                                        const std::function<void()>& onOutPosted)
+                                        const QString& key, const std::function<void()>& onOutPosted)
 {
     // The package posts the pair whole, its reversal included, or not at all: no half pair can be left in it.
     std::optional<PairAnswer> answer;
     QString pairFault;
     try {
-        answer = postPairAtOnce(pair, deriveCost);
+        answer = postPairAtOnce(pair, deriveCost, key);
     } catch (...) {
         pairFault = CurrentFaultText();
         noteFault();
@@ -214,27 +243,37 @@ SplitOutcome SplitEngine::postWholePair(const PairToPost& pair, bool deriveCost,
         reportFailure(texts::WithReason(texts::AdjustmentOutFailed(), pairFault));
         return SplitOutcome::AdjustmentOutFailed;
     }
-    if (answer->result == accounts::StockPairPost::Result::NotEnoughStock) {
+    return endWholePair(pair, *answer, recordId, onOutPosted);
+}
+
+SplitOutcome SplitEngine::endWholePair(const PairToPost& pair, const PairAnswer& answer,
+                                       const std::optional<qint64>& recordId, const std::function<void()>& onOutPosted)
+{
+    if (pair.referenceByPackage && !answer.reference.isEmpty()) {
+        m_splitNumber = QStringView(answer.reference).sliced(std::min<qsizetype>(5, answer.reference.size())).toInt();
+        NoteNumberTaken(m_company, m_splitNumber);
+    }
+    if (answer.result == accounts::StockPairPost::Result::NotEnoughStock) {
         // Another computer took the stock between this one's check and the pair; the package posted nothing.
         closeRecord(recordId);
-        reportFailure(texts::WithReason(texts::NotEnoughStock(), answer->refusal));
+        reportFailure(texts::WithReason(texts::NotEnoughStock(), answer.refusal));
         return SplitOutcome::NotEnoughStock;
     }
-    if (answer->result == accounts::StockPairPost::Result::ProductChanged) {
+    if (answer.result == accounts::StockPairPost::Result::ProductChanged) {
         closeRecord(recordId);
-        reportFailure(texts::WithReason(texts::StockSplitFailed(), answer->refusal + u' ' + afterListChanged()));
+        reportFailure(texts::WithReason(texts::StockSplitFailed(), answer.refusal + u' ' + afterListChanged()));
         return SplitOutcome::StaleProduct;
     }
-    if (answer->result == accounts::StockPairPost::Result::Refused) {
+    if (answer.result == accounts::StockPairPost::Result::Refused) {
         closeRecord(recordId);
-        reportFailure(texts::WithReason(texts::AdjustmentOutFailed(), answer->refusal));
+        reportFailure(texts::WithReason(texts::AdjustmentOutFailed(), answer.refusal));
         return SplitOutcome::AdjustmentOutFailed;
     }
     if (onOutPosted)
         onOutPosted();
-    if (answer->result == accounts::StockPairPost::Result::Reversed) {
+    if (answer.result == accounts::StockPairPost::Result::Reversed) {
         closeRecord(recordId);
-        reportFailure(texts::WithReason(texts::AdjustmentInFailed(), answer->refusal));
+        reportFailure(texts::WithReason(texts::AdjustmentInFailed(), answer.refusal));
         return SplitOutcome::AdjustmentInFailed;
     }
     FaultPoint("after-ai");

@@ -89,6 +89,12 @@ public:
         }
         return static_cast<qint32>(number);
     }
+    QString referenceOfPair(const QString& key) override
+    {
+        const QJsonValue reference = m_session->rpc->call(QStringLiteral("model.stock.move.stocksplit_pair_reference"),
+                                                          QJsonArray{key, m_session->rpc->context()});
+        return reference.isString() ? reference.toString() : QString();
+    }
     void beginReading() override { ++m_session->reading; }
     void endReading() noexcept override
     {

@@ -3,7 +3,8 @@
 # In moves it back, each posted done at once. A posting of several items (a split pair) is one transaction: either
 # every move is done or none is, so no half pair can exist on the server.
 import datetime
-from decimal import Decimal
+import unicodedata
+from decimal import Decimal, ROUND_HALF_UP
 
 from trytond.exceptions import UserError
 from trytond.model import ModelSQL, fields, Unique
@@ -22,6 +23,46 @@ ITEM_TYPES = {'goods': 'STOCK', 'assets': 'NON-STOCK', 'service': 'SERVICE'}
 # The split text fields by the add-on's names for them.
 SPLIT_TEXT_FIELDS = {'CUSTOM_1': 'stocksplit_custom_1', 'CUSTOM_2': 'stocksplit_custom_2',
                      'CUSTOM_3': 'stocksplit_custom_3'}
+
+
+# The price decimals of a cost price the module works out itself.
+PRICE_QUANTUM = Decimal('0.0001')
+# A batch of pairs is one call; a larger one would hold the parents' locks too long for the other users.
+LARGEST_BATCH = 200
+
+
+def _blank(character):
+    "A character the add-on trims from the ends of a split text (the blanks of its text rules)."
+    return character in ' \t\n\v\f\r\x85' or unicodedata.category(character) in ('Zs', 'Zl', 'Zp')
+
+
+def _trimmed(text):
+    begin, end = 0, len(text)
+    while begin < end and _blank(text[begin]):
+        begin += 1
+    while end > begin and _blank(text[end - 1]):
+        end -= 1
+    return text[begin:end]
+
+
+def _upper_ascii(text):
+    "Upper case of the letters a to z only, as the add-on folds stock codes."
+    return ''.join(chr(ord(c) - 32) if 'a' <= c <= 'z' else c for c in text)
+
+
+def split_parts(text):
+    """The factor text and the child code of a split text ("12 x EACH") as the add-on reads them, or None where it
+    reads no split: the first x separates them, both trimmed, the factor in ASCII, the child's letters a to z upper
+    cased. Whether the factor is a number the add-on accepts is not judged here: a caller compares it with one that
+    was."""
+    text = _trimmed(text or '')
+    x = next((i for i, c in enumerate(text) if c in 'xX'), len(text))
+    if x == 0 or x == len(text):
+        return None
+    factor = _trimmed(text[:x])
+    if any(ord(c) > 127 for c in factor):
+        return None
+    return _upper_ascii(factor), _upper_ascii(_trimmed(text[x + 1:]))
 
 
 def _number(value):
@@ -70,6 +111,9 @@ class Move(metaclass=PoolMeta):
     __name__ = 'stock.move'
     stocksplit_reference = fields.Char("Split Reference", size=REFERENCE_LENGTH, select=True, readonly=True)
     stocksplit_details = fields.Char("Split Details", size=DETAILS_LENGTH, readonly=True)
+    # The add-on's own name for the pair a move belongs to, when the server took the pair's reference: the add-on
+    # asks by it afterwards whether, and under which reference, a pair whose answer it never had was posted.
+    stocksplit_key = fields.Char("Split Key", size=64, select=True, readonly=True)
 
     @classmethod
     def __setup__(cls):
@@ -77,6 +121,8 @@ class Move(metaclass=PoolMeta):
         cls.__rpc__.update({
                 'stocksplit_post': RPC(readonly=False),
                 'stocksplit_post_pair': RPC(readonly=False),
+                'stocksplit_post_pairs': RPC(readonly=False),
+                'stocksplit_pair_reference': RPC(),
                 'stocksplit_take_reference': RPC(readonly=False),
                 'stocksplit_take_references': RPC(readonly=False),
                 'stocksplit_locations': RPC(),
@@ -88,6 +134,7 @@ class Move(metaclass=PoolMeta):
         default = {} if default is None else default.copy()
         default.setdefault('stocksplit_reference', None)
         default.setdefault('stocksplit_details', None)
+        default.setdefault('stocksplit_key', None)
         return super().copy(moves, default=default)
 
     @classmethod
@@ -190,6 +237,7 @@ class Move(metaclass=PoolMeta):
             'currency': company.currency.id,
             'stocksplit_reference': reference,
             'stocksplit_details': details,
+            'stocksplit_key': (item.get('key') or '')[:64] or None,
             }
         # The price an Adjustment In brings the stock in at (the share of the parent's value); an Adjustment Out keeps
         # the product's cost price at the time it went out, as the history reads it.
@@ -238,28 +286,78 @@ class Move(metaclass=PoolMeta):
         """Posts a split pair in one transaction: the Adjustment Out of the parent and the Adjustment In of the child,
         or, when the child's Adjustment In is refused, the Adjustment Out and its reversal (an Adjustment In of the
         parent under the same reference). With take_reference the pair's reference is the company's next SPLIT
-        number, taken inside the same transaction. With checks ({'stock': True, 'field': 'CUSTOM_1', 'text': ...}) the
-        parent is locked first and the pair refused, nothing posted, unless the parent's stock in the warehouse's
-        storage covers the Adjustment Out and its split text is still the text given: then 'check' says which
-        ('stock', with the 'level', or 'split_text', with the 'text' now). Returns {'state': 'done' | 'reversed' |
-        'refused', 'reference', 'moves', 'refusal'}."""
+        number, taken inside the same transaction once the pair is sure to be posted (a refused pair takes none); a
+        'key' in the items is then kept on the moves, for stocksplit_pair_reference. With checks the parent is locked
+        first and the pair refused, nothing posted, unless what they name still holds (see _stocksplit_check_parent):
+        then 'check' says which ('stock', with the 'level', or 'split_text', with the 'text' now). Returns
+        {'state': 'done' | 'reversed' | 'refused', 'reference', 'moves', 'refusal'}."""
         cls._stocksplit_check_rights()
         _, storage, lost_found = cls._stocksplit_warehouse(warehouse_id)
         company = cls._stocksplit_company()
+        return cls._stocksplit_pair(storage, lost_found, company, adjustment_out, adjustment_in, reversal_details,
+                                    take_reference, checks)
+
+    @classmethod
+    def stocksplit_post_pairs(cls, warehouse_id, pairs):
+        """Posts several split pairs in one call, in their order, each as stocksplit_post_pair would post it (each
+        pair {'out', 'in', 'reversal_details', 'take_reference', 'checks'}), all in one transaction: a pair is posted
+        whole or not at all, with its own checks, refusal and reversal. The first pair that is not done ends the
+        batch: the pairs after it are not posted ('state': 'not_sent'), as a run would stop there. Returns
+        {'answers': [one answer per pair, as stocksplit_post_pair's]}."""
+        cls._stocksplit_check_rights()
+        if len(pairs) > LARGEST_BATCH:
+            raise UserError("A batch of %d pairs is more than the %d one call takes." % (len(pairs), LARGEST_BATCH))
+        _, storage, lost_found = cls._stocksplit_warehouse(warehouse_id)
+        company = cls._stocksplit_company()
+        # Every checked parent is locked first, in one order, before any pair takes a reference: a manual split
+        # locks its parent and then the counter, so no two calls ever wait for each other in a circle.
+        codes = [p['out'].get('code') or '' for p in pairs if p.get('checks')]
+        parents = sorted({product.id for product in map(cls._stocksplit_product, codes) if product is not None})
+        for product_id in parents:
+            cls._stocksplit_lock_product(product_id)
+        answers = []
+        for pair in pairs:
+            if answers and answers[-1]['state'] != 'done':
+                answers.append({'state': 'not_sent', 'refusal': '', 'reference': None, 'moves': []})
+                continue
+            answers.append(cls._stocksplit_pair(storage, lost_found, company, pair['out'], pair['in'],
+                                                pair.get('reversal_details'), pair.get('take_reference'),
+                                                pair.get('checks')))
+        return {'answers': answers}
+
+    @classmethod
+    def stocksplit_pair_reference(cls, key):
+        "The reference of the pair posted with the key, or None when no such pair was posted."
+        with Transaction().set_context(_check_access=False, active_test=False):
+            moves = cls.search([('stocksplit_key', '=', key)], limit=1)
+        return moves[0].stocksplit_reference if moves else None
+
+    @classmethod
+    def _stocksplit_pair(cls, storage, lost_found, company, adjustment_out, adjustment_in, reversal_details,
+                         take_reference, checks):
         adjustment_out = dict(adjustment_out, type=ADJUSTMENT_OUT)
         adjustment_in = dict(adjustment_in, type=ADJUSTMENT_IN)
-        if take_reference:
-            reference = cls._stocksplit_next_reference(company)
-            adjustment_out['reference'] = adjustment_in['reference'] = reference
+        reference = adjustment_out.get('reference')
         out_values, refusal = cls._stocksplit_move(adjustment_out, storage, lost_found, company)
+        if refusal and checks and cls._stocksplit_product(adjustment_out.get('code') or '') is None:
+            # The parent the add-on read is gone: the product list is out of date, as a changed split text says.
+            return {'state': 'refused', 'check': 'gone', 'reference': None, 'moves': [],
+                    'refusal': 'The product %s is no longer in the accounts data. Nothing was posted.'
+                               % (adjustment_out.get('code') or '')}
         if refusal:
-            return {'state': 'refused', 'refusal': refusal, 'reference': adjustment_out.get('reference'),
+            return {'state': 'refused', 'refusal': refusal, 'reference': None if take_reference else reference,
                     'moves': []}
         if checks:
             refused = cls._stocksplit_check_parent(out_values, storage, checks)
             if refused:
-                refused.update(state='refused', reference=adjustment_out.get('reference'), moves=[])
+                refused.update(state='refused', reference=None if take_reference else reference, moves=[])
                 return refused
+            if checks.get('derive_cost') and adjustment_in.get('cost_price') is None:
+                # The child's share of the value that goes out, at the parent's cost price of this moment.
+                value = Decimal(out_values['unit_price'] or 0) * Decimal(str(out_values['quantity']))
+                quantity = Decimal(str(adjustment_in.get('quantity') or 0))
+                if quantity > 0:
+                    adjustment_in['cost_price'] = (value / quantity).quantize(PRICE_QUANTUM, rounding=ROUND_HALF_UP)
         in_values, in_refusal = cls._stocksplit_move(adjustment_in, storage, lost_found, company)
         state = 'done'
         if in_refusal:
@@ -270,38 +368,38 @@ class Move(metaclass=PoolMeta):
             if refusal:
                 # Neither the child nor the parent takes stock back: nothing is posted.
                 return {'state': 'refused', 'refusal': in_refusal + ' ' + refusal,
-                        'reference': adjustment_out.get('reference'), 'moves': []}
+                        'reference': None if take_reference else reference, 'moves': []}
             state = 'reversed'
+        if take_reference:
+            reference = cls._stocksplit_next_reference(company)
+            out_values['stocksplit_reference'] = in_values['stocksplit_reference'] = reference
         moves = cls._stocksplit_do([out_values, in_values])
-        return {'state': state, 'refusal': in_refusal, 'reference': adjustment_out.get('reference'),
-                'moves': [m.id for m in moves]}
+        return {'state': state, 'refusal': in_refusal, 'reference': reference, 'moves': [m.id for m in moves]}
+
+    @classmethod
+    def _stocksplit_lock_product(cls, product_id):
+        """Holds the product until the transaction ends: a row lock on PostgreSQL, the database's write lock on
+        SQLite (whose Model.lock does nothing). A reader that met a newer write is run again by the server, so it
+        never checks figures older than the lock."""
+        Product = Pool().get('product.product')
+        table = Product.__table__()
+        with Transaction().connection.cursor() as cursor:
+            cursor.execute(*table.update([table.write_date], [table.write_date], where=table.id == product_id))
+        Product.lock([Product(product_id)])
 
     @classmethod
     def _stocksplit_check_parent(cls, out_values, storage, checks):
-        "Why the parent cannot give the Adjustment Out now, or None; the parent stays locked to the end of the call."
+        """Why the parent cannot give the Adjustment Out now, or None; the parent stays locked to the end of the call.
+        checks: 'stock' (its stock in the warehouse's storage covers the Adjustment Out) and a split text in the
+        'field' (CUSTOM_1, CUSTOM_2 or CUSTOM_3), either the 'text' read, to be the same exactly, or the 'factor' and
+        'child' the add-on read from it, to be what the text still gives."""
         pool = Pool()
         Product = pool.get('product.product')
         Date = pool.get('ir.date')
         product = Product(out_values['product'])
-        # Another pair of this parent waits here until this transaction ends, and then reads what this one posted:
-        # a row lock on PostgreSQL, the database's write lock on SQLite (whose Model.lock does nothing). A reader
-        # that met a newer write is run again by the server, so it never checks figures older than the lock.
-        table = Product.__table__()
-        with Transaction().connection.cursor() as cursor:
-            cursor.execute(*table.update([table.write_date], [table.write_date], where=table.id == product.id))
-        Product.lock([product])
+        # Another pair of this parent waits here until this transaction ends, and then reads what this one posted.
+        cls._stocksplit_lock_product(product.id)
         code = product.code
-        field = checks.get('field')
-        if field is not None:
-            name = SPLIT_TEXT_FIELDS.get(str(field).upper())
-            if name is None:
-                raise UserError("The split text field %r is none of CUSTOM_1, CUSTOM_2 and CUSTOM_3." % field)
-            now = getattr(product.template, name) or ''
-            if now != (checks.get('text') or ''):
-                reads = 'it now reads "%s"' % now.strip() if now.strip() else 'it is now empty'
-                return {'check': 'split_text', 'text': now,
-                        'refusal': 'The split information of %s has changed in the accounts data since the product '
-                                   'list was read: %s. Nothing was posted.' % (code, reads)}
         if checks.get('stock'):
             with Transaction().set_context(locations=[storage.id], stock_date_end=Date.today()):
                 level = Product(product.id).quantity or 0.0
@@ -309,6 +407,22 @@ class Move(metaclass=PoolMeta):
                 return {'check': 'stock', 'level': level,
                         'refusal': 'There is not enough stock of %s to split %s: %s in stock. Nothing was posted.'
                                    % (code, _number(out_values['quantity']), _number(level))}
+        field = checks.get('field')
+        if field is not None:
+            name = SPLIT_TEXT_FIELDS.get(str(field).upper())
+            if name is None:
+                raise UserError("The split text field %r is none of CUSTOM_1, CUSTOM_2 and CUSTOM_3." % field)
+            now = getattr(product.template, name) or ''
+            if 'factor' in checks:
+                expected = (_upper_ascii(checks.get('factor') or ''), _upper_ascii(checks.get('child') or ''))
+                changed = split_parts(now) != expected
+            else:
+                changed = now != (checks.get('text') or '')
+            if changed:
+                reads = 'it now reads "%s"' % now.strip() if now.strip() else 'it is now empty'
+                return {'check': 'split_text', 'text': now,
+                        'refusal': 'The split information of %s has changed in the accounts data since the product '
+                                   'list was read: %s. Nothing was posted.' % (code, reads)}
         return None
 
     @classmethod

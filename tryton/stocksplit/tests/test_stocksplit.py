@@ -134,6 +134,85 @@ class StockSplitTestCase(CompanyTestMixin, ModuleTestCase):
             self.assertEqual(in_stock(parent, storage), -1)
 
     @with_transaction()
+    def test_split_text_checked_as_the_add_on_reads_it(self):
+        company = create_company()
+        with set_company(company):
+            Move = Pool().get('stock.move')
+            parent = make_product('CASE-COLA', ' 24 X cola\u00a0')
+            child = make_product('COLA')
+            Move.stocksplit_post(warehouse().id, [{'code': 'CASE-COLA', 'type': 1, 'quantity': 3}])
+            # The same factor and child however the text is written; another factor or child is a change.
+            for factor, child_code, state in [('24', 'COLA', 'done'), ('24', 'cola', 'done'),
+                                              ('12', 'COLA', 'refused'), ('24', 'COLA2', 'refused')]:
+                checks = {'stock': True, 'field': 'CUSTOM_1', 'factor': factor, 'child': child_code}
+                answer = self.pair(parent, child, child_quantity=24, checks=checks)
+                self.assertEqual(answer['state'], state, (factor, child_code))
+                if state == 'refused':
+                    self.assertEqual(answer['check'], 'split_text')
+            from trytond.modules.stocksplit.stocksplit import split_parts
+            for text, parts in [('12 x EACH', ('12', 'EACH')), ('6X6X', ('6', '6X')), ('x EACH', None),
+                                ('12 x', ('12', '')), ('12', None), ('\u00e912 x A', None), ('0.5x each', ('0.5', 'EACH')),
+                                ('12 x caf\u00e9', ('12', 'CAF\u00e9'))]:
+                self.assertEqual(split_parts(text), parts, text)
+
+    @with_transaction()
+    def test_reference_taken_in_the_pair_and_asked_for_by_key(self):
+        company = create_company()
+        with set_company(company):
+            Move = Pool().get('stock.move')
+            parent = make_product('CASE-COLA', '24 x COLA', cost_price=Decimal('7.00'))
+            child = make_product('COLA')
+            Move.stocksplit_post(warehouse().id, [{'code': 'CASE-COLA', 'type': 1, 'quantity': 1}])
+            checks = {'stock': True, 'field': 'CUSTOM_1', 'text': '24 x COLA', 'derive_cost': True}
+            out = {'code': 'CASE-COLA', 'quantity': 1, 'details': 'Split', 'key': 'k1'}
+            inward = {'code': 'COLA', 'quantity': 24, 'details': 'Split', 'key': 'k1'}
+            done = Move.stocksplit_post_pair(warehouse().id, out, inward, None, True, checks)
+            self.assertEqual((done['state'], done['reference']), ('done', 'SPLIT001'))
+            # 7.00 / 24 = 0.291666...: the child's share at four decimals, rounded half up.
+            self.assertEqual(Move.browse(done['moves'])[1].unit_price, Decimal('0.2917'))
+            self.assertEqual(Move.stocksplit_pair_reference('k1'), 'SPLIT001')
+            self.assertIsNone(Move.stocksplit_pair_reference('k2'))
+            # Refused for stock: nothing posted, and no number taken.
+            refused = Move.stocksplit_post_pair(warehouse().id, dict(out, key='k2'), dict(inward, key='k2'), None,
+                                                True, checks)
+            self.assertEqual((refused['state'], refused['reference']), ('refused', None))
+            self.assertIsNone(Move.stocksplit_pair_reference('k2'))
+            self.assertEqual(Move.stocksplit_take_references(1), 2)
+
+    @with_transaction()
+    def test_batch_of_pairs_stops_at_the_first_pair_not_done(self):
+        company = create_company()
+        with set_company(company):
+            Move = Pool().get('stock.move')
+            storage = warehouse().storage_location
+            products = {}
+            for n in range(1, 5):
+                products['P%d' % n] = make_product('P%d' % n, '12 x C%d' % n)
+                products['C%d' % n] = make_product('C%d' % n)
+            Move.stocksplit_post(warehouse().id, [{'code': 'P%d' % n, 'type': 1, 'quantity': 2} for n in (1, 3, 4)])
+
+            def pair(n, quantity=1):
+                key = 'batch-%d' % n
+                return {'out': {'code': 'P%d' % n, 'quantity': quantity, 'details': 'Split', 'key': key},
+                        'in': {'code': 'C%d' % n, 'quantity': 12 * quantity, 'details': 'Split', 'key': key},
+                        'reversal_details': 'Reversal', 'take_reference': True,
+                        'checks': {'stock': True, 'field': 'CUSTOM_1', 'factor': '12', 'child': 'C%d' % n}}
+            # Two pairs of one parent see each other's stock; P2 has none, so the batch ends there.
+            answers = Move.stocksplit_post_pairs(warehouse().id, [pair(1), pair(1), pair(2), pair(3)])['answers']
+            self.assertEqual([a['state'] for a in answers], ['done', 'done', 'refused', 'not_sent'])
+            self.assertEqual([a['reference'] for a in answers], ['SPLIT001', 'SPLIT002', None, None])
+            self.assertEqual(answers[2]['check'], 'stock')
+            self.assertEqual([in_stock(products[c], storage) for c in ('P1', 'C1', 'P2', 'C2', 'P3', 'C3')],
+                             [0, 24, 0, 0, 2, 0])
+            # A refused Adjustment In is reversed within its own pair, and ends the batch too.
+            products['C3'].active = False
+            products['C3'].save()
+            answers = Move.stocksplit_post_pairs(warehouse().id, [pair(4), pair(3), pair(4)])['answers']
+            self.assertEqual([a['state'] for a in answers], ['done', 'reversed', 'not_sent'])
+            self.assertEqual([in_stock(products[c], storage) for c in ('P3', 'P4', 'C4')], [2, 1, 12])
+            self.assertEqual(Move.stocksplit_pair_reference('batch-3'), 'SPLIT004')
+
+    @with_transaction()
     def test_single_posting_and_its_refusals(self):
         company = create_company()
         with set_company(company):
