@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStorageInfo>
 #include <QUrl>
 
@@ -83,17 +84,20 @@ const std::vector<TableColumns>& RequiredColumns()
     return required;
 }
 
-// "stock.DESCRIPTION" for the first column the data lacks; empty when it has them all.
+// "stock.DESCRIPTION" for the first column the data lacks; empty when it has them all. The columns of the four tables
+// are read in one statement: every open checks them, and a statement per column cost more than the rest of an open.
 QString MissingColumn(SQLite::Database& db)
 {
-    SQLite::Statement query(db, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE");
+    SQLite::Statement query(db, "SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+                                "WHERE m.type = 'table' AND m.name IN ('company', 'stock', 'stock_tran', 'users')");
+    // Column names compare as SQLite compares them, with ASCII letter case folded only.
+    QSet<QByteArray> present;
+    while (query.executeStep())
+        present.insert(QByteArray(query.getColumn(0).getText()) + '.' +
+                       QByteArray(query.getColumn(1).getText()).toUpper());
     for (const TableColumns& table : RequiredColumns()) {
         for (const char* column : table.columns) {
-            query.bind(1, table.table);
-            query.bind(2, column);
-            const bool found = query.executeStep();
-            query.reset();
-            if (!found)
+            if (!present.contains(QByteArray(table.table) + '.' + QByteArray(column).toUpper()))
                 return QString::fromLatin1(table.table) + u'.' + QString::fromLatin1(column);
         }
     }

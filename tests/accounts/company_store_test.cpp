@@ -154,6 +154,13 @@ const OpenFaultCase kOpenFaults[] = {
          SetUserVersion(folder, 0);
      },
      AccountsError::Kind::Damaged, "not company data"},
+    {"FieldMissing",
+     [](const QString& folder) {
+         CompanyStore::Create(folder, QStringLiteral("X"));
+         SQLite::Database db(CompanyStore::DatabasePath(folder).toStdString(), SQLite::OPEN_READWRITE);
+         db.exec("ALTER TABLE users RENAME COLUMN PASSWORD_HASH TO PASSWORD");
+     },
+     AccountsError::Kind::Damaged, "users.PASSWORD_HASH"},
 };
 
 TEST_P(StoreOpenFaultTest, OpeningReportsTheFaultAndNamesTheData)
@@ -168,6 +175,26 @@ TEST_P(StoreOpenFaultTest, OpeningReportsTheFaultAndNamesTheData)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, StoreOpenFaultTest, ::testing::ValuesIn(kOpenFaults), CaseName<OpenFaultCase>);
+
+// Field names are matched as SQLite matches them: ASCII letter case does not count, other letters do.
+TEST_F(CompanyStoreTest, FieldNamesMatchWithAsciiCaseFoldedOnly)
+{
+    CompanyStore::Create(folder(), QStringLiteral("X"));
+    {
+        SQLite::Database db(CompanyStore::DatabasePath(folder()).toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("ALTER TABLE stock RENAME COLUMN DESCRIPTION TO description");
+    }
+    EXPECT_NO_THROW(CompanyStore store(folder(), CompanyStore::Mode::ReadOnly));
+    {
+        SQLite::Database db(CompanyStore::DatabasePath(folder()).toStdString(), SQLite::OPEN_READWRITE);
+        // A dotless i upper-cases to I outside ASCII only.
+        db.exec("ALTER TABLE stock RENAME COLUMN description TO \"DESCR\u0131PTION\"");
+    }
+    QString text;
+    EXPECT_EQ(ErrorKindOf([&] { CompanyStore store(folder(), CompanyStore::Mode::ReadOnly); }, &text),
+              AccountsError::Kind::Damaged);
+    EXPECT_TRUE(text.contains(QStringLiteral("stock.DESCRIPTION"))) << text.toStdString();
+}
 
 TEST_F(CompanyStoreTest, DataDamagedAfterOpeningRaisesDamagedOnTheNextRead)
 {
