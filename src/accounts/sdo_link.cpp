@@ -380,6 +380,31 @@ bool NeedsSignIn(const QString& folder)
     }
 }
 
+CompanyGlance GlanceAtCompany(const QString& path)
+{
+    if (IsRemoteDataPath(path))
+        return {std::nullopt, true};
+    if (!CompanyStore::Exists(path))
+        return {QString(), false};
+    std::optional<CompanyStore> store;
+    try {
+        store.emplace(path, CompanyStore::Mode::ReadOnly);
+    } catch (const std::exception&) {
+        // As NeedsSignIn and CompanyNameAt: no sign-in, and the caption falls back to the folder name.
+        return {QString(), false};
+    }
+    CompanyGlance glance{QString(), false};
+    try {
+        glance.needsSignIn = store->hasUsers();
+    } catch (const std::exception&) {
+    }
+    try {
+        glance.name = store->companyValue(QStringLiteral("NAME")).trimmed();
+    } catch (const std::exception&) {
+    }
+    return glance;
+}
+
 void RegisterWithLibrary()
 {
     addonlib::SetCompanyNameReader(&CompanyNameAt);

@@ -177,5 +177,14 @@ void SetWorkSpaceDecorator(WorkSpaceDecorator decorator);
 void RegisterWithLibrary();
 QString CompanyNameAt(const QString& folder);
 bool NeedsSignIn(const QString& folder);
+// Both at once, from one look at company data in a folder: the program's start asks whether to sign in and then
+// shows the name in its caption. For a server's data the name is not read (nullopt), as a server tells it only once
+// the caption asks.
+struct CompanyGlance
+{
+    std::optional<QString> name;
+    bool needsSignIn = false;
+};
+CompanyGlance GlanceAtCompany(const QString& path);
 
 } // namespace accounts

@@ -24,11 +24,13 @@ QString VersionText(const AddOnState& state)
 
 QString DataPathTitle(const QString& dataPath)
 {
-    if (companyNameReader()) {
-        const QString name = companyNameReader()(dataPath).trimmed();
-        if (!name.isEmpty())
-            return name;
-    }
+    return DataPathTitle(dataPath, companyNameReader() ? companyNameReader()(dataPath) : QString());
+}
+
+QString DataPathTitle(const QString& dataPath, const QString& companyName)
+{
+    if (const QString name = companyName.trimmed(); !name.isEmpty())
+        return name;
     QString path = QDir::cleanPath(QDir::fromNativeSeparators(dataPath.trimmed()));
     const QString folder = QFileInfo(path).fileName();
     return folder.isEmpty() ? dataPath.trimmed() : folder;

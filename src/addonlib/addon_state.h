@@ -38,6 +38,8 @@ QString VersionText(const AddOnState& state);
 // The text shown after " - " in the main window caption: the company name kept in the company data when it can be
 // read, otherwise the folder name.
 QString DataPathTitle(const QString& dataPath);
+// The same for a company name already read (empty when it could not be).
+QString DataPathTitle(const QString& dataPath, const QString& companyName);
 
 // The accounts layer supplies how a company name is read from company data (empty when it cannot be).
 void SetCompanyNameReader(std::function<QString(const QString& dataPath)> reader);

@@ -264,16 +264,18 @@ void MainWindow::placeBulbs()
 
 // ----- load and unload
 
-QString MainWindow::CaptionText()
+QString MainWindow::CaptionText(const std::optional<QString>& companyName)
 {
     const addonlib::AddOnState& lib = addonlib::Lib();
-    return tr("%1 v%2 - %3").arg(lib.ProgramTitle, addonlib::VersionText(lib), addonlib::DataPathTitle(lib.DataPath));
+    const QString title =
+        companyName ? addonlib::DataPathTitle(lib.DataPath, *companyName) : addonlib::DataPathTitle(lib.DataPath);
+    return tr("%1 v%2 - %3").arg(lib.ProgramTitle, addonlib::VersionText(lib), title);
 }
 
-void MainWindow::Load(const std::function<void()>& beforeProducts)
+void MainWindow::Load(const std::function<void()>& beforeProducts, const std::optional<QString>& companyName)
 {
     addonlib::AddOnState& lib = addonlib::Lib();
-    setWindowTitle(CaptionText());
+    setWindowTitle(CaptionText(companyName));
     m_ui.lblLabel[0]->setToolTip(lib.DataPath);
     placeMatchList();
     m_signedInUser = !lib.LoginSkipped && !lib.UserName.trimmed().isEmpty() ? lib.UserName.toUpper() : QString();

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QContextMenuEvent;
@@ -42,7 +43,9 @@ public:
 
     // The window's load: caption, list placement, shown, bulbs, products from the cache or the accounts data.
     // beforeProducts runs once the window is on the screen and painted, right before the products are read.
-    void Load(const std::function<void()>& beforeProducts = {});
+    // companyName: the company's name as the start has just read it; read from the company data when not given.
+    void Load(const std::function<void()>& beforeProducts = {},
+              const std::optional<QString>& companyName = std::nullopt);
 
     // The update window's report that its check has ended; found when a newer version exists.
     void GetRssExit(bool found);
@@ -82,7 +85,7 @@ public:
     // True once a change of company left the program without options and it was told to end.
     bool programEndRequested() const { return m_programEndRequested; }
     // "Torvikss v1.0.0 - " and the title of the data path.
-    static QString CaptionText();
+    static QString CaptionText(const std::optional<QString>& companyName = std::nullopt);
 
     // The status bar, the progress bar and the busy state, as the window's reporter drives them.
     void setStatusText(int panel, const QString& text);

@@ -91,7 +91,8 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
 
     accounts::RegisterWithLibrary();
     tryton::RegisterTrytonBackend();
-    if (!SettleCompany(lib))
+    SettledCompany settled;
+    if (!SettleCompany(lib, &settled))
         return 1;
 
     std::unique_ptr<MainWindow> mainWindow;
@@ -102,7 +103,7 @@ int RunProgram(int argc, char* argv[], const ProgramRun& run)
         mainWindow = std::make_unique<MainWindow>();
         if (run.windowMade)
             run.windowMade(*mainWindow);
-        mainWindow->Load();
+        mainWindow->Load({}, settled.name);
     }
     // The window may already have been closed while its products loaded; then there is nothing left to run.
     const int code = mainWindow->isLoaded() ? QApplication::exec() : 0;

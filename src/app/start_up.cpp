@@ -96,13 +96,17 @@ bool ChooseCompany(addonlib::AddOnState& state)
     return true;
 }
 
-bool SignIn(addonlib::AddOnState& state)
+bool SignIn(addonlib::AddOnState& state, SettledCompany* settled)
 {
     const QString user = ArgumentValue(state.StartArguments, QStringLiteral("--user"));
     state.UserName = user.isEmpty() ? addonlib::ReadSetting(addonlib::LastUserNameSetting(), QString()) : user;
     addonlib::WipeSecret(state.UserPassword);
     state.LoginSkipped = false;
-    if (accounts::NeedsSignIn(state.DataPath) && !AskForSignIn(state))
+    // The look that tells whether to sign in reads the caption's name too: each look opens the company data.
+    const accounts::CompanyGlance glance = accounts::GlanceAtCompany(state.DataPath);
+    if (settled)
+        settled->name = glance.name;
+    if (glance.needsSignIn && !AskForSignIn(state))
         return false;
     if (!state.UserName.isEmpty())
         addonlib::WriteSetting(addonlib::LastUserNameSetting(), state.UserName);
@@ -118,9 +122,9 @@ void SettleOptions(addonlib::AddOnState& state)
     state.NewVersionText = addonlib::ReadSetting(QStringLiteral("NewVersionText"), QString());
 }
 
-bool SettleCompany(addonlib::AddOnState& state)
+bool SettleCompany(addonlib::AddOnState& state, SettledCompany* settled)
 {
-    if (!ChooseCompany(state) || !SignIn(state))
+    if (!ChooseCompany(state) || !SignIn(state, settled))
         return false;
     SettleOptions(state);
     return true;

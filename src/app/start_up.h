@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <optional>
+
 namespace addonlib {
 struct AddOnState;
 }
@@ -14,14 +18,21 @@ namespace app {
 // last one used.
 bool ChooseCompany(addonlib::AddOnState& state);
 
+// What the start read of the company on its way, for the main window, so that it is not read twice.
+struct SettledCompany
+{
+    // The company's name for the caption (empty when it cannot be read); nullopt when it was not read.
+    std::optional<QString> name;
+};
+
 // The user: the --user argument, else the last one; a company that asks for a sign-in opens the sign-in dialog
 // (asked again after a wrong password; Cancel ends the start).
-bool SignIn(addonlib::AddOnState& state);
+bool SignIn(addonlib::AddOnState& state, SettledCompany* settled = nullptr);
 
 // The company's options, and for a company without any the options dialog with its first-use defaults.
 void SettleOptions(addonlib::AddOnState& state);
 
 // The three in order.
-bool SettleCompany(addonlib::AddOnState& state);
+bool SettleCompany(addonlib::AddOnState& state, SettledCompany* settled = nullptr);
 
 } // namespace app

@@ -394,8 +394,12 @@ TEST_F(SdoLinkTest, RegisteringTellsTheLibraryTheCompanyNames)
 TEST_F(SdoLinkTest, ACompanyNeedsASignInOnceItHasAUser)
 {
     EXPECT_FALSE(accounts::NeedsSignIn(folder()));
+    EXPECT_FALSE(accounts::GlanceAtCompany(folder()).needsSignIn);
     testing_support::AddUser(folder(), QStringLiteral("Manager"), kPassword);
     EXPECT_TRUE(accounts::NeedsSignIn(folder()));
+    const accounts::CompanyGlance glance = accounts::GlanceAtCompany(folder());
+    EXPECT_TRUE(glance.needsSignIn);
+    EXPECT_EQ(glance.name, std::optional<QString>(QStringLiteral("Brevane Demo Ltd")));
 }
 
 TEST_F(SdoLinkTest, DamagedDataHasNoCompanyNameAndNeedsNoSignIn)
@@ -404,6 +408,11 @@ TEST_F(SdoLinkTest, DamagedDataHasNoCompanyNameAndNeedsNoSignIn)
     EXPECT_EQ(accounts::CompanyNameAt(folder()), QString());
     EXPECT_FALSE(accounts::NeedsSignIn(folder()));
     EXPECT_EQ(accounts::CompanyNameAt(env.path(QStringLiteral("nowhere"))), QString());
+    for (const QString& path : {folder(), env.path(QStringLiteral("nowhere"))}) {
+        const accounts::CompanyGlance glance = accounts::GlanceAtCompany(path);
+        EXPECT_EQ(glance.name, std::optional<QString>(QString()));
+        EXPECT_FALSE(glance.needsSignIn);
+    }
 }
 
 } // namespace
