@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "accounts/sdo_link.h"
 #include "addonlib/lib.h"
 #include "addonlib/settings.h"
 #include "app/product_match_model.h"
@@ -292,10 +293,15 @@ void MainWindow::Load(const std::function<void()>& beforeProducts, const std::op
     }
 
     // A split pair that an earlier run left half posted is finished before anything else, and the user told.
-    m_engine.RecoverInterruptedPairs(split::RecoveryMode::Run);
-    if (beforeProducts)
+    // Its connection, when it found nothing, is the one the products are read through.
+    std::unique_ptr<accounts::Connection> connection;
+    m_engine.RecoverInterruptedPairs(split::RecoveryMode::Run, &connection);
+    if (beforeProducts) {
+        // What runs here may change the company data.
+        connection.reset();
         beforeProducts();
-    loadProductsAtStart();
+    }
+    loadProductsAtStart(std::move(connection));
     // The settings file is written through a lock file, each flushed to the disk, which takes longer than a paint:
     // the count the load left, and the emptied bar, are put on the screen first.
     m_ui.statusBar->repaint();
@@ -335,7 +341,7 @@ void MainWindow::startUpdateCheckAtLoad()
         GetRssExit(false); // no update window: nothing is checked, so the red bulb must not stay
 }
 
-void MainWindow::loadProductsAtStart()
+void MainWindow::loadProductsAtStart(std::unique_ptr<accounts::Connection> connection)
 {
     const addonlib::AddOnState& lib = addonlib::Lib();
     const bool crashed = addonlib::ReadSetting(crashedSetting(), QStringLiteral("N")) == QLatin1String("Y");
@@ -343,10 +349,11 @@ void MainWindow::loadProductsAtStart()
         addonlib::IsSet(lib.OptionValues[addonlib::Option::CacheProducts])) {
         // Marked before the read, so a run that dies inside it makes the next start read the accounts data.
         addonlib::WriteSetting(crashedSetting(), QStringLiteral("Y"));
+        connection.reset();
         if (!LoadProductsFromCache())
             LoadProducts();
     } else {
-        LoadProducts();
+        loadProductsThrough(std::move(connection));
     }
 }
 
@@ -396,7 +403,12 @@ void MainWindow::companyOpened(bool signedIn)
 
 void MainWindow::LoadProducts()
 {
-    if (catalogue::LoadProducts(m_catalogue, addonlib::Lib(), m_reporter)) {
+    loadProductsThrough(nullptr);
+}
+
+void MainWindow::loadProductsThrough(std::unique_ptr<accounts::Connection> connection)
+{
+    if (catalogue::LoadProducts(m_catalogue, addonlib::Lib(), m_reporter, std::move(connection))) {
         m_ui.cmdSplit->setToolTip(QString());
         return;
     }

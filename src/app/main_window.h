@@ -138,7 +138,9 @@ private:
     void placeBulbs();
     void startUpdateCheckAtLoad();
     void showYellowBulb();
-    void loadProductsAtStart();
+    // connection: the one the recovery left open, read through when the products come from the accounts data.
+    void loadProductsAtStart(std::unique_ptr<accounts::Connection> connection);
+    void loadProductsThrough(std::unique_ptr<accounts::Connection> connection);
 
     // No product chosen, the product box and the result empty.
     void forgetSelection();

@@ -13,12 +13,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+namespace accounts {
+class Connection;
+}
 
 namespace addonlib {
 struct CompanyContext;
@@ -324,7 +329,7 @@ public:
 
 private:
     friend bool LoadProducts(ProductCatalogue& catalogue, addonlib::CompanyContext& company,
-                             addonlib::Reporter& reporter);
+                             addonlib::Reporter& reporter, std::unique_ptr<accounts::Connection> connection);
     friend bool LoadProductsFromCache(ProductCatalogue& catalogue, const addonlib::CompanyContext& company,
                                       addonlib::Reporter& reporter);
 
@@ -343,6 +348,10 @@ private:
 // in the product box. An error of the accounts data is reported as "Stock Split Error" and ends the load with the rows
 // read so far. True when the accounts data was reached and every record was read.
 bool LoadProducts(ProductCatalogue& catalogue, addonlib::CompanyContext& company, addonlib::Reporter& reporter);
+// The same through a connection to the company's data that is already open (one that may be read through), which the
+// load closes at its end; without one it opens its own.
+bool LoadProducts(ProductCatalogue& catalogue, addonlib::CompanyContext& company, addonlib::Reporter& reporter,
+                  std::unique_ptr<accounts::Connection> connection);
 
 // Fills the catalogue from the company's product cache file without opening the accounts data; the cache's count is
 // the number of lines to read. True when at least one row was read.

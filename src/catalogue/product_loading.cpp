@@ -371,6 +371,12 @@ bool ReplaceCache(addonlib::CompanyContext& company, CacheFile& cache, qint32 co
 
 bool LoadProducts(ProductCatalogue& catalogue, addonlib::CompanyContext& company, addonlib::Reporter& reporter)
 {
+    return LoadProducts(catalogue, company, reporter, nullptr);
+}
+
+bool LoadProducts(ProductCatalogue& catalogue, addonlib::CompanyContext& company, addonlib::Reporter& reporter,
+                  std::unique_ptr<accounts::Connection> connection)
+{
     reporter.SetBusy(true);
     reporter.showStatus(QCoreApplication::translate("catalogue", "Loading Products"));
     catalogue.setProductCount(0);
@@ -389,7 +395,10 @@ bool LoadProducts(ProductCatalogue& catalogue, addonlib::CompanyContext& company
     bool completed = false;
     try {
         // Loading only reads, so company data that may be read but not changed still lists its products.
-        opened = accounts::SdoConnect(company, false, true);
+        if (connection)
+            opened.connection = std::move(connection);
+        else
+            opened = accounts::SdoConnect(company, false, true);
         if (!opened)
             reporter.tell(QStringLiteral("Stock Split"), opened.reason, addonlib::MessageIcon::Critical);
     } catch (const std::exception& connectError) {

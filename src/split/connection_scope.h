@@ -33,6 +33,20 @@ public:
     // reason below it.
     bool open(bool readOnly, const QString& failed) { return openTelling(readOnly, Telling::Failure, failed); }
 
+    // Why the last open failed, for a caller that opened quietly and then finds it must tell.
+    const QString& reason() const { return m_reason; }
+
+    // The open connection, handed over to the caller instead of closed, as a close would leave the engine and the
+    // status panel.
+    std::unique_ptr<accounts::Connection> release() noexcept
+    {
+        if (!m_connection)
+            return nullptr;
+        m_engine.m_connection = nullptr;
+        m_engine.m_reporter.showSignedInUser(QString());
+        return std::move(m_connection);
+    }
+
     void close() noexcept
     {
         if (!m_connection)
@@ -55,6 +69,7 @@ private:
         close();
         accounts::ConnectResult opened = accounts::SdoConnect(m_engine.m_company, false, readOnly);
         if (!opened) {
+            m_reason = opened.reason;
             if (telling == Telling::Reason)
                 m_engine.tell(QStringLiteral("Stock Split"), opened.reason, addonlib::MessageIcon::Critical);
             else if (telling == Telling::Failure)
@@ -69,6 +84,7 @@ private:
 
     SplitEngine& m_engine;
     std::unique_ptr<accounts::Connection> m_connection;
+    QString m_reason;
 };
 
 } // namespace split

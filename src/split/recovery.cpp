@@ -218,7 +218,8 @@ public:
     Recovery& operator=(const Recovery&) = delete;
 
     // The connection, the posting lock and the work inside it. A fault stops it and is kept for the summary.
-    void run();
+    // keepOpen: the connection is handed back once the work is done rather than closed (nullptr when it is closed).
+    std::unique_ptr<accounts::Connection> run(bool keepOpen);
     // The journals' files are let go.
     void closeJournals() { m_journals.sources.clear(); }
     const QStringList& journalProblems() const { return m_journals.problems; }
@@ -227,6 +228,7 @@ public:
 
 private:
     void fail(const QString& text);
+    bool open(ConnectionScope& connection);
     void runLocked();
     // Finishes the pairs the scan found half posted; the transaction number of the first that stays open, for the
     // next checkpoint. stopped: a fault stopped the recovery.
@@ -309,18 +311,21 @@ QString Summarize(RecoveryResult& result, RecoveryMode mode, const QStringList& 
 
 } // namespace
 
-RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode)
+RecoveryResult SplitEngine::RecoverInterruptedPairs(RecoveryMode mode, std::unique_ptr<accounts::Connection>* leftOpen)
 {
     RecoveryResult result;
-    // Looked at first only to learn whether any record waits; what is wrong with a journal is told, and mended, once
-    // the posting lock is held (a dry run mends nothing).
     Recovery recovery(*this, mode, result);
     OperationFrame frame(*this, std::nullopt, OperationFrame::Progress::None);
-    recovery.run();
+    std::unique_ptr<accounts::Connection> connection = recovery.run(leftOpen != nullptr);
     recovery.closeJournals();
     releaseJournal();
 
     const QString text = Summarize(result, mode, recovery.journalProblems());
+    // Only a recovery that found nothing hands its connection on: the next read then sees the data as any new
+    // connection would, and no connection stays open behind a message the user may leave on the screen.
+    if (leftOpen != nullptr && text.isEmpty() && result.pairs.empty() && !result.fault)
+        *leftOpen = std::move(connection);
+    connection.reset();
     m_reporter.setWaiting(false);
     if (!text.isEmpty()) {
         const bool trouble = result.refused || result.fault;
@@ -338,8 +343,12 @@ SplitEngine::Recovery::Recovery(SplitEngine& engine, RecoveryMode mode, Recovery
     , m_result(result)
     , m_ownFile(accounts::SplitJournal::FilePath(engine.m_company.DataPath))
     , m_checkpoint(addonlib::ReadPostingsCheckpoint(engine.m_company.DataPath))
-    , m_journals(OpenJournals(engine.m_company.DataPath, m_checkpoint.has_value(), m_dryRun, m_dryRun))
-{}
+{
+    // A dry run reads the journals once, here, and mends nothing. A run reads them inside the posting lock, where
+    // what is wrong with them is told and mended; before it only when the data cannot be opened (see open).
+    if (m_dryRun)
+        m_journals = OpenJournals(engine.m_company.DataPath, m_checkpoint.has_value(), true, true);
+}
 
 void SplitEngine::Recovery::fail(const QString& text)
 {
@@ -347,39 +356,55 @@ void SplitEngine::Recovery::fail(const QString& text)
     m_result.faultText = text;
 }
 
-void SplitEngine::Recovery::run()
+std::unique_ptr<accounts::Connection> SplitEngine::Recovery::run(bool keepOpen)
 {
     try {
-        // Opened first: a failure to open is told at once, and must not be told while the lock is held. Without a
-        // record to finish, data that cannot be opened is left to what opens it next to tell.
-        const bool anyRecord = m_journals.anyRecord();
         ConnectionScope connection(m_engine);
         // No pair of another program is half posted while this lock is held: each holds it for its whole pair.
         addonlib::CompanyLock posting(m_engine.m_company, addonlib::CompanyLock::Kind::Posting);
-        if (!connection.open(m_dryRun, !anyRecord)) {
-            // The connection has said why, when it mattered.
-            m_result.fault = anyRecord;
-            return;
-        }
+        if (!open(connection))
+            return nullptr;
         if (!posting.lock(kPostingLockWait) && !(m_dryRun && posting.holder() == std::nullopt)) {
             fail(PostingLockedText(posting));
-            return;
+            return nullptr;
         }
         m_engine.m_reporter.setWaiting(true);
         runLocked();
+        if (keepOpen)
+            return connection.release();
         connection.close();
     } catch (...) {
         fail(CurrentFaultText());
     }
+    return nullptr;
+}
+
+// Opened first: a failure to open is told at once, and must not be told while the lock is held. Without a record to
+// finish, data that cannot be opened is left to what opens it next to tell.
+bool SplitEngine::Recovery::open(ConnectionScope& connection)
+{
+    if (m_dryRun) {
+        const bool anyRecord = m_journals.anyRecord();
+        if (connection.open(true, !anyRecord))
+            return true;
+        m_result.fault = anyRecord;
+        return false;
+    }
+    if (connection.open(false, true))
+        return true;
+    // Only now is it worth knowing whether a record waits; what is wrong with a journal is told with the rest.
+    m_journals = OpenJournals(m_engine.m_company.DataPath, m_checkpoint.has_value(), false, false);
+    m_result.fault = m_journals.anyRecord();
+    if (m_result.fault)
+        m_engine.tell(QStringLiteral("Stock Split"), connection.reason(), addonlib::MessageIcon::Critical);
+    return false;
 }
 
 void SplitEngine::Recovery::runLocked()
 {
-    // Read again inside the lock: another program may have finished some meanwhile.
-    if (!m_dryRun) {
-        m_journals = {};
-        m_journals = OpenJournals(m_engine.m_company.DataPath, m_checkpoint.has_value(), m_dryRun, true);
-    }
+    // Read inside the lock: another program may finish pairs up to the moment it is taken.
+    if (!m_dryRun)
+        m_journals = OpenJournals(m_engine.m_company.DataPath, m_checkpoint.has_value(), false, true);
     accounts::WorkSpace& workSpace = m_engine.openWorkSpace();
     PostingsScan scan;
     {

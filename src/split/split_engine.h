@@ -332,7 +332,10 @@ public:
     // the transaction numbers, under the posting lock; records of pairs that ended are closed. A dry run posts and
     // closes nothing and says what a run would do. When anything was found, the user is told in one message what and
     // what was done. Never throws.
-    RecoveryResult RecoverInterruptedPairs(RecoveryMode mode);
+    // leftOpen: where a run that found nothing to finish or tell hands over its connection to the accounts data,
+    // instead of closing it, for the caller's next read (a load of the products right after it).
+    RecoveryResult RecoverInterruptedPairs(RecoveryMode mode,
+                                           std::unique_ptr<accounts::Connection>* leftOpen = nullptr);
 
     // The caller reads the product list again whenever a split finds a product changed since the list was read (the
     // main window does): the message then says so rather than ask the user to refresh it.

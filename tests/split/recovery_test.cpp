@@ -323,6 +323,32 @@ TEST_F(RecoveryTest, WithoutAJournalOrHalfPairNothingIsPostedOrTold)
     EXPECT_TRUE(QFileInfo::exists(SplitJournal::FilePath(companyFolder())));
 }
 
+// A recovery asked to leave its connection open hands it on only when it found nothing; the connection then reads
+// the data as it stands, not as it stood inside the recovery.
+TEST_F(RecoveryTest, OnlyARecoveryThatFindsNothingHandsItsConnectionOn)
+{
+    std::unique_ptr<accounts::Connection> leftOpen;
+    const split::RecoveryResult nothing = engine.RecoverInterruptedPairs(RecoveryMode::Run, &leftOpen);
+    EXPECT_TRUE(nothing.pairs.empty());
+    ASSERT_NE(leftOpen, nullptr);
+    EXPECT_TRUE(company.Connected());
+    EXPECT_EQ(reporter.lastStatus(3), QString()); // the panel shows no user between the recovery and the load
+    Post(u"CASE12"_s, 2, 1, u"Sold"_s, u"INV1"_s);
+    const std::unique_ptr<accounts::StockRecord> record = leftOpen->workSpace().CreateStockRecord();
+    record->SetValue(u"STOCK_CODE"_s, u"CASE12"_s);
+    ASSERT_TRUE(record->Find(false));
+    EXPECT_EQ(record->Value(u"QTY_IN_STOCK"_s).toDouble(), 9.0);
+    leftOpen.reset();
+    EXPECT_FALSE(company.Connected());
+
+    Record();
+    Post(u"CASE12"_s, 2, 2, kOutDetails);
+    const split::RecoveryResult finished = engine.RecoverInterruptedPairs(RecoveryMode::Run, &leftOpen);
+    ASSERT_EQ(finished.pairs.size(), 1u);
+    EXPECT_EQ(leftOpen, nullptr);
+    EXPECT_FALSE(company.Connected());
+}
+
 // Half pairs that no journal tells of (lost with a computer, or kept by another user's): their Adjustment Out says
 // what the pair was, and the cost rule and the price it went out at say what its Adjustment In costs.
 struct PostingsCase
