@@ -1,4 +1,5 @@
 #include "accounts/company_store.h"
+#include "accounts/store_errors.h"
 
 #include "accounts/object_model_support.h"
 #include "accounts/sqlite_work_space.h"
@@ -14,7 +15,6 @@
 #include <QUrl>
 
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <sodium.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -31,18 +31,6 @@ constexpr int kMaxCostPriceDecimals = 10;
 QString ToQString(const SQLite::Column& column)
 {
     return QString::fromUtf8(column.getText(), column.getBytes());
-}
-
-void EnsureSodium()
-{
-    static std::once_flag once;
-    static bool ready = false;
-    std::call_once(once, [] { ready = sodium_init() >= 0; });
-    if (!ready)
-        throw AccountsError(
-            AccountsError::Kind::Other,
-            QCoreApplication::translate("accounts",
-                                        "The password library could not be started, so no sign-in can be checked."));
 }
 
 void ApplyConnectionSettings(SQLite::Database& db)
@@ -137,39 +125,6 @@ std::shared_ptr<SQLite::Database> OpenDatabase(const QString& file, CompanyStore
     return std::make_shared<SQLite::Database>(ToUtf8(file), flags, busyTimeoutMs);
 }
 
-// The error a read-only folder gives a reader of a WAL database: the shared-memory file cannot be made.
-bool IsReadOnlyFault(const std::exception& error)
-{
-    const auto* sqliteError = dynamic_cast<const SQLite::Exception*>(&error);
-    if (sqliteError == nullptr)
-        return false;
-    const int code = sqliteError->getErrorCode() & 0xff;
-    return code == SQLITE_READONLY || code == SQLITE_CANTOPEN;
-}
-
-// The database, its folder, or a file beside it that SQLite must write may not be written by this user.
-bool IsWriteProtected(const QString& file)
-{
-    const QFileInfo database(file);
-    if (!database.isWritable() || !QFileInfo(database.absolutePath()).isWritable())
-        return true;
-    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        const QFileInfo companion(file + suffix);
-        if (companion.exists() && !companion.isWritable())
-            return true;
-    }
-    return false;
-}
-
-QString ReadOnlyText(const QString& file)
-{
-    return QCoreApplication::translate(
-               "accounts", "The company data file \"%1\" can be read here but not changed: the file or its folder "
-                           "is write-protected for you. Nothing was changed. To post or change stock, ask for write "
-                           "access to the file and its folder, or work on a copy you may change.")
-        .arg(QDir::toNativeSeparators(file));
-}
-
 // One step per data version: what brings data of the version before up to this one. A new version adds its step
 // here and raises CompanyStore::kSchemaVersion; CreateSchemaSql() makes the result of every step.
 struct MigrationStep
@@ -205,82 +160,6 @@ void Migrate(SQLite::Database& db, const QString& file, int fromVersion)
 }
 
 } // namespace
-
-namespace {
-// Less room than this on the disk is a full disk for the messages: SQLite writes whole pages and its log.
-constexpr qint64 kFullDiskBytes = 1024 * 1024;
-} // namespace
-
-[[noreturn]] void ThrowStoreError(const QString& folder, const std::exception& error)
-{
-    if (const auto* accountsError = dynamic_cast<const AccountsError*>(&error))
-        throw *accountsError;
-    const QString file = QDir::toNativeSeparators(CompanyStore::DatabasePath(folder));
-    const auto* sqliteError = dynamic_cast<const SQLite::Exception*>(&error);
-    const QString detail = QString::fromUtf8(error.what());
-    if (!sqliteError)
-        throw AccountsError(
-            AccountsError::Kind::Other,
-            QCoreApplication::translate("accounts", "The company data file \"%1\" could not be used: %2.")
-                .arg(file, detail));
-
-    using Kind = AccountsError::Kind;
-    switch (sqliteError->getErrorCode() & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        throw AccountsError(Kind::Locked,
-                            QCoreApplication::translate(
-                                "accounts", "The company data file \"%1\" is in use by another program and stayed "
-                                            "locked for longer than %2 seconds. Try again when the other program has "
-                                            "finished its work.")
-                                .arg(file)
-                                .arg(CompanyStore::kBusyTimeoutMs / 1000));
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        throw AccountsError(Kind::Damaged, QCoreApplication::translate(
-                                               "accounts", "The company data file \"%1\" is damaged or is not company "
-                                                           "data. Restore the company data from a backup.")
-                                               .arg(file));
-    case SQLITE_CANTOPEN:
-        throw AccountsError(Kind::Missing, QCoreApplication::translate(
-                                               "accounts", "The company data file \"%1\" could not be opened. Check "
-                                                           "that the data path is right and the folder is still there.")
-                                               .arg(file));
-    case SQLITE_READONLY:
-        throw AccountsError(Kind::ReadOnly, ReadOnlyText(CompanyStore::DatabasePath(folder)));
-    case SQLITE_FULL:
-        throw AccountsError(Kind::Storage, QCoreApplication::translate(
-                                               "accounts", "The disk that holds the company data file \"%1\" is full. "
-                                                           "Free some space and try again.")
-                                               .arg(file));
-    case SQLITE_CONSTRAINT:
-        if (sqliteError->getExtendedErrorCode() != SQLITE_CONSTRAINT_CHECK)
-            break;
-        throw AccountsError(Kind::Other,
-                            QCoreApplication::translate("accounts",
-                                                        "The company data file \"%1\" did not take a value (a text too "
-                                                        "long or a figure outside what it allows). Nothing was "
-                                                        "changed.")
-                                .arg(file));
-    case SQLITE_IOERR:
-        // A write that found no room may come back as an error of the disk: the disk is named as full when it is.
-        if (const QStorageInfo disk(folder); disk.isValid() && disk.bytesAvailable() < kFullDiskBytes)
-            throw AccountsError(Kind::Storage, QCoreApplication::translate(
-                                                   "accounts", "The disk that holds the company data file \"%1\" is "
-                                                               "full. Free some space and try again.")
-                                                   .arg(file));
-        throw AccountsError(Kind::Storage,
-                            QCoreApplication::translate("accounts",
-                                                        "Reading or writing the company data file \"%1\" failed (%2). "
-                                                        "Check the disk or the network connection and try again.")
-                                .arg(file, detail));
-    default:
-        break;
-    }
-    throw AccountsError(Kind::Other,
-                        QCoreApplication::translate("accounts", "The company data file \"%1\" could not be used: %2.")
-                            .arg(file, detail));
-}
 
 QString CompanyStore::DatabasePath(const QString& folder)
 {
@@ -524,79 +403,6 @@ int CompanyStore::costPriceDecimals()
 bool CompanyStore::allowsNegativeStock()
 {
     return companyValue(QStringLiteral("ALLOW_NEGATIVE_STOCK"), QStringLiteral("Y")) == QLatin1String("Y");
-}
-
-bool CompanyStore::hasUsers()
-{
-    try {
-        return m_db->execAndGet("SELECT EXISTS(SELECT 1 FROM users)").getInt() != 0;
-    } catch (const std::exception& error) {
-        ThrowStoreError(m_folder, error);
-    }
-}
-
-bool CompanyStore::checkUser(const QString& userName, const QString& password)
-{
-    EnsureSodium();
-    std::string hash;
-    try {
-        SQLite::Statement query(*m_db, "SELECT PASSWORD_HASH FROM users WHERE USER_NAME = ?");
-        query.bind(1, ToUtf8(userName.trimmed()));
-        if (!query.executeStep())
-            return false;
-        hash = query.getColumn(0).getString();
-    } catch (const std::exception& error) {
-        ThrowStoreError(m_folder, error);
-    }
-    QByteArray secret = password.toUtf8();
-    const bool matches =
-        crypto_pwhash_str_verify(hash.c_str(), secret.constData(), static_cast<unsigned long long>(secret.size())) == 0;
-    addonlib::WipeSecret(secret);
-    return matches;
-}
-
-void CompanyStore::setUser(const QString& userName, const QString& password)
-{
-    const QString name = userName.trimmed();
-    if (name.isEmpty() || addonlib::CharacterCount(name) > kUserNameLength)
-        throw AccountsError(AccountsError::Kind::Usage,
-                            QCoreApplication::translate(
-                                "accounts", "A user name must have 1 to %1 characters; the name was not stored.")
-                                .arg(kUserNameLength));
-    EnsureSodium();
-    QByteArray secret = password.toUtf8();
-    char hash[crypto_pwhash_STRBYTES];
-    const int hashed = crypto_pwhash_str(hash, secret.constData(), static_cast<unsigned long long>(secret.size()),
-                                         crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
-    addonlib::WipeSecret(secret);
-    if (hashed != 0)
-        throw AccountsError(AccountsError::Kind::Other,
-                            QCoreApplication::translate(
-                                "accounts", "There was not enough memory to protect the password of user \"%1\"; the "
-                                            "user was not stored. Close other programs and try again.")
-                                .arg(name));
-    try {
-        m_session->parkCursors();
-        SQLite::Statement update(*m_db, "INSERT INTO users(USER_NAME, PASSWORD_HASH) VALUES (?, ?) "
-                                        "ON CONFLICT(USER_NAME) DO UPDATE SET PASSWORD_HASH = excluded.PASSWORD_HASH");
-        update.bind(1, ToUtf8(name));
-        update.bind(2, static_cast<const char*>(hash));
-        update.exec();
-    } catch (const std::exception& error) {
-        ThrowStoreError(m_folder, error);
-    }
-}
-
-bool CompanyStore::removeUser(const QString& userName)
-{
-    try {
-        m_session->parkCursors();
-        SQLite::Statement remove(*m_db, "DELETE FROM users WHERE USER_NAME = ?");
-        remove.bind(1, ToUtf8(userName.trimmed()));
-        return remove.exec() > 0;
-    } catch (const std::exception& error) {
-        ThrowStoreError(m_folder, error);
-    }
 }
 
 std::int64_t CompanyStore::dataVersion()

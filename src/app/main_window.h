@@ -161,6 +161,11 @@ private:
     void popUpMenu();
     void popUpMenuAt(const QPoint& globalPosition);
     bool handleMouseMove(QObject* watched, const QMouseEvent* event);
+    // What the window's own filter does with an event of its controls; true when the event is taken.
+    bool handleMenuEvent(const QEvent* event);
+    bool handleKeyPress(QObject* watched, QKeyEvent* key);
+    void handleFocusIn(QObject* watched, const QFocusEvent* event);
+    void handleFocusOut(QObject* watched, const QFocusEvent* event);
     QWidget* namedControlOf(QWidget* widget) const;
 
     MainWindowDialogs m_dialogs;

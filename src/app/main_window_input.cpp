@@ -358,56 +358,94 @@ void MainWindow::MouseMoveCommon(int button)
     }
 }
 
+bool MainWindow::handleMenuEvent(const QEvent* event)
+{
+    // A drag with the right button opens the menu under the pointer, where an entry may lie: letting the button go
+    // there chose nothing, so it runs nothing. The menu stays open for a choice.
+    if (event->type() == QEvent::MouseButtonRelease && m_menuOpenedByDrag) {
+        m_menuOpenedByDrag = false;
+        return static_cast<const QMouseEvent*>(event)->button() == Qt::RightButton;
+    }
+    if (event->type() == QEvent::Hide)
+        m_menuOpenedByDrag = false;
+    return false;
+}
+
+bool MainWindow::handleKeyPress(QObject* watched, QKeyEvent* key)
+{
+    if (watched == m_ui.txtProd) {
+        if (m_ui.lstProd->isVisible() && key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
+            enterMatchList();
+            return true;
+        }
+        bool discard = false;
+        productKeyPressed(key, discard);
+        return discard;
+    }
+    if (watched == m_ui.txtQty)
+        quantityKeyPressed(key);
+    if (watched == m_ui.lstProd && matchListKeyPressed(key))
+        return true;
+    if (watched == m_ui.cmdSplit) {
+        // A search moved the focus here while the user was typing: a space must not press Split, nor Backspace leave
+        // the product box, and letters belong to the search.
+        if (m_splitFocusedBySearch && typesIntoProductBox(key)) {
+            typeOnInProductBox(key);
+            return true;
+        }
+        if (key->key() == Qt::Key_Backspace) {
+            m_ui.txtQty->setFocus();
+            return true;
+        }
+    }
+    return false;
+}
+
+void MainWindow::handleFocusIn(QObject* watched, const QFocusEvent* event)
+{
+    if (watched != m_ui.txtProd && watched != m_ui.txtQty)
+        return;
+    auto* box = static_cast<QLineEdit*>(watched);
+    box->selectAll();
+    // A click places the caret after the focus arrives; select again once it has.
+    if (event->reason() == Qt::MouseFocusReason) {
+        QPointer<QLineEdit> guard(box);
+        QTimer::singleShot(0, box, [guard] {
+            if (guard && guard->hasFocus())
+                guard->selectAll();
+        });
+    }
+}
+
+void MainWindow::handleFocusOut(QObject* watched, const QFocusEvent* event)
+{
+    if (watched == m_ui.txtProd)
+        m_suppressSearch = false;
+    // Once the user moves the focus on, Split is theirs to press; the window losing the focus to a message or a menu
+    // for a while changes nothing.
+    if (watched == m_ui.cmdSplit) {
+        const Qt::FocusReason reason = event->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            m_splitFocusedBySearch = false;
+    }
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // The measuring label only measures. It lies behind the split log, but at a scale of one and a half a row of its
     // border shows above the log's edge, a white bar under a dark style: it is never drawn.
     if (watched == m_ui.lblSize && event->type() == QEvent::Paint)
         return true;
-    if (watched == m_ui.mnuMenu) {
-        // A drag with the right button opens the menu under the pointer, where an entry may lie: letting the button
-        // go there chose nothing, so it runs nothing. The menu stays open for a choice.
-        if (event->type() == QEvent::MouseButtonRelease && m_menuOpenedByDrag) {
-            m_menuOpenedByDrag = false;
-            return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
-        }
-        if (event->type() == QEvent::Hide)
-            m_menuOpenedByDrag = false;
-        return false;
-    }
+    if (watched == m_ui.mnuMenu)
+        return handleMenuEvent(event);
     try {
         switch (event->type()) {
         case QEvent::MouseMove:
             return handleMouseMove(watched, static_cast<QMouseEvent*>(event));
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (watched == m_ui.txtProd) {
-                if (m_ui.lstProd->isVisible() && key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
-                    enterMatchList();
-                    return true;
-                }
-                bool discard = false;
-                productKeyPressed(key, discard);
-                return discard;
-            }
-            if (watched == m_ui.txtQty)
-                quantityKeyPressed(key);
-            if (watched == m_ui.lstProd && matchListKeyPressed(key))
+        case QEvent::KeyPress:
+            if (handleKeyPress(watched, static_cast<QKeyEvent*>(event)))
                 return true;
-            if (watched == m_ui.cmdSplit) {
-                // A search moved the focus here while the user was typing: a space must not press Split, nor
-                // Backspace leave the product box, and letters belong to the search.
-                if (m_splitFocusedBySearch && typesIntoProductBox(key)) {
-                    typeOnInProductBox(key);
-                    return true;
-                }
-                if (key->key() == Qt::Key_Backspace) {
-                    m_ui.txtQty->setFocus();
-                    return true;
-                }
-            }
             break;
-        }
         case QEvent::KeyRelease:
             if (watched == m_ui.txtQty) {
                 const int key = static_cast<QKeyEvent*>(event)->key();
@@ -416,29 +454,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             }
             break;
         case QEvent::FocusIn:
-            if (watched == m_ui.txtProd || watched == m_ui.txtQty) {
-                auto* box = static_cast<QLineEdit*>(watched);
-                box->selectAll();
-                // A click places the caret after the focus arrives; select again once it has.
-                if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
-                    QPointer<QLineEdit> guard(box);
-                    QTimer::singleShot(0, box, [guard] {
-                        if (guard && guard->hasFocus())
-                            guard->selectAll();
-                    });
-                }
-            }
+            handleFocusIn(watched, static_cast<QFocusEvent*>(event));
             break;
         case QEvent::FocusOut:
-            if (watched == m_ui.txtProd)
-                m_suppressSearch = false;
-            // Once the user moves the focus on, Split is theirs to press; the window losing the focus to a message
-            // or a menu for a while changes nothing.
-            if (watched == m_ui.cmdSplit) {
-                const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-                if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                    m_splitFocusedBySearch = false;
-            }
+            handleFocusOut(watched, static_cast<QFocusEvent*>(event));
             break;
         case QEvent::MouseButtonRelease:
             if (watched == m_ui.picBulbY) {

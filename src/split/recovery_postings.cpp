@@ -97,38 +97,22 @@ std::optional<qint64> FindPosting(accounts::StockTran& tran, const accounts::Jou
 PostingsScan ScanPostings(accounts::StockTran& tran, const std::optional<addonlib::PostingsCheckpoint>& from)
 {
     PostingsScan scan;
-    accounts::Field& number = tran.Fields(u"TRAN_NUMBER"_s);
-    accounts::Field& reference = tran.Fields(u"REFERENCE"_s);
+    const PostingFields fields(tran);
     accounts::Field& postedAt = tran.Fields(u"POSTED_AT"_s);
-    accounts::Field& code = tran.Fields(u"STOCK_CODE"_s);
-    accounts::Field& type = tran.Fields(u"TYPE"_s);
-    accounts::Field& date = tran.Fields(u"DATE"_s);
-    accounts::Field& quantity = tran.Fields(u"QUANTITY"_s);
-    accounts::Field& cost = tran.Fields(u"COST_PRICE"_s);
-    accounts::Field& details = tran.Fields(u"DETAILS"_s);
     for (bool moved = tran.MoveLast(); moved; moved = tran.MovePrevious()) {
-        const qint64 tranNumber = number.Value().toLongLong();
+        const qint64 tranNumber = fields.tranNumber.Value().toLongLong();
         if (!scan.newest)
             scan.newest = addonlib::PostingsCheckpoint{tranNumber, postedAt.Value().toString()};
         if (from && tranNumber == from->tranNumber && postedAt.Value().toString() == from->postedAt) {
             scan.fromCheckpoint = true;
             break;
         }
-        QString ref = reference.Value().toString();
+        QString ref = fields.reference.Value().toString();
         if (!IsSplitReference(ref))
             continue;
         ScannedPosting scanned;
-        PairPosting& posting = scanned.posting;
-        posting.tranNumber = tranNumber;
-        posting.reference = std::move(ref);
-        posting.stockCode = code.Value().toString();
-        posting.type = static_cast<quint8>(type.Value().toInt());
-        posting.date = QDate::fromString(date.Value().toString().left(10), Qt::ISODate);
-        posting.quantity = quantity.Value().toDouble();
-        const QVariant price = cost.Value();
-        if (price.isValid() && !price.isNull() && !price.toString().isEmpty())
-            posting.costPrice = price.toDouble();
-        posting.details = details.Value().toString();
+        scanned.posting = fields.Read(false);
+        scanned.posting.reference = std::move(ref);
         scanned.postedAt = postedAt.Value().toString();
         scan.postings.push_back(std::move(scanned));
     }

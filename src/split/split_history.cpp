@@ -21,13 +21,13 @@ using namespace Qt::StringLiterals;
 
 namespace split {
 
-namespace {
-
 const QString& UndoPrefix()
 {
     static const QString prefix = u"Undo of "_s;
     return prefix;
 }
+
+namespace {
 
 int Digits(QStringView text)
 {
@@ -112,8 +112,6 @@ bool IsPairIn(const PairPosting& posting)
            (posting.details == texts::ReverseDetails() || posting.details.startsWith(texts::CreatedBySplitting()) ||
             posting.details.startsWith(UndoPrefix()));
 }
-
-namespace {} // namespace
 
 QString PairStateName(PairState state)
 {
@@ -202,14 +200,7 @@ bool IsSplitReference(const QString& text)
 
 SplitHistory::SplitHistory(std::unique_ptr<accounts::StockTran> tran)
     : m_tran(std::move(tran))
-    , m_tranNumber(m_tran->Fields(u"TRAN_NUMBER"_s))
-    , m_stockCode(m_tran->Fields(u"STOCK_CODE"_s))
-    , m_type(m_tran->Fields(u"TYPE"_s))
-    , m_date(m_tran->Fields(u"DATE"_s))
-    , m_quantity(m_tran->Fields(u"QUANTITY"_s))
-    , m_costPrice(m_tran->Fields(u"COST_PRICE"_s))
-    , m_reference(m_tran->Fields(u"REFERENCE"_s))
-    , m_details(m_tran->Fields(u"DETAILS"_s))
+    , m_fields(*m_tran)
 {}
 
 SplitHistory::SplitHistory(std::unique_ptr<accounts::StockTran> tran, std::vector<PairPosting> postings)
@@ -221,16 +212,29 @@ SplitHistory::SplitHistory(std::unique_ptr<accounts::StockTran> tran, std::vecto
 
 SplitHistory::~SplitHistory() = default;
 
-PairPosting SplitHistory::readCurrent()
+PostingFields::PostingFields(accounts::StockTran& tran)
+    : tranNumber(tran.Fields(u"TRAN_NUMBER"_s))
+    , stockCode(tran.Fields(u"STOCK_CODE"_s))
+    , type(tran.Fields(u"TYPE"_s))
+    , date(tran.Fields(u"DATE"_s))
+    , quantity(tran.Fields(u"QUANTITY"_s))
+    , costPrice(tran.Fields(u"COST_PRICE"_s))
+    , reference(tran.Fields(u"REFERENCE"_s))
+    , details(tran.Fields(u"DETAILS"_s))
+{}
+
+PairPosting PostingFields::Read(bool withReference) const
 {
     PairPosting posting;
-    posting.tranNumber = m_tranNumber.Value().toLongLong();
-    posting.type = static_cast<quint8>(m_type.Value().toInt());
-    posting.stockCode = m_stockCode.Value().toString();
-    posting.date = DateOf(m_date.Value());
-    posting.quantity = m_quantity.Value().toDouble();
-    posting.costPrice = NumberOf(m_costPrice.Value());
-    posting.details = m_details.Value().toString();
+    posting.tranNumber = tranNumber.Value().toLongLong();
+    posting.type = static_cast<quint8>(type.Value().toInt());
+    posting.stockCode = stockCode.Value().toString();
+    posting.date = DateOf(date.Value());
+    posting.quantity = quantity.Value().toDouble();
+    posting.costPrice = NumberOf(costPrice.Value());
+    if (withReference)
+        posting.reference = reference.Value().toString();
+    posting.details = details.Value().toString();
     return posting;
 }
 
@@ -260,10 +264,10 @@ std::optional<HistoryPair> SplitHistory::Next()
             break;
         }
         // Most postings of a company are not the add-on's: their reference alone tells, before anything else is read.
-        QString reference = m_reference.Value().toString();
+        QString reference = m_fields.reference.Value().toString();
         if (!IsSplitReference(reference))
             continue;
-        PairPosting posting = readCurrent();
+        PairPosting posting = m_fields.Read(false);
         posting.reference = std::move(reference);
         const QString key = posting.reference.toUpper();
         if (IsPairIn(posting)) {
@@ -356,209 +360,6 @@ std::unique_ptr<SplitHistory> OpenSplitHistory(addonlib::CompanyContext& company
     accounts::SdoDisconnect(opened.connection);
     reporter.showSignedInUser(QString());
     return history;
-}
-
-namespace {
-
-// Every posting the record object finds for what was written into it, oldest first.
-// A partial look-up finds the texts that begin with what was written.
-std::vector<PairPosting> FoundPostings(accounts::StockTran& tran, const std::function<void()>& write,
-                                       bool partial = false)
-{
-    std::vector<PairPosting> found;
-    write();
-    accounts::Field& tranNumber = tran.Fields(u"TRAN_NUMBER"_s);
-    accounts::Field& type = tran.Fields(u"TYPE"_s);
-    accounts::Field& stockCode = tran.Fields(u"STOCK_CODE"_s);
-    accounts::Field& date = tran.Fields(u"DATE"_s);
-    accounts::Field& quantity = tran.Fields(u"QUANTITY"_s);
-    accounts::Field& costPrice = tran.Fields(u"COST_PRICE"_s);
-    accounts::Field& reference = tran.Fields(u"REFERENCE"_s);
-    accounts::Field& details = tran.Fields(u"DETAILS"_s);
-    for (bool more = tran.Find(partial); more; more = tran.FindNext()) {
-        PairPosting posting;
-        posting.tranNumber = tranNumber.Value().toLongLong();
-        posting.type = static_cast<quint8>(type.Value().toInt());
-        posting.stockCode = stockCode.Value().toString();
-        posting.date = DateOf(date.Value());
-        posting.quantity = quantity.Value().toDouble();
-        posting.costPrice = NumberOf(costPrice.Value());
-        posting.reference = reference.Value().toString();
-        posting.details = details.Value().toString();
-        found.push_back(std::move(posting));
-    }
-    return found;
-}
-
-// The first posting of the list after the transaction number, if any.
-const PairPosting* FirstAfter(const std::vector<PairPosting>& postings, qint64 tranNumber)
-{
-    for (const PairPosting& posting : postings) {
-        if (posting.tranNumber > tranNumber)
-            return &posting;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-namespace {
-
-// Adds the undo's Adjustment Out and, when there are, its Adjustment In and its reversal: the first of each under the
-// undo's reference after it.
-void AddUndo(accounts::StockTran& tran, PairPosting undo, std::vector<PairPosting>& undos)
-{
-    const std::vector<PairPosting> ins = FoundPostings(tran, [&] {
-        tran.SetValue(u"REFERENCE"_s, undo.reference);
-        tran.SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentIn));
-        tran.SetValue(u"DETAILS"_s, undo.details);
-    });
-    const std::vector<PairPosting> reversals = FoundPostings(tran, [&] {
-        tran.SetValue(u"REFERENCE"_s, undo.reference);
-        tran.SetValue(u"STOCK_CODE"_s, undo.stockCode);
-        tran.SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentIn));
-        tran.SetValue(u"DETAILS"_s, texts::ReverseDetails());
-    });
-    for (const PairPosting* in : {FirstAfter(ins, undo.tranNumber), FirstAfter(reversals, undo.tranNumber)}) {
-        if (in != nullptr)
-            undos.push_back(*in);
-    }
-    undos.push_back(std::move(undo));
-}
-
-// The undos of the reference's pairs: their details begin with the reference they take back, which the postings'
-// details are looked up by, so they cost what they are rather than a look among every child's postings.
-std::vector<PairPosting> UndosOfReference(accounts::StockTran& tran, const QString& reference)
-{
-    std::vector<PairPosting> undos;
-    for (PairPosting& undo : FoundPostings(
-             tran,
-             [&] {
-                 tran.SetValue(u"DETAILS"_s, QString(UndoPrefix() + reference + u' '));
-                 tran.SetValue(u"TYPE"_s, static_cast<int>(kAdjustmentOut));
-             },
-             true)) {
-        QString undoes;
-        QDate date;
-        if (!ParseUndoDetails(undo.details, undoes, date) || undoes != reference || !IsSplitReference(undo.reference))
-            continue;
-        AddUndo(tran, std::move(undo), undos);
-    }
-    return undos;
-}
-
-// The postings of the pairs that split from or into the product: its own postings, and the other half of each of its
-// pairs under the pair's reference (the child's Adjustment In after a split of it, the Adjustment Out of the parent
-// before an Adjustment In into it). The other product of a pair is read once for all of its pairs with this one.
-std::vector<PairPosting> ProductPostings(accounts::StockTran& tran, const QString& product)
-{
-    std::vector<PairPosting> postings = FoundPostings(tran, [&] { tran.SetValue(u"STOCK_CODE"_s, product.trimmed()); });
-    static const QRegularExpression splitTo(u"^Split to create \\S+ (\\S.*)$"_s);
-    static const QRegularExpression createdBy(u"^Created by Splitting \\S+ (\\S.*)$"_s);
-    QHash<QString, std::vector<PairPosting>> others; // by code in capitals
-    const auto postingsOf = [&](const QString& code) -> const std::vector<PairPosting>& {
-        const QString key = code.trimmed().toUpper();
-        auto found = others.find(key);
-        if (found == others.end())
-            found = others.insert(key, FoundPostings(tran, [&] { tran.SetValue(u"STOCK_CODE"_s, code.trimmed()); }));
-        return *found;
-    };
-    std::vector<PairPosting> partners;
-    for (const PairPosting& posting : postings) {
-        if (!IsSplitReference(posting.reference) || posting.details == texts::ReverseDetails())
-            continue;
-        const bool out = IsPairOut(posting);
-        if (!out && !(posting.type == kAdjustmentIn && IsPairIn(posting)))
-            continue;
-        const QRegularExpressionMatch match = (out ? splitTo : createdBy).match(posting.details);
-        const PairPosting* partner = nullptr;
-        if (match.hasMatch()) {
-            // The first Adjustment In of the child after the Adjustment Out, or the newest Adjustment Out of the
-            // parent before the Adjustment In, under the same reference.
-            for (const PairPosting& other : postingsOf(match.captured(1))) {
-                if (other.reference.compare(posting.reference, Qt::CaseInsensitive) != 0)
-                    continue;
-                if (out && other.tranNumber > posting.tranNumber && other.type == kAdjustmentIn &&
-                    other.details.startsWith(texts::CreatedBySplitting())) {
-                    partner = &other;
-                    break;
-                }
-                if (!out && other.tranNumber < posting.tranNumber && IsPairOut(other))
-                    partner = &other;
-            }
-            if (partner != nullptr)
-                partners.push_back(*partner);
-            continue;
-        }
-        // An undo's two postings have the same details; the other product is not named in them.
-        const std::vector<PairPosting> same = FoundPostings(tran, [&] {
-            tran.SetValue(u"REFERENCE"_s, posting.reference);
-            tran.SetValue(u"TYPE"_s, static_cast<int>(out ? kAdjustmentIn : kAdjustmentOut));
-            tran.SetValue(u"DETAILS"_s, posting.details);
-        });
-        for (const PairPosting& other : same) {
-            if (out && other.tranNumber > posting.tranNumber) {
-                partner = &other;
-                break;
-            }
-            if (!out && other.tranNumber < posting.tranNumber)
-                partner = &other;
-        }
-        if (partner != nullptr)
-            partners.push_back(*partner);
-    }
-    postings.insert(postings.end(), std::make_move_iterator(partners.begin()), std::make_move_iterator(partners.end()));
-    return postings;
-}
-
-} // namespace
-
-std::unique_ptr<SplitHistory> OpenFilteredSplitHistory(addonlib::CompanyContext& company, addonlib::Reporter& reporter,
-                                                       const HistoryFilter& filter)
-{
-    const QString reference = filter.reference.trimmed().toUpper();
-    const bool byReference = IsSplitReference(reference);
-    const bool byProduct = !byReference && !filter.product.trimmed().isEmpty();
-    // Only split references name pairs, and no pair is of a blank code: such a filter finds nothing, at once.
-    const bool none = (!filter.reference.isEmpty() && !byReference) ||
-                      (!filter.product.isEmpty() && filter.product.trimmed().isEmpty());
-    if (!none && !byReference && !byProduct && !filter.since.isValid())
-        return nullptr;
-    accounts::ConnectResult opened = accounts::SdoConnect(company, false, true);
-    if (!opened) {
-        reporter.tell(QStringLiteral("Stock Split"), opened.reason, addonlib::MessageIcon::Critical);
-        return nullptr;
-    }
-    reporter.showSignedInUser(company.UserName.toUpper());
-    std::unique_ptr<accounts::StockTran> tran = opened.connection->workSpace().CreateStockTran();
-    accounts::SdoDisconnect(opened.connection);
-    reporter.showSignedInUser(QString());
-    if (none)
-        return std::make_unique<SplitHistory>(std::move(tran), std::vector<PairPosting>());
-    if (!byReference && !byProduct) {
-        // Pairs are posted in the order of their days: read from the newest back to the first pair of an earlier day.
-        auto history = std::make_unique<SplitHistory>(std::move(tran));
-        history->m_before = filter.since;
-        return history;
-    }
-
-    // A pair's postings all carry its reference: the reference's own postings make its pairs whole.
-    std::vector<PairPosting> postings = byReference
-                                            ? FoundPostings(*tran, [&] { tran->SetValue(u"REFERENCE"_s, reference); })
-                                            : ProductPostings(*tran, filter.product);
-    // An undo of a pair is a pair between the same two products the other way round: the product's own postings hold
-    // one half of each undo that took one of its pairs back, and ProductPostings adds the other. A reference's undos
-    // carry references of their own.
-    if (byReference) {
-        std::vector<PairPosting> undos = UndosOfReference(*tran, reference);
-        postings.insert(postings.end(), std::make_move_iterator(undos.begin()), std::make_move_iterator(undos.end()));
-    }
-    std::sort(postings.begin(), postings.end(),
-              [](const PairPosting& a, const PairPosting& b) { return a.tranNumber > b.tranNumber; });
-    postings.erase(std::unique(postings.begin(), postings.end(),
-                               [](const PairPosting& a, const PairPosting& b) { return a.tranNumber == b.tranNumber; }),
-                   postings.end());
-    return std::make_unique<SplitHistory>(std::move(tran), std::move(postings));
 }
 
 bool HistoryFilter::Matches(const HistoryPair& pair) const

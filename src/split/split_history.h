@@ -82,6 +82,8 @@ struct HistoryPair
 QString AccountsDateText(const QDate& date);
 // The date as the listings write it: "2026-12-18".
 QString IsoDateText(const QDate& date);
+// The beginning of an undo's details.
+const QString& UndoPrefix();
 // The details of both postings of an undo: "Undo of SPLIT042 18/12/2026 pair 1234".
 QString UndoDetails(const QString& reference, const QDate& date, qint64 pairNumber);
 // The reference, date and (when it names one) pair number that the details of an undo name; false for other details.
@@ -92,6 +94,24 @@ bool IsPairOut(const PairPosting& posting);
 bool IsPairIn(const PairPosting& posting);
 // "SPLIT042 of 18/12/2026 (pair 17)": a pair as messages name it.
 QString PairName(const HistoryPair& pair);
+
+// The fields of a record object that a posting is read from, looked up once for a walk over many postings.
+struct PostingFields
+{
+    explicit PostingFields(accounts::StockTran& tran);
+    // The posting the record object is on. A walk that skips most postings by their reference reads it first
+    // itself, and leaves it out here.
+    PairPosting Read(bool withReference = true) const;
+
+    accounts::Field& tranNumber;
+    accounts::Field& stockCode;
+    accounts::Field& type;
+    accounts::Field& date;
+    accounts::Field& quantity;
+    accounts::Field& costPrice;
+    accounts::Field& reference;
+    accounts::Field& details;
+};
 
 // Reads the pairs from the newest back to the oldest, a few postings at a time, so a window shows the first page of
 // a long history at once and reads on as it is scrolled. The record object is its own and holds no read snapshot
@@ -113,18 +133,10 @@ public:
     bool AtEnd() const { return m_atEnd; }
 
 private:
-    PairPosting readCurrent();
     HistoryPair makePair(PairPosting out, std::vector<PairPosting> ins);
 
     std::unique_ptr<accounts::StockTran> m_tran;
-    accounts::Field& m_tranNumber;
-    accounts::Field& m_stockCode;
-    accounts::Field& m_type;
-    accounts::Field& m_date;
-    accounts::Field& m_quantity;
-    accounts::Field& m_costPrice;
-    accounts::Field& m_reference;
-    accounts::Field& m_details;
+    const PostingFields m_fields;
     bool m_started = false;
     bool m_atEnd = false;
     bool m_fromGiven = false;

@@ -85,9 +85,9 @@ protected:
         process->closeWriteChannel();
         return process;
     }
-    ProcessRun run(const QString& user, const QStringList& arguments)
+    ProcessRun run(const QString& user, const QStringList& arguments, const QMap<QString, QString>& environment = {})
     {
-        std::unique_ptr<QProcess> process = start(user, arguments);
+        std::unique_ptr<QProcess> process = start(user, arguments, environment);
         return testing_support::FinishCli(*process);
     }
 
@@ -119,6 +119,14 @@ protected:
         }
     }
 
+    // The second user works from a home of their own, as on another computer: only the server is shared.
+    QMap<QString, QString> secondHome() const
+    {
+        return {{u"XDG_CONFIG_HOME"_s, env.path(u"second/config"_s)},
+                {u"XDG_DATA_HOME"_s, env.path(u"second/data"_s)},
+                {u"XDG_CACHE_HOME"_s, env.path(u"second/cache"_s)}};
+    }
+
     testing_support::TestEnvironment env;
     std::unique_ptr<TrytonServer> server;
 };
@@ -126,10 +134,7 @@ protected:
 TEST_F(TrytonProcessTest, TwoUsersSplittingAtOnceKeepPairsWholeAndReferencesTheirOwn)
 {
     server->addProducts(ShortCompany(kChildren));
-    // The second user works from a home of their own, as on another computer: only the server is shared.
-    const QMap<QString, QString> otherHome{{u"XDG_CONFIG_HOME"_s, env.path(u"second/config"_s)},
-                                           {u"XDG_DATA_HOME"_s, env.path(u"second/data"_s)},
-                                           {u"XDG_CACHE_HOME"_s, env.path(u"second/cache"_s)}};
+    const QMap<QString, QString> otherHome = secondHome();
     std::vector<std::unique_ptr<QProcess>> processes;
     processes.push_back(start(u"admin"_s, {u"auto-split"_s, u"--yes"_s}));
     processes.push_back(start(u"second"_s, {u"auto-split"_s, u"--yes"_s}, otherHome));
@@ -256,23 +261,31 @@ TEST_F(TrytonProcessTest, TheServerStoppedInTheMiddleOfAnAutoSplitLeavesNoHalfPa
     }
 }
 
-// Auto Split runs killed dead at random moments (STOCKSPLIT_TRYTON_KILLS of them, 8 unless set), each followed by the
-// recovery: the server holds only whole pairs, every reference names one pair, and the next run tops up the rest.
+// Auto Split runs killed dead at random moments (STOCKSPLIT_TRYTON_KILLS of them, 8 unless set) while a second user
+// on another computer splits by hand and is killed too, each followed by both users' recovery: the server holds only
+// whole pairs, every reference names one pair, and the next run tops up the rest.
 TEST_F(TrytonProcessTest, RunsKilledAtRandomMomentsLeaveOnlyWholePairsWithReferencesOfTheirOwn)
 {
     server->addProducts(ShortCompany(kChildren));
+    const QMap<QString, QString> otherHome = secondHome();
     const int kills = qEnvironmentVariableIsSet("STOCKSPLIT_TRYTON_KILLS")
                           ? qEnvironmentVariableIntValue("STOCKSPLIT_TRYTON_KILLS")
                           : 8;
     std::mt19937 random(20270104);
     std::uniform_int_distribution<int> moment(50, 1500);
+    std::uniform_int_distribution<int> parent(1, kChildren);
     int killed = 0;
     for (int i = 0; i < kills; ++i) {
         std::unique_ptr<QProcess> autoSplit = start(u"admin"_s, {u"auto-split"_s, u"--yes"_s});
+        std::unique_ptr<QProcess> byHand =
+            start(u"second"_s, {u"split"_s, Code(u'P', parent(random)), u"1"_s}, otherHome);
         const ProcessRun run = testing_support::FinishCli(*autoSplit, std::chrono::milliseconds(moment(random)));
-        killed += run.killed ? 1 : 0;
+        const ProcessRun other = testing_support::FinishCli(*byHand, std::chrono::milliseconds(moment(random) / 10));
+        killed += (run.killed ? 1 : 0) + (other.killed ? 1 : 0);
         const ProcessRun recovered = this->run(u"admin"_s, {u"recover"_s});
         ASSERT_EQ(recovered.exitCode, 0) << Told(recovered);
+        const ProcessRun otherRecovered = this->run(u"second"_s, {u"recover"_s}, otherHome);
+        ASSERT_EQ(otherRecovered.exitCode, 0) << Told(otherRecovered);
         expectWholePairs(kChildren);
         if (HasFatalFailure())
             return;
