@@ -352,6 +352,7 @@ private:
     void autoSplitRows(const catalogue::ProductRowTable& rows, qint32 lastRow, bool dryRun, const LogRowSink& onLogRow,
                        OperationFrame& frame, AutoSplitResult& result);
     class AutoRun;
+    class PairBatch;
     class Recovery;
     void reportFailure(const QString& text);
     // The steps of ManualSplit inside its frame: the checks of the request before the lock, and the rest within it.
