@@ -165,7 +165,7 @@ void BM_LoadProducts_Floor_SqliteC(benchmark::State& state)
         std::string loaded;
         for (qint32 r = 1; r <= table.filledRows(); ++r) {
             for (int column = 0; column < 4; ++column)
-                loaded.append(table.utf8(r, static_cast<catalogue::Column>(column)));
+                table.utf8(r, static_cast<catalogue::Column>(column)).appendTo(loaded);
         }
         if (loaded != rows.text || rows.ends.size() != static_cast<std::size_t>(table.filledRows()) * 4)
             Fail("the floor does not build the rows the load builds");

@@ -294,9 +294,7 @@ void CacheRowsReader::takePlainLines(qint32 count)
                 stopped = true;
                 break;
             }
-            ProductRowTable::RowSpans& row = m_table.appendRowSpans();
-            row.setBase(base);
-            std::copy_n(bounds.begin(), row.bounds.size(), row.bounds.begin());
+            m_table.appendLine(base, {bounds[0], bounds[1], bounds[2], bounds[3], bounds[4], bounds[5]});
             keys[taken] = std::string_view(fields + bounds[6], bounds[7] - bounds[6]);
             ++taken;
             at = end;

@@ -22,6 +22,57 @@ QString Text(std::string_view utf8)
 
 } // namespace
 
+std::size_t Utf8Text::size() const
+{
+    std::size_t bytes = 0;
+    for (const std::string_view piece : pieces())
+        bytes += piece.size();
+    return bytes;
+}
+
+std::string_view Utf8Text::whole() const
+{
+    Q_ASSERT(m_count <= 1);
+    return m_pieces[0];
+}
+
+void Utf8Text::appendTo(std::string& out) const
+{
+    for (const std::string_view piece : pieces())
+        out.append(piece);
+}
+
+void Utf8Text::appendTo(QByteArray& out) const
+{
+    for (const std::string_view piece : pieces())
+        out.append(piece.data(), static_cast<qsizetype>(piece.size()));
+}
+
+std::string Utf8Text::str() const
+{
+    std::string out;
+    out.reserve(size());
+    appendTo(out);
+    return out;
+}
+
+QString Utf8Text::toString() const
+{
+    if (m_count <= 1)
+        return Text(m_pieces[0]);
+    return Text(str());
+}
+
+bool operator==(const Utf8Text& text, std::string_view bytes)
+{
+    for (const std::string_view piece : text.pieces()) {
+        if (!bytes.starts_with(piece))
+            return false;
+        bytes.remove_prefix(piece.size());
+    }
+    return bytes.empty();
+}
+
 std::optional<SplitInfo> ParseSplitInfo(const QString& fieldText)
 {
     RowBuilder builder;
@@ -184,12 +235,11 @@ std::optional<RowCodeViews> ProductRowTable::codes(qint32 r) const
 {
     if (r < 1 || r > filledRows())
         return std::nullopt;
-    const RowSpans& spans = m_rows[static_cast<std::size_t>(r - 1)];
-    if (spans.parentCode != kNoCodes)
-        return RowCodeViews{utf8(r, Column::FromText).substr(0, spans.parentCode),
-                            utf8(r, Column::ToText).substr(0, spans.childCode)};
+    const Spans spans = spansOf(r);
+    if (spans.hasCodes)
+        return RowCodeViews{piece(spans, 0).substr(0, spans.parentCode), piece(spans, 2).substr(0, spans.childCode)};
     const std::optional<std::pair<std::string_view, std::string_view>> found = FindCodes<std::string_view>(
-        utf8(r, Column::FromText), utf8(r, Column::Factor), utf8(r, Column::ToText), utf8(r, Column::SearchKey));
+        piece(spans, 0), piece(spans, 1), piece(spans, 2), utf8(r, Column::SearchKey).whole());
     if (!found)
         return std::nullopt;
     return RowCodeViews{found->first, found->second};
@@ -235,51 +285,92 @@ std::size_t KeyPrefixBytes(qint32 r)
 
 } // namespace
 
-std::string_view ProductRowTable::utf8(qint32 r, Column column) const
+ProductRowTable::Spans ProductRowTable::spansOf(qint32 r) const
+{
+    const Place& place = m_rows[static_cast<std::size_t>(r - 1)];
+    Spans spans;
+    if (place.parentCode == kLong) {
+        const LongPlace& full = m_long[place.base];
+        spans.base = full.base;
+        spans.bounds = full.bounds;
+        spans.hasCodes = full.parentCode != kNoCode;
+        spans.made = full.made;
+        spans.parentCode = full.parentCode;
+        spans.childCode = full.childCode;
+        return spans;
+    }
+    spans.base = place.base;
+    for (std::size_t i = 0; i < place.ends.size(); ++i)
+        spans.bounds[i + 1] = place.ends[i];
+    spans.hasCodes = place.parentCode != kTextsOnly;
+    spans.made = spans.hasCodes;
+    spans.parentCode = place.parentCode;
+    spans.childCode = place.childCode;
+    return spans;
+}
+
+Utf8Text ProductRowTable::utf8(qint32 r, Column column) const
 {
     if (r < 1 || r > filledRows())
         return {};
     if (column == Column::SearchKey)
-        return m_keys.entryBytes(r).substr(KeyPrefixBytes(r));
-    const RowSpans& spans = m_rows[static_cast<std::size_t>(r - 1)];
+        return Utf8Text(m_keys.entryBytes(r).substr(KeyPrefixBytes(r)));
+    const Spans spans = spansOf(r);
     const auto c = static_cast<std::size_t>(column);
-    const std::uint32_t begin = spans.bounds[2 * c];
-    return std::string_view(m_text.constData() + spans.base() + begin, spans.bounds[2 * c + 1] - begin);
+    Utf8Text text(piece(spans, c));
+    if (column == Column::FromText && spans.made) {
+        text.add(" (");
+        text.add(piece(spans, 1));
+        text.add(" x ");
+        text.add(piece(spans, 2).substr(0, spans.childCode));
+        text.add(")");
+    }
+    return text;
 }
 
-QString ProductRowTable::text(qint32 r, Column column) const
+void ProductRowTable::appendLong(std::size_t base, const std::array<std::uint32_t, 6>& bounds, std::size_t parentCode,
+                                 std::size_t childCode, bool made)
 {
-    const std::string_view bytes = utf8(r, column);
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-ProductRow ProductRowTable::row(qint32 r) const
-{
-    if (r < 1 || r > filledRows())
-        return {};
-    return {text(r, Column::FromText), text(r, Column::Factor), text(r, Column::ToText), text(r, Column::SearchKey)};
+    Place& place = m_rows.emplace_back();
+    place.base = static_cast<std::uint32_t>(m_long.size());
+    place.parentCode = kLong;
+    LongPlace& full = m_long.emplace_back();
+    full.base = base;
+    full.bounds = bounds;
+    full.parentCode = static_cast<std::uint16_t>(parentCode);
+    full.childCode = static_cast<std::uint16_t>(childCode);
+    full.made = made;
 }
 
 void ProductRowTable::appendContiguous(const std::array<std::size_t, 4>& ends, std::string_view searchKey,
-                                       const RowValues* values)
+                                       const RowValues* values, bool made)
 {
-    if (ends[3] > kLargestText) {
+    if (ends[3] > kLargestText || m_long.size() >= kLargestText) {
         m_text.truncate(static_cast<qsizetype>(ends[0]));
         throw std::length_error("the product table's texts exceed 4 GiB");
     }
-    RowSpans spans{};
-    spans.setBase(ends[0]);
+    std::array<std::uint32_t, 6> bounds{};
     for (std::size_t c = 0; c < 3; ++c) {
-        spans.bounds[2 * c] = static_cast<std::uint32_t>(ends[c] - ends[0]);
-        spans.bounds[2 * c + 1] = static_cast<std::uint32_t>(ends[c + 1] - ends[0]);
+        bounds[2 * c] = static_cast<std::uint32_t>(ends[c] - ends[0]);
+        bounds[2 * c + 1] = static_cast<std::uint32_t>(ends[c + 1] - ends[0]);
     }
     // A code longer than the lengths kept (no stock code is) is read from the texts instead.
-    if (values != nullptr && values->parentCodeBytes < kNoCodes && values->childCodeBytes < kNoCodes) {
-        spans.parentCode = static_cast<std::uint16_t>(values->parentCodeBytes);
-        spans.childCode = static_cast<std::uint16_t>(values->childCodeBytes);
-    }
+    const bool keepCodes = values != nullptr && values->parentCodeBytes < kNoCode && values->childCodeBytes < kNoCode;
     m_keys.appendValidUtf8(searchKey);
-    m_rows.push_back(spans);
+    if (keepCodes && bounds[5] <= kLargestPlace && values->parentCodeBytes < kLong && values->childCodeBytes <= 0xFF &&
+        made) {
+        Place& place = m_rows.emplace_back();
+        place.base = static_cast<std::uint32_t>(ends[0]);
+        for (std::size_t i = 0; i < place.ends.size(); ++i)
+            place.ends[i] = static_cast<std::uint16_t>(bounds[i + 1]);
+        place.parentCode = static_cast<std::uint8_t>(values->parentCodeBytes);
+        place.childCode = static_cast<std::uint8_t>(values->childCodeBytes);
+    } else if (!keepCodes && bounds[5] <= kLargestPlace) {
+        appendLine(ends[0], bounds);
+    } else {
+        appendLong(ends[0], bounds, keepCodes ? values->parentCodeBytes : kNoCode,
+                   keepCodes ? values->childCodeBytes : kNoCode, keepCodes && made);
+    }
 }
 
 void ProductRowTable::append(const ProductRow& row)
@@ -325,12 +416,30 @@ void ProductRowTable::appendValidUtf8(std::string_view fromText, std::string_vie
 
 void ProductRowTable::appendBuilt(const std::array<std::string_view, 4>& columns, const RowValues& values)
 {
+    // FromText ends in " (" factor " x " child ")", which the table makes from the Factor and the start of ToText
+    // rather than keeps; a row that does not read so is kept whole.
+    const std::string_view from = columns[0];
+    const std::string_view factor = columns[1];
+    const std::string_view child = columns[2].substr(0, values.childCodeBytes);
+    const std::size_t tail = 2 + factor.size() + 3 + child.size() + 1;
+    bool made = values.childCodeBytes <= columns[2].size() && from.size() >= values.parentCodeBytes + tail;
+    if (made) {
+        std::string_view rest = from.substr(0, from.size() - 1);
+        made = from.back() == ')';
+        for (const std::string_view piece : {child, std::string_view(" x "), factor, std::string_view(" (")}) {
+            made = made && rest.ends_with(piece);
+            rest.remove_suffix(std::min(rest.size(), piece.size()));
+        }
+    }
+    const std::size_t kept = made ? from.size() - tail : from.size();
     std::array<std::size_t, 4> ends{static_cast<std::size_t>(m_text.size())};
-    for (std::size_t c = 0; c < 3; ++c) {
+    m_text.append(from.data(), static_cast<qsizetype>(kept));
+    ends[1] = static_cast<std::size_t>(m_text.size());
+    for (std::size_t c = 1; c < 3; ++c) {
         m_text.append(columns[c].data(), static_cast<qsizetype>(columns[c].size()));
         ends[c + 1] = static_cast<std::size_t>(m_text.size());
     }
-    appendContiguous(ends, columns[3], &values);
+    appendContiguous(ends, columns[3], &values, made);
 }
 
 void ProductRowTable::reserve(qint32 rows, std::size_t bytesPerRow)
@@ -357,9 +466,15 @@ void ProductRowTable::setAllocatedRows(qint32 allocatedRows)
         // The text the kept rows use ends at the furthest of their columns, which for rows read from bytes taken
         // whole need not be the last row's.
         std::size_t used = 0;
-        for (const RowSpans& spans : m_rows)
-            used = std::max(used, spans.base() + *std::max_element(spans.bounds.begin(), spans.bounds.end()));
+        std::size_t longRows = 0;
+        for (qint32 r = 1; r <= filledRows(); ++r) {
+            const Spans spans = spansOf(r);
+            used = std::max(used, spans.base + *std::max_element(spans.bounds.begin(), spans.bounds.end()));
+            if (const Place& place = m_rows[static_cast<std::size_t>(r - 1)]; place.parentCode == kLong)
+                longRows = place.base + 1;
+        }
         m_text.truncate(static_cast<qsizetype>(used));
+        m_long.resizeForOverwrite(longRows);
     }
 }
 
@@ -385,15 +500,15 @@ bool ProductRowTable::appendSpans(const ColumnSpans& columns)
     }
     if (top > kLargestText)
         return false;
-    // Filled where it lies: a row built aside and copied in costs more here than reading its line did.
-    RowSpans& spans = m_rows.emplace_back();
-    spans.setBase(base);
-    spans.parentCode = kNoCodes;
-    spans.childCode = kNoCodes;
+    std::array<std::uint32_t, 6> bounds{};
     for (std::size_t c = 0; c < 3; ++c) {
-        spans.bounds[2 * c] = static_cast<std::uint32_t>(columns[c].first - base);
-        spans.bounds[2 * c + 1] = static_cast<std::uint32_t>(columns[c].second - base);
+        bounds[2 * c] = static_cast<std::uint32_t>(columns[c].first - base);
+        bounds[2 * c + 1] = static_cast<std::uint32_t>(columns[c].second - base);
     }
+    if (bounds[0] != 0 || bounds[5] > kLargestPlace || *std::max_element(bounds.begin(), bounds.end()) > bounds[5])
+        appendLong(base, bounds, kNoCode, kNoCode, false);
+    else
+        appendLine(base, bounds);
     return true;
 }
 
@@ -401,6 +516,7 @@ void ProductRowTable::shrinkToFit()
 {
     m_text.squeeze();
     m_rows.shrinkToFit();
+    m_long.shrinkToFit();
     m_keys.shrinkToFit();
 }
 
@@ -418,7 +534,8 @@ std::array<std::span<std::byte>, 4> ProductRowTable::room()
 
 std::size_t ProductRowTable::memoryBytes() const
 {
-    return static_cast<std::size_t>(m_text.capacity()) + m_rows.capacity() * sizeof(RowSpans) + m_keys.memoryBytes();
+    return static_cast<std::size_t>(m_text.capacity()) + m_rows.capacity() * sizeof(Place) +
+           m_long.capacity() * sizeof(LongPlace) + m_keys.memoryBytes();
 }
 
 SearchIndex BuildSearchIndex(const ProductRowTable& table, qint32 count)
@@ -431,7 +548,7 @@ SearchIndex BuildSearchIndex(const ProductRowTable& table, qint32 count)
     if (count > 0)
         index.reserve(count, keyBytes / static_cast<std::size_t>(count) + 1);
     for (qint32 r = 1; r <= count; ++r)
-        index.appendValidUtf8(table.utf8(r, Column::SearchKey));
+        index.appendValidUtf8(table.utf8(r, Column::SearchKey).whole());
     return index;
 }
 

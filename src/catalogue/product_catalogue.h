@@ -108,13 +108,50 @@ struct RowValues
 // "There is 1 Splittable Product" / "There are 3 Splittable Products".
 QString CountText(qint64 count);
 
+// A column's text in UTF-8, as views into the product table (valid while it is): one piece, or for a FromText the
+// table makes from its row's values, the pieces it is made of.
+class Utf8Text
+{
+public:
+    Utf8Text() = default;
+    explicit Utf8Text(std::string_view whole)
+        : m_count(whole.empty() ? 0 : 1)
+    {
+        m_pieces[0] = whole;
+    }
+    void add(std::string_view piece)
+    {
+        if (!piece.empty())
+            m_pieces[m_count++] = piece;
+    }
+
+    std::span<const std::string_view> pieces() const { return {m_pieces.data(), m_count}; }
+    std::size_t size() const;
+    bool empty() const { return m_count == 0; }
+    // The text of a column held whole: Factor, ToText and SearchKey always are, and the FromText of a row filled
+    // from its texts.
+    std::string_view whole() const;
+    void appendTo(std::string& out) const;
+    void appendTo(QByteArray& out) const;
+    std::string str() const;
+    QString toString() const;
+
+    friend bool operator==(const Utf8Text& text, std::string_view bytes);
+
+private:
+    std::array<std::string_view, 6> m_pieces{};
+    std::size_t m_count = 0;
+};
+
 // The rows of the product table: rows 0 to allocatedRows(), of which 1 to filledRows() hold products and all the
 // others are empty. The FromText, Factor and ToText of all rows live in one UTF-8 buffer and each row keeps where
 // they begin and end in it: a table of a hundred thousand products is a few allocations rather than four hundred
 // thousand, can take the product cache file's bytes as they were read (the quotes, commas and line ends between the
 // columns simply stay unused) and empty rows take no memory, so a table allocated for a million stock records costs
-// what its filled rows cost. The SearchKeys live only in the search index of the rows, which the table holds (entry r
-// is "r^" and row r's SearchKey), so no key is held twice. Rows are handed out as copies.
+// what its filled rows cost. A row built from its values keeps the lengths of its codes, and of its FromText only
+// the code and the description: " (12 x EACH)" is the Factor and the code at the start of ToText, and is made from
+// them when the text is asked for. The SearchKeys live only in the search index of the rows, which the table holds
+// (entry r is "r^" and row r's SearchKey), so no key is held twice. Rows are handed out as copies.
 class ProductRowTable
 {
 public:
@@ -127,11 +164,15 @@ public:
     qint32 allocatedRows() const { return std::max(m_allocated, filledRows()); }
     qint32 filledRows() const { return static_cast<qint32>(m_rows.size()); }
     // Row r; the empty row for row 0, for a row not filled, and for a number outside the table.
-    ProductRow row(qint32 r) const;
+    ProductRow row(qint32 r) const
+    {
+        return {text(r, Column::FromText), text(r, Column::Factor), text(r, Column::ToText),
+                text(r, Column::SearchKey)};
+    }
     ProductRow operator[](qint32 r) const { return row(r); }
     // One column of row r (empty where row() gives the empty row).
-    QString text(qint32 r, Column column) const;
-    std::string_view utf8(qint32 r, Column column) const;
+    QString text(qint32 r, Column column) const { return utf8(r, column).toString(); }
+    Utf8Text utf8(qint32 r, Column column) const;
     // The parent and child stock codes of row r, to post against: the values the row was built from where the load
     // kept them, else read from its columns (rows filled from texts alone: the cache file, a ProductRow). Empty for
     // the empty row and for a row whose columns do not fit together.
@@ -169,28 +210,25 @@ public:
     // lie beyond the first 4 GiB of the text.
     using ColumnSpans = std::array<std::pair<std::size_t, std::size_t>, 3>;
     bool appendSpans(const ColumnSpans& columns);
-    // Where a row's FromText, Factor and ToText lie: from base + bounds[2c] to base + bounds[2c + 1] for column c; and
-    // the lengths of its codes at the start of FromText and ToText, kNoCodes where the row was filled from texts
-    // alone. A million rows take 32 MB; the text of a table, some 110 bytes a row, stays far below the 4 GiB its
-    // places reach (more than thirty million rows).
-    static constexpr std::uint16_t kNoCodes = 0xFFFF;
+    // The same for a reader of lines far shorter than 4 GiB that knows where a line's FromText, Factor and ToText
+    // lie: from base + bounds[2c] to base + bounds[2c + 1] for column c, base + bounds[5] at most kLargestText. A
+    // cache of a hundred thousand lines would otherwise look for each row's extent.
     static constexpr std::size_t kLargestText = 0xFFFFFFFFu;
-    struct RowSpans
+    void appendLine(std::size_t base, const std::array<std::uint32_t, 6>& bounds)
     {
-        std::size_t base() const { return baseOffset; }
-        void setBase(std::size_t base) { baseOffset = static_cast<std::uint32_t>(base); }
-
-        std::uint32_t baseOffset;
-        std::array<std::uint32_t, 6> bounds;
-        std::uint16_t parentCode = kNoCodes;
-        std::uint16_t childCode = kNoCodes;
-    };
-    // The next row, for a reader of lines far shorter than 4 GiB to place where it lies: a cache of a hundred
-    // thousand lines would otherwise look for each row's extent, and build each row aside to copy it in.
-    RowSpans& appendRowSpans() { return m_rows.emplace_back(); }
+        if (bounds[0] == 0 && bounds[5] <= kLargestPlace) {
+            Place& place = m_rows.emplace_back();
+            place.base = static_cast<std::uint32_t>(base);
+            for (std::size_t i = 0; i < place.ends.size(); ++i)
+                place.ends[i] = static_cast<std::uint16_t>(bounds[i + 1]);
+            place.parentCode = kTextsOnly;
+        } else {
+            appendLong(base, bounds, kNoCode, kNoCode, false);
+        }
+    }
 
     // The search index of the filled rows, which holds their SearchKeys. A reader that fills the table with
-    // appendRowSpans or appendSpans appends each row's key here itself, in the order of the rows.
+    // appendLine or appendSpans appends each row's key here itself, in the order of the rows.
     const SearchIndex& keys() const { return m_keys; }
     SearchIndex& keysToFill() { return m_keys; }
 
@@ -202,11 +240,54 @@ public:
     std::size_t memoryBytes() const;
 
 private:
+    // Where a row's texts lie, in 16 bytes: a million rows take 16 MB. Its FromText (or the part of it that is
+    // kept), Factor and ToText lie from base + [0, ends[0]), [ends[1], ends[2]) and [ends[3], ends[4]); parentCode
+    // and childCode are the lengths of its codes at the start of FromText and ToText. A row whose places or codes
+    // do not fit (a line of more than 64 KiB, a code of more than 253 bytes) is kept in full among the long rows,
+    // base giving which.
+    static constexpr std::uint32_t kLargestPlace = 0xFFFF;
+    static constexpr std::uint8_t kTextsOnly = 0xFF; // filled from texts: FromText whole, no codes kept
+    static constexpr std::uint8_t kLong = 0xFE;
+    static constexpr std::uint16_t kNoCode = 0xFFFF;
+    struct Place
+    {
+        std::uint32_t base = 0;
+        std::array<std::uint16_t, 5> ends{};
+        std::uint8_t parentCode = kTextsOnly;
+        std::uint8_t childCode = 0;
+    };
+    struct LongPlace
+    {
+        std::size_t base = 0;
+        std::array<std::uint32_t, 6> bounds{};
+        std::uint16_t parentCode = kNoCode; // kNoCode: filled from texts
+        std::uint16_t childCode = kNoCode;
+        bool made = false; // FromText is made from the values
+    };
+    // A row's places as one form.
+    struct Spans
+    {
+        std::size_t base = 0;
+        std::array<std::uint32_t, 6> bounds{};
+        bool hasCodes = false;
+        bool made = false;
+        std::size_t parentCode = 0;
+        std::size_t childCode = 0;
+    };
+    Spans spansOf(qint32 r) const;
+    std::string_view piece(const Spans& spans, std::size_t c) const
+    {
+        return std::string_view(m_text.constData() + spans.base + spans.bounds[2 * c],
+                                spans.bounds[2 * c + 1] - spans.bounds[2 * c]);
+    }
+    void appendLong(std::size_t base, const std::array<std::uint32_t, 6>& bounds, std::size_t parentCode,
+                    std::size_t childCode, bool made);
     void appendContiguous(const std::array<std::size_t, 4>& ends, std::string_view searchKey,
-                          const RowValues* values = nullptr);
+                          const RowValues* values = nullptr, bool made = false);
 
     QByteArray m_text;
-    GrowingArray<RowSpans> m_rows; // rows 1, 2, ...
+    GrowingArray<Place> m_rows; // rows 1, 2, ...
+    GrowingArray<LongPlace> m_long;
     SearchIndex m_keys;
     qint32 m_allocated = 0; // as set; the filled rows may go beyond it
 };

@@ -35,9 +35,8 @@ bool MayNeedEscaping(std::uint64_t bytes)
 // A JSON string from UTF-8: quotes, backslashes and control characters escaped, everything else as it is. The
 // documents are built in std::string, whose small appends cost a fraction of a QByteArray's, and the text is
 // looked at eight bytes at a time: a product list is mostly text that needs no escaping.
-void AppendString(std::string& out, std::string_view utf8)
+void AppendEscaped(std::string& out, std::string_view utf8)
 {
-    out += '"';
     const char* plain = utf8.data();
     const char* at = plain;
     const char* const end = utf8.data() + utf8.size();
@@ -65,6 +64,20 @@ void AppendString(std::string& out, std::string_view utf8)
         }
     }
     out.append(plain, end);
+}
+
+void AppendString(std::string& out, std::string_view utf8)
+{
+    out += '"';
+    AppendEscaped(out, utf8);
+    out += '"';
+}
+
+void AppendString(std::string& out, const catalogue::Utf8Text& utf8)
+{
+    out += '"';
+    for (const std::string_view piece : utf8.pieces())
+        AppendEscaped(out, piece);
     out += '"';
 }
 
@@ -166,7 +179,7 @@ void ArrayWriter::flushBuffer()
 std::string ProductJson(const catalogue::ProductRowTable& table, qint32 r)
 {
     using catalogue::Column;
-    const std::string_view factor = table.utf8(r, Column::Factor);
+    const std::string_view factor = table.utf8(r, Column::Factor).whole();
     std::string out;
     out.reserve(160 + 2 * (table.utf8(r, Column::FromText).size() + table.utf8(r, Column::SearchKey).size()));
     out += "{\"row\":";

@@ -18,9 +18,6 @@ void WriteText(std::ostream& out, const catalogue::ProductRowTable& table, const
 {
     QByteArray lines;
     lines.reserve(kBufferBytes + 1024);
-    const auto append = [&lines](std::string_view text) {
-        lines.append(text.data(), static_cast<qsizetype>(text.size()));
-    };
     const auto flush = [&] {
         out.write(lines.constData(), static_cast<std::streamsize>(lines.size()));
         lines.clear();
@@ -28,9 +25,9 @@ void WriteText(std::ostream& out, const catalogue::ProductRowTable& table, const
     for (const qint32 r : rows) {
         lines += QByteArray::number(r);
         lines += '\t';
-        append(table.utf8(r, catalogue::Column::FromText));
+        table.utf8(r, catalogue::Column::FromText).appendTo(lines);
         lines += '\t';
-        append(table.utf8(r, catalogue::Column::ToText));
+        table.utf8(r, catalogue::Column::ToText).appendTo(lines);
         lines += '\n';
         if (lines.size() >= kBufferBytes)
             flush();

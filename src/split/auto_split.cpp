@@ -355,7 +355,7 @@ SplitEngine::AutoRun::AutoRun(SplitEngine& engine, const catalogue::ProductRowTa
         m_reading.resume();
     }
     if (dryRun) {
-        m_simulatedLevels.emplace(*m_record, static_cast<std::size_t>(std::max(lastRow, 0)));
+        m_simulatedLevels.emplace(*m_record);
         m_reading.resume();
     }
 }

@@ -7,16 +7,17 @@
 
 #include "accounts/object_model.h"
 #include "accounts/sdo_link.h"
+#include "catalogue/growing_array.h"
 #include "catalogue/product_catalogue.h"
 
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace split::autosplit {
@@ -68,7 +69,7 @@ public:
         m_code.SetUtf8(code);
         return m_record.Find(false);
     }
-    QString storedCode() const { return m_code.Value().toString(); }
+    std::string_view storedUtf8(std::string& scratch) const { return m_code.Utf8(scratch); }
     StockLevels levels() const
     {
         return {m_inStock.NumberValue(), m_allocated.NumberValue(), m_reorderLevel.NumberValue()};
@@ -134,63 +135,123 @@ private:
     LevelFields m_fields;
 };
 
-// The dry run reads each record once and then moves stock in memory as the planned postings would, so later rows
-// see what they would see in the run: a child topped up by an earlier parent, a parent filled by an earlier split.
+// The quantity in stock of each record a planned split moved, by the record's code as the record holds it (one
+// spelling per record, whatever spelling found it). An open table of places over one block of codes: a dry run
+// over a million rows plans some two hundred thousand splits, and a node and a string for each code took some 70
+// bytes more.
+class MovedStock
+{
+public:
+    const double* find(std::string_view code) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const std::uint32_t hash = Hash(code);
+        for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
+            const Slot& slot = m_slots[i];
+            if (slot.entry == 0)
+                return nullptr;
+            if (slot.hash == hash && codeOf(m_entries[slot.entry - 1]) == code)
+                return &m_entries[slot.entry - 1].inStock;
+        }
+    }
+    void set(std::string_view code, double inStock)
+    {
+        if (const double* known = find(code)) {
+            *const_cast<double*>(known) = inStock;
+            return;
+        }
+        if (2 * (m_entries.size() + 1) > m_slots.size())
+            grow();
+        Entry& entry = m_entries.emplace_back();
+        entry.codeAt = m_codes.size();
+        entry.codeSize = code.size();
+        entry.inStock = inStock;
+        m_codes.append(code.data(), code.size());
+        place(Hash(code), static_cast<std::uint32_t>(m_entries.size()));
+    }
+
+private:
+    struct Slot
+    {
+        std::uint32_t hash = 0;
+        std::uint32_t entry = 0; // from 1; 0: empty
+    };
+    struct Entry
+    {
+        std::size_t codeAt = 0;
+        std::size_t codeSize = 0;
+        double inStock = 0;
+    };
+
+    static std::uint32_t Hash(std::string_view code)
+    {
+        std::uint32_t hash = 2166136261u;
+        for (const char c : code) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 16777619u;
+        }
+        return hash;
+    }
+    std::size_t mask() const { return m_slots.size() - 1; }
+    std::string_view codeOf(const Entry& entry) const { return {m_codes.data() + entry.codeAt, entry.codeSize}; }
+    void place(std::uint32_t hash, std::uint32_t entry)
+    {
+        for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
+            if (m_slots[i].entry == 0) {
+                m_slots[i] = {hash, entry};
+                return;
+            }
+        }
+    }
+    void grow()
+    {
+        m_slots.assign(std::max<std::size_t>(64, 2 * m_slots.size()), Slot{});
+        for (std::size_t e = 0; e < m_entries.size(); ++e)
+            place(Hash(codeOf(m_entries[e])), static_cast<std::uint32_t>(e + 1));
+    }
+
+    catalogue::GrowingArray<char> m_codes;
+    catalogue::GrowingArray<Entry> m_entries;
+    std::vector<Slot> m_slots;
+};
+
+// The dry run moves stock in memory as the planned postings would, so later rows see what they would see in the
+// run: a child topped up by an earlier parent, a parent filled by an earlier split. It reads in one transaction, so
+// a record read again reads as it did at first; only what the plan moved is kept.
 class SimulatedLevels : public LevelSource
 {
 public:
-    // expectedCodes: about how many codes the run meets (one a row: its child); the room for them is taken at once,
-    // where growing it would hold the old and the new for a moment.
-    SimulatedLevels(accounts::StockRecord& record, std::size_t expectedCodes)
+    explicit SimulatedLevels(accounts::StockRecord& record)
         : m_fields(record)
-    {
-        m_indexOf.reserve(expectedCodes);
-        m_levels.reserve(expectedCodes);
-    }
+    {}
 
     std::optional<StockLevels> Read(const QString& code) override
     {
-        const qint32 index = indexOf(code);
-        if (index < 0)
+        if (!m_fields.find(code))
             return std::nullopt;
-        return m_levels[static_cast<std::size_t>(index)];
+        StockLevels levels = m_fields.levels();
+        if (const double* moved = m_moved.find(storedCode()))
+            levels.inStock = *moved;
+        return levels;
     }
 
     // What the Adjustment Out and the Adjustment In of the split do to the two records.
     void Apply(const PlanRow& split)
     {
-        if (const qint32 parent = indexOf(split.parent); parent >= 0)
-            m_levels[static_cast<std::size_t>(parent)].inStock -= split.parentQty;
-        if (const qint32 child = indexOf(split.child); child >= 0)
-            m_levels[static_cast<std::size_t>(child)].inStock += split.childQty;
+        if (const std::optional<StockLevels> parent = Read(split.parent))
+            m_moved.set(storedCode(), parent->inStock - split.parentQty);
+        if (const std::optional<StockLevels> child = Read(split.child))
+            m_moved.set(storedCode(), child->inStock + split.childQty);
     }
 
 private:
-    // Where the figures of the record the code finds are kept, or -1 when it finds none. The look-up ignores letter
-    // case, so "each" and "EACH" are one record and must share one set of figures: each code met is kept with the
-    // place of its record's, and the code as the record holds it too, so every spelling of it comes to one place.
-    // A dry run over a million rows meets a million codes or more; each is held once, in UTF-8 (a short one inside
-    // its string), where two ordered maps of texts took some 300 bytes a code.
-    qint32 indexOf(const QString& code)
-    {
-        std::string key = code.toStdString();
-        if (const auto known = m_indexOf.find(key); known != m_indexOf.end())
-            return known->second;
-        qint32 index = -1;
-        if (m_fields.find(code)) {
-            const auto [stored, added] =
-                m_indexOf.try_emplace(m_fields.storedCode().toStdString(), static_cast<qint32>(m_levels.size()));
-            if (added)
-                m_levels.push_back(m_fields.levels());
-            index = stored->second;
-        }
-        m_indexOf.try_emplace(std::move(key), index);
-        return index;
-    }
+    // The code of the record found last, as it holds it.
+    std::string_view storedCode() { return m_fields.storedUtf8(m_stored); }
 
     LevelFields m_fields;
-    std::unordered_map<std::string, qint32> m_indexOf;
-    std::vector<StockLevels> m_levels;
+    std::string m_stored;
+    MovedStock m_moved;
 };
 
 struct RowDecision

@@ -120,7 +120,7 @@ TEST(CacheFile, TextThatIsNotUtf8ReadsAsReplacementCharactersInTableAndIndexAlik
     ProductRowTable table;
     table.appendUtf8(columns[0], columns[1], columns[2], columns[3]);
     SearchIndex index;
-    index.appendUtf8(table.utf8(1, Column::SearchKey));
+    index.appendUtf8(table.utf8(1, Column::SearchKey).whole());
     EXPECT_EQ(table.row(1).FromText, u"CAFE6 - Caf\uFFFD (6 x CAFE)");
     EXPECT_EQ(index.entry(1), u"1^CAFE6^CAF\uFFFD");
     EXPECT_EQ(index.entry(1).mid(2), table.row(1).SearchKey);

@@ -6,8 +6,10 @@
 
 #include <QLocale>
 
+#include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace catalogue;
 
@@ -337,6 +339,20 @@ TEST_P(CodesOfRows, AreTheCodesTheRowWasBuiltFrom)
     ASSERT_TRUE(views);
     EXPECT_EQ(views->parent, c.expected.parent.toStdString());
     EXPECT_EQ(views->child, c.expected.child.toStdString());
+
+    // A row built from its values keeps them, and makes the end of its FromText from them: the same row.
+    RowBuilder builder;
+    const std::string child = Utf8(info->childCode);
+    const std::optional<std::string> childDescription =
+        c.childDescription ? std::optional<std::string>(Utf8(*c.childDescription)) : std::nullopt;
+    const std::array<std::string_view, 4>& columns = builder.build(
+        Utf8(c.parent), Utf8(c.description), Utf8(info->factorText), child,
+        childDescription ? std::optional<std::string_view>(*childDescription) : std::nullopt, c.searchDescriptions);
+    ProductRowTable built;
+    built.appendBuilt(columns, {builder.parentCodeSize(), child.size()});
+    EXPECT_EQ(built.row(1), row);
+    EXPECT_EQ(built.utf8(1, Column::FromText), columns[0]);
+    EXPECT_EQ(built.codesText(1), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -465,6 +481,53 @@ TEST(ProductRowTable, RowsOutsideTheFilledOnesAreEmpty)
     EXPECT_EQ(table.filledRows(), 0);
     EXPECT_EQ(table.keys().size(), 1);
     EXPECT_EQ(table.row(1), ProductRow{});
+}
+
+// Codes and lines too long for a row's short places are kept in full, and read as every other row.
+TEST(ProductRowTable, RowsTooLongForTheShortPlacesReadAsTheOthers)
+{
+    const std::string longCode(300, 'L');
+    const std::string longDescription(70'000, 'd');
+    struct Values
+    {
+        std::string parent, description, factor, child, childDescription;
+    };
+    const std::vector<Values> values{{"A", "Short", "2", "B", "Bee"},
+                                     {longCode, "Long code", "3", "C", "Sea"},
+                                     {"D", "Long child", "4", longCode, "Long"},
+                                     {"E", longDescription, "5", "F", longDescription},
+                                     {"G", "Short again", "6", "H", "Aitch"}};
+    ProductRowTable built;
+    ProductRowTable fromTexts;
+    std::vector<ProductRow> rows;
+    RowBuilder builder;
+    for (const Values& v : values) {
+        const std::array<std::string_view, 4>& columns =
+            builder.build(v.parent, v.description, v.factor, v.child, v.childDescription, true);
+        rows.push_back({Text(columns[0]), Text(columns[1]), Text(columns[2]), Text(columns[3])});
+        built.appendBuilt(columns, {builder.parentCodeSize(), v.child.size()});
+        fromTexts.append(rows.back());
+    }
+    const auto check = [&](qint32 count) {
+        for (const ProductRowTable* table : {&built, &fromTexts}) {
+            ASSERT_EQ(table->filledRows(), count);
+            for (qint32 r = 1; r <= count; ++r) {
+                const Values& v = values[static_cast<std::size_t>(r - 1)];
+                EXPECT_EQ(table->row(r), rows[static_cast<std::size_t>(r - 1)]) << r;
+                const std::optional<RowCodeViews> codes = table->codes(r);
+                ASSERT_TRUE(codes) << r;
+                EXPECT_EQ(codes->parent, v.parent) << r;
+                EXPECT_EQ(codes->child, v.child) << r;
+            }
+            EXPECT_EQ(table->row(count + 1), ProductRow{});
+        }
+    };
+    check(5);
+    built.setAllocatedRows(3);
+    fromTexts.setAllocatedRows(3);
+    check(3);
+    built.shrinkToFit();
+    check(3);
 }
 
 TEST(ProductCatalogue, StartsWithOnlyTheEmptyRowAndEntry)

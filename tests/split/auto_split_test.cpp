@@ -308,6 +308,35 @@ TEST_F(AutoSplitTest, DryRunPlanMatchesTheRunAndTakesNothing)
     EXPECT_EQ(company.OptionValues[addonlib::Option::SplitNumber], u"43"_s);
 }
 
+// Enough records moved for the dry run's record of them to grow several times, each child topped up by several
+// parents and some of them reached in lower case: the plan is what the run posts.
+TEST_F(AutoSplitTest, DryRunOfManyRowsPlansWhatTheRunPosts)
+{
+    std::vector<testing_support::StockRow> stock;
+    std::vector<catalogue::ProductRow> rows;
+    constexpr int kChildren = 90;
+    for (int c = 0; c < kChildren; ++c)
+        stock.push_back(Stock(u"C%1"_s.arg(c), -25 - c));
+    for (int p = 0; p < 3 * kChildren; ++p) {
+        stock.push_back(Stock(u"P%1"_s.arg(p), p % 4));
+        const QString child = u"c%1"_s.arg(p % kChildren);
+        rows.push_back(TableRow(u"P%1"_s.arg(p), u"%1"_s.arg(2 + p % 7), p % 2 == 0 ? child : child.toUpper()));
+    }
+    MakeCompany(stock);
+    const auto table = Table(rows);
+    const auto count = static_cast<qint32>(rows.size());
+
+    const split::AutoSplitResult plan = engine.AutoSplitDryRun(table, count);
+    EXPECT_TRUE(Trans().empty());
+    StoreSplitTexts(table);
+    RecordingReporter runReporter;
+    split::SplitEngine runEngine(company, runReporter);
+    const split::AutoSplitResult result = runEngine.AutoSplitRun(table, count);
+    EXPECT_GT(result.count, kChildren);
+    EXPECT_EQ(plan.count, result.count);
+    EXPECT_EQ(plan.plan, result.plan);
+}
+
 class AutoSplitFailureTest : public AutoSplitTest, public ::testing::WithParamInterface<bool>
 {
 };
