@@ -269,6 +269,8 @@ private:
     // what it checks need not be read again per row.
     const bool m_packageChecks;
     std::optional<PairBatch> m_batch;
+    // The rows decided again because the package found their child's figures changed.
+    std::unordered_set<qint32> m_decidedAgain;
 };
 
 void SplitEngine::autoSplitRows(const catalogue::ProductRowTable& rows, qint32 lastRow, bool dryRun,
@@ -385,8 +387,9 @@ void SplitEngine::AutoRun::scan()
         if (!scanRow(row))
             return;
     }
-    if (m_batch)
-        sendBatch();
+    // Rows decided again after a batch may fill the next one.
+    while (m_batch && !m_batch->empty() && sendBatch()) {
+    }
 }
 
 void SplitEngine::AutoRun::finish()
@@ -596,7 +599,12 @@ PairToPost SplitEngine::AutoRun::pairFor(qint32 row, const PlanRow& split) const
 
 bool SplitEngine::AutoRun::queueSplit(qint32 row, const PlanRow& split)
 {
-    m_batch->add(pairFor(row, split), split);
+    PairToPost pair = pairFor(row, split);
+    // The child's figures as the decision read them (the reading holds them): the package refuses the pair where
+    // they have changed since, and the row is decided again.
+    if (const std::optional<StockLevels> child = m_liveLevels->Read(split.child))
+        pair.childFigures = accounts::PairChecks::Figures{child->inStock, child->allocated, child->reorderLevel};
+    m_batch->add(row, pair, split);
     return !m_batch->full() || sendBatch();
 }
 
@@ -609,16 +617,19 @@ bool SplitEngine::AutoRun::sendBatch()
         return stop(SplitOutcome::Locked, texts::WithReason(texts::AutoSplitStopped(), PostingLockedText(m_posting))) !=
                Step::Stop;
     }
-    const SplitOutcome outcome = m_batch->send([this](const PlanRow& split) {
-        // The count is of the pairs posted whole: a pair refused or cut short split nothing.
-        ++m_result.count;
-        const LogRow logRow{addonlib::NumberText(split.parentQty), split.parent, addonlib::NumberText(split.childQty),
-                            split.child};
-        m_result.log.push_back(logRow);
-        m_result.plan.push_back(split);
-        if (m_onLogRow)
-            m_onLogRow(logRow);
-    });
+    std::vector<qint32> decideAgain;
+    const SplitOutcome outcome = m_batch->send(
+        [this](const PlanRow& split) {
+            // The count is of the pairs posted whole: a pair refused or cut short split nothing.
+            ++m_result.count;
+            const LogRow logRow{addonlib::NumberText(split.parentQty), split.parent,
+                                addonlib::NumberText(split.childQty), split.child};
+            m_result.log.push_back(logRow);
+            m_result.plan.push_back(split);
+            if (m_onLogRow)
+                m_onLogRow(logRow);
+        },
+        decideAgain);
     m_posting.unlock();
     m_posted = true;
     m_packageHold.renewIfDue();
@@ -628,6 +639,21 @@ bool SplitEngine::AutoRun::sendBatch()
     }
     if (m_posting.othersWaiting())
         std::this_thread::sleep_for(kMakeRoom);
+    for (const qint32 row : decideAgain) {
+        // Decided again on figures read afresh. A child whose figures the package still finds other than the run
+        // read them is not worked out a third time: the run stops rather than go round.
+        if (!m_decidedAgain.insert(row).second) {
+            const std::optional<catalogue::RowCodes> codes = m_rows.codesText(row);
+            return stop(SplitOutcome::StaleProduct,
+                        texts::WithReason(texts::AutoSplitStopped(),
+                                          QCoreApplication::translate(
+                                              "split", "The stock of %1 changed again while Auto Split worked out its "
+                                                       "split, so nothing of it was posted. Run Auto Split again.")
+                                              .arg(codes ? codes->child : QString()))) != Step::Stop;
+        }
+        if (!scanRow(row))
+            return false;
+    }
     return true;
 }
 

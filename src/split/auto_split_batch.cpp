@@ -29,11 +29,11 @@ bool SplitEngine::PairBatch::touches(std::string_view parent, std::string_view c
     return !m_codes.empty() && (m_codes.count(Folded(parent)) > 0 || m_codes.count(Folded(child)) > 0);
 }
 
-void SplitEngine::PairBatch::add(const PairToPost& pair, const PlanRow& split)
+void SplitEngine::PairBatch::add(qint32 row, const PairToPost& pair, const PlanRow& split)
 {
     m_codes.insert(Folded(pair.parentCode.trimmed().toStdString()));
     m_codes.insert(Folded(pair.childCode.trimmed().toStdString()));
-    m_waiting.push_back({pair, split, std::nullopt, {}});
+    m_waiting.push_back({row, pair, split, std::nullopt, {}});
 }
 
 void SplitEngine::PairBatch::drop()
@@ -42,7 +42,8 @@ void SplitEngine::PairBatch::drop()
     m_codes.clear();
 }
 
-SplitOutcome SplitEngine::PairBatch::send(const std::function<void(const PlanRow&)>& onDone)
+SplitOutcome SplitEngine::PairBatch::send(const std::function<void(const PlanRow&)>& onDone,
+                                          std::vector<qint32>& decideAgain)
 {
     std::vector<Waiting> pairs = std::move(m_waiting);
     drop();
@@ -83,6 +84,13 @@ SplitOutcome SplitEngine::PairBatch::send(const std::function<void(const PlanRow
     qint32 lastNumber = 0;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const accounts::StockPairBatch::Answer& answer = answers[i];
+        if (answer.result == accounts::StockPairPost::Result::ChildChanged ||
+            (answer.result == accounts::StockPairPost::Result::NotSent && !decideAgain.empty())) {
+            // Another program changed the child's stock since it was read: the split is worked out again.
+            m_engine.closeRecord(pairs[i].recordId);
+            decideAgain.push_back(pairs[i].row);
+            continue;
+        }
         if (answer.result == accounts::StockPairPost::Result::NotSent) {
             // The package stopped before it: nothing of it was posted.
             m_engine.closeRecord(pairs[i].recordId);

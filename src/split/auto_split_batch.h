@@ -28,16 +28,19 @@ public:
     bool full() const { return m_waiting.size() >= m_size; }
     // True when a pair waiting posts to one of the codes: figures read of them now are those before it.
     bool touches(std::string_view parent, std::string_view child) const;
-    void add(const PairToPost& pair, const PlanRow& split);
+    void add(qint32 row, const PairToPost& pair, const PlanRow& split);
     // Sends the pairs waiting. Each pair posted is handed to onDone in turn; the outcome of the first that was not
-    // (told to the user), else Done.
-    SplitOutcome send(const std::function<void(const PlanRow&)>& onDone);
+    // (told to the user), else Done. The rows of a pair refused because its child's figures changed meanwhile, and
+    // of the pairs after it, go to decideAgain, in their order: nothing of them was posted, and they are decided
+    // again on figures read afresh.
+    SplitOutcome send(const std::function<void(const PlanRow&)>& onDone, std::vector<qint32>& decideAgain);
     // The pairs waiting are not sent (the run stops before them).
     void drop();
 
 private:
     struct Waiting
     {
+        qint32 row = 0;
         PairToPost pair;
         PlanRow split;
         std::optional<qint64> recordId;

@@ -120,6 +120,8 @@ struct PairToPost
     // The package takes the pair's reference inside its posting (Connection::SdoTakesSplitNumbers with
     // SdoChecksPairs) rather than the engine beforehand.
     bool referenceByPackage = false;
+    // The child's figures the pair was worked out on, for such a package to check (Auto Split).
+    std::optional<accounts::PairChecks::Figures> childFigures;
 };
 
 // The transaction type codes of a stock adjustment.

@@ -151,6 +151,7 @@ void SplitEngine::fillPair(accounts::PairFields& post, const PairToPost& pair, b
         checks.splitText = pair.splitText;
         checks.factorText = pair.splitFactorText;
         checks.deriveCost = costByPackage;
+        checks.childFigures = pair.childFigures;
         post.SetParentChecks(checks);
     }
     if (pair.referenceByPackage)
