@@ -452,7 +452,12 @@ class Move(metaclass=PoolMeta):
             name = SPLIT_TEXT_FIELDS.get(str(field).upper())
             if name is None:
                 raise UserError("The split text field %r is none of CUSTOM_1, CUSTOM_2 and CUSTOM_3." % field)
-            now = getattr(product.template, name) or ''
+            # The one column, as the template's other fields are not needed here.
+            Template = pool.get('product.template')
+            template = Template.__table__()
+            with Transaction().connection.cursor() as cursor:
+                cursor.execute(*template.select(getattr(template, name), where=template.id == product.template.id))
+                now = (cursor.fetchone() or [''])[0] or ''
             if 'factor' in checks:
                 expected = (_upper_ascii(checks.get('factor') or ''), _upper_ascii(checks.get('child') or ''))
                 changed = split_parts(now) != expected
@@ -471,17 +476,20 @@ class Move(metaclass=PoolMeta):
         Counter = Pool().get('stocksplit.counter')
         count = max(1, min(int(count), SPLIT_ROUND))
         _lock_table(Counter)
+        # Read and moved on in SQL: every split takes a number, and the counter has no rules of its own to run.
+        table = Counter.__table__()
+        with Transaction().connection.cursor() as cursor:
+            cursor.execute(*table.select(table.id, table.number, where=table.company == company.id, limit=1))
+            found = cursor.fetchone()
+            if found:
+                counter_id, number = found
+                first = number % SPLIT_ROUND + 1
+                cursor.execute(*table.update([table.number], [(first + count - 2) % SPLIT_ROUND + 1],
+                                             where=table.id == counter_id))
+                return first
         with Transaction().set_context(_check_access=False):
-            counters = Counter.search([('company', '=', company.id)], limit=1)
-            if counters:
-                counter, = counters
-                first = counter.number % SPLIT_ROUND + 1
-                counter.number = (first + count - 2) % SPLIT_ROUND + 1
-                counter.save()
-            else:
-                first = 1
-                _create_once(Counter, [{'company': company.id, 'number': count}])
-        return first
+            _create_once(Counter, [{'company': company.id, 'number': count}])
+        return 1
 
     @classmethod
     def _stocksplit_next_reference(cls, company):
