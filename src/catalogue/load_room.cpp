@@ -62,12 +62,13 @@ LoadEstimate EstimateFromCache(const addonlib::CompanyContext& company)
         return {};
     // A cache line holds a row's four texts, quotes, commas and a line end; of the texts, FromText and ToText each
     // hold a code and a description, the key one of each, so about two thirds are the three texts and a third the
-    // key. Of the three the table keeps all but the end of FromText (" (12 x EACH)"), which it makes when asked. Erring
+    // key. Of the three the table keeps the Factor, ToText and the description of FromText, whose code and end
+    // (" (12 x EACH)") it makes when asked. Erring
     // high: room that falls short is grown, and a large block grown after it was reserved costs more memory than room
     // left unused, which the load gives back at its end (and whose pages, but for a LoadRoom's, are never written and
     // so never taken from the kernel).
     const auto texts = static_cast<std::size_t>(perLine - kShortestCacheLine);
-    return {cachedRows, texts * 65 / 100, texts * 4 / 10};
+    return {cachedRows, texts * 60 / 100, texts * 4 / 10};
 }
 
 struct LoadRoom::Prepared

@@ -236,6 +236,8 @@ std::optional<RowCodeViews> ProductRowTable::codes(qint32 r) const
     if (r < 1 || r > filledRows())
         return std::nullopt;
     const Spans spans = spansOf(r);
+    if (spans.made)
+        return RowCodeViews{keyCode(r, spans), piece(spans, 2).substr(0, spans.childCode)};
     if (spans.hasCodes)
         return RowCodeViews{piece(spans, 0).substr(0, spans.parentCode), piece(spans, 2).substr(0, spans.childCode)};
     const std::optional<std::pair<std::string_view, std::string_view>> found = FindCodes<std::string_view>(
@@ -309,6 +311,11 @@ ProductRowTable::Spans ProductRowTable::spansOf(qint32 r) const
     return spans;
 }
 
+std::string_view ProductRowTable::keyCode(qint32 r, const Spans& spans) const
+{
+    return m_keys.entryBytes(r).substr(KeyPrefixBytes(r), spans.parentCode);
+}
+
 Utf8Text ProductRowTable::utf8(qint32 r, Column column) const
 {
     if (r < 1 || r > filledRows())
@@ -317,14 +324,16 @@ Utf8Text ProductRowTable::utf8(qint32 r, Column column) const
         return Utf8Text(m_keys.entryBytes(r).substr(KeyPrefixBytes(r)));
     const Spans spans = spansOf(r);
     const auto c = static_cast<std::size_t>(column);
-    Utf8Text text(piece(spans, c));
-    if (column == Column::FromText && spans.made) {
-        text.add(" (");
-        text.add(piece(spans, 1));
-        text.add(" x ");
-        text.add(piece(spans, 2).substr(0, spans.childCode));
-        text.add(")");
-    }
+    if (column != Column::FromText || !spans.made)
+        return Utf8Text(piece(spans, c));
+    Utf8Text text(keyCode(r, spans));
+    text.add(" - ");
+    text.add(piece(spans, 0));
+    text.add(" (");
+    text.add(piece(spans, 1));
+    text.add(" x ");
+    text.add(piece(spans, 2).substr(0, spans.childCode));
+    text.add(")");
     return text;
 }
 
@@ -416,13 +425,19 @@ void ProductRowTable::appendValidUtf8(std::string_view fromText, std::string_vie
 
 void ProductRowTable::appendBuilt(const std::array<std::string_view, 4>& columns, const RowValues& values)
 {
-    // FromText ends in " (" factor " x " child ")", which the table makes from the Factor and the start of ToText
-    // rather than keeps; a row that does not read so is kept whole.
+    // FromText is the parent code, " - ", the description and " (" factor " x " child ")": the code begins the
+    // SearchKey, the factor is the Factor and the child code begins ToText, so the table keeps only the description
+    // and makes the rest when asked. A row that does not read so is kept whole.
     const std::string_view from = columns[0];
     const std::string_view factor = columns[1];
+    const std::string_view code = from.substr(0, values.parentCodeBytes);
     const std::string_view child = columns[2].substr(0, values.childCodeBytes);
+    constexpr std::string_view kSeparator = " - ";
+    const std::size_t head = code.size() + kSeparator.size();
     const std::size_t tail = 2 + factor.size() + 3 + child.size() + 1;
-    bool made = values.childCodeBytes <= columns[2].size() && from.size() >= values.parentCodeBytes + tail;
+    bool made = values.parentCodeBytes <= from.size() && values.childCodeBytes <= columns[2].size() &&
+                from.size() >= head + tail && from.substr(code.size()).starts_with(kSeparator) &&
+                columns[3].starts_with(code) && columns[3].substr(code.size()).starts_with('^');
     if (made) {
         std::string_view rest = from.substr(0, from.size() - 1);
         made = from.back() == ')';
@@ -431,9 +446,9 @@ void ProductRowTable::appendBuilt(const std::array<std::string_view, 4>& columns
             rest.remove_suffix(std::min(rest.size(), piece.size()));
         }
     }
-    const std::size_t kept = made ? from.size() - tail : from.size();
+    const std::string_view kept = made ? from.substr(head, from.size() - head - tail) : from;
     std::array<std::size_t, 4> ends{static_cast<std::size_t>(m_text.size())};
-    m_text.append(from.data(), static_cast<qsizetype>(kept));
+    m_text.append(kept.data(), static_cast<qsizetype>(kept.size()));
     ends[1] = static_cast<std::size_t>(m_text.size());
     for (std::size_t c = 1; c < 3; ++c) {
         m_text.append(columns[c].data(), static_cast<qsizetype>(columns[c].size()));

@@ -139,7 +139,7 @@ public:
     friend bool operator==(const Utf8Text& text, std::string_view bytes);
 
 private:
-    std::array<std::string_view, 6> m_pieces{};
+    std::array<std::string_view, 8> m_pieces{};
     std::size_t m_count = 0;
 };
 
@@ -149,9 +149,10 @@ private:
 // thousand, can take the product cache file's bytes as they were read (the quotes, commas and line ends between the
 // columns simply stay unused) and empty rows take no memory, so a table allocated for a million stock records costs
 // what its filled rows cost. A row built from its values keeps the lengths of its codes, and of its FromText only
-// the code and the description: " (12 x EACH)" is the Factor and the code at the start of ToText, and is made from
-// them when the text is asked for. The SearchKeys live only in the search index of the rows, which the table holds
-// (entry r is "r^" and row r's SearchKey), so no key is held twice. Rows are handed out as copies.
+// the description: the parent code begins its SearchKey, and " (12 x EACH)" is the Factor and the code at the start
+// of ToText, so FromText is made from them when it is asked for. The SearchKeys live only in the search index of the
+// rows, which the table holds (entry r is "r^" and row r's SearchKey), so no key is held twice. Rows are handed out as
+// copies.
 class ProductRowTable
 {
 public:
@@ -240,11 +241,11 @@ public:
     std::size_t memoryBytes() const;
 
 private:
-    // Where a row's texts lie, in 16 bytes: a million rows take 16 MB. Its FromText (or the part of it that is
-    // kept), Factor and ToText lie from base + [0, ends[0]), [ends[1], ends[2]) and [ends[3], ends[4]); parentCode
-    // and childCode are the lengths of its codes at the start of FromText and ToText. A row whose places or codes
-    // do not fit (a line of more than 64 KiB, a code of more than 253 bytes) is kept in full among the long rows,
-    // base giving which.
+    // Where a row's texts lie, in 16 bytes: a million rows take 16 MB. Its FromText (the description, for a row
+    // whose FromText is made), Factor and ToText lie from base + [0, ends[0]), [ends[1], ends[2]) and
+    // [ends[3], ends[4]); parentCode and childCode are the lengths of its codes at the start of SearchKey and ToText. A
+    // row whose places or codes do not fit (a line of more than 64 KiB, a code of more than 253 bytes) is kept in full
+    // among the long rows, base giving which.
     static constexpr std::uint32_t kLargestPlace = 0xFFFF;
     static constexpr std::uint8_t kTextsOnly = 0xFF; // filled from texts: FromText whole, no codes kept
     static constexpr std::uint8_t kLong = 0xFE;
@@ -275,6 +276,8 @@ private:
         std::size_t childCode = 0;
     };
     Spans spansOf(qint32 r) const;
+    // The parent code of a row whose FromText is made: the start of its SearchKey.
+    std::string_view keyCode(qint32 r, const Spans& spans) const;
     std::string_view piece(const Spans& spans, std::size_t c) const
     {
         return std::string_view(m_text.constData() + spans.base + spans.bounds[2 * c],

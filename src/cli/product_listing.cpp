@@ -2,28 +2,29 @@
 
 #include "cli/json_output.h"
 
-#include <QByteArray>
-
+#include <charconv>
 #include <ostream>
-#include <string_view>
+#include <string>
 
 namespace cli {
 
 namespace {
 
 // What is gathered before it is written: large enough that writing costs little per row.
-constexpr qsizetype kBufferBytes = 64 * 1024;
+constexpr std::size_t kBufferBytes = 64 * 1024;
 
 void WriteText(std::ostream& out, const catalogue::ProductRowTable& table, const std::vector<qint32>& rows)
 {
-    QByteArray lines;
+    // A std::string, whose small appends cost a fraction of a QByteArray's: a row is some eight pieces.
+    std::string lines;
     lines.reserve(kBufferBytes + 1024);
     const auto flush = [&] {
-        out.write(lines.constData(), static_cast<std::streamsize>(lines.size()));
+        out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
         lines.clear();
     };
     for (const qint32 r : rows) {
-        lines += QByteArray::number(r);
+        char number[16];
+        lines.append(number, std::to_chars(number, number + sizeof number, r).ptr);
         lines += '\t';
         table.utf8(r, catalogue::Column::FromText).appendTo(lines);
         lines += '\t';
