@@ -38,6 +38,7 @@
 #include <numeric>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -269,8 +270,9 @@ private:
     // what it checks need not be read again per row.
     const bool m_packageChecks;
     std::optional<PairBatch> m_batch;
-    // The rows decided again because the package found their child's figures changed.
-    std::unordered_set<qint32> m_decidedAgain;
+    // How often the package found each row's child changed since the run read it.
+    std::unordered_map<qint32, int> m_decidedAgain;
+    static constexpr int kDecidedAgainAtMost = 3;
 };
 
 void SplitEngine::autoSplitRows(const catalogue::ProductRowTable& rows, qint32 lastRow, bool dryRun,
@@ -617,7 +619,7 @@ bool SplitEngine::AutoRun::sendBatch()
         return stop(SplitOutcome::Locked, texts::WithReason(texts::AutoSplitStopped(), PostingLockedText(m_posting))) !=
                Step::Stop;
     }
-    std::vector<qint32> decideAgain;
+    std::vector<PairBatch::DecideAgain> decideAgain;
     const SplitOutcome outcome = m_batch->send(
         [this](const PlanRow& split) {
             // The count is of the pairs posted whole: a pair refused or cut short split nothing.
@@ -639,10 +641,10 @@ bool SplitEngine::AutoRun::sendBatch()
     }
     if (m_posting.othersWaiting())
         std::this_thread::sleep_for(kMakeRoom);
-    for (const qint32 row : decideAgain) {
-        // Decided again on figures read afresh. A child whose figures the package still finds other than the run
-        // read them is not worked out a third time: the run stops rather than go round.
-        if (!m_decidedAgain.insert(row).second) {
+    for (const auto& [row, changed] : decideAgain) {
+        // Decided again on figures read afresh. A child that another program keeps changing while the run works it
+        // out stops the run rather than send it round for ever.
+        if (changed && ++m_decidedAgain[row] > kDecidedAgainAtMost) {
             const std::optional<catalogue::RowCodes> codes = m_rows.codesText(row);
             return stop(SplitOutcome::StaleProduct,
                         texts::WithReason(texts::AutoSplitStopped(),

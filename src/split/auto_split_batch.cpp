@@ -43,7 +43,7 @@ void SplitEngine::PairBatch::drop()
 }
 
 SplitOutcome SplitEngine::PairBatch::send(const std::function<void(const PlanRow&)>& onDone,
-                                          std::vector<qint32>& decideAgain)
+                                          std::vector<DecideAgain>& decideAgain)
 {
     std::vector<Waiting> pairs = std::move(m_waiting);
     drop();
@@ -88,7 +88,7 @@ SplitOutcome SplitEngine::PairBatch::send(const std::function<void(const PlanRow
             (answer.result == accounts::StockPairPost::Result::NotSent && !decideAgain.empty())) {
             // Another program changed the child's stock since it was read: the split is worked out again.
             m_engine.closeRecord(pairs[i].recordId);
-            decideAgain.push_back(pairs[i].row);
+            decideAgain.push_back({pairs[i].row, answer.result == accounts::StockPairPost::Result::ChildChanged});
             continue;
         }
         if (answer.result == accounts::StockPairPost::Result::NotSent) {

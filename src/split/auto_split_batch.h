@@ -32,8 +32,13 @@ public:
     // Sends the pairs waiting. Each pair posted is handed to onDone in turn; the outcome of the first that was not
     // (told to the user), else Done. The rows of a pair refused because its child's figures changed meanwhile, and
     // of the pairs after it, go to decideAgain, in their order: nothing of them was posted, and they are decided
-    // again on figures read afresh.
-    SplitOutcome send(const std::function<void(const PlanRow&)>& onDone, std::vector<qint32>& decideAgain);
+    // again on figures read afresh. changed: the row's own child changed (not only an earlier row's).
+    struct DecideAgain
+    {
+        qint32 row = 0;
+        bool changed = false;
+    };
+    SplitOutcome send(const std::function<void(const PlanRow&)>& onDone, std::vector<DecideAgain>& decideAgain);
     // The pairs waiting are not sent (the run stops before them).
     void drop();
 
