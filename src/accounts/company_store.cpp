@@ -422,6 +422,16 @@ std::int64_t CompanyStore::dataVersion()
     }
 }
 
+void CompanyStore::keepFewPages()
+{
+    try {
+        // Enough for the path from the root of a tree to its leaves, and the few pages a look-up beside the walk reads.
+        m_db->exec("PRAGMA cache_size = -256");
+    } catch (const std::exception& error) {
+        ThrowStoreError(m_folder, error);
+    }
+}
+
 std::unique_ptr<WorkSpace> CompanyStore::createWorkSpace(const QString& userName)
 {
     return std::make_unique<SqliteWorkSpace>(m_session, userName);

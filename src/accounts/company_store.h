@@ -98,6 +98,9 @@ public:
     // PRAGMA data_version: inside a reading, as it stood when the reading began; outside one, as it stands now. Two
     // values from this connection differ only when another connection committed a change in between.
     std::int64_t dataVersion();
+    // For a connection that reads every stock record once, in order, as a load of the products does: it keeps few
+    // of the pages it reads in memory, since it reads none of them twice. Throws AccountsError.
+    void keepFewPages();
 
 private:
     QString m_folder;

@@ -252,6 +252,12 @@ std::int64_t Connection::DataVersion()
     return m_store->dataVersion();
 }
 
+void Connection::ReadingThrough()
+{
+    if (m_store)
+        m_store->keepFewPages();
+}
+
 QString Connection::SdoPriceText(double value) const
 {
     return RoundedDecimalText(value, m_costPriceDecimals);

@@ -72,6 +72,9 @@ public:
     // on a connection before another connection began reading, and the same value again once this one has begun
     // reading, prove that both see the data as it stood at the same moment. Throws AccountsError.
     std::int64_t DataVersion();
+    // The connection is to read every stock record once, in order (a load of the products), and keeps few of the
+    // pages it reads: a new process would otherwise take memory for pages it never reads again. Throws AccountsError.
+    void ReadingThrough();
 
 private:
     friend struct ConnectResult SdoConnect(addonlib::CompanyContext& company, bool testSignIn, bool readOnly);

@@ -257,6 +257,7 @@ ScanOutcome StockScan::run(accounts::Connection& connection)
 
 void StockScan::readRecords(accounts::Connection& connection)
 {
+    connection.ReadingThrough();
     // The scan record walks every record; the look-up record finds children without moving it.
     const std::unique_ptr<accounts::StockRecord> scan = connection.workSpace().CreateStockRecord();
     m_lookUp = connection.workSpace().CreateStockRecord();
