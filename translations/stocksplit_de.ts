@@ -1640,6 +1640,10 @@ um ihren freien Bestand wieder auf den Mindestbestand oder darüber zu bringen.<
         <source>The split of %1 of %2 into %3 of %4</source>
         <translation>Die Aufteilung von %1 von %2 in %3 von %4</translation>
     </message>
+    <message>
+        <source>The stock of %1 changed again while Auto Split worked out its split, so nothing of it was posted. Run Auto Split again.</source>
+        <translation>Der Bestand von %1 hat sich erneut geändert, während die automatische Aufteilung ihre Aufteilung berechnete; daher wurde davon nichts gebucht. Führen Sie die automatische Aufteilung erneut aus.</translation>
+    </message>
 </context>
 <context>
     <name>split::AutoSplitPreviewWindow</name>

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,6 +117,15 @@ struct PairChecks
     QString splitTextField;
     QString splitText;
     QString factorText;
+    // The child's figures the pair was worked out on (QTY_IN_STOCK, QTY_ALLOCATED, QTY_REORDER_LEVEL), to be the same
+    // still: the pair is refused with ChildChanged otherwise.
+    struct Figures
+    {
+        double inStock = 0;
+        double allocated = 0;
+        double reorderLevel = 0;
+    };
+    std::optional<Figures> childFigures;
     // The Adjustment In's cost price (its COST_PRICE left empty) is the child's share of the parent's cost price at
     // the moment of posting, with the package's price decimals.
     bool deriveCost = false;
@@ -146,9 +156,9 @@ public:
 class StockPairPost : public SdoObject, public PairFields
 {
 public:
-    // NotEnoughStock and ProductChanged: refused, nothing posted, by the checks of SetParentChecks. NotSent: a pair
-    // of a batch after the one that ended it.
-    enum class Result { Done, Reversed, Refused, NotEnoughStock, ProductChanged, NotSent };
+    // NotEnoughStock, ProductChanged and ChildChanged: refused, nothing posted, by the checks of SetParentChecks.
+    // NotSent: a pair of a batch after the one that ended it.
+    enum class Result { Done, Reversed, Refused, NotEnoughStock, ProductChanged, ChildChanged, NotSent };
     // Sends the pair: Done, Reversed (the In refused, the Out reversed), Refused, NotEnoughStock or ProductChanged
     // (nothing posted), with the package's reason in LastError(). A fault of the component throws AccountsError; the
     // pair is then posted whole or not at all, which only the postings can tell.

@@ -1,5 +1,6 @@
 #include "app/main_window_controls.h"
 
+#include "app/font_warm_up.h"
 #include "app/main_window_layout.h"
 #include "app/product_match_model.h"
 #include "ui_common/up_down_control.h"
@@ -229,6 +230,7 @@ void BuildControls(MainWindowControls& c, QWidget& window, const TwipsScale& sca
     const qreal ratio = window.devicePixelRatioF();
     const QPixmap yellowBulb = svgPixmap(QStringLiteral(":/icons/bulb_yellow.svg"), bulbSize, ratio);
     const QPixmap redBulb = svgPixmap(QStringLiteral(":/icons/bulb_red.svg"), bulbSize, ratio);
+    FontWarmUp::ConfigurationNeeded();
 
     const QFont bold = DesignFont(true);
     BuildProductRows(c, window, scale);

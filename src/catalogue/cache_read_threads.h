@@ -1,7 +1,7 @@
 #pragma once
 
-// The two threads of a load from the product cache file: one reads the file ahead of the lines being taken, the other
-// puts the rows' search keys into the index. Used by ReadCacheRows only.
+// The thread of a load from the product cache file that reads the file ahead of the lines being taken, and the batches
+// in which the rows' search keys go into the index. Used by ReadCacheRows only.
 
 #include "catalogue/search_index.h"
 
@@ -12,8 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <exception>
-#include <memory>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -125,132 +123,24 @@ private:
     std::thread m_thread; // last: it runs on the members above from its start
 };
 
-// Hands the search keys of the rows read to the index, which a load from a file builds on a thread of its own while
-// the lines are taken: writing a hundred thousand entries into new memory costs about as much as taking the lines.
-// The keys are views into the bytes read, which must stay where they are until the keys are in the index (settle()).
+// Hands the search keys of the rows read to the index a batch at a time: a batch makes the index's room once and
+// counts the entries' numbers up (SearchIndex::appendValidUtf8). The keys are views into the bytes read, and are in
+// the index when filled() returns. They go in on the thread that takes the lines: built on a thread of its own, the
+// index slowed the lines by more than it took (a load of a hundred thousand rows 2.8 ms that way, 2.2 ms this way).
 class IndexFeed
 {
 public:
-    IndexFeed(SearchIndex& index, bool onItsOwnThread)
+    explicit IndexFeed(SearchIndex& index)
         : m_index(index)
-        , m_batches(std::make_unique<Batch[]>(onItsOwnThread ? kBatches : 1))
-    {
-        if (!onItsOwnThread)
-            return;
-        try {
-            m_thread = std::thread([this] { run(); });
-        } catch (const std::system_error&) {
-            // No thread to be had: the keys go into the index as they come.
-        }
-    }
-    ~IndexFeed() { stop(); }
-    IndexFeed(const IndexFeed&) = delete;
-    IndexFeed& operator=(const IndexFeed&) = delete;
+    {}
 
-    // Room for the next keys, at least one; filled() tells how many were written there.
-    std::span<std::string_view> room()
-    {
-        Batch& batch = m_thread.joinable() ? openBatch() : m_batches[0];
-        return std::span(batch.keys).subspan(batch.count);
-    }
-    void filled(std::size_t count)
-    {
-        if (!m_thread.joinable()) {
-            m_index.appendValidUtf8(std::span(m_batches[0].keys.data(), count));
-            return;
-        }
-        Batch& batch = m_batches[m_handed % kBatches];
-        batch.count += count;
-        if (batch.count == batch.keys.size())
-            handOver();
-    }
-
-    // Every key handed over is in the index: the bytes they lie in may move.
-    void settle()
-    {
-        if (!m_thread.joinable())
-            return;
-        if (m_open)
-            handOver();
-        Await(m_taken, [this](std::uint64_t v) { return v == m_handed; });
-    }
-
-    // The index is complete; throws what building it threw.
-    void finish()
-    {
-        settle();
-        stop();
-        if (m_error)
-            std::rethrow_exception(m_error);
-    }
+    // Room for the next keys; filled() tells how many were written there.
+    std::span<std::string_view> room() { return m_keys; }
+    void filled(std::size_t count) { m_index.appendValidUtf8(std::span(m_keys.data(), count)); }
 
 private:
-    struct Batch
-    {
-        std::array<std::string_view, 256> keys;
-        std::size_t count = 0;
-    };
-    // Batches in hand at once: enough that the lines rarely wait for the index, which the other programs on the
-    // machine may slow down for a while.
-    static constexpr std::uint64_t kBatches = 64;
-    static constexpr std::uint64_t kStopped = std::uint64_t{1} << 63;
-
-    Batch& openBatch()
-    {
-        if (!m_open) {
-            // The batch handed over kBatches before must have been taken.
-            Await(m_taken, [this](std::uint64_t v) { return m_handed - v < kBatches; });
-            m_batches[m_handed % kBatches].count = 0;
-            m_open = true;
-        }
-        return m_batches[m_handed % kBatches];
-    }
-
-    void handOver()
-    {
-        m_open = false;
-        m_state.store(++m_handed, std::memory_order_release);
-        m_state.notify_one();
-    }
-
-    void stop()
-    {
-        if (!m_thread.joinable())
-            return;
-        m_state.store(m_handed | kStopped, std::memory_order_release);
-        m_state.notify_one();
-        m_thread.join();
-    }
-
-    void run()
-    {
-        for (std::uint64_t next = 0;;) {
-            const std::uint64_t state =
-                Await(m_state, [next](std::uint64_t v) { return (v & ~kStopped) != next || (v & kStopped) != 0; });
-            if ((state & ~kStopped) == next)
-                return;
-            const Batch& batch = m_batches[next % kBatches];
-            // After a failure the rest is only taken, so that the reading does not wait for it.
-            if (!m_error) {
-                try {
-                    m_index.appendValidUtf8(std::span(batch.keys.data(), batch.count));
-                } catch (...) {
-                    m_error = std::current_exception();
-                }
-            }
-            m_taken.store(++next, std::memory_order_release);
-            m_taken.notify_one();
-        }
-    }
-
     SearchIndex& m_index;
-    std::unique_ptr<Batch[]> m_batches;
-    bool m_open = false;                   // the batch at m_handed is being filled
-    std::uint64_t m_handed = 0;            // batches handed over, read by the reading's side only
-    std::atomic<std::uint64_t> m_state{0}; // batches handed over, and whether the thread is to stop
-    std::atomic<std::uint64_t> m_taken{0}; // batches in the index
-    std::exception_ptr m_error;            // read once the thread has ended
-    std::thread m_thread;
+    std::array<std::string_view, 256> m_keys;
 };
 
 } // namespace catalogue::cache_threads

@@ -25,7 +25,6 @@ namespace catalogue {
 
 namespace {
 
-using cache_threads::Await;
 using cache_threads::IndexFeed;
 using cache_threads::kLoadReadBytes;
 using cache_threads::ReadAhead;
@@ -124,7 +123,7 @@ class CacheRowsReader
 public:
     CacheRowsReader(ProductRowTable& table, addonlib::ProgressSteps& progress)
         : m_table(table)
-        , m_index(table.keysToFill())
+        , m_feed(table.keysToFill())
         , m_progress(progress)
         , m_quotes(kWindowBytes + kQuoteSlack)
     {}
@@ -136,7 +135,6 @@ public:
         m_table.adoptText(std::move(bytes));
         m_adopted = true;
         m_atEnd = true;
-        m_feed.emplace(m_index, false);
     }
 
     // The file is read from where it stands, into a buffer for the bytes it held when opened and one more, which
@@ -150,7 +148,6 @@ public:
         } catch (const std::system_error&) {
             // No thread to be had: the lines wait for each piece instead.
         }
-        m_feed.emplace(m_index, true);
     }
 
     qint32 read(qint32 count, CacheLineTaking taking);
@@ -166,14 +163,13 @@ private:
     bool takeLine();
 
     ProductRowTable& m_table;
-    SearchIndex& m_index;
+    // Takes the keys, views into m_bytes or the table's text.
+    IndexFeed m_feed;
     addonlib::ProgressSteps& m_progress;
     QIODevice* m_file = nullptr;
     QByteArray m_bytes; // the bytes read so far, until the table takes them
     // Reads the file into m_bytes, which is neither moved nor resized while it does.
     std::optional<ReadAhead> m_ahead;
-    // Takes the keys, views into m_bytes or the table's text; ends before either goes.
-    std::optional<IndexFeed> m_feed;
     bool m_adopted = false;
     bool m_atEnd = false;
     std::size_t m_filled = 0; // bytes read
@@ -203,10 +199,8 @@ void CacheRowsReader::readMore()
         if (more || m_atEnd)
             return;
     }
-    if (m_filled == static_cast<std::size_t>(m_bytes.size())) {
-        m_feed->settle();
+    if (m_filled == static_cast<std::size_t>(m_bytes.size()))
         m_bytes.resize(m_bytes.size() * 2);
-    }
     const qint64 room = m_bytes.size() - static_cast<qint64>(m_filled);
     const qint64 got = m_file->read(m_bytes.data() + m_filled, std::min(room, kLoadReadBytes));
     if (got <= 0)
@@ -219,7 +213,6 @@ void CacheRowsReader::adoptAll()
 {
     if (m_adopted)
         return;
-    m_feed->settle();
     while (!m_atEnd)
         readMore();
     m_bytes.truncate(static_cast<qsizetype>(m_filled));
@@ -245,7 +238,7 @@ void CacheRowsReader::takePlainLines(qint32 count)
     std::size_t nextQuote = m_nextQuote;
     qint32 read = m_read;
     for (bool stopped = false; !stopped;) {
-        const std::span<std::string_view> keys = m_feed->room();
+        const std::span<std::string_view> keys = m_feed.room();
         const std::size_t room = keys.size();
         std::size_t taken = 0;
         while (taken < room && read < count && nextQuote + 8 <= m_quoteCount) {
@@ -301,7 +294,7 @@ void CacheRowsReader::takePlainLines(qint32 count)
             nextQuote += 8;
             m_progress.set(++read);
         }
-        m_feed->filled(taken);
+        m_feed.filled(taken);
         if (taken < room)
             break;
     }
@@ -342,7 +335,6 @@ bool CacheRowsReader::takeLine()
             std::string valid;
             AppendUtf8(valid, QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size())));
             adoptAll();
-            m_feed->settle(); // the keys handed over may lie in the text
             begin = m_table.appendText(valid);
             end = begin + valid.size();
             data = this->data(); // the text may have moved
@@ -352,8 +344,8 @@ bool CacheRowsReader::takeLine()
         return false;
     ++m_read;
     // Read from the bytes where they are: until the table takes them, its text does not hold them.
-    m_feed->room()[0] = std::string_view(data + spans[3].first, spans[3].second - spans[3].first);
-    m_feed->filled(1);
+    m_feed.room()[0] = std::string_view(data + spans[3].first, spans[3].second - spans[3].first);
+    m_feed.filled(1);
     m_progress.set(m_read);
     // The window's quotes of this line are behind.
     while (m_nextQuote < m_quoteCount && m_window + m_quotes[m_nextQuote] < m_at)
@@ -383,7 +375,6 @@ qint32 CacheRowsReader::read(qint32 count, CacheLineTaking taking)
         if (!takeLine())
             break;
     }
-    m_feed->finish();
     if (!m_adopted) {
         m_ahead.reset();
         m_bytes.truncate(static_cast<qsizetype>(m_filled));

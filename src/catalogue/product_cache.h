@@ -71,8 +71,8 @@ enum class CacheLineTaking { Windowed, ByLine };
 qint32 ReadCacheRows(QByteArray bytes, qint32 count, ProductRowTable& table, addonlib::ProgressSteps& progress,
                      CacheLineTaking taking = CacheLineTaking::Windowed);
 // The same for the rest of an open file, which is read a piece at a time on a thread of its own while the lines of
-// what is read are taken, and whose index is built on a third; the reading ends with the file or with the count-th
-// line. sizeHint is the file's size when opened: the text is allocated for it once.
+// what is read are taken; the reading ends with the file or with the count-th line. sizeHint is the file's size when
+// opened: the text is allocated for it once.
 qint32 ReadCacheRows(QIODevice& file, qint64 sizeHint, qint32 count, ProductRowTable& table,
                      addonlib::ProgressSteps& progress, CacheLineTaking taking = CacheLineTaking::Windowed);
 

@@ -2,6 +2,7 @@
 // says beforehand what that pass would post. Both walk the rows with the same arithmetic; they differ only in where
 // the stock levels come from and in what happens to a row that qualifies.
 
+#include "split/auto_split_batch.h"
 #include "split/auto_split_chains.h"
 #include "split/auto_split_rows.h"
 #include "split/connection_scope.h"
@@ -37,6 +38,7 @@
 #include <numeric>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -227,6 +229,12 @@ private:
     // the lock.
     Step splitRow(qint32 row, const Aim& aim, qint32 chainLevel, const RowDecision* known);
     Step postSplit(qint32 row, PlanRow split);
+    // The pair of a split the scan decided, as the run posts it.
+    PairToPost pairFor(qint32 row, const PlanRow& split) const;
+    // On a package that checks pairs: the row's split waits in the batch, which goes when it is full; false when
+    // sending it stops the run.
+    bool queueSplit(qint32 row, const PlanRow& split);
+    bool sendBatch();
     Step stop(SplitOutcome outcome, const QString& text);
     // The record goes with its read snapshot, which later look-ups on this connection would go on reading.
     void freshRecord();
@@ -258,6 +266,13 @@ private:
     const Aim m_rowAim;
     FeederIndex m_feeders;
     ChainNotes m_notes;
+    // A package that checks each pair itself, with the parent locked, is sent the scan's decisions in batches:
+    // what it checks need not be read again per row.
+    const bool m_packageChecks;
+    std::optional<PairBatch> m_batch;
+    // How often the package found each row's child changed since the run read it.
+    std::unordered_map<qint32, int> m_decidedAgain;
+    static constexpr int kDecidedAgainAtMost = 3;
 };
 
 void SplitEngine::autoSplitRows(const catalogue::ProductRowTable& rows, qint32 lastRow, bool dryRun,
@@ -334,8 +349,15 @@ SplitEngine::AutoRun::AutoRun(SplitEngine& engine, const catalogue::ProductRowTa
     , m_throughChains(addonlib::IsSet(engine.m_company.OptionValues[addonlib::Option::SplitThroughChains]))
     , m_rowAim{m_useFreeStock, m_useReorderLevel, std::nullopt}
     , m_feeders(rows, lastRow)
+    , m_packageChecks(!dryRun && engine.m_connection->SdoChecksPairs())
 {
     m_numbers.TakeFrom(engine.m_connection);
+    if (m_packageChecks) {
+        m_batch.emplace(engine);
+        // Every look-up of the run then answers from one reading of the products, and the products posted to are
+        // read again when next asked for.
+        m_reading.resume();
+    }
     if (dryRun) {
         m_simulatedLevels.emplace(*m_record);
         m_reading.resume();
@@ -349,14 +371,26 @@ void SplitEngine::AutoRun::scan()
             m_progress.show(row);
         else
             m_progress.set(row);
-        // Between two pairs, never inside one: whoever asked to stop gets every pair whole.
+        // Between two pairs, never inside one: whoever asked to stop gets every pair whole. The pairs of a batch
+        // not yet sent are not posted.
         if (m_engine.m_reporter.stopRequested()) {
             m_result.stopped = true;
+            if (m_batch)
+                m_batch->drop();
             return;
         }
         m_posted = false;
+        // A row that reads figures a pair waiting to be sent will change reads them once it is posted.
+        if (m_batch && !m_batch->empty()) {
+            const std::optional<catalogue::RowCodeViews> codes = m_rows.codes(row);
+            if (codes && m_batch->touches(codes->parent, codes->child) && !sendBatch())
+                return;
+        }
         if (!scanRow(row))
             return;
+    }
+    // Rows decided again after a batch may fill the next one.
+    while (m_batch && !m_batch->empty() && sendBatch()) {
     }
 }
 
@@ -375,6 +409,9 @@ void SplitEngine::AutoRun::finish()
 
 bool SplitEngine::AutoRun::scanRow(qint32 row)
 {
+    // A chain posted on its own read its figures afresh; the batched rows after it read together again.
+    if (m_batch)
+        m_reading.resume();
     FirstLook look;
     if (!m_dryRun) {
         look = LookFirst(m_rows, row, m_liveLevels->fields(), m_useFreeStock, m_useReorderLevel);
@@ -409,6 +446,10 @@ bool SplitEngine::AutoRun::scanRow(qint32 row)
     std::vector<ChainStep> chain;
     if (m_throughChains && decision.childShort && decision.parentFound &&
         decision.parentStock < decision.parentNeeded) {
+        // A chain reads the figures of its parents, which a pair waiting may change: the batch goes first, and the
+        // row is read again.
+        if (m_batch && !m_batch->empty())
+            return sendBatch() && scanRow(row);
         if (const std::optional<QString> problem =
                 WalkChain(*rowCodes, decision, m_rows, m_feeders, levels, m_rowAim, m_notes, chain))
             return stop(SplitOutcome::Overflow, *problem) != Step::Stop;
@@ -421,6 +462,8 @@ bool SplitEngine::AutoRun::scanRow(qint32 row)
     }
     if (decision.verdict != RowDecision::Verdict::Split)
         return true;
+    if (m_batch)
+        return queueSplit(row, decision.split);
     return splitRow(row, m_rowAim, 0, &decision) != Step::Stop;
 }
 
@@ -494,28 +537,26 @@ SplitEngine::AutoRun::Step SplitEngine::AutoRun::splitRow(qint32 row, const Aim&
 
 SplitEngine::AutoRun::Step SplitEngine::AutoRun::postSplit(qint32 row, PlanRow split)
 {
-    const QString factorText = m_rows.text(row, catalogue::Column::Factor);
-    const ParentNow parentNow = m_engine.checkParentNow(
-        split.parent, split.child, [&](const catalogue::SplitInfo& now) { return now.factorText == factorText; });
-    if (parentNow.problem)
-        return stop(SplitOutcome::StaleProduct, texts::WithReason(texts::AutoSplitStopped(), *parentNow.problem));
-    const std::optional<qint32> number = m_numbers.Next();
-    if (!number)
-        return stop(SplitOutcome::NumberNotStored, texts::WithReason(texts::AutoSplitStopped(), m_numbers.problem()));
-    m_engine.m_splitNumber = *number;
-
+    PairToPost pair = pairFor(row, split);
+    if (!m_packageChecks) {
+        const QString factorText = m_rows.text(row, catalogue::Column::Factor);
+        const ParentNow parentNow = m_engine.checkParentNow(
+            split.parent, split.child, [&](const catalogue::SplitInfo& now) { return now.factorText == factorText; });
+        if (parentNow.problem)
+            return stop(SplitOutcome::StaleProduct, texts::WithReason(texts::AutoSplitStopped(), *parentNow.problem));
+        pair.parentPrice = parentNow.lastPurchasePrice;
+        pair.splitTextField = parentNow.splitTextField;
+        pair.splitText = parentNow.splitText;
+    }
+    if (!pair.referenceByPackage) {
+        const std::optional<qint32> number = m_numbers.Next();
+        if (!number)
+            return stop(SplitOutcome::NumberNotStored,
+                        texts::WithReason(texts::AutoSplitStopped(), m_numbers.problem()));
+        m_engine.m_splitNumber = *number;
+    }
     const QString childQtyText = addonlib::NumberText(split.childQty);
     const QString parentQtyText = addonlib::NumberText(split.parentQty);
-    PairToPost pair;
-    pair.parentCode = split.parent;
-    pair.parentQty = split.parentQty;
-    pair.outDetails = texts::SplitToCreate() + childQtyText + u' ' + split.child;
-    pair.childCode = split.child;
-    pair.childQty = split.childQty;
-    pair.inDetails = texts::CreatedBySplitting() + parentQtyText + u' ' + split.parent;
-    pair.parentPrice = parentNow.lastPurchasePrice;
-    pair.splitTextField = parentNow.splitTextField;
-    pair.splitText = parentNow.splitText;
     const SplitOutcome outcome = m_engine.PostSplitPair(pair);
     m_posting.unlock();
     m_posted = true;
@@ -537,8 +578,93 @@ SplitEngine::AutoRun::Step SplitEngine::AutoRun::postSplit(qint32 row, PlanRow s
     return Step::Posted;
 }
 
+PairToPost SplitEngine::AutoRun::pairFor(qint32 row, const PlanRow& split) const
+{
+    const QString childQtyText = addonlib::NumberText(split.childQty);
+    const QString parentQtyText = addonlib::NumberText(split.parentQty);
+    PairToPost pair;
+    pair.parentCode = split.parent;
+    pair.parentQty = split.parentQty;
+    pair.outDetails = texts::SplitToCreate() + childQtyText + u' ' + split.child;
+    pair.childCode = split.child;
+    pair.childQty = split.childQty;
+    pair.inDetails = texts::CreatedBySplitting() + parentQtyText + u' ' + split.parent;
+    if (m_packageChecks) {
+        // The package checks that the parent's text still gives the factor and child the product list read, and
+        // takes the reference itself where it keeps the numbers.
+        pair.splitTextField = m_engine.splitInfoField();
+        pair.splitFactorText = m_rows.text(row, catalogue::Column::Factor);
+        pair.referenceByPackage = m_engine.m_connection->SdoTakesSplitNumbers();
+    }
+    return pair;
+}
+
+bool SplitEngine::AutoRun::queueSplit(qint32 row, const PlanRow& split)
+{
+    PairToPost pair = pairFor(row, split);
+    // The child's figures as the decision read them (the reading holds them): the package refuses the pair where
+    // they have changed since, and the row is decided again.
+    if (const std::optional<StockLevels> child = m_liveLevels->Read(split.child))
+        pair.childFigures = accounts::PairChecks::Figures{child->inStock, child->allocated, child->reorderLevel};
+    m_batch->add(row, pair, split);
+    return !m_batch->full() || sendBatch();
+}
+
+bool SplitEngine::AutoRun::sendBatch()
+{
+    if (m_batch->empty())
+        return true;
+    if (!m_posting.lock(kPostingLockWait)) {
+        m_batch->drop();
+        return stop(SplitOutcome::Locked, texts::WithReason(texts::AutoSplitStopped(), PostingLockedText(m_posting))) !=
+               Step::Stop;
+    }
+    std::vector<PairBatch::DecideAgain> decideAgain;
+    const SplitOutcome outcome = m_batch->send(
+        [this](const PlanRow& split) {
+            // The count is of the pairs posted whole: a pair refused or cut short split nothing.
+            ++m_result.count;
+            const LogRow logRow{addonlib::NumberText(split.parentQty), split.parent,
+                                addonlib::NumberText(split.childQty), split.child};
+            m_result.log.push_back(logRow);
+            m_result.plan.push_back(split);
+            if (m_onLogRow)
+                m_onLogRow(logRow);
+        },
+        decideAgain);
+    m_posting.unlock();
+    m_posted = true;
+    m_packageHold.renewIfDue();
+    if (outcome != SplitOutcome::Done) {
+        m_result.outcome = outcome;
+        return false;
+    }
+    if (m_posting.othersWaiting())
+        std::this_thread::sleep_for(kMakeRoom);
+    for (const auto& [row, changed] : decideAgain) {
+        // Decided again on figures read afresh. A child that another program keeps changing while the run works it
+        // out stops the run rather than send it round for ever.
+        if (changed && ++m_decidedAgain[row] > kDecidedAgainAtMost) {
+            const std::optional<catalogue::RowCodes> codes = m_rows.codesText(row);
+            return stop(SplitOutcome::StaleProduct,
+                        texts::WithReason(texts::AutoSplitStopped(),
+                                          QCoreApplication::translate(
+                                              "split", "The stock of %1 changed again while Auto Split worked out its "
+                                                       "split, so nothing of it was posted. Run Auto Split again.")
+                                              .arg(codes ? codes->child : QString()))) != Step::Stop;
+        }
+        if (!scanRow(row))
+            return false;
+    }
+    return true;
+}
+
 SplitEngine::AutoRun::Step SplitEngine::AutoRun::stop(SplitOutcome outcome, const QString& text)
 {
+    // The pairs of the rows before come first, as they would have been posted before this row was read; a batch that
+    // stops the run itself says why.
+    if (m_batch && !m_batch->empty() && !sendBatch())
+        return Step::Stop;
     m_result.outcome = outcome;
     m_engine.reportFailure(text);
     return Step::Stop;

@@ -120,6 +120,8 @@ struct PairToPost
     // The package takes the pair's reference inside its posting (Connection::SdoTakesSplitNumbers with
     // SdoChecksPairs) rather than the engine beforehand.
     bool referenceByPackage = false;
+    // The child's figures the pair was worked out on, for such a package to check (Auto Split).
+    std::optional<accounts::PairChecks::Figures> childFigures;
 };
 
 // The transaction type codes of a stock adjustment.
@@ -352,6 +354,7 @@ private:
     void autoSplitRows(const catalogue::ProductRowTable& rows, qint32 lastRow, bool dryRun, const LogRowSink& onLogRow,
                        OperationFrame& frame, AutoSplitResult& result);
     class AutoRun;
+    class PairBatch;
     class Recovery;
     void reportFailure(const QString& text);
     // The steps of ManualSplit inside its frame: the checks of the request before the lock, and the rest within it.

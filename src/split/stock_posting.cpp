@@ -151,6 +151,7 @@ void SplitEngine::fillPair(accounts::PairFields& post, const PairToPost& pair, b
         checks.splitText = pair.splitText;
         checks.factorText = pair.splitFactorText;
         checks.deriveCost = costByPackage;
+        checks.childFigures = pair.childFigures;
         post.SetParentChecks(checks);
     }
     if (pair.referenceByPackage)
@@ -244,16 +245,17 @@ SplitOutcome SplitEngine::postWholePair(const PairToPost& pair, bool deriveCost,
         reportFailure(texts::WithReason(texts::AdjustmentOutFailed(), pairFault));
         return SplitOutcome::AdjustmentOutFailed;
     }
-    return endWholePair(pair, *answer, recordId, onOutPosted);
+    const SplitOutcome outcome = endWholePair(pair, *answer, recordId, onOutPosted);
+    if (pair.referenceByPackage && !answer->reference.isEmpty())
+        NoteNumberTaken(m_company, m_splitNumber);
+    return outcome;
 }
 
 SplitOutcome SplitEngine::endWholePair(const PairToPost& pair, const PairAnswer& answer,
                                        const std::optional<qint64>& recordId, const std::function<void()>& onOutPosted)
 {
-    if (pair.referenceByPackage && !answer.reference.isEmpty()) {
+    if (pair.referenceByPackage && !answer.reference.isEmpty())
         m_splitNumber = QStringView(answer.reference).sliced(std::min<qsizetype>(5, answer.reference.size())).toInt();
-        NoteNumberTaken(m_company, m_splitNumber);
-    }
     if (answer.result == accounts::StockPairPost::Result::NotEnoughStock) {
         // Another computer took the stock between this one's check and the pair; the package posted nothing.
         closeRecord(recordId);

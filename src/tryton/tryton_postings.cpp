@@ -248,6 +248,12 @@ public:
         }
         if (checks.deriveCost)
             m_checks.insert(QStringLiteral("derive_cost"), true);
+        if (checks.childFigures) {
+            m_checks.insert(QStringLiteral("child_figures"),
+                            QJsonObject{{QStringLiteral("quantity"), checks.childFigures->inStock},
+                                        {QStringLiteral("allocated"), checks.childFigures->allocated},
+                                        {QStringLiteral("reorder_level"), checks.childFigures->reorderLevel}});
+        }
     }
     void TakeReference(const QString& key) override { m_key = key; }
 
@@ -305,6 +311,7 @@ accounts::StockPairBatch::Answer AnswerOf(const QJsonObject& answer)
         const QString check = answer.value(u"check").toString();
         read.result = check == u"stock"                            ? Result::NotEnoughStock
                       : check == u"split_text" || check == u"gone" ? Result::ProductChanged
+                      : check == u"child"                          ? Result::ChildChanged
                                                                    : Result::Refused;
     } else {
         throw AccountsError(Kind::Other, QCoreApplication::translate(

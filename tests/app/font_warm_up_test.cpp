@@ -21,6 +21,9 @@ private slots:
         for (int round = 0; round < 5; ++round) {
             app::FontWarmUp fonts;
             fonts.applicationMade();
+            // Read here or by the thread, whichever comes first; asked again, it is already read.
+            fonts.configurationNeeded();
+            fonts.configurationNeeded();
             // The thread is filling the database (or reading the configuration) now: the same text, measured here
             // at the same moment, comes out the same.
             QLabel label(caption);
@@ -43,6 +46,10 @@ private slots:
         }
         {
             app::FontWarmUp leftToItsDestructor;
+        }
+        {
+            app::FontWarmUp configurationOnly;
+            configurationOnly.configurationNeeded();
         }
         {
             app::FontWarmUp toldTwice;

@@ -149,6 +149,15 @@ std::vector<EngineCase> Cases()
          {{{u"auto-split"_s, u"--yes"_s}, 0}},
          {{u"CASE12"_s, 9}, {u"EACH"_s, 7}, {u"BOX6"_s, 4}, {u"UNIT"_s, 2}},
          {u"done"_s}},
+        // The pairs of a run go to a server that checks them several at a time: the refused one in the middle ends
+        // the run there, the one before it stays posted and the one after it is not posted.
+        {"AutoSplitStopsAtARefusedPairInTheMiddle",
+         {Row(u"CASE1"_s, 10, 6.00, u"12 x EACH1"_s), Row(u"CASE2"_s, 10, 6.00, u"12 x EACH2"_s),
+          Row(u"CASE3"_s, 10, 6.00, u"12 x EACH3"_s), Row(u"EACH1"_s, -5, 0.5), Row(u"EACH2"_s, -5, 0.5, {}, 0, u"Y"_s),
+          Row(u"EACH3"_s, -5, 0.5)},
+         {{{u"auto-split"_s, u"--yes"_s}, 1}},
+         {{u"CASE1"_s, 9}, {u"EACH1"_s, 7}, {u"CASE2"_s, 10}, {u"EACH2"_s, -5}, {u"CASE3"_s, 10}, {u"EACH3"_s, -5}},
+         {u"reversed"_s, u"done"_s}},
         {"AutoSplitToTheReorderLevel",
          {kCase, Row(u"EACH"_s, 3, 0.75, {}, 30), Row(u"BOX6"_s, 4, 3.00, u"6 x UNIT"_s),
           Row(u"UNIT"_s, 2, 0.5, {}, 1)},

@@ -240,11 +240,13 @@ TEST_F(TrytonProcessTest, AWrongPasswordIsRefusedBeforeAnythingIsRead)
 
 TEST_F(TrytonProcessTest, TheServerStoppedInTheMiddleOfAnAutoSplitLeavesNoHalfPairOnceTheNextRunGoesOn)
 {
-    server->addProducts(ShortCompany(kChildren));
+    // Enough children for the run to last while the server is stopped: its pairs go to the server many at a time.
+    constexpr int kLongRun = 100;
+    server->addProducts(ShortCompany(kLongRun));
     std::unique_ptr<QProcess> autoSplit = start(u"admin"_s, {u"auto-split"_s, u"--yes"_s});
-    // Stopped once the run has posted some of its pairs.
-    while (autoSplit->state() != QProcess::NotRunning && server->splitMoves().size() < 6)
-        autoSplit->waitForFinished(20);
+    // Stopped once the run has said it posted some of its pairs.
+    while (autoSplit->state() != QProcess::NotRunning && !autoSplit->canReadLine())
+        autoSplit->waitForReadyRead(20);
     server->kill();
     const ProcessRun stopped = testing_support::FinishCli(*autoSplit);
     ASSERT_NE(stopped.exitCode, 0) << "the run ended before the server was stopped: " << Told(stopped);
@@ -253,9 +255,9 @@ TEST_F(TrytonProcessTest, TheServerStoppedInTheMiddleOfAnAutoSplitLeavesNoHalfPa
     ASSERT_TRUE(server->start()) << server->problem().toStdString();
     const ProcessRun next = run(u"admin"_s, {u"auto-split"_s, u"--yes"_s});
     EXPECT_EQ(next.exitCode, 0) << Told(next);
-    expectWholePairs(kChildren);
+    expectWholePairs(kLongRun);
     const std::map<QString, double> levels = server->levels();
-    for (int i = 1; i <= kChildren; ++i) {
+    for (int i = 1; i <= kLongRun; ++i) {
         EXPECT_EQ(levels.at(Code(u'P', i)), 47) << i;
         EXPECT_EQ(levels.at(Code(u'C', i)), 6) << i;
     }

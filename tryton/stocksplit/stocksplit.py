@@ -6,8 +6,10 @@ import datetime
 import unicodedata
 from decimal import Decimal, ROUND_HALF_UP
 
+from trytond import backend
 from trytond.exceptions import UserError
 from trytond.model import ModelSQL, fields, Unique
+from trytond.model.exceptions import SQLConstraintError
 from trytond.pool import Pool, PoolMeta
 from trytond.rpc import RPC
 from trytond.transaction import Transaction
@@ -45,6 +47,16 @@ def _trimmed(text):
     return text[begin:end]
 
 
+def _create_once(model, values):
+    """Creates the company's one record of the model. Where another user's transaction made it after this one began
+    (PostgreSQL: the lock waited for it, but this transaction still reads what was there before), the call is run
+    again by the server, and then finds it."""
+    try:
+        return model.create(values)
+    except SQLConstraintError:
+        raise backend.DatabaseOperationalError("The company's %s was made meanwhile." % model.__name__)
+
+
 def _upper_ascii(text):
     "Upper case of the letters a to z only, as the add-on folds stock codes."
     return ''.join(chr(ord(c) - 32) if 'a' <= c <= 'z' else c for c in text)
@@ -70,10 +82,15 @@ def _number(value):
 
 
 def _lock_table(model):
-    # Two transactions taking the same counter or hold wait for each other (PostgreSQL); SQLite writes one
-    # transaction at a time anyway, and the server runs a call again when its write met another.
+    """Two transactions taking the same counter or hold wait for each other: on PostgreSQL the second waits for the
+    first to end (trytond's own lock would give up at once, failing a split that only had to wait), and then, as the
+    first changed what it reads, is run again by the server; SQLite writes one transaction at a time anyway."""
     transaction = Transaction()
-    transaction.database.lock(transaction.connection, model._table)
+    if transaction.database.has_select_for():
+        with transaction.connection.cursor() as cursor:
+            cursor.execute('LOCK TABLE "%s" IN EXCLUSIVE MODE' % model._table)
+    else:
+        transaction.database.lock(transaction.connection, model._table)
 
 
 class Template(metaclass=PoolMeta):
@@ -292,10 +309,10 @@ class Move(metaclass=PoolMeta):
         then 'check' says which ('stock', with the 'level', or 'split_text', with the 'text' now). Returns
         {'state': 'done' | 'reversed' | 'refused', 'reference', 'moves', 'refusal'}."""
         cls._stocksplit_check_rights()
-        _, storage, lost_found = cls._stocksplit_warehouse(warehouse_id)
+        warehouse, storage, lost_found = cls._stocksplit_warehouse(warehouse_id)
         company = cls._stocksplit_company()
-        return cls._stocksplit_pair(storage, lost_found, company, adjustment_out, adjustment_in, reversal_details,
-                                    take_reference, checks)
+        return cls._stocksplit_pair(warehouse, storage, lost_found, company, adjustment_out, adjustment_in,
+                                    reversal_details, take_reference, checks)
 
     @classmethod
     def stocksplit_post_pairs(cls, warehouse_id, pairs):
@@ -307,7 +324,7 @@ class Move(metaclass=PoolMeta):
         cls._stocksplit_check_rights()
         if len(pairs) > LARGEST_BATCH:
             raise UserError("A batch of %d pairs is more than the %d one call takes." % (len(pairs), LARGEST_BATCH))
-        _, storage, lost_found = cls._stocksplit_warehouse(warehouse_id)
+        warehouse, storage, lost_found = cls._stocksplit_warehouse(warehouse_id)
         company = cls._stocksplit_company()
         # Every checked parent is locked first, in one order, before any pair takes a reference: a manual split
         # locks its parent and then the counter, so no two calls ever wait for each other in a circle.
@@ -320,7 +337,7 @@ class Move(metaclass=PoolMeta):
             if answers and answers[-1]['state'] != 'done':
                 answers.append({'state': 'not_sent', 'refusal': '', 'reference': None, 'moves': []})
                 continue
-            answers.append(cls._stocksplit_pair(storage, lost_found, company, pair['out'], pair['in'],
+            answers.append(cls._stocksplit_pair(warehouse, storage, lost_found, company, pair['out'], pair['in'],
                                                 pair.get('reversal_details'), pair.get('take_reference'),
                                                 pair.get('checks')))
         return {'answers': answers}
@@ -333,8 +350,8 @@ class Move(metaclass=PoolMeta):
         return moves[0].stocksplit_reference if moves else None
 
     @classmethod
-    def _stocksplit_pair(cls, storage, lost_found, company, adjustment_out, adjustment_in, reversal_details,
-                         take_reference, checks):
+    def _stocksplit_pair(cls, warehouse, storage, lost_found, company, adjustment_out, adjustment_in,
+                         reversal_details, take_reference, checks):
         adjustment_out = dict(adjustment_out, type=ADJUSTMENT_OUT)
         adjustment_in = dict(adjustment_in, type=ADJUSTMENT_IN)
         reference = adjustment_out.get('reference')
@@ -349,6 +366,9 @@ class Move(metaclass=PoolMeta):
                     'moves': []}
         if checks:
             refused = cls._stocksplit_check_parent(out_values, storage, checks)
+            if not refused and checks.get('child_figures') is not None:
+                refused = cls._stocksplit_check_child(adjustment_in.get('code') or '', warehouse,
+                                                      checks['child_figures'])
             if refused:
                 refused.update(state='refused', reference=None if take_reference else reference, moves=[])
                 return refused
@@ -388,6 +408,26 @@ class Move(metaclass=PoolMeta):
         Product.lock([Product(product_id)])
 
     @classmethod
+    def _stocksplit_check_child(cls, code, warehouse, figures):
+        """Why the child's figures in the warehouse are no longer those the pair was worked out on ({'quantity',
+        'allocated', 'reorder_level'}, as the add-on reads them), or None."""
+        Product = Pool().get('product.product')
+        child = cls._stocksplit_product(code)
+        if child is None:
+            # The Adjustment In's own refusal says so.
+            return None
+        with Transaction().set_context(locations=[warehouse.id], with_childs=True, active_test=False):
+            now = Product(child.id)
+            quantity = now.quantity or 0.0
+            allocated = max(0.0, quantity - (now.forecast_quantity or 0.0))
+            reorder_level = now.stocksplit_reorder_level or 0.0
+        if (quantity, allocated, reorder_level) == (figures.get('quantity'), figures.get('allocated'),
+                                                    figures.get('reorder_level')):
+            return None
+        return {'check': 'child', 'refusal': 'The stock of %s has changed since it was read: %s in stock now. '
+                                             'Nothing was posted.' % (child.code, _number(quantity))}
+
+    @classmethod
     def _stocksplit_check_parent(cls, out_values, storage, checks):
         """Why the parent cannot give the Adjustment Out now, or None; the parent stays locked to the end of the call.
         checks: 'stock' (its stock in the warehouse's storage covers the Adjustment Out) and a split text in the
@@ -412,7 +452,12 @@ class Move(metaclass=PoolMeta):
             name = SPLIT_TEXT_FIELDS.get(str(field).upper())
             if name is None:
                 raise UserError("The split text field %r is none of CUSTOM_1, CUSTOM_2 and CUSTOM_3." % field)
-            now = getattr(product.template, name) or ''
+            # The one column, as the template's other fields are not needed here.
+            Template = pool.get('product.template')
+            template = Template.__table__()
+            with Transaction().connection.cursor() as cursor:
+                cursor.execute(*template.select(getattr(template, name), where=template.id == product.template.id))
+                now = (cursor.fetchone() or [''])[0] or ''
             if 'factor' in checks:
                 expected = (_upper_ascii(checks.get('factor') or ''), _upper_ascii(checks.get('child') or ''))
                 changed = split_parts(now) != expected
@@ -431,17 +476,20 @@ class Move(metaclass=PoolMeta):
         Counter = Pool().get('stocksplit.counter')
         count = max(1, min(int(count), SPLIT_ROUND))
         _lock_table(Counter)
+        # Read and moved on in SQL: every split takes a number, and the counter has no rules of its own to run.
+        table = Counter.__table__()
+        with Transaction().connection.cursor() as cursor:
+            cursor.execute(*table.select(table.id, table.number, where=table.company == company.id, limit=1))
+            found = cursor.fetchone()
+            if found:
+                counter_id, number = found
+                first = number % SPLIT_ROUND + 1
+                cursor.execute(*table.update([table.number], [(first + count - 2) % SPLIT_ROUND + 1],
+                                             where=table.id == counter_id))
+                return first
         with Transaction().set_context(_check_access=False):
-            counters = Counter.search([('company', '=', company.id)], limit=1)
-            if counters:
-                counter, = counters
-                first = counter.number % SPLIT_ROUND + 1
-                counter.number = (first + count - 2) % SPLIT_ROUND + 1
-                counter.save()
-            else:
-                first = 1
-                Counter.create([{'company': company.id, 'number': count}])
-        return first
+            _create_once(Counter, [{'company': company.id, 'number': count}])
+        return 1
 
     @classmethod
     def _stocksplit_next_reference(cls, company):
@@ -510,7 +558,7 @@ class AutoSplitHold(ModelSQL):
                     return {'held': False, 'holder': hold.holder}
                 cls.write([hold], {'holder': holder, 'expires': expires})
             else:
-                cls.create([{'company': company.id, 'holder': holder, 'expires': expires}])
+                _create_once(cls, [{'company': company.id, 'holder': holder, 'expires': expires}])
         return {'held': True}
 
     @classmethod

@@ -211,6 +211,15 @@ class StockSplitTestCase(CompanyTestMixin, ModuleTestCase):
             self.assertEqual([a['state'] for a in answers], ['done', 'reversed', 'not_sent'])
             self.assertEqual([in_stock(products[c], storage) for c in ('P3', 'P4', 'C4')], [2, 1, 12])
             self.assertEqual(Move.stocksplit_pair_reference('batch-3'), 'SPLIT004')
+            # The child's figures the pair was worked out on: refused, nothing posted, once they are not the same.
+            checked = pair(1)
+            checked['checks']['stock'] = False
+            for figures, state in [({'quantity': 0, 'allocated': 0, 'reorder_level': 0}, 'refused'),
+                                   ({'quantity': 24, 'allocated': 0, 'reorder_level': 0}, 'done'),
+                                   ({'quantity': 24, 'allocated': 0, 'reorder_level': 0}, 'refused')]:
+                checked['checks']['child_figures'] = figures
+                answer, = Move.stocksplit_post_pairs(warehouse().id, [checked])['answers']
+                self.assertEqual((answer['state'], answer.get('check')), (state, 'child' if state == 'refused' else None))
 
     @with_transaction()
     def test_single_posting_and_its_refusals(self):
