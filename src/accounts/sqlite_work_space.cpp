@@ -32,15 +32,17 @@ SqliteWorkSpace::SqliteWorkSpace(std::shared_ptr<StoreSession> session, const QS
 
 std::unique_ptr<SdoObject> SqliteWorkSpace::CreateObject(const QString& name)
 {
-    m_session->checkFilePresent();
     // A name of another length is never the same name, whatever its letter case.
     const auto is = [&name](QLatin1StringView object) {
         return name.size() == object.size() && name.compare(object, Qt::CaseInsensitive) == 0;
     };
-    if (is(QLatin1StringView("StockRecord")))
-        return std::make_unique<SqliteStockRecord>(m_session);
+    // A posting reads and writes nothing until it is sent, and sending it checks the file before it begins and again
+    // before it commits: checking here as well would cost a third look at the disk for every posting.
     if (is(QLatin1StringView("StockPost")))
         return std::make_unique<SqliteStockPost>(m_session, m_userName);
+    m_session->checkFilePresent();
+    if (is(QLatin1StringView("StockRecord")))
+        return std::make_unique<SqliteStockRecord>(m_session);
     if (is(QLatin1StringView("StockTran")))
         return std::make_unique<SqliteStockTran>(m_session);
     throw AccountsError(AccountsError::Kind::Usage,

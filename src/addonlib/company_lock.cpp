@@ -200,6 +200,17 @@ bool CompanyLock::fileIsTheNamedOne() const
 
 bool CompanyLock::tryOnce()
 {
+    // Taken again on the file kept open from the hold before, as long as it is still the one named: a run that takes
+    // the lock for every pair then asks the system for no more than the lock and the file's identity. Anything else
+    // goes the whole way below.
+    if (m_fd >= 0 && Flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+        if (fileIsTheNamedOne()) {
+            m_held = true;
+            writeHolder();
+            return true;
+        }
+        Flock(m_fd, LOCK_UN);
+    }
     // Company data that is not there, or that nobody may change who has no folder of the add-on's there yet, cannot be
     // posted to, nor its numbers stored, so nothing is there to guard: the work itself then says that the company
     // cannot be opened or changed, as it does for anyone.

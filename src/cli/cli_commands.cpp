@@ -269,8 +269,9 @@ int AutoSplitCommand(const GlobalOptions& global, bool dryRun, bool yes, Console
         QJsonObject object = json::SplitResult(reporter.messages(), log, reporter.statusText());
         object.insert(QStringLiteral("count"), result.count);
         if (dryRun)
-            object.insert(QStringLiteral("plan"), json::PlanArray(result.plan));
-        json::Print(console.out, object);
+            json::PrintWithPlan(console.out, object, result.plan);
+        else
+            json::Print(console.out, object);
     }
     return code;
 }

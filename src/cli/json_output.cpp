@@ -257,14 +257,6 @@ QJsonObject PlanObject(const split::PlanRow& row)
     };
 }
 
-QJsonArray PlanArray(const std::vector<split::PlanRow>& rows)
-{
-    QJsonArray array;
-    for (const split::PlanRow& row : rows)
-        array.append(PlanObject(row));
-    return array;
-}
-
 namespace {
 
 QString FoundName(split::RecoveredPair::Found found)
@@ -378,6 +370,158 @@ void Print(std::ostream& out, const QJsonDocument& document)
 {
     const QByteArray text = document.toJson(QJsonDocument::Indented);
     out.write(text.constData(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+}
+
+namespace {
+
+// A JSON string escaped as QJsonDocument escapes it: the short escapes for the usual control characters, \u00xx
+// for the others, UTF-8 for everything else, and \uxxxx for half a surrogate pair, which has no UTF-8.
+void AppendAsQtEscapes(std::string& out, const QString& text)
+{
+    constexpr std::string_view kHex = "0123456789abcdef";
+    const auto appendHex = [&](char16_t unit, int digits) {
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+            out += kHex[(unit >> shift) & 0xf];
+    };
+    out += '"';
+    const auto* at = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = at + text.size();
+    while (at != end) {
+        const char16_t unit = *at++;
+        if (unit >= 0x20 && unit < 0x80 && unit != u'"' && unit != u'\\') {
+            out += static_cast<char>(unit);
+        } else if (unit < 0x80) {
+            out += '\\';
+            switch (unit) {
+            case u'"':
+            case u'\\':
+                out += static_cast<char>(unit);
+                break;
+            case u'\b':
+                out += 'b';
+                break;
+            case u'\f':
+                out += 'f';
+                break;
+            case u'\n':
+                out += 'n';
+                break;
+            case u'\r':
+                out += 'r';
+                break;
+            case u'\t':
+                out += 't';
+                break;
+            default:
+                out += "u00";
+                appendHex(unit, 2);
+            }
+        } else if (unit < 0x800) {
+            out += static_cast<char>(0xc0 | (unit >> 6));
+            out += static_cast<char>(0x80 | (unit & 0x3f));
+        } else if (!QChar::isSurrogate(unit)) {
+            out += static_cast<char>(0xe0 | (unit >> 12));
+            out += static_cast<char>(0x80 | ((unit >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (unit & 0x3f));
+        } else if (QChar::isHighSurrogate(unit) && at != end && QChar::isLowSurrogate(*at)) {
+            const char32_t point = QChar::surrogateToUcs4(unit, *at++);
+            out += static_cast<char>(0xf0 | (point >> 18));
+            out += static_cast<char>(0x80 | ((point >> 12) & 0x3f));
+            out += static_cast<char>(0x80 | ((point >> 6) & 0x3f));
+            out += static_cast<char>(0x80 | (point & 0x3f));
+        } else {
+            out += "\\u";
+            appendHex(unit, 4);
+        }
+    }
+    out += '"';
+}
+
+// One planned split as an element of the plan, a member of the document: indented two levels, its members in
+// QJsonObject's order (by name) as PlanObject would have them.
+void AppendPlanElement(std::string& out, const split::PlanRow& row)
+{
+    const auto key = [&](std::string_view name) {
+        out += ",\n            \"";
+        out += name;
+        out += "\": ";
+    };
+    out += "        {\n            \"child\": ";
+    AppendAsQtEscapes(out, row.child);
+    key("child_level_after");
+    AppendInteger(out, row.childLevelAfter);
+    key("child_level_before");
+    AppendInteger(out, row.childLevelBefore);
+    key("child_qty");
+    AppendInteger(out, row.childQty);
+    key("parent");
+    AppendAsQtEscapes(out, row.parent);
+    key("parent_qty");
+    AppendInteger(out, row.parentQty);
+    key("via");
+    if (row.via)
+        AppendInteger(out, *row.via);
+    else
+        out += "null";
+    out += "\n        }";
+}
+
+// A member of an object as Print writes it inside the document, one level in, without the comma or line end that
+// follow it.
+QByteArray IndentedMember(const QString& key, const QJsonValue& value)
+{
+    const QByteArray alone = QJsonDocument(QJsonObject{{key, value}}).toJson(QJsonDocument::Indented);
+    // "{\n" + the member + "\n}\n"
+    return alone.mid(2, alone.size() - 5);
+}
+
+} // namespace
+
+void PrintWithPlan(std::ostream& out, const QJsonObject& object, const std::vector<split::PlanRow>& plan)
+{
+    const QString planKey = QStringLiteral("plan");
+    std::string buffer;
+    buffer.reserve(kBufferBytes + 1024);
+    const auto flush = [&] {
+        out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        buffer.clear();
+    };
+    buffer += '{';
+    bool first = true;
+    const auto nextMember = [&] {
+        buffer += first ? "\n" : ",\n";
+        first = false;
+    };
+    const auto writePlan = [&] {
+        nextMember();
+        buffer += "    \"plan\": [\n";
+        for (std::size_t i = 0; i < plan.size(); ++i) {
+            if (i > 0)
+                buffer += ",\n";
+            AppendPlanElement(buffer, plan[i]);
+            if (buffer.size() >= kBufferBytes)
+                flush();
+        }
+        buffer += plan.empty() ? "    ]" : "\n    ]";
+    };
+    // The members go in QJsonObject's order, by name; "plan" takes its place among them.
+    bool planWritten = false;
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        if (member.key() == planKey)
+            continue;
+        if (!planWritten && planKey < member.key()) {
+            writePlan();
+            planWritten = true;
+        }
+        nextMember();
+        const QByteArray text = IndentedMember(member.key(), member.value());
+        buffer.append(text.constData(), static_cast<std::size_t>(text.size()));
+    }
+    if (!planWritten)
+        writePlan();
+    buffer += "\n}\n";
+    flush();
     out.flush();
 }
 

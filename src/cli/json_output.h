@@ -53,9 +53,9 @@ QJsonArray MessagesArray(const std::vector<ReportedMessage>& messages);
 // {"qty", "from_product", "child_qty", "to_product"}: the split log's texts.
 QJsonObject LogObject(const split::LogRow& row);
 QJsonArray LogArray(const std::vector<split::LogRow>& rows);
-// {"parent", "parent_qty", "child", "child_qty", "child_level_before", "child_level_after"}
+// {"parent", "parent_qty", "child", "child_qty", "child_level_before", "child_level_after", "via"}: the shape
+// PrintWithPlan writes each planned split in.
 QJsonObject PlanObject(const split::PlanRow& row);
-QJsonArray PlanArray(const std::vector<split::PlanRow>& rows);
 // {"reference", "parent", "parent_qty", "child", "child_qty", "found", "action", "closed", "reason", "text"}: an
 // interrupted split pair, what the recovery found of it and what it did.
 QJsonObject RecoveredObject(const split::RecoveredPair& pair);
@@ -72,6 +72,10 @@ QJsonObject SplitResult(const std::vector<ReportedMessage>& messages, const std:
 QJsonObject OptionsObject(const addonlib::OptionArray& options);
 
 void Print(std::ostream& out, const QJsonDocument& document);
+// What Print writes for object with a "plan" member added, an array of PlanObject of each row, byte for byte; but
+// the plan goes out a buffer at a time as it is written, so a plan of a million splits is never held as a document
+// as well.
+void PrintWithPlan(std::ostream& out, const QJsonObject& object, const std::vector<split::PlanRow>& plan);
 inline void Print(std::ostream& out, const QJsonObject& object)
 {
     Print(out, QJsonDocument(object));

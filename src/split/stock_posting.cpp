@@ -175,9 +175,10 @@ PostingAnswer SplitEngine::postHalf(quint8 type, const QString& code, qint32 qua
 bool SplitEngine::recordPair(const PairToPost& pair, bool deriveCost, std::optional<qint64>& recordId, QString& key)
 {
     // Without a record there is nothing to ask after by the key; it need only be the pair's alone.
-    key = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (!m_journalEnabled)
+    if (!m_journalEnabled) {
+        key = QUuid::createUuid().toString(QUuid::WithoutBraces);
         return true;
+    }
     try {
         accounts::JournalRecord record =
             PairRecord(pair.referenceByPackage ? 0 : m_splitNumber, pair.parentCode, pair.parentQty, pair.outDetails,
