@@ -8,6 +8,7 @@
 #include "split/connection_scope.h"
 #include "split/fault_text.h"
 #include "split/operation_frame.h"
+#include "split/package_hold.h"
 #include "split/pair_guard.h"
 #include "split/split_engine.h"
 #include "split/split_numbers.h"
@@ -22,15 +23,11 @@
 #include "addonlib/text_services.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QSysInfo>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -56,83 +53,6 @@ constexpr std::chrono::milliseconds kRunLockWait{3000};
 // Between two pairs a run that sees another program waiting to post steps aside this long, well over the waiter's
 // longest pause between two looks at the lock.
 constexpr std::chrono::milliseconds kMakeRoom{5};
-
-// True when the holder text names a process of this computer that is no longer running.
-bool GoneFromThisComputer(const QString& holder)
-{
-    const QString here = u" on "_s + QSysInfo::machineHostName() + u", process "_s;
-    const qsizetype at = holder.lastIndexOf(here);
-    if (at < 0)
-        return false;
-    bool ok = false;
-    const qint64 pid = holder.mid(at + here.size()).toLongLong(&ok);
-    return ok && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
-// The run held on the package too, where it holds the company's Auto Split itself (for every computer, not only
-// those that share this one's lock files), as a lease renewed as the run goes on: a run stopped dead lets it lapse.
-class PackageHold
-{
-public:
-    explicit PackageHold(const addonlib::CompanyContext& company)
-        : m_holder(company.UserName.trimmed() + u" on "_s + QSysInfo::machineHostName() + u", process "_s +
-                   QString::number(QCoreApplication::applicationPid()))
-    {}
-    ~PackageHold() { release(); }
-    PackageHold(const PackageHold&) = delete;
-    PackageHold& operator=(const PackageHold&) = delete;
-
-    // False, with the text to tell in refusal(), when another run holds it.
-    bool take(accounts::Connection& connection)
-    {
-        if (!connection.SdoHoldsAutoSplit())
-            return true;
-        QString heldBy;
-        bool held = connection.SdoHoldAutoSplit(m_holder, kLeaseSeconds, heldBy);
-        // A run of this computer whose process is gone (stopped dead, or cut off from the server) holds nothing.
-        if (!held && GoneFromThisComputer(heldBy))
-            held = connection.SdoHoldAutoSplit(m_holder, kLeaseSeconds, heldBy, heldBy);
-        if (!held) {
-            m_refusal =
-                QCoreApplication::translate(
-                    "split", "Auto Split is already running on this company: %1. Nothing was posted; run Auto Split "
-                             "again when that run has finished.")
-                    .arg(heldBy);
-            return false;
-        }
-        m_connection = &connection;
-        m_renewed.start();
-        return true;
-    }
-    void renewIfDue()
-    {
-        if (m_connection == nullptr || m_renewed.elapsed() < kRenewAfterMs)
-            return;
-        QString heldBy;
-        m_connection->SdoHoldAutoSplit(m_holder, kLeaseSeconds, heldBy);
-        m_renewed.start();
-    }
-    void release() noexcept
-    {
-        if (m_connection == nullptr)
-            return;
-        try {
-            m_connection->SdoReleaseAutoSplit(m_holder);
-        } catch (...) {
-            // The lease lapses by itself.
-        }
-        m_connection = nullptr;
-    }
-    const QString& refusal() const { return m_refusal; }
-
-private:
-    static constexpr int kLeaseSeconds = 60;
-    static constexpr qint64 kRenewAfterMs = 20'000;
-    QString m_holder;
-    QString m_refusal;
-    accounts::Connection* m_connection = nullptr;
-    QElapsedTimer m_renewed;
-};
 
 // The rows after the vector's row 0 as a product table, so that both kinds of table are scanned the same way.
 catalogue::ProductRowTable TableOf(const std::vector<catalogue::ProductRow>& rows)
