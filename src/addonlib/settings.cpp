@@ -33,6 +33,15 @@ QString optionKey(Option option)
     return QStringLiteral("Option%1").arg(OptionNumber(option));
 }
 
+// Opens the company's group for writing, with its data path kept beside the values so the file stays readable by a
+// person.
+void BeginCompanyWrite(QSettings& settings, const QString& dataPath)
+{
+    settings.beginGroup(optionGroup(dataPath));
+    if (!settings.contains(QStringLiteral("DataPath")))
+        settings.setValue(QStringLiteral("DataPath"), dataPath);
+}
+
 QString statusText(QSettings::Status status, const QString& file)
 {
     const QString native = QDir::toNativeSeparators(file);
@@ -137,9 +146,7 @@ bool StoreOptionValue(CompanyContext& company, Option option, const QString& val
         error->clear();
     QSettings settings = openSettings();
     WaitPastModificationTime(settings.fileName());
-    settings.beginGroup(optionGroup(company.DataPath));
-    if (!settings.contains(QStringLiteral("DataPath")))
-        settings.setValue(QStringLiteral("DataPath"), company.DataPath);
+    BeginCompanyWrite(settings, company.DataPath);
     settings.setValue(optionKey(option), value);
     settings.endGroup();
     if (!Synced(settings)) {
@@ -173,9 +180,7 @@ bool StoreSplitNumberTaken(CompanyContext& company, const QString& value, QStrin
         error->clear();
     QSettings settings = openSettings();
     WaitPastModificationTime(settings.fileName());
-    settings.beginGroup(optionGroup(company.DataPath));
-    if (!settings.contains(QStringLiteral("DataPath")))
-        settings.setValue(QStringLiteral("DataPath"), company.DataPath);
+    BeginCompanyWrite(settings, company.DataPath);
     settings.setValue(optionKey(Option::SplitNumber), value);
     settings.setValue(TakenKey(), value);
     settings.endGroup();
@@ -212,10 +217,7 @@ bool SaveOptionValues(CompanyContext& company, const QString&)
     // Values never loaded for this data path are all written, as this program's own.
     const bool known = company.StoredOptionValuesKnown && company.StoredOptionValuesPath == company.DataPath;
     QSettings settings = openSettings();
-    settings.beginGroup(optionGroup(company.DataPath));
-    // Kept beside the values so the file stays readable by a person.
-    if (!settings.contains(QStringLiteral("DataPath")))
-        settings.setValue(QStringLiteral("DataPath"), company.DataPath);
+    BeginCompanyWrite(settings, company.DataPath);
     for (Option option : kAllOptions) {
         // The split number is stored alone, under its lock, by whoever takes a number; a copy held here since the
         // options were loaded may be long out of date.
