@@ -25,6 +25,22 @@ namespace testing_support {
 // Makes the window over the loaded main window; null for the main window itself.
 using WindowMaker = std::function<std::unique_ptr<QWidget>(WindowUnderTest& t)>;
 
+// The window the row makes over the loaded main window, or the main window itself, shown; what was made is kept in
+// made for as long as the window is wanted.
+inline QWidget* ShowWindowOfRow(const WindowMaker& make, WindowUnderTest& t, std::unique_ptr<QWidget>& made)
+{
+    made = make(t);
+    QWidget* window = made ? made.get() : t.window.get();
+    window->show();
+    return window;
+}
+
+// The scale the run's windows are drawn at.
+inline double ScaleFactorOfRun()
+{
+    return qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+}
+
 // A plan of a hundred splits, longer than the window.
 inline split::AutoSplitResult LongPlan()
 {

@@ -42,12 +42,11 @@ void GermanWindowsTest::everythingFits()
     QFETCH(WindowMaker, make);
     WindowUnderTest t;
     t.load();
-    std::unique_ptr<QWidget> made = make(t);
-    QWidget* window = made ? made.get() : t.window.get();
-    window->show();
+    std::unique_ptr<QWidget> made;
+    QWidget* window = testing_support::ShowWindowOfRow(make, t, made);
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
-    QCOMPARE(window->devicePixelRatioF(), qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
+    QCOMPARE(window->devicePixelRatioF(), testing_support::ScaleFactorOfRun());
     QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
     const auto shown = [window](const QWidget* w) { return w->isVisibleTo(window) && w->window() == window; };
     for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {

@@ -31,13 +31,12 @@ void WindowsFitScreenTest::frameAndButtonsLieInsideTheScreen()
     QFETCH(WindowMaker, make);
     WindowUnderTest t;
     t.load();
-    std::unique_ptr<QWidget> made = make(t);
-    QWidget* window = made ? made.get() : t.window.get();
-    window->show();
+    std::unique_ptr<QWidget> made;
+    QWidget* window = testing_support::ShowWindowOfRow(make, t, made);
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
     const QRect screen = window->screen()->availableGeometry();
-    const double scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+    const double scale = testing_support::ScaleFactorOfRun();
     QCOMPARE(window->devicePixelRatioF(), scale);
     QCOMPARE(screen.size(), QSize(qRound(1280 / scale), qRound(1024 / scale)));
     const QRect frame = window->frameGeometry();
